@@ -1,0 +1,56 @@
+// Folders of the suite and safe ways to write files.
+//
+// Files that another program reads are written with atomicReplace: a
+// temporary file in the same folder, flushed to disk, then renamed over the
+// target, so a reader sees the old file or the new one, never a part.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// $XDG_DOCUMENTS_DIR, else $HOME/Documents. Not created.
+std::filesystem::path documentsFolder();
+// $XDG_CONFIG_HOME/velmora (else ~/.config/velmora), created on demand.
+std::filesystem::path configFolder();
+// $XDG_DATA_HOME/velmora (else ~/.local/share/velmora), created on demand.
+std::filesystem::path dataFolder();
+// $XDG_RUNTIME_DIR/velmora (else /tmp/velmora-<uid>), created with mode 0700;
+// a folder of that name owned by another user or open to others is refused
+// (empty path).
+std::filesystem::path runtimeFolder();
+
+// The running executable (/proc/self/exe) and its folder, the "program folder".
+std::filesystem::path programPath();
+std::filesystem::path programFolder();
+
+// Writes `bytes` to a temporary file beside `target`, fsyncs it and renames it
+// over `target`. On failure the target is untouched, the temporary is removed
+// and `error` (when given) says why.
+bool atomicReplace(const std::filesystem::path& target, std::string_view bytes,
+                   std::string* error = nullptr);
+
+// Creates `target` with `bytes` only when no file of that name exists (O_EXCL).
+bool exclusiveCreate(const std::filesystem::path& target, std::string_view bytes,
+                     std::string* error = nullptr);
+
+// Moves `file` into `folder` under its own name, or, when that name is taken,
+// under "<stem> (2)<ext>", "<stem> (3)<ext>", ...; never overwrites a file.
+// Returns the new path, or nothing on failure.
+std::optional<std::filesystem::path> moveToFolderUnique(const std::filesystem::path& file,
+                                                        const std::filesystem::path& folder,
+                                                        std::string* error = nullptr);
+
+// Free bytes available to this user on the file system that holds `path`.
+std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
+
+// The whole file, or nothing when it cannot be read or exceeds `maxBytes`.
+std::optional<std::string> readFile(const std::filesystem::path& path,
+                                    std::uintmax_t maxBytes = 64ull << 20,
+                                    std::string* error = nullptr);
+
+}  // namespace plat

@@ -1,0 +1,58 @@
+// Starting programs and passing command lines.
+//
+// Programs are started with an argument vector through posix_spawn: no
+// shell, no word splitting, and always a full path (never looked up on
+// PATH). The show state reaches the child as VELMORA_SHOW=normal|hidden.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class Show { Normal, Hidden };
+
+// The show state this program was started with (VELMORA_SHOW); Normal when unset.
+Show startedShow();
+
+struct StartResult {
+  bool started = false;
+  pid_t pid = -1;
+  std::string error;  // why the start failed
+};
+
+// What to do about the child's end.
+//  - Detached: nobody waits; the child is reaped in the background so it never
+//    lingers as a zombie.
+//  - Watched: the caller waits with waitForExit().
+enum class ExitWatch { Detached, Watched };
+
+StartResult startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         Show show = Show::Normal, ExitWatch watch = ExitWatch::Detached);
+
+// Detached start that calls `onExit(exitCode)` from a background thread when
+// the child ends (exitCode -1 when it did not exit normally).
+StartResult startProgramWatched(const std::filesystem::path& program,
+                                const std::vector<std::string>& args, Show show,
+                                std::function<void(int exitCode)> onExit);
+
+// For a Watched child: its exit code (-1 when killed by a signal), or nothing
+// when it is still running after `timeout`.
+std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout);
+
+// Command lines that travel as text: arguments joined with blanks; an argument
+// that is empty or holds a blank, tab or double quote is put in double quotes,
+// with a backslash before each inner quote (and before backslashes that end
+// up in front of a quote). splitCommandLine reverses joinCommandLine exactly,
+// and splits a plain blank-separated text the same way.
+std::string joinCommandLine(const std::vector<std::string>& args);
+std::vector<std::string> splitCommandLine(std::string_view text);
+
+}  // namespace plat

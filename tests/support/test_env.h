@@ -1,0 +1,48 @@
+// Helpers every test shares: where the isolated test folders are, where the
+// built programs are, and a bounded way to run a program and read its output.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testenv {
+
+// The temporary folder this test process owns; HOME, the XDG folders and the
+// simulated world all live below it. Removed when the process ends.
+std::filesystem::path root();
+
+// The program folder (build/bin) and the top of the source tree.
+std::filesystem::path binDir();
+std::filesystem::path sourceDir();
+
+// Full path of a built program, e.g. program("velmora-reg").
+std::filesystem::path program(const std::string& name);
+
+struct RunResult {
+  int exitCode = -1;      // exit status, or -1 when it did not exit normally
+  bool timedOut = false;  // killed because it ran past the time-out
+  std::string out;        // standard output
+  std::string err;        // standard error
+};
+
+// Runs a program with an argument vector (no shell), waits at most `timeout`
+// and kills it past that. Standard input is /dev/null.
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+void sleepMs(int ms);
+
+// Polls `condition` every few milliseconds until it holds or `timeout` passes.
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    sleepMs(5);
+  }
+  return true;
+}
+
+}  // namespace testenv
