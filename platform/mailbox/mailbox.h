@@ -1,0 +1,136 @@
+// Mailboxes: how the suite's programs find each other by an exact caption and
+// hand each other messages (a kind and up to 64 KiB of bytes).
+//
+// A mailbox is a Unix-domain stream socket in <runtimeFolder()>/mbox/ (mode
+// 0700). Its file name is the caption percent-encoded (every byte outside
+// A-Za-z0-9._-, and a leading '.', becomes %XX); a name longer than
+// kMaxPlainName is replaced by "%H" and the SHA-256 of the caption in hex.
+// The caption also travels with every message, so a receiver answers only to
+// its own exact caption.
+//
+// Owning a caption: claim() takes an exclusive flock on "<name>.lock" and
+// holds it for the life of the returned Claim, then binds the socket (a stale
+// socket file left by a killed program is replaced). Whoever holds the lock
+// owns the caption; the lock is released by the kernel when the owner dies,
+// so a caption is free again at once after a crash.
+//
+// Sending: send() connects, writes one frame, and waits for the receiver's
+// acknowledgement, which comes as soon as the message is in the receiver's
+// queue (not after it was handled), so two programs that send to each other
+// at once never wait on each other's main thread. Every send is bounded by
+// its time-out. Senders need no event loop and no Qt objects.
+//
+// Receiving: a Receiver (a QObject of the owner's main thread) runs a listener
+// thread that accepts, checks and queues messages; the main thread gets them
+// through the received() signal, one at a time, in arrival order. Peers of
+// another user id and payloads over kMaxPayload are refused; no length field
+// is trusted before it is checked.
+//
+// Settings: VELMORA_SEND_TIMEOUT_MS sets the default send time-out in real
+// milliseconds (default 5000; not multiplied by the time scale, because it
+// guards against a dead peer rather than pacing the programs).
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat::mailbox {
+
+inline constexpr std::size_t kMaxPayload = 64 * 1024;
+inline constexpr std::size_t kMaxCaption = 4096;
+inline constexpr std::size_t kMaxPlainName = 96;
+
+enum class SendResult { Delivered, NoSuchMailbox, Failed };
+const char* toString(SendResult result);
+
+// VELMORA_SEND_TIMEOUT_MS, else 5000 ms.
+std::chrono::milliseconds defaultSendTimeout();
+
+// The folder of the mailboxes, created with mode 0700 (empty when it cannot
+// be made safely).
+std::filesystem::path mailboxFolder();
+
+// The file name of a caption's socket (its lock is this name plus ".lock").
+// Empty for a caption that cannot be a mailbox (empty, or over kMaxCaption).
+std::string socketName(std::string_view caption);
+
+// A claimed caption: the held lock and the bound, listening socket. Move-only;
+// the destructor removes the socket file and releases the lock.
+class Claim {
+ public:
+  Claim(Claim&& other) noexcept;
+  Claim& operator=(Claim&& other) noexcept;
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+  ~Claim();
+
+  const std::string& caption() const { return caption_; }
+  int listenFd() const { return listenFd_; }
+
+ private:
+  friend struct ClaimAccess;
+  Claim() = default;
+  void release() noexcept;
+
+  std::string caption_;
+  std::filesystem::path socketPath_;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  int folderFd_ = -1;
+};
+
+struct ClaimError {
+  enum Reason { Taken, BadCaption, System } reason = System;
+  std::string message;
+};
+
+// Claims `caption`, or nothing (and `error` says why, Taken when another
+// process owns it). Until a Receiver takes the claim over, senders to it wait
+// for their time-out.
+std::optional<Claim> claim(std::string_view caption, ClaimError* error = nullptr);
+
+// True when a mailbox with exactly this caption is claimed and answers
+// within `timeout`.
+bool exists(std::string_view caption, std::chrono::milliseconds timeout = defaultSendTimeout());
+
+// Sends one message and waits for its acknowledgement. NoSuchMailbox when no
+// program owns the caption; Failed when the message was refused, the peer did
+// not answer within `timeout`, or the payload is over kMaxPayload.
+SendResult send(std::string_view caption, std::uint32_t kind, std::string_view bytes,
+                std::chrono::milliseconds timeout = defaultSendTimeout(),
+                std::string* error = nullptr);
+
+// Receives the messages of a claimed mailbox. Create it on the thread whose
+// event loop should handle the messages (the main thread).
+class Receiver : public QObject {
+  Q_OBJECT
+ public:
+  explicit Receiver(Claim claim, QObject* parent = nullptr);
+  ~Receiver() override;
+
+  const std::string& caption() const;
+  // Messages received but not yet handed out.
+  std::size_t pending() const;
+
+ signals:
+  // One message, in arrival order; the next one is handed out only after the
+  // slots of this one have returned.
+  void received(quint32 kind, QByteArray bytes);
+
+ private:
+  struct Listener;
+  void drain();
+
+  std::unique_ptr<Listener> listener_;
+  bool delivering_ = false;
+};
+
+}  // namespace plat::mailbox
