@@ -1,0 +1,311 @@
+// The suite's folders and the file operations that must never leave a
+// half-written or overwritten file behind.
+#include "platform/core/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace plat {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes now and reports whether close succeeded (a late write error can
+  // surface here).
+  bool close() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(release());
+    return rc == 0;
+  }
+
+ private:
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+};
+
+void setError(std::string* error, const std::string& what, int err) {
+  if (error) *error = what + ": " + std::strerror(err);
+}
+
+std::string envOr(const char* name) {
+  const char* value = std::getenv(name);
+  return (value && *value) ? std::string(value) : std::string();
+}
+
+fs::path homeFolder() {
+  const std::string home = envOr("HOME");
+  return home.empty() ? fs::path("/") : fs::path(home);
+}
+
+fs::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
+  const std::string value = envOr(variable);
+  fs::path base = value.empty() ? homeFolder() / fallbackBelowHome : fs::path(value);
+  fs::path folder = base / "velmora";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  return folder;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void syncFolder(const fs::path& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+}
+
+std::string randomSuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (int i = 0; i < 10; ++i) suffix.push_back(kDigits[generator() % 36]);
+  return suffix;
+}
+
+// Links `from` to `to` without replacing an existing `to`: renameat2 with
+// RENAME_NOREPLACE where the file system supports it, else link + unlink.
+// Returns 0 or the errno (EEXIST when `to` is taken).
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// Moves a regular file across file systems: copies it to `to` (which must not
+// exist yet), flushes the copy, then removes `from`. Returns 0 or the errno.
+int copyNoReplace(const fs::path& from, const fs::path& to, const struct stat& info) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return errno;
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
+  if (!out.valid()) return errno;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (n > 0 && !writeAll(out.get(), std::string_view(buffer, n)))) {
+      const int err = errno;
+      out.close();
+      ::unlink(to.c_str());
+      return err;
+    }
+    if (n == 0) break;
+  }
+  if (::fsync(out.get()) != 0 || !out.close()) {
+    const int err = errno;
+    ::unlink(to.c_str());
+    return err;
+  }
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+fs::path documentsFolder() {
+  const std::string value = envOr("XDG_DOCUMENTS_DIR");
+  return value.empty() ? homeFolder() / "Documents" : fs::path(value);
+}
+
+fs::path configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+fs::path dataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+fs::path runtimeFolder() {
+  const std::string runtime = envOr("XDG_RUNTIME_DIR");
+  const fs::path folder = runtime.empty()
+                              ? fs::path("/tmp") / ("velmora-" + std::to_string(::getuid()))
+                              : fs::path(runtime) / "velmora";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Refuse a folder that someone else made for us, or that others may enter:
+  // mailboxes live here and must be reachable by this user only.
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return {};
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return {};
+  if ((info.st_mode & 0077) != 0) return {};
+  return folder;
+}
+
+fs::path programPath() {
+  std::error_code ec;
+  fs::path path = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : path;
+}
+
+fs::path programFolder() { return programPath().parent_path(); }
+
+bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string tempName(1, '.');
+  tempName += target.filename().string();
+  tempName += '.';
+  tempName += randomSuffix();
+  tempName += ".tmp";
+  const fs::path temp = folder / tempName;
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!fd.valid()) {
+    setError(error, "cannot create " + temp.string(), errno);
+    return false;
+  }
+  // Keep the mode of the file being replaced, so a replace never widens or
+  // narrows who may read it.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
+  const auto fail = [&](const std::string& what, int err) {
+    setError(error, what, err);
+    fd.close();
+    ::unlink(temp.c_str());
+    return false;
+  };
+  if (!writeAll(fd.get(), bytes)) return fail("cannot write " + temp.string(), errno);
+  if (::fsync(fd.get()) != 0) return fail("cannot flush " + temp.string(), errno);
+  if (!fd.close()) return fail("cannot close " + temp.string(), errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    setError(error, "cannot replace " + target.string(), err);
+    return false;
+  }
+  syncFolder(folder);
+  return true;
+}
+
+bool exclusiveCreate(const fs::path& target, std::string_view bytes, std::string* error) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!fd.valid()) {
+    setError(error, "cannot create " + target.string(), errno);
+    return false;
+  }
+  if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+    setError(error, "cannot write " + target.string(), errno);
+    fd.close();
+    ::unlink(target.c_str());
+    return false;
+  }
+  if (!fd.close()) {
+    setError(error, "cannot close " + target.string(), errno);
+    ::unlink(target.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> moveToFolderUnique(const fs::path& file, const fs::path& folder,
+                                           std::string* error) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) {
+    setError(error, "cannot move " + file.string(), errno);
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (fs::equivalent(file.parent_path().empty() ? fs::path(".") : file.parent_path(), folder, ec)) {
+    return file;  // already there under its own name
+  }
+  const fs::path name = file.filename();
+  const std::string stem = name.stem().string();
+  const std::string ext = name.extension().string();
+  for (int n = 1; n < 100000; ++n) {
+    const fs::path candidate =
+        folder / (n == 1 ? name.string() : stem + " (" + std::to_string(n) + ")" + ext);
+    int err = renameNoReplace(file, candidate);
+    if (err == EXDEV && S_ISREG(info.st_mode)) err = copyNoReplace(file, candidate, info);
+    if (err == 0) {
+      syncFolder(folder);
+      return candidate;
+    }
+    if (err != EEXIST) {
+      setError(error, "cannot move " + file.string() + " to " + folder.string(), err);
+      return std::nullopt;
+    }
+  }
+  if (error) *error = "no free name for " + name.string() + " in " + folder.string();
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> freeSpace(const fs::path& path) {
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxBytes,
+                                    std::string* error) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    setError(error, "cannot open " + path.string(), errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    setError(error, "cannot read " + path.string(), errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    setError(error, "cannot read " + path.string(), EISDIR);
+    return std::nullopt;
+  }
+  if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+    return std::nullopt;
+  }
+  // Read until end of file rather than trusting the size: the file may grow
+  // or be a pipe; the limit still holds.
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setError(error, "cannot read " + path.string(), errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+      if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace plat

@@ -1,0 +1,236 @@
+// Starting programs by full path with an argument vector, reaping them, and
+// the command-line text form that carries an argument vector as one string.
+#include "platform/core/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Waits for `pid` in the background and hands its exit code to `onExit`.
+void reapInBackground(pid_t pid, std::function<void(int)> onExit) {
+  std::thread([pid, onExit = std::move(onExit)] {
+    int status = 0;
+    pid_t rc;
+    do {
+      rc = ::waitpid(pid, &status, 0);
+    } while (rc < 0 && errno == EINTR);
+    if (onExit) onExit(rc == pid ? exitCodeOf(status) : -1);
+  }).detach();
+}
+
+// The exit codes of Watched children already collected by waitForExit, so a
+// second wait for the same child still gives its code.
+std::mutex& exitedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<pid_t, int>& exitedCodes() {
+  static std::map<pid_t, int> codes;
+  return codes;
+}
+
+StartResult spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  Show show) {
+  StartResult result;
+  if (program.empty() || !program.is_absolute()) {
+    result.error = "not a full program path: \"" + program.string() + "\"";
+    return result;
+  }
+  if (::access(program.c_str(), X_OK) != 0) {
+    result.error = "cannot run " + program.string() + ": " + std::strerror(errno);
+    return result;
+  }
+
+  std::vector<std::string> argvText;
+  argvText.reserve(args.size() + 1);
+  argvText.push_back(program.string());
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envText;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, "VELMORA_SHOW=", 13) != 0) envText.emplace_back(*e);
+  }
+  envText.push_back(std::string("VELMORA_SHOW=") + (show == Show::Hidden ? "hidden" : "normal"));
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The child gets standard input, output and error only: no sockets, lock
+  // files or pipes of ours, so it never keeps a mailbox lock alive.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    result.error = "cannot start " + program.string() + ": " + std::strerror(rc);
+    return result;
+  }
+  result.started = true;
+  result.pid = pid;
+  return result;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool needsQuotes(const std::string& arg) {
+  if (arg.empty()) return true;
+  for (const char c : arg) {
+    if (c == ' ' || c == '\t' || c == '"' || c == '\n' || c == '\r' || c == '\v') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Show startedShow() {
+  const char* value = std::getenv("VELMORA_SHOW");
+  return (value && std::strcmp(value, "hidden") == 0) ? Show::Hidden : Show::Normal;
+}
+
+StartResult startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         Show show, ExitWatch watch) {
+  StartResult result = spawn(program, args, show);
+  if (result.started && watch == ExitWatch::Detached) reapInBackground(result.pid, nullptr);
+  return result;
+}
+
+StartResult startProgramWatched(const std::filesystem::path& program,
+                                const std::vector<std::string>& args, Show show,
+                                std::function<void(int exitCode)> onExit) {
+  StartResult result = spawn(program, args, show);
+  if (result.started) reapInBackground(result.pid, std::move(onExit));
+  return result;
+}
+
+std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+  {
+    std::lock_guard lock(exitedMutex());
+    const auto it = exitedCodes().find(pid);
+    if (it != exitedCodes().end()) return it->second;
+  }
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int status = 0;
+    const pid_t rc = ::waitpid(pid, &status, WNOHANG);
+    if (rc == pid) {
+      const int code = exitCodeOf(status);
+      std::lock_guard lock(exitedMutex());
+      exitedCodes()[pid] = code;
+      return code;
+    }
+    if (rc < 0 && errno != EINTR) return -1;  // not our child, or already reaped elsewhere
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+}
+
+std::string joinCommandLine(const std::vector<std::string>& args) {
+  std::string text;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text.push_back(' ');
+    const std::string& arg = args[i];
+    if (!needsQuotes(arg)) {
+      text += arg;
+      continue;
+    }
+    text.push_back('"');
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      if (c == '"') {
+        // Backslashes in front of a quote are doubled, and the quote escaped.
+        text.append(backslashes * 2 + 1, '\\');
+      } else {
+        text.append(backslashes, '\\');
+      }
+      backslashes = 0;
+      text.push_back(c);
+    }
+    // Backslashes in front of the closing quote are doubled.
+    text.append(backslashes * 2, '\\');
+    text.push_back('"');
+  }
+  return text;
+}
+
+std::vector<std::string> splitCommandLine(std::string_view text) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i >= text.size()) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < text.size() && (quoted || !isBlank(text[i]))) {
+      const char c = text[i];
+      if (c == '\\') {
+        std::size_t count = 0;
+        while (i < text.size() && text[i] == '\\') {
+          ++count;
+          ++i;
+        }
+        if (i < text.size() && text[i] == '"') {
+          arg.append(count / 2, '\\');
+          if (count % 2 == 1) {
+            arg.push_back('"');
+            ++i;
+          }
+        } else {
+          arg.append(count, '\\');
+        }
+        continue;
+      }
+      if (c == '"') {
+        quoted = !quoted;
+        ++i;
+        continue;
+      }
+      arg.push_back(c);
+      ++i;
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+}  // namespace plat
