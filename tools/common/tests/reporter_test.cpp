@@ -1,0 +1,101 @@
+// The tool record: fields kept between sends, one final record, progress.
+#include "tools/common/reporter.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "platform/mailbox/notify_message.h"
+#include "tests/support/test_env.h"
+
+namespace {
+struct Sent {
+  std::uint32_t kind;
+  std::string bytes;
+};
+struct Wire {
+  std::mutex mutex;
+  std::vector<Sent> sent;
+  tools::Reporter::Sender sender() {
+    return [this](const std::string& caption, std::uint32_t kind, const std::string& bytes) {
+      EXPECT_EQ(caption, "Box1");
+      std::lock_guard lock(mutex);
+      sent.push_back({kind, bytes});
+      return true;
+    };
+  }
+  std::vector<std::string> results() {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> out;
+    for (const auto& s : sent) {
+      if (s.kind == plat::COPYDATA_NOTIFY) {
+        const auto m = plat::unpackNotify(s.bytes);
+        out.push_back(plat::resultText(*m) + ":" + plat::infoText(*m));
+      }
+    }
+    return out;
+  }
+};
+auto found = [](const std::string&) { return true; };
+}  // namespace
+
+TEST(Reporter, KeepsFieldsAndSendsExactlyOneFinalRecord) {
+  Wire wire;
+  {
+    tools::Reporter r("Box1", "Trimbor", "E:", "burn", wire.sender(), found);
+    ASSERT_TRUE(r.callerKnown());
+    r.send("Start", "");
+    r.setAction("Burning");
+    r.finish("OK", "100");
+    r.finish("Error", "Disc");  // ignored
+    r.send("Progress", "5");    // ignored
+    const auto m = r.record();
+    EXPECT_EQ(plat::senderText(m), "Trimbor");
+    EXPECT_EQ(plat::deviceText(m), "E:");
+    EXPECT_EQ(plat::actionText(m), "Burning");
+  }
+  EXPECT_EQ(wire.results(), (std::vector<std::string>{"Start:", "OK:100"}));
+}
+
+TEST(Reporter, AnUnfinishedRunEndsWithErrorSystem) {
+  Wire wire;
+  { tools::Reporter("Box1", "Testrel", "E:", "", wire.sender(), found).send("Start", ""); }
+  EXPECT_EQ(wire.results(), (std::vector<std::string>{"Start:", "Error:System"}));
+  Wire silent;
+  { tools::Reporter r("Box1", "Testrel", "E:", "", silent.sender(), found); }
+  EXPECT_TRUE(silent.results().empty());  // nothing sent, nothing to end
+}
+
+TEST(Reporter, NoCallerMeansNothingIsSent) {
+  Wire wire;
+  for (const char* caller : {"", "Box1"}) {
+    tools::Reporter r(caller, "Testrel", "E:", "", wire.sender(),
+                      [](const std::string&) { return false; });
+    EXPECT_FALSE(r.callerKnown());
+    r.send("Start", "");
+    r.sendText("x");
+    r.finish("OK", "");
+  }
+  EXPECT_TRUE(wire.sent.empty());
+}
+
+TEST(Reporter, ProgressGoesOutOnlyWhenThePercentageRose) {
+  Wire wire;
+  tools::Reporter r("Box1", "Trimbor", "E:", "burn", wire.sender(), found);
+  r.startProgress(std::chrono::milliseconds(1));
+  r.setPercent(10);
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return wire.results().size() == 1; }, std::chrono::seconds(20)));
+  r.setPercent(5);
+  r.setPercent(40);
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return wire.results().size() == 2; }, std::chrono::seconds(20)));
+  r.sendText("Failed");
+  r.finish("OK", "100");
+  const auto results = wire.results();
+  EXPECT_EQ(results, (std::vector<std::string>{"Progress:10", "Progress:40", "OK:100"}));
+  std::lock_guard lock(wire.mutex);
+  EXPECT_EQ(wire.sent[2].kind, plat::COPYDATA_ERROR_TEXT);
+  EXPECT_EQ(wire.sent[2].bytes, std::string("Failed\0", 7));
+}
