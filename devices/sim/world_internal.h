@@ -1,0 +1,23 @@
+// Pieces of the world shared between its source files; not part of the
+// world's interface.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devices/sim/world.h"
+#include "platform/core/ini.h"
+
+namespace sim::detail {
+
+// The robots of a parsed world.ini; problems that left something out are
+// added to `warnings`.
+std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::string>& warnings);
+
+// world.ini with the [Faults] entry `name` removed (all of its lines) and,
+// when `value` is given, set anew at the end of that section. Returns the new
+// text; `found` tells whether the entry was there.
+std::string editFaults(const std::string& text, std::string_view name, const std::string* value,
+                       bool* found);
+
+}  // namespace sim::detail
