@@ -1,0 +1,91 @@
+// Where mailboxes live and how a caption becomes a file name; the send
+// time-out setting.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/core/files.h"
+#include "platform/mailbox/mailbox.h"
+
+namespace plat::mailbox {
+namespace {
+
+bool plainByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+constexpr std::string_view kLockSuffix = ".lock";
+
+}  // namespace
+
+const char* toString(SendResult result) {
+  switch (result) {
+    case SendResult::Delivered:
+      return "delivered";
+    case SendResult::NoSuchMailbox:
+      return "no such mailbox";
+    case SendResult::Failed:
+      return "failed";
+  }
+  return "failed";
+}
+
+std::chrono::milliseconds defaultSendTimeout() {
+  constexpr long long kDefaultMs = 5000;
+  const char* text = std::getenv("VELMORA_SEND_TIMEOUT_MS");
+  if (!text || !*text) return std::chrono::milliseconds(kDefaultMs);
+  char* end = nullptr;
+  errno = 0;
+  long long ms = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || ms <= 0) return std::chrono::milliseconds(kDefaultMs);
+  return std::chrono::milliseconds(ms);
+}
+
+std::filesystem::path mailboxFolder() {
+  std::filesystem::path runtime = plat::runtimeFolder();
+  if (runtime.empty()) return {};
+  std::filesystem::path folder = runtime / "mbox";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    return {};
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return {};
+  return folder;
+}
+
+// Percent-encodes every byte outside A-Za-z0-9._-, and also a leading '.'
+// (so no name is "." or ".." or hidden) and the '.' of a trailing ".lock"
+// (so no socket name can equal another caption's lock file name). A name too
+// long for a socket address becomes "%H" and the caption's SHA-256, which no
+// encoding can produce.
+std::string socketName(std::string_view caption) {
+  if (caption.empty() || caption.size() > kMaxCaption) return {};
+  const bool lockTail = caption.size() >= kLockSuffix.size() &&
+                        caption.substr(caption.size() - kLockSuffix.size()) == kLockSuffix;
+  const std::size_t lockDot = lockTail ? caption.size() - kLockSuffix.size() : std::string::npos;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string name;
+  for (std::size_t i = 0; i < caption.size() && name.size() <= kMaxPlainName; ++i) {
+    const auto c = static_cast<unsigned char>(caption[i]);
+    if (plainByte(c) && !(c == '.' && (i == 0 || i == lockDot))) {
+      name += static_cast<char>(c);
+    } else {
+      name += '%';
+      name += kHex[c >> 4];
+      name += kHex[c & 0xF];
+    }
+  }
+  if (name.size() <= kMaxPlainName) return name;
+  QByteArray digest = QCryptographicHash::hash(
+                          QByteArrayView(caption.data(), static_cast<qsizetype>(caption.size())),
+                          QCryptographicHash::Sha256)
+                          .toHex();
+  return "%H" + digest.toStdString();
+}
+
+}  // namespace plat::mailbox

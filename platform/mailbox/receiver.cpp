@@ -1,0 +1,235 @@
+// The receiving side of a mailbox: a listener thread that accepts, checks and
+// queues messages and acknowledges each once it is queued, and a Receiver on
+// the owner's thread that hands the queued messages out one at a time.
+//
+// The listener never waits on the owner's thread, so an owner that is busy
+// (or itself blocked in a send) never holds up a sender for longer than it
+// takes to queue the message.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QMetaObject>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/wire.h"
+
+namespace plat::mailbox {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using wire::UniqueFd;
+
+// Connections served at once; further peers wait in the listen backlog.
+constexpr std::size_t kMaxConnections = 64;
+// Bounds on what waits for the owner: beyond these, senders are told "busy".
+constexpr std::size_t kMaxQueuedMessages = 100000;
+constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+
+struct Message {
+  quint32 kind;
+  QByteArray bytes;
+};
+
+struct Connection {
+  UniqueFd fd;
+  std::string buffer;
+  std::size_t need = wire::kHeaderSize;
+  bool haveHeader = false;
+  wire::Header header;
+  Clock::time_point deadline;
+};
+
+}  // namespace
+
+struct Receiver::Listener {
+  Listener(Claim c, Receiver* owner) : claim(std::move(c)), receiver(owner) {
+    wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    int flags = ::fcntl(claim.listenFd(), F_GETFL);
+    ::fcntl(claim.listenFd(), F_SETFL, flags | O_NONBLOCK);
+    // A peer that stalls mid-frame is dropped after twice the send time-out.
+    patience = 2 * defaultSendTimeout();
+    thread = std::thread([this] { run(); });
+  }
+
+  ~Listener() {
+    const std::uint64_t one = 1;
+    if (wake) {
+      [[maybe_unused]] auto n = ::write(wake.get(), &one, sizeof one);
+    }
+    if (thread.joinable()) thread.join();
+  }
+
+  std::optional<Message> pop() {
+    std::lock_guard lock(mutex);
+    if (queue.empty()) return std::nullopt;
+    Message m = std::move(queue.front());
+    queue.pop_front();
+    queuedBytes -= static_cast<std::size_t>(m.bytes.size());
+    return m;
+  }
+
+  std::size_t size() const {
+    std::lock_guard lock(mutex);
+    return queue.size();
+  }
+
+  void run() {
+    std::vector<Connection> connections;
+    std::vector<pollfd> fds;
+    for (;;) {
+      fds.clear();
+      fds.push_back({wake.get(), POLLIN, 0});
+      const bool accepting = connections.size() < kMaxConnections;
+      fds.push_back({accepting ? claim.listenFd() : -1, POLLIN, 0});
+      int timeoutMs = -1;
+      const auto now = Clock::now();
+      for (const Connection& c : connections) {
+        fds.push_back({c.fd.get(), POLLIN, 0});
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
+        int ms = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+        if (timeoutMs < 0 || ms < timeoutMs) timeoutMs = ms;
+      }
+      int n = ::poll(fds.data(), fds.size(), timeoutMs);
+      if (n < 0 && errno != EINTR) return;
+      if (fds[0].revents) return;
+
+      // Serve the connections that have data, drop the finished and the stale.
+      const auto later = Clock::now();
+      std::vector<Connection> kept;
+      kept.reserve(connections.size());
+      for (std::size_t i = 0; i < connections.size(); ++i) {
+        Connection& c = connections[i];
+        bool open = true;
+        if (fds[i + 2].revents) open = serve(c);
+        if (open && later >= c.deadline) open = false;
+        if (open) kept.push_back(std::move(c));
+      }
+      connections = std::move(kept);
+
+      if (accepting && fds[1].revents) acceptAll(connections, later);
+    }
+  }
+
+  void acceptAll(std::vector<Connection>& connections, Clock::time_point now) {
+    while (connections.size() < kMaxConnections) {
+      UniqueFd fd(::accept4(claim.listenFd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (!fd) return;  // EAGAIN, or a peer that left before it was accepted
+      if (!wire::peerIsSameUser(fd.get())) continue;  // refused: closed at once
+      Connection c;
+      c.fd = std::move(fd);
+      c.deadline = now + patience;
+      connections.push_back(std::move(c));
+    }
+  }
+
+  // Reads what is there; false once the connection is finished or broken.
+  bool serve(Connection& c) {
+    for (;;) {
+      char chunk[16384];
+      const std::size_t want = std::min(sizeof chunk, c.need - c.buffer.size());
+      ssize_t n = ::recv(c.fd.get(), chunk, want, MSG_DONTWAIT);
+      if (n == 0) return false;  // the peer left before its frame was whole
+      if (n < 0) return errno == EAGAIN || errno == EINTR;
+      c.buffer.append(chunk, static_cast<std::size_t>(n));
+      if (c.buffer.size() < c.need) continue;
+      if (!c.haveHeader) {
+        c.header = wire::decodeHeader(c.buffer);
+        const wire::Header& h = c.header;
+        const bool valid =
+            h.magic == wire::kMagic && (h.op == wire::OpDeliver || h.op == wire::OpProbe) &&
+            h.captionLength >= 1 && h.captionLength <= kMaxCaption &&
+            h.payloadLength <= kMaxPayload && (h.op == wire::OpDeliver || h.payloadLength == 0);
+        if (!valid) {
+          answer(c, wire::StatusRefused);
+          return false;
+        }
+        c.haveHeader = true;
+        c.need = wire::kHeaderSize + h.captionLength + h.payloadLength;
+        if (c.buffer.size() < c.need) continue;
+      }
+      answer(c, complete(c));
+      return false;
+    }
+  }
+
+  std::uint32_t complete(const Connection& c) {
+    const std::string_view frame(c.buffer);
+    const std::string_view caption = frame.substr(wire::kHeaderSize, c.header.captionLength);
+    if (caption != claim.caption()) return wire::StatusWrongCaption;
+    if (c.header.op == wire::OpProbe) return wire::StatusQueued;
+    const std::string_view payload =
+        frame.substr(wire::kHeaderSize + c.header.captionLength, c.header.payloadLength);
+    bool wasEmpty;
+    {
+      std::lock_guard lock(mutex);
+      if (queue.size() >= kMaxQueuedMessages || queuedBytes + payload.size() > kMaxQueuedBytes) {
+        return wire::StatusBusy;
+      }
+      wasEmpty = queue.empty();
+      queue.push_back(
+          {c.header.kind, QByteArray(payload.data(), static_cast<qsizetype>(payload.size()))});
+      queuedBytes += payload.size();
+    }
+    if (wasEmpty) {
+      QMetaObject::invokeMethod(
+          receiver, [r = receiver] { r->drain(); }, Qt::QueuedConnection);
+    }
+    return wire::StatusQueued;
+  }
+
+  static void answer(const Connection& c, std::uint32_t status) {
+    const auto bytes = wire::encodeStatus(status);
+    // Four bytes into an idle socket's buffer: never blocks; a peer that is
+    // gone simply misses its answer.
+    [[maybe_unused]] auto n =
+        ::send(c.fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+
+  Claim claim;
+  Receiver* receiver;
+  UniqueFd wake;
+  std::chrono::milliseconds patience{};
+  mutable std::mutex mutex;
+  std::deque<Message> queue;
+  std::size_t queuedBytes = 0;
+  std::thread thread;
+};
+
+Receiver::Receiver(Claim claim, QObject* parent)
+    : QObject(parent), listener_(std::make_unique<Listener>(std::move(claim), this)) {}
+
+// The listener stops (and the socket goes) before the QObject part dies;
+// drains posted for this object are then discarded by Qt.
+Receiver::~Receiver() { listener_.reset(); }
+
+const std::string& Receiver::caption() const { return listener_->claim.caption(); }
+
+std::size_t Receiver::pending() const { return listener_->size(); }
+
+void Receiver::drain() {
+  // A slot that runs a nested event loop may bring another drain here; the
+  // outer one hands out the next message once the slot has returned.
+  if (delivering_) return;
+  std::optional<Message> message = listener_->pop();
+  if (!message) return;
+  delivering_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{delivering_};
+  emit received(message->kind, message->bytes);
+  if (listener_->size() > 0) {
+    QMetaObject::invokeMethod(
+        this, [this] { drain(); }, Qt::QueuedConnection);
+  }
+}
+
+}  // namespace plat::mailbox
