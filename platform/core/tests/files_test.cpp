@@ -1,0 +1,147 @@
+// Tests of the suite folders and the safe file operations.
+#include "platform/core/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using namespace plat;
+
+namespace {
+
+std::string contents(const fs::path& path) { return readFile(path).value_or("<unreadable>"); }
+
+// Restores a folder's permissions when a test that locked it ends.
+struct Permissions {
+  fs::path folder;
+  ~Permissions() { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace); }
+};
+
+}  // namespace
+
+TEST(core_files, FoldersFollowTheEnvironment) {
+  EXPECT_EQ(documentsFolder(), fs::path(std::getenv("XDG_DOCUMENTS_DIR")));
+  unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_EQ(documentsFolder(), fs::path(std::getenv("HOME")) / "Documents");
+
+  EXPECT_EQ(configFolder(), fs::path(std::getenv("XDG_CONFIG_HOME")) / "velmora");
+  EXPECT_TRUE(fs::is_directory(configFolder()));
+  EXPECT_EQ(dataFolder(), fs::path(std::getenv("XDG_DATA_HOME")) / "velmora");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(configFolder(), fs::path(std::getenv("HOME")) / ".config/velmora");
+
+  EXPECT_EQ(programPath().filename(), "core_files");
+  EXPECT_EQ(programFolder(), programPath().parent_path());
+}
+
+TEST(core_files, RuntimeFolderIsPrivateAndRefusedWhenOpenToOthers) {
+  const fs::path folder = runtimeFolder();
+  ASSERT_FALSE(folder.empty());
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  ::chmod(folder.c_str(), 0777);
+  EXPECT_TRUE(runtimeFolder().empty());
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(runtimeFolder(), folder);
+
+  // A symbolic link in its place is refused as well.
+  fs::remove(folder);
+  fs::create_directory_symlink(testenv::root(), folder);
+  EXPECT_TRUE(runtimeFolder().empty());
+}
+
+TEST(core_files, AtomicReplaceWritesAndLeavesTheOldFileOnFailure) {
+  const fs::path folder = testenv::root() / "jobs";
+  fs::create_directories(folder);
+  const fs::path target = folder / "job.txt";
+  ASSERT_TRUE(atomicReplace(target, "first"));
+  ASSERT_TRUE(atomicReplace(target, std::string("second\0bytes", 12)));
+  EXPECT_EQ(contents(target), std::string("second\0bytes", 12));
+
+  // Mode of the replaced file is kept.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  ASSERT_TRUE(atomicReplace(target, "third"));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  if (::geteuid() != 0) {  // root ignores folder permissions
+    Permissions restore{folder};
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+    std::string error;
+    EXPECT_FALSE(atomicReplace(target, "fourth", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(contents(target), "third");
+  }
+  // No temporary is left behind, on success or failure.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, std::set<std::string>{"job.txt"});
+
+  std::string error;
+  EXPECT_FALSE(atomicReplace(testenv::root() / "no/such/folder/x", "y", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(core_files, ExclusiveCreateNeverReplaces) {
+  const fs::path target = testenv::root() / "claim";
+  EXPECT_TRUE(exclusiveCreate(target, "mine"));
+  std::string error;
+  EXPECT_FALSE(exclusiveCreate(target, "theirs", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(contents(target), "mine");
+}
+
+TEST(core_files, MoveToFolderUniqueNeverOverwrites) {
+  const fs::path from = testenv::root() / "from";
+  const fs::path to = testenv::root() / "History";
+  fs::create_directories(from);
+  fs::create_directories(to);
+  std::vector<fs::path> moved;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(atomicReplace(from / "job.a.txt", "copy" + std::to_string(i)));
+    const auto result = moveToFolderUnique(from / "job.a.txt", to);
+    ASSERT_TRUE(result.has_value());
+    moved.push_back(*result);
+  }
+  EXPECT_EQ(moved,
+            (std::vector<fs::path>{to / "job.a.txt", to / "job.a (2).txt", to / "job.a (3).txt"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(contents(moved[i]), "copy" + std::to_string(i));
+  EXPECT_FALSE(fs::exists(from / "job.a.txt"));
+
+  // A name without an extension, and a file already in its folder.
+  ASSERT_TRUE(atomicReplace(from / "README", "r1"));
+  ASSERT_TRUE(atomicReplace(to / "README", "r0"));
+  EXPECT_EQ(moveToFolderUnique(from / "README", to), to / "README (2)");
+  EXPECT_EQ(moveToFolderUnique(to / "README", to), to / "README");
+  EXPECT_EQ(contents(to / "README"), "r0");
+
+  std::string error;
+  EXPECT_FALSE(moveToFolderUnique(from / "missing", to, &error).has_value());
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(core_files, ReadFileIsBoundedAndFreeSpaceIsReported) {
+  const fs::path file = testenv::root() / "data.bin";
+  ASSERT_TRUE(atomicReplace(file, std::string(1000, 'x')));
+  EXPECT_EQ(readFile(file, 1000)->size(), 1000u);
+  std::string error;
+  EXPECT_FALSE(readFile(file, 999, &error).has_value());
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(readFile(testenv::root() / "none").has_value());
+  EXPECT_FALSE(readFile(testenv::root()).has_value());
+
+  const auto space = freeSpace(testenv::root());
+  ASSERT_TRUE(space.has_value());
+  EXPECT_GT(*space, 0u);
+  EXPECT_FALSE(freeSpace(testenv::root() / "none").has_value());
+}
