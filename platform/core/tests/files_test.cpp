@@ -82,6 +82,15 @@ TEST(core_files, AtomicReplaceWritesAndLeavesTheOldFileOnFailure) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(contents(target), "third");
   }
+  // The rename itself failing (the target's name is taken by a folder) also
+  // leaves what was there and removes the temporary.
+  fs::create_directories(folder / "busy" / "inside");
+  std::string renameError;
+  EXPECT_FALSE(atomicReplace(folder / "busy", "data", &renameError));
+  EXPECT_FALSE(renameError.empty());
+  EXPECT_TRUE(fs::is_directory(folder / "busy" / "inside"));
+  fs::remove_all(folder / "busy");
+
   // No temporary is left behind, on success or failure.
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
