@@ -131,6 +131,7 @@ class RegistryKey {
   bool deleteSubkeyTree(std::string_view relativePath) const;
 
  private:
+  friend struct RegistryKeyMaker;
   RegistryKey(RegRoot root, std::int64_t id, std::string path)
       : root_(root), id_(id), path_(std::move(path)) {}
 
