@@ -1,2 +1,409 @@
-// placeholder
-int main() { return 0; }
+// velmora-sim: sets up and shows the simulated disc-robot world that the
+// suite's robot, burning and printer libraries share, and sets its faults.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "devices/sim/world.h"
+#include "platform/core/files.h"
+#include "platform/core/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sim::Place;
+using sim::World;
+
+constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+
+const char* const kMainHelp =
+    "usage: velmora-sim COMMAND [ARGS]\n"
+    "The simulated disc-robot world in $VELMORA_SIM (default $XDG_DATA_HOME/velmora/sim).\n"
+    "\n"
+    "commands:\n"
+    "  init [--force]                  make the default world\n"
+    "  status                          robots, bins, writers, printers and faults\n"
+    "  add BIN TYPE COUNT [--recorded] put discs on a bin\n"
+    "  show DISC                       a disc by serial, or the disc in a writer (E:)\n"
+    "  fault set NAME VALUE            set a fault\n"
+    "  fault clear [NAME]              clear one fault, or all\n"
+    "\n"
+    "velmora-sim COMMAND --help tells more.\n";
+
+const char* const kInitHelp =
+    "usage: velmora-sim init [--force]\n"
+    "Makes the default world: one Writer-Printer robot (library number 1) with\n"
+    "writers E: and F:, one printer, an input bin of 50 blank DVD-R and an empty\n"
+    "output bin. An existing world is kept unless --force is given; with --force\n"
+    "its robots, drives and discs are replaced.\n";
+
+const char* const kStatusHelp =
+    "usage: velmora-sim status\n"
+    "Shows every robot with its bins and their disc counts, every writer and\n"
+    "printer with the disc it holds, and the faults that are set.\n";
+
+const char* const kShowHelp =
+    "usage: velmora-sim show DISC\n"
+    "Shows a disc's facts, its files and its label. DISC is a serial number, or a\n"
+    "writer's drive letter with a colon (E:) for the disc in that writer.\n";
+
+const char* const kFaultHelp =
+    "usage: velmora-sim fault set NAME VALUE\n"
+    "       velmora-sim fault clear [NAME]\n"
+    "Faults the simulated devices act on (names without regard to case):\n"
+    "  Result.<call>=<code>        the next result of a robot library call (once)\n"
+    "  RobotLibraryStart=<code>    the robot library fails to start\n"
+    "  BurnLibraryStart=1          the burning library fails to start\n"
+    "  DriveSilent.<L>=1           drive L never reports its disc\n"
+    "  BurnFailAt[.<L>]=<percent>  the next burn fails at that percentage (once)\n"
+    "  VerifyFails[.<L>]=1         the next verify fails (once)\n"
+    "  PrintFails[.<printer>]=1    the next print fails (once)\n"
+    "  EepromReadFails.<lib>=1     reading robot <lib>'s EEPROM fails\n"
+    "  EepromWriteFails.<lib>=1    writing robot <lib>'s EEPROM fails\n"
+    "  Unplugged.<lib>=1           robot <lib> does not answer\n";
+
+std::string addHelp() {
+  std::string text =
+      "usage: velmora-sim add BIN TYPE COUNT [--recorded] [--robot LIB]\n"
+      "Puts COUNT new discs on top of a bin. BIN is input, input<n>, output or\n"
+      "output<n> of robot LIB (default: the first robot). Discs are blank unless\n"
+      "--recorded (one closed data session); pressed kinds are always recorded.\n"
+      "TYPE is one of:";
+  for (const std::string_view name : sim::discTypeNames()) {
+    text += ' ';
+    text += name;
+  }
+  return text + "\n";
+}
+
+bool wantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+int usage(const std::string& problem, const std::string& help) {
+  std::cerr << "velmora-sim: " << problem << "\n" << help;
+  return kUsage;
+}
+
+std::optional<World> openWorld() {
+  std::string error;
+  auto world = World::open(&error);
+  if (!world) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return std::nullopt;
+  }
+  for (const std::string& w : world->warnings()) std::cerr << "velmora-sim: warning: " << w << "\n";
+  return world;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1048576.0);
+  return text;
+}
+
+// "DVD-R blank 1A2B3C4D5E6F" or "unreadable disc (...)".
+std::string discSummary(const sim::DiscRef& disc) {
+  std::string error;
+  const auto m = sim::readMedium(disc.folder, &error);
+  if (!m) return "disc " + disc.serial + " (facts unreadable)";
+  std::string text = "disc " + m->serial + " " + std::string(sim::discTypeText(m->type));
+  text += m->blank ? " blank" : " recorded";
+  std::error_code ec;
+  if (fs::exists(disc.folder / sim::kLabelFile, ec)) text += ", printed";
+  return text;
+}
+
+std::string heldDisc(const World& world, const Place& place) {
+  const auto disc = world.topDisc(place);
+  return disc ? discSummary(*disc) : std::string("empty");
+}
+
+int cmdInit(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) return std::cout << kInitHelp, kOk;
+  bool force = false;
+  for (const std::string& a : args) {
+    if (a == "--force")
+      force = true;
+    else
+      return usage("unknown argument for init: " + a, kInitHelp);
+  }
+  const fs::path folder = sim::worldFolder();
+  std::string error;
+  if (!World::create(folder, sim::defaultRobots(), force, &error)) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
+  auto world = World::open(folder, &error);
+  if (!world) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
+  const int dvdR = *sim::discTypeByName("dvd-r");
+  const int added = world->addDiscs(
+      Place::inputBin(1, 1), 50, [&] { return sim::Medium::blankDisc(dvdR); }, &error);
+  if (added != 50) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
+  std::cout << "Made a simulated world in " << folder.string() << ": one Writer-Printer robot, "
+            << "writers E: and F:, one printer, 50 blank DVD-R in the input bin.\n";
+  return kOk;
+}
+
+int cmdStatus(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) return std::cout << kStatusHelp, kOk;
+  if (!args.empty()) return usage("status takes no arguments", kStatusHelp);
+  const auto world = openWorld();
+  if (!world) return kFailed;
+  std::cout << "Simulated world in " << world->folder().string() << "\n";
+  if (world->robots().empty()) std::cout << "No robots.\n";
+  for (const sim::RobotConfig& r : world->robots()) {
+    std::cout << "Robot " << r.library << ": " << r.model << " (" << sim::robotStyleText(r.type)
+              << ", VID " << r.vid << ", PID " << r.pid << ")\n";
+    for (const sim::BinConfig& b : r.inputBins)
+      std::cout << "  Input bin " << b.index << " \"" << b.name
+                << "\": " << world->discCount(Place::inputBin(r.library, b.index)) << " of "
+                << b.capacity << " discs\n";
+    for (const sim::BinConfig& b : r.outputBins)
+      std::cout << "  Output bin " << b.index << " \"" << b.name
+                << "\": " << world->discCount(Place::outputBin(r.library, b.index)) << " of "
+                << b.capacity << " discs\n";
+    for (const sim::WriterConfig& w : r.writers) {
+      std::cout << "  Writer " << w.driveName() << ": "
+                << heldDisc(*world, Place::writer(w.letter));
+      if (world->trayOpen(w.letter)) std::cout << " (tray open)";
+      std::cout << "\n";
+    }
+    for (const sim::PrinterConfig& p : r.printers) {
+      std::cout << "  Printer " << p.index << " \"" << p.name << "\"";
+      if (p.letter) std::cout << " (" << p.letter << ":)";
+      std::cout << ": " << heldDisc(*world, Place::printer(r.library, p.index)) << "\n";
+    }
+    std::cout << "  Reject place: " << heldDisc(*world, Place::reject(r.library)) << "\n";
+  }
+  const auto faults = world->faultList();
+  if (faults.empty())
+    std::cout << "Faults: none\n";
+  else {
+    std::cout << "Faults:\n";
+    for (const auto& [name, value] : faults) std::cout << "  " << name << "=" << value << "\n";
+  }
+  return kOk;
+}
+
+int cmdAdd(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) return std::cout << addHelp(), kOk;
+  std::vector<std::string> positional;
+  bool recorded = false;
+  std::optional<int> robot;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--recorded")
+      recorded = true;
+    else if (args[i] == "--robot" && i + 1 < args.size()) {
+      char* end = nullptr;
+      const long n = std::strtol(args[++i].c_str(), &end, 10);
+      if (*end || n < 1) return usage("not a library number: " + args[i], addHelp());
+      robot = static_cast<int>(n);
+    } else if (args[i].rfind("--", 0) == 0)
+      return usage("unknown option: " + args[i], addHelp());
+    else
+      positional.push_back(args[i]);
+  }
+  if (positional.size() != 3) return usage("add needs BIN TYPE COUNT", addHelp());
+
+  const std::string bin = plat::foldCase(positional[0]);
+  Place::Kind kind;
+  std::string number;
+  if (bin.rfind("input", 0) == 0)
+    kind = Place::Kind::InputBin, number = bin.substr(5);
+  else if (bin.rfind("output", 0) == 0)
+    kind = Place::Kind::OutputBin, number = bin.substr(6);
+  else
+    return usage("not a bin: " + positional[0] + " (input, input2, output ...)", addHelp());
+  int index = 1;
+  if (!number.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(number.c_str(), &end, 10);
+    if (*end || n < 1 || n > 10) return usage("not a bin: " + positional[0], addHelp());
+    index = static_cast<int>(n);
+  }
+  const auto type = sim::discTypeByName(positional[1]);
+  if (!type) return usage("unknown disc type: " + positional[1], addHelp());
+  char* end = nullptr;
+  const long count = std::strtol(positional[2].c_str(), &end, 10);
+  if (positional[2].empty() || *end || count < 1 || count > 100000)
+    return usage("not a disc count: " + positional[2], addHelp());
+
+  const auto world = openWorld();
+  if (!world) return kFailed;
+  if (world->robots().empty()) {
+    std::cerr << "velmora-sim: the world has no robots\n";
+    return kFailed;
+  }
+  const Place place{kind, robot.value_or(world->robots().front().library), index, 0};
+  if (!world->placeExists(place)) {
+    std::cerr << "velmora-sim: no such bin: " << place.describe() << "\n";
+    return kFailed;
+  }
+  std::string error;
+  const int added = world->addDiscs(
+      place, static_cast<int>(count),
+      [&] {
+        return recorded ? sim::Medium::recordedDisc(*type, 2048) : sim::Medium::blankDisc(*type);
+      },
+      &error);
+  std::cout << "Added " << added << " " << sim::discTypeText(*type) << " to " << place.describe()
+            << " (" << world->discCount(place) << " discs now)\n";
+  if (added != count) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
+// Width and height of a PNG file, read from its header.
+std::string pngSize(const fs::path& file) {
+  const auto bytes = plat::readFile(file, 64ull << 20);
+  if (!bytes || bytes->size() < 24 || bytes->compare(1, 3, "PNG") != 0) return "not a PNG image";
+  const auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>((*bytes)[at + i]);
+    return v;
+  };
+  return std::to_string(be32(16)) + " x " + std::to_string(be32(20)) + " pixels";
+}
+
+void listFiles(const fs::path& folder, const std::string& indent) {
+  std::error_code ec;
+  std::size_t shown = 0;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (++shown > 500) {
+      std::cout << indent << "...\n";
+      return;
+    }
+    std::error_code sizeEc;
+    const fs::path rel = fs::relative(it->path(), folder, sizeEc);
+    if (it->is_directory(sizeEc))
+      std::cout << indent << rel.string() << "/\n";
+    else
+      std::cout << indent << rel.string() << " (" << it->file_size(sizeEc) << " bytes)\n";
+  }
+  if (shown == 0) std::cout << indent << "(none)\n";
+}
+
+int cmdShow(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) return std::cout << kShowHelp, kOk;
+  if (args.size() != 1) return usage("show needs one DISC", kShowHelp);
+  const auto world = openWorld();
+  if (!world) return kFailed;
+  const std::string& what = args[0];
+  std::optional<sim::DiscRef> disc;
+  const bool isLetter =
+      what.size() == 2 && what[1] == ':' && std::isalpha(static_cast<unsigned char>(what[0]));
+  if (isLetter) {
+    if (!world->writer(what[0])) {
+      std::cerr << "velmora-sim: no writer " << what << "\n";
+      return kFailed;
+    }
+    disc = world->topDisc(Place::writer(what[0]));
+    if (!disc) {
+      std::cout << "Writer " << what << " holds no disc\n";
+      return kOk;
+    }
+  } else {
+    disc = world->findDisc(what);
+    if (!disc) {
+      std::cerr << "velmora-sim: no disc with serial " << what << "\n";
+      return kFailed;
+    }
+  }
+  std::cout << "Disc " << disc->serial << " in " << disc->place.describe() << "\n";
+  std::string error;
+  const auto m = sim::readMedium(disc->folder, &error);
+  if (!m) {
+    std::cout << "  Facts: unreadable (" << error << ")\n";
+  } else {
+    std::cout << "  Type: " << m->type << " " << sim::discTypeText(m->type) << "\n"
+              << "  Capacity: " << m->capacity << " sectors ("
+              << megabytes(std::uint64_t{m->capacity} * sim::kSectorBytes) << ")\n"
+              << "  Blank: " << (m->blank ? "yes" : "no")
+              << ", rewritable: " << (m->rewritable ? "yes" : "no")
+              << ", closed: " << (m->closed ? "yes" : "no") << "\n"
+              << "  Used: " << megabytes(m->usedBytes()) << ", free: " << megabytes(m->freeBytes())
+              << "\n"
+              << "  Volume label: " << m->volumeLabel << "\n"
+              << "  Sessions: " << m->sessions << ", tracks: " << m->tracks.size() << "\n";
+    for (const sim::Track& t : m->tracks)
+      std::cout << "    Track " << t.number << ": session " << t.session << ", mode " << t.mode
+                << ", sectors " << t.start << " to " << t.end << "\n";
+  }
+  std::cout << "  Files:\n";
+  listFiles(disc->folder, "    ");
+  if (disc->place.kind == Place::Kind::Writer) {
+    std::cout << "  Shown in the drive's view folder:\n";
+    listFiles(world->viewFolder(disc->place.letter), "    ");
+  }
+  const fs::path label = disc->folder / sim::kLabelFile;
+  std::error_code ec;
+  if (fs::exists(label, ec))
+    std::cout << "  Label: " << sim::kLabelFile << ", " << pngSize(label) << "\n";
+  else
+    std::cout << "  Label: not printed\n";
+  return kOk;
+}
+
+int cmdFault(const std::vector<std::string>& args) {
+  if (wantsHelp(args) || args.empty()) {
+    std::cout << kFaultHelp;
+    return args.empty() ? kUsage : kOk;
+  }
+  const auto world = openWorld();
+  if (!world) return kFailed;
+  std::string error;
+  if (args[0] == "set") {
+    if (args.size() != 3) return usage("fault set needs NAME VALUE", kFaultHelp);
+    if (!world->setFault(args[1], args[2], &error)) {
+      std::cerr << "velmora-sim: " << error << "\n";
+      return kFailed;
+    }
+    std::cout << "Fault " << args[1] << "=" << args[2] << " set\n";
+    return kOk;
+  }
+  if (args[0] == "clear") {
+    if (args.size() > 2) return usage("fault clear takes at most one NAME", kFaultHelp);
+    const std::string name = args.size() == 2 ? args[1] : std::string();
+    if (!world->clearFault(name, &error)) {
+      if (!error.empty()) {
+        std::cerr << "velmora-sim: " << error << "\n";
+        return kFailed;
+      }
+      std::cout << (name.empty() ? "No faults were set\n" : "Fault " + name + " was not set\n");
+      return kOk;
+    }
+    std::cout << (name.empty() ? "All faults cleared\n" : "Fault " + name + " cleared\n");
+    return kOk;
+  }
+  return usage("unknown fault command: " + args[0], kFaultHelp);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage("no command", kMainHelp);
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help")
+    return std::cout << kMainHelp, kOk;
+  if (command == "init") return cmdInit(args);
+  if (command == "status") return cmdStatus(args);
+  if (command == "add") return cmdAdd(args);
+  if (command == "show") return cmdShow(args);
+  if (command == "fault") return cmdFault(args);
+  return usage("unknown command: " + command, kMainHelp);
+}

@@ -79,7 +79,7 @@ std::vector<RobotConfig> defaultRobots() {
     WriterConfig w;
     w.letter = letter;
     w.vendor = "VELMORA";
-    w.product = std::string("SIM-DVDRW ") + letter;
+    w.product = "SIM-DVDRW";
     w.revision = "1.00";
     w.robot = 1;
     w.index = static_cast<int>(r.writers.size()) + 1;
