@@ -1,0 +1,194 @@
+// The simulated device layer: disc facts, writes, verify, blank and faults on
+// a simulated world.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "devices/burnlib/burn.h"
+#include "devices/sim/world.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fixture {
+  std::optional<sim::World> world;
+  std::unique_ptr<burn::Library> library;
+
+  Fixture() {
+    std::string error;
+    EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error))
+        << error;
+    world = sim::World::open(&error);
+    EXPECT_TRUE(world) << error;
+  }
+  // Puts `medium` into writer E.
+  void insert(const sim::Medium& medium) {
+    const auto bin = sim::Place::inputBin(1, 1);
+    ASSERT_TRUE(world->addDisc(bin, medium));
+    ASSERT_EQ(world->move(bin, sim::Place::writer('E')), sim::MoveResult::Ok);
+  }
+  std::unique_ptr<burn::Device> device(burn::EventCallback callback = {}) {
+    burn::Result result;
+    if (!library) library = burn::Library::start({}, &result);
+    EXPECT_TRUE(library) << result.message();
+    const auto id = burn::identifyDrive('e');
+    EXPECT_TRUE(id.optical);
+    auto device = library->createDevice(id.kernelName, std::move(callback), &result);
+    EXPECT_TRUE(device) << result.message();
+    return device;
+  }
+  sim::Medium medium() const {
+    return *sim::readMedium(world->topDisc(sim::Place::writer('E'))->folder);
+  }
+  fs::path discFolder() const { return world->topDisc(sim::Place::writer('E'))->folder; }
+};
+
+fs::path makeFile(const std::string& name, std::size_t bytes) {
+  const auto path = testenv::root() / name;
+  std::ofstream out(path, std::ios::binary);
+  for (std::size_t i = 0; i < bytes; ++i) out.put(static_cast<char>((i * 7 + i / 2048) & 0xFF));
+  return path;
+}
+
+}  // namespace
+
+TEST(BurnDevice, DiscFactsFollowTheMedium) {
+  Fixture f;
+  EXPECT_FALSE(burn::identifyDrive('C').optical);
+  EXPECT_EQ(burn::identifyDrive('E').devicePath, "\\Device\\CdRom0");
+  EXPECT_EQ(f.device()->insertedDiscType(), burn::kDiscTypeEmpty);
+  std::uint64_t free = 1;
+  EXPECT_EQ(f.device()->discFreeSpace(free).status(), burn::Status::NoDisc);
+
+  auto cd = sim::Medium::recordedDisc(2, 1000);
+  cd.volumeLabel = "BACKUP";
+  f.insert(cd);
+  auto dev = f.device();
+  EXPECT_EQ(dev->insertedDiscType(), 2);
+  EXPECT_FALSE(dev->isDiscBlank());
+  EXPECT_EQ(dev->volumeLabel(), "BACKUP");
+  burn::Toc toc;
+  ASSERT_TRUE(dev->tocInformation(toc));
+  ASSERT_EQ(toc.tracks.size(), 1u);
+  EXPECT_EQ(toc.tracks[0].end - toc.tracks[0].start, 1000u);
+  std::uint64_t used = 0;
+  ASSERT_TRUE(dev->discUsedSpace(used));
+  EXPECT_EQ(used, 1000u * 2048);
+  burn::DiscInformation info;
+  ASSERT_TRUE(dev->discInformation(info));
+  EXPECT_EQ(info.state, burn::DiscInformation::State::Complete);
+  EXPECT_EQ(burn::msfToLba(info.leadOutMinute, info.leadOutSecond, info.leadOutFrame),
+            static_cast<std::int64_t>(cd.capacity));
+}
+
+TEST(BurnDevice, WriteThenVerifyAndOneChangedByteFailsTheVerify) {
+  Fixture f;
+  f.insert(sim::Medium::blankDisc(5));  // DVD-R
+  std::mutex mutex;
+  std::vector<int> events;
+  std::vector<std::uint64_t> done;
+  const auto caller = std::this_thread::get_id();
+  bool otherThread = true;
+  auto dev = f.device([&](int event, std::uint64_t, std::uint64_t d) {
+    std::lock_guard lock(mutex);
+    otherThread = otherThread && std::this_thread::get_id() != caller;
+    events.push_back(event);
+    if (event == burn::kEventWriteProgress) done.push_back(d);
+  });
+  const auto image = makeFile("a.img", 300 * 1024);
+  ASSERT_TRUE(dev->trackAtOnceFromFile(image, false));
+  ASSERT_TRUE(dev->closeSession());
+  EXPECT_TRUE(otherThread);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), burn::kEventWriteBegin);
+  EXPECT_EQ(events.back(), burn::kEventWriteEnd);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), 300u * 1024);
+
+  const auto m = f.medium();
+  EXPECT_FALSE(m.blank);
+  EXPECT_TRUE(m.closed);
+  EXPECT_EQ(m.usedBytes(), 150u * 2048);
+  EXPECT_TRUE(dev->verifyFile(image));
+
+  {
+    std::fstream track(f.discFolder() / sim::trackFileName(1),
+                       std::ios::binary | std::ios::in | std::ios::out);
+    track.seekp(200000);
+    track.put('\x55' ^ static_cast<char>((200000 * 7 + 200000 / 2048) & 0xFF));
+  }
+  EXPECT_EQ(dev->verifyFile(image).status(), burn::Status::VerifyFailed);
+  // The closed disc takes no more.
+  EXPECT_EQ(dev->trackAtOnceFromFile(image, false).status(), burn::Status::NotBlank);
+}
+
+TEST(BurnDevice, RefusesWhatARealDriveRefuses) {
+  struct Case {
+    const char* name;
+    sim::Medium medium;
+    burn::Status expected;
+  };
+  auto small = sim::Medium::blankDisc(2);
+  small.capacity = 10;
+  const Case cases[] = {
+      {"pressed", sim::Medium::recordedDisc(4, 100), burn::Status::WrongKind},
+      {"closed", sim::Medium::recordedDisc(5, 100), burn::Status::NotBlank},
+      {"too small", small, burn::Status::TooSmall},
+  };
+  const auto image = makeFile("b.img", 64 * 1024);
+  for (const auto& c : cases) {
+    Fixture f;
+    f.insert(c.medium);
+    const std::string before = sim::formatMedium(f.medium());
+    EXPECT_EQ(f.device()->trackAtOnceFromFile(image, false).status(), c.expected) << c.name;
+    EXPECT_EQ(sim::formatMedium(f.medium()), before) << c.name;
+    EXPECT_FALSE(fs::exists(f.discFolder() / sim::trackFileName(c.medium.tracks.size() + 1)));
+  }
+  Fixture f;
+  f.insert(sim::Medium::blankDisc(5));
+  EXPECT_EQ(f.device()->blank(true).status(), burn::Status::NotRewritable);
+  EXPECT_EQ(f.device()->sessionAtOnceRaw(image, false).status(), burn::Status::WrongKind);
+}
+
+TEST(BurnDevice, TestWriteChangesNothing) {
+  Fixture f;
+  f.insert(sim::Medium::blankDisc(5));
+  const std::string before = sim::formatMedium(f.medium());
+  int ends = 0;
+  auto dev = f.device(
+      [&](int event, std::uint64_t, std::uint64_t) { ends += event == burn::kEventWriteEnd; });
+  ASSERT_TRUE(dev->trackAtOnceFromFile(makeFile("c.img", 64 * 1024), true));
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(sim::formatMedium(f.medium()), before);
+  EXPECT_TRUE(dev->isDiscBlank());
+}
+
+TEST(BurnDevice, FaultsFromTheWorld) {
+  Fixture f;
+  f.insert(sim::Medium::blankDisc(7));  // DVD-RW
+  const auto image = makeFile("d.img", 400 * 1024);
+  ASSERT_TRUE(f.world->setFault("BurnFailAt.E", "50"));
+  auto dev = f.device();
+  const auto failed = dev->trackAtOnceFromFile(image, false);
+  EXPECT_EQ(failed.status(), burn::Status::WriteFailed);
+  EXPECT_NE(failed.message().find("50%"), std::string::npos);
+  EXPECT_FALSE(f.world->fault("BurnFailAt.E"));  // consumed
+  EXPECT_FALSE(dev->isDiscBlank());              // the failed write spoiled the disc
+
+  ASSERT_TRUE(dev->blank(true));
+  EXPECT_TRUE(dev->isDiscBlank());
+  EXPECT_TRUE(f.medium().tracks.empty());
+  ASSERT_TRUE(dev->trackAtOnceFromFile(image, false));
+  ASSERT_TRUE(f.world->setFault("VerifyFails", "1"));
+  EXPECT_EQ(dev->verifyFile(image).status(), burn::Status::VerifyFailed);
+  EXPECT_TRUE(dev->verifyFile(image));
+
+  ASSERT_TRUE(f.world->setFault("BurnLibraryStart", "1"));
+  burn::Result result;
+  EXPECT_FALSE(burn::Library::start({}, &result));
+  EXPECT_FALSE(result.ok());
+}

@@ -1,0 +1,23 @@
+// The view folder of a simulated drive: the files of the data disc in it, as
+// a reader of its image extracts them, so programs that copy a disc's files
+// use plain file access.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace burn {
+
+// Replaces the view folder's contents with the files of the image in
+// `trackFile`; the view is left empty when the track is no readable image.
+void refreshView(const std::filesystem::path& trackFile, const std::filesystem::path& viewFolder);
+
+// Empties the view folder (a blanked or removed disc shows no files).
+void clearView(const std::filesystem::path& viewFolder);
+
+// The volume label of the image in `trackFile`: the Joliet volume identifier
+// when the image has one, else the ISO 9660 primary volume identifier, with
+// trailing blanks removed; empty when there is none.
+std::string imageVolumeLabel(const std::filesystem::path& trackFile);
+
+}  // namespace burn
