@@ -1,0 +1,135 @@
+// Mailbox caption, relay and routing by kind (see message_router.h).
+#include "frame/message_router.h"
+
+#include <thread>
+
+#include "frame/host.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+
+namespace frame {
+
+namespace mb = plat::mailbox;
+
+std::optional<mb::Claim> claimCaption(const std::string& caption, bool numbered,
+                                      mb::ClaimError* error) {
+  if (!numbered) return mb::claim(caption, error);
+  mb::ClaimError last;
+  for (int number = 1; number <= 9999; ++number) {
+    auto claimed = mb::claim(caption + std::to_string(number), &last);
+    if (claimed) return claimed;
+    if (last.reason != mb::ClaimError::Taken) break;
+  }
+  if (error) *error = last;
+  return std::nullopt;
+}
+
+CaptionParts captionParts(const std::string& caption) {
+  CaptionParts parts;
+  const std::size_t colon = caption.find(':');
+  if (colon != std::string::npos) {
+    parts.tail = caption.substr(colon + 1);
+    const std::size_t next = parts.tail.find(':');
+    if (next != std::string::npos) parts.tail.resize(next);
+  }
+  parts.underscored = caption;
+  for (char& c : parts.underscored)
+    if (c == ' ') c = '_';
+  return parts;
+}
+
+MessageRouter::MessageRouter(FrameHost& host, QObject* parent) : QObject(parent), host_(host) {}
+
+void MessageRouter::start(mb::Claim claim) {
+  caption_ = claim.caption();
+  receiver_ = std::make_unique<mb::Receiver>(std::move(claim));
+  connect(receiver_.get(), &mb::Receiver::received, this,
+          [this](quint32 kind, const QByteArray& bytes) { handle(kind, bytes); });
+}
+
+void MessageRouter::addListener(const std::string& caption) {
+  if (caption.empty() || caption == caption_) return;
+  listeners_.push_back(caption);
+}
+
+void MessageRouter::relay(std::uint32_t kind, const std::string& bytes) {
+  for (const std::string& listener : listeners_) {
+    if (listener == caption_) continue;
+    // A listener that has gone is skipped and stays in the list.
+    mb::send(listener, kind, bytes);
+  }
+}
+
+void MessageRouter::setPrintSettingsSink(std::function<void(const plat::NotifyMessage&)> sink) {
+  printSettingsSink_ = std::move(sink);
+}
+
+std::optional<QueuedMessage> MessageRouter::takeMessage() {
+  if (queue_.empty()) return std::nullopt;
+  QueuedMessage message = std::move(queue_.front());
+  queue_.pop_front();
+  return message;
+}
+
+void MessageRouter::queueRecord(std::uint32_t kind, const plat::NotifyMessage& record) {
+  QueuedMessage message;
+  message.kind = kind;
+  message.record = record;
+  queue_.push_back(std::move(message));
+}
+
+void MessageRouter::queueText(std::uint32_t kind, const QByteArray& bytes, bool startTimer) {
+  emit captionRefreshed();
+  if (bytes.size() > 7) {
+    QueuedMessage message;
+    message.kind = kind;
+    std::string text = plat::utf16ToUtf8(
+        plat::utf16FromLeBytes(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+    // The carried text ends at its first terminator, if any.
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    message.text = std::move(text);
+    queue_.push_back(std::move(message));
+    if (startTimer) host_.startMessageTimer();
+  } else {
+    host_.startOvlabelerNoFileIn();
+  }
+}
+
+void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes) {
+  const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
+  relay(kind, std::string(view));
+  if (firstMessage_) {
+    firstMessage_ = false;
+    std::this_thread::sleep_for(plat::scaled(100));
+  }
+  host_.messageArriving(kind, view.size());
+
+  std::uint32_t shown = kind;
+  if (kind == plat::COPYDATA_NOTIFY) {
+    // A record of another size is cut or zero-padded to 388 bytes.
+    const plat::NotifyMessage record = plat::unpackNotifyBounded(view);
+    if (printSettingsWait && printSettingsSink_) {
+      printSettingsSink_(record);
+    } else {
+      queueRecord(kind, record);
+      if (plat::actionText(record) == "Terminate")
+        emit terminateReceived();
+      else
+        host_.startMessageTimer();
+    }
+  } else if (kind == plat::COPYDATA_LABEL_FILE || kind == plat::COPYDATA_ARGUMENTS) {
+    queueText(kind, bytes, false);
+  } else if (kind == plat::COPYDATA_ERROR_TEXT) {
+    // shown only
+  } else if (view.size() == plat::kNotifyMessageSize) {
+    queueRecord(kind, plat::unpackNotifyBounded(view));
+    host_.startMessageTimer();
+  } else {
+    shown = plat::COPYDATA_LABEL_FILE;
+    queueText(shown, bytes, true);
+  }
+  emit monitorText(QString::number(shown));
+}
+
+}  // namespace frame

@@ -1,0 +1,90 @@
+// The mailbox of a GUI program, without its window: the caption (fixed, or a
+// prefix with the first free number), the relay of every received message to
+// the listeners, and the routing by kind into the host's queue of messages.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/notify_message.h"
+
+namespace frame {
+
+class FrameHost;
+
+// One queued message (an item of the host's message list): a record for
+// kind 1000 and other 388-byte kinds, a text for label files and arguments.
+struct QueuedMessage {
+  std::uint32_t kind = 0;
+  std::optional<plat::NotifyMessage> record;
+  std::string text;  // UTF-8 form of a UTF-16 text message
+};
+
+// Claims the caption: `caption` as it is, or, when numbered, the prefix
+// followed by the first number from 1 whose mailbox is free.
+std::optional<plat::mailbox::Claim> claimCaption(const std::string& caption, bool numbered,
+                                                 plat::mailbox::ClaimError* error = nullptr);
+
+struct CaptionParts {
+  std::string tail;         // after the first ':' ("Tandrel1"), empty when none
+  std::string underscored;  // blanks turned into '_'
+};
+CaptionParts captionParts(const std::string& caption);
+
+class MessageRouter : public QObject {
+  Q_OBJECT
+ public:
+  MessageRouter(FrameHost& host, QObject* parent = nullptr);
+
+  // Starts receiving on a claimed caption.
+  void start(plat::mailbox::Claim claim);
+  const std::string& caption() const { return caption_; }
+
+  // Captions to which every received message and user-log line is relayed.
+  // The program's own caption is never added (a relay to oneself would loop).
+  void addListener(const std::string& caption);
+  const std::vector<std::string>& listeners() const { return listeners_; }
+  // Sends bytes to every listener (never to the own caption).
+  void relay(std::uint32_t kind, const std::string& bytes);
+
+  // The print-settings dialog receives kind-1000 records itself while it waits.
+  void setPrintSettingsSink(std::function<void(const plat::NotifyMessage&)> sink);
+  bool printSettingsWait = false;
+
+  // The host's queue, in arrival order.
+  std::optional<QueuedMessage> takeMessage();
+  std::size_t queued() const { return queue_.size(); }
+
+  // Handles one received message (normally called by the receiver).
+  void handle(std::uint32_t kind, const QByteArray& bytes);
+
+ signals:
+  // The kind shown in lblMonitor.
+  void monitorText(QString text);
+  // The caption is to be set again on the window (kinds 1001, 1002).
+  void captionRefreshed();
+  // A "Terminate" record: the robots manager ended.
+  void terminateReceived();
+
+ private:
+  void queueRecord(std::uint32_t kind, const plat::NotifyMessage& record);
+  void queueText(std::uint32_t kind, const QByteArray& bytes, bool startTimer);
+
+  FrameHost& host_;
+  std::string caption_;
+  std::unique_ptr<plat::mailbox::Receiver> receiver_;
+  std::vector<std::string> listeners_;
+  std::deque<QueuedMessage> queue_;
+  std::function<void(const plat::NotifyMessage&)> printSettingsSink_;
+  bool firstMessage_ = true;
+};
+
+}  // namespace frame

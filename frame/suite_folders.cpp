@@ -1,0 +1,29 @@
+// The suite's fixed folders (see suite_folders.h).
+#include "frame/suite_folders.h"
+
+#include <system_error>
+
+#include "platform/core/files.h"
+
+namespace frame {
+
+SuiteFolders suiteFolders() {
+  SuiteFolders f;
+  f.documents = plat::documentsFolder();
+  f.maker = f.documents / "Velmora Systems";
+  f.temp = f.maker / "Temp";
+  f.log = f.maker / "ZRLOG";
+  f.myJobs = f.maker / "Orvane Pro 3" / "My Jobs";
+  f.queue = f.temp / "Orvane Pro 3" / "Queue";
+  f.history = f.queue / "History";
+  return f;
+}
+
+std::filesystem::path makeTempFolder() {
+  const auto temp = suiteFolders().temp;
+  std::error_code ec;
+  std::filesystem::create_directories(temp, ec);
+  return temp;
+}
+
+}  // namespace frame

@@ -1,0 +1,124 @@
+// Routing of received messages by kind, and the caption rules.
+#include "frame/message_router.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include "frame/tests/fake_host.h"
+#include "platform/core/text.h"
+
+using namespace frame;
+using frametest::FakeHost;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = {arg0, nullptr};
+
+QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray utf16(const std::u16string& s) { return bytes(plat::utf16ToLeBytes(s)); }
+
+}  // namespace
+
+class Router : public ::testing::Test {
+ protected:
+  QCoreApplication app{argc, argv};
+  FakeHost host;
+  MessageRouter router{host};
+};
+
+TEST_F(Router, RecordsQueueAndStartTheHostTimer) {
+  QSignalSpy monitor(&router, &MessageRouter::monitorText);
+  QSignalSpy terminate(&router, &MessageRouter::terminateReceived);
+  const auto record = plat::makeNotify("Autoloader", "E:", "load", "OK", " ");
+  router.handle(1000, bytes(plat::packNotify(record)));
+  router.handle(1000,
+                bytes(plat::packNotify(plat::makeNotify("Autoloader", "", "Terminate", "", ""))));
+  EXPECT_EQ(host.messageTimerStarts, 1);  // not for "Terminate"
+  EXPECT_EQ(terminate.count(), 1);
+  auto first = router.takeMessage();
+  ASSERT_TRUE(first && first->record);
+  EXPECT_EQ(first->kind, 1000u);
+  EXPECT_EQ(plat::packNotify(*first->record), plat::packNotify(record));
+  EXPECT_EQ(plat::actionText(*router.takeMessage()->record), "Terminate");
+  EXPECT_FALSE(router.takeMessage());
+  EXPECT_EQ(monitor.count(), 2);
+}
+
+TEST_F(Router, WrongSizedAndUnterminatedRecordsAreBounded) {
+  std::string big(1000, 'A');  // no terminator anywhere, too long
+  router.handle(1000, bytes(big));
+  router.handle(1000, bytes("short"));
+  const auto a = router.takeMessage();
+  ASSERT_TRUE(a && a->record);
+  EXPECT_EQ(plat::senderText(*a->record), std::string(31, 'A'));
+  EXPECT_EQ(plat::infoText(*a->record).size(), 259u);
+  const auto b = router.takeMessage();
+  ASSERT_TRUE(b && b->record);
+  EXPECT_EQ(plat::senderText(*b->record), "short");
+}
+
+TEST_F(Router, TextKindsAndOtherKinds) {
+  QSignalSpy monitor(&router, &MessageRouter::monitorText);
+  QSignalSpy refreshed(&router, &MessageRouter::captionRefreshed);
+  router.handle(1001, utf16(u"/labels/disc \u00e9.jvd"));
+  EXPECT_EQ(host.messageTimerStarts, 0);    // the host finds text items itself
+  router.handle(1001, QByteArray(6, 'x'));  // no file
+  EXPECT_EQ(host.noFileStarts, 1);
+  router.handle(1003, bytes("error text"));
+  router.handle(7, QByteArray(100, 'a'));  // another kind, another size: a text item as 1001
+  router.handle(9, bytes(plat::packNotify(plat::makeNotify("S", "", "A", "", ""))));
+  EXPECT_EQ(host.messageTimerStarts, 2);
+  EXPECT_EQ(refreshed.count(), 3);
+
+  auto m = router.takeMessage();
+  EXPECT_EQ(m->kind, 1001u);
+  EXPECT_EQ(m->text, "/labels/disc \xC3\xA9.jvd");
+  m = router.takeMessage();
+  EXPECT_EQ(m->kind, 1001u);
+  EXPECT_FALSE(m->record);
+  m = router.takeMessage();
+  EXPECT_EQ(m->kind, 9u);
+  ASSERT_TRUE(m->record);
+  EXPECT_FALSE(router.takeMessage());
+  QStringList shown;
+  for (const auto& args : monitor) shown << args.at(0).toString();
+  EXPECT_EQ(shown, (QStringList{"1001", "1001", "1003", "1001", "9"}));
+}
+
+TEST_F(Router, PrintSettingsWaitTakesRecordsInstead) {
+  std::vector<std::string> seen;
+  router.setPrintSettingsSink(
+      [&](const plat::NotifyMessage& m) { seen.push_back(plat::actionText(m)); });
+  router.printSettingsWait = true;
+  router.handle(1000,
+                bytes(plat::packNotify(plat::makeNotify("Autoloader", "", "Bypass", "OK", ""))));
+  EXPECT_EQ(seen, std::vector<std::string>{"Bypass"});
+  EXPECT_EQ(router.queued(), 0u);
+  EXPECT_EQ(host.messageTimerStarts, 0);
+}
+
+TEST(Caption, PartsAndOwnCaptionIsNoListener) {
+  EXPECT_EQ(captionParts("OrvanePro3:Tandrel1").tail, "Tandrel1");
+  EXPECT_EQ(captionParts("ZR_Spooler:").tail, "");
+  EXPECT_EQ(captionParts("My Host:A B").underscored, "My_Host:A_B");
+
+  int argc2 = 1;
+  QCoreApplication app(argc2, argv);
+  FakeHost host;
+  MessageRouter router(host);
+  auto claim = claimCaption("Frame Test:", true);
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->caption(), "Frame Test:1");
+  auto second = claimCaption("Frame Test:", true);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->caption(), "Frame Test:2");
+  EXPECT_FALSE(claimCaption("Frame Test:1", false));
+  router.start(std::move(*claim));
+  router.addListener("Frame Test:1");
+  router.addListener("Other:");
+  EXPECT_EQ(router.listeners(), std::vector<std::string>{"Other:"});
+}
