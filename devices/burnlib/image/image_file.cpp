@@ -1,0 +1,84 @@
+// Writes a whole image into a file: a temporary file beside the target,
+// renamed over it only once every byte is written and flushed, so a failed
+// build never leaves a truncated image under the target's name. Blocks of
+// zeros become holes, so images of sparse sources stay sparse.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "devices/burnlib/image/image.h"
+
+namespace burn::image {
+
+namespace fs = std::filesystem;
+
+Result writeImageFile(Image& image, const fs::path& target,
+                      const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+  std::string leaf = ".";
+  leaf.append(target.filename().string()).append(".XXXXXX");
+  const std::string pattern =
+      (target.parent_path().empty() ? fs::path(".") : target.parent_path()) / leaf;
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0)
+    return Result::failure("image file '" + target.string() +
+                           "' cannot be created: " + std::strerror(errno));
+  const fs::path temporary(name.data());
+  auto fail = [&](Result r) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return r;
+  };
+  ::fchmod(fd, 0644);
+  if (Result r = image.seekToBegin(); !r) return fail(r);
+  constexpr std::size_t kBlock = 1 << 20;
+  std::vector<unsigned char> block(kBlock);
+  static const std::vector<unsigned char> zeros(kBlock, 0);
+  const std::uint64_t total = image.size();
+  std::uint64_t written = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (Result r = image.read(block.data(), kBlock, &got); !r) return fail(r);
+    if (got == 0) break;
+    if (std::memcmp(block.data(), zeros.data(), got) == 0) {
+      if (::lseek(fd, static_cast<off_t>(got), SEEK_CUR) < 0)
+        return fail(
+            Result::failure(std::string("image file seek failed: ") + std::strerror(errno)));
+    } else {
+      std::size_t done = 0;
+      while (done < got) {
+        const ssize_t n = ::write(fd, block.data() + done, got - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+          return fail(Result::failure("image file '" + target.string() +
+                                      "' write failed: " + std::strerror(n < 0 ? errno : ENOSPC)));
+        done += static_cast<std::size_t>(n);
+      }
+    }
+    written += got;
+    if (progress) progress(written, total);
+  }
+  if (written != total) return fail(Result::failure("image ended early"));
+  if (::ftruncate(fd, static_cast<off_t>(total)) != 0 || ::fsync(fd) != 0)
+    return fail(Result::failure("image file '" + target.string() +
+                                "' cannot be completed: " + std::strerror(errno)));
+  if (::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    return Result::failure("image file '" + target.string() + "' cannot be closed");
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    return Result::failure("image file '" + target.string() +
+                           "' cannot be replaced: " + std::strerror(err));
+  }
+  return Result::success();
+}
+
+}  // namespace burn::image

@@ -1,0 +1,773 @@
+// Lays out an image once: names per file system, directory order, path
+// tables, sector addresses of every structure and file, and the prepared
+// metadata sectors. File contents and UDF file entries of files are produced
+// later, when their sectors are read (image_read.cpp).
+//
+// Sector map: 0-15 system area; 16 primary volume descriptor, then Joliet's
+// supplementary descriptor, the terminator and (with UDF) the BEA01, NSR02,
+// TEA01 recognition sequence. With UDF: main and reserve volume descriptor
+// sequences at 32 and 48, the integrity sequence at 64 and the anchor at 256
+// (a second anchor ends the image). Then the ISO 9660 path tables and
+// directories, the Joliet ones, the UDF partition (file set, folder entries
+// and their directories, file entries) and the file data, which the ISO 9660
+// and UDF trees share.
+#include "devices/burnlib/image/image_layout.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "devices/burnlib/image/bytes.h"
+#include "devices/burnlib/image/names.h"
+#include "devices/burnlib/image/udf_format.h"
+#include "platform/core/text.h"
+
+namespace burn::image {
+
+namespace {
+
+constexpr std::uint64_t kIsoExtentMax = 0xFFFFF800ull;  // largest whole-sector ISO extent
+constexpr std::uint64_t kUdfExtentMax = 0x3FFFF800ull;  // largest whole-block short_ad
+constexpr std::size_t kMaxUdfDescriptors = (kSectorSize - 176) / 8;
+
+std::uint64_t sectorsFor(std::uint64_t bytes) { return (bytes + kSectorSize - 1) / kSectorSize; }
+
+struct Item {
+  const Tree::Node* node = nullptr;
+  int parent = 0;
+  bool folder = true;
+  std::string iso;
+  std::u16string joliet, udf;
+  std::vector<int> kids, isoKids, jolietKids;
+  // Folders.
+  std::uint32_t isoLba = 0, isoSize = 0, jolietLba = 0, jolietSize = 0, isoNumber = 0,
+                jolietNumber = 0, udfEntry = 0, udfData = 0, udfDataSize = 0, subfolders = 0;
+  // Files.
+  std::size_t file = 0;
+  std::uint64_t uniqueId = 0;
+};
+
+std::string jolietBytes(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
+std::uint32_t extentCount(const Item& it) {
+  if (it.folder || it.node->size == 0) return 1;
+  return static_cast<std::uint32_t>((it.node->size + kIsoExtentMax - 1) / kIsoExtentMax);
+}
+
+std::size_t recordLength(std::size_t idBytes) { return 33 + idBytes + (idBytes % 2 == 0 ? 1 : 0); }
+
+std::string dirRecord(std::uint32_t lba, std::uint32_t length, const std::string& date,
+                      std::uint8_t flags, std::string_view id) {
+  std::string r(recordLength(id.size()), '\0');
+  bytes::put8(r, 0, static_cast<std::uint8_t>(r.size()));
+  bytes::put32both(r, 2, lba);
+  bytes::put32both(r, 10, length);
+  bytes::putBytes(r, 18, date);
+  bytes::put8(r, 25, flags);
+  bytes::put16both(r, 28, 1);
+  bytes::put8(r, 32, static_cast<std::uint8_t>(id.size()));
+  bytes::putBytes(r, 33, id);
+  return r;
+}
+
+// Writes ISO 9660 text fields: 8-bit text padded with blanks, or (Joliet)
+// UCS-2 big-endian padded with U+0020.
+void putText(std::string& b, std::size_t at, std::size_t size, std::string_view text, bool joliet) {
+  if (!joliet) {
+    std::string t(plat::cutUtf8(text, size));
+    t.resize(size, ' ');
+    bytes::putBytes(b, at, t);
+    return;
+  }
+  std::u16string u(plat::cutUtf16(plat::utf8ToUtf16(text), size / 2));
+  std::string t = jolietBytes(u);
+  while (t.size() + 2 <= size) t += std::string("\0 ", 2);
+  t.resize(size, ' ');
+  bytes::putBytes(b, at, t);
+}
+
+struct Builder {
+  const Tree& tree;
+  const VolumeInfo& volume;
+  const ImageOptions& options;
+  Image::Layout& out;
+  std::vector<Item> items;
+  std::vector<int> isoDirs, jolietDirs, dataOrder;
+
+  Result flatten(const Tree::Node* node, int self) {
+    std::vector<NameRequest> requests;
+    for (const auto& child : node->children) requests.push_back({child->name, child->folder});
+    const auto isoNames = uniqueIsoNames(requests);
+    const auto jolietNames = uniqueJolietNames(requests);
+    const auto udfNames = uniqueUdfNames(requests);
+    for (std::size_t i = 0; i < node->children.size(); ++i) {
+      Item it;
+      it.node = node->children[i].get();
+      it.parent = self;
+      it.folder = it.node->folder;
+      it.iso = isoNames[i];
+      it.joliet = jolietNames[i];
+      it.udf = udfNames[i];
+      items.push_back(it);
+      const int index = static_cast<int>(items.size() - 1);
+      items[self].kids.push_back(index);
+      if (it.folder) ++items[self].subfolders;
+    }
+    for (int kid : std::vector<int>(items[self].kids))
+      if (items[kid].folder)
+        if (Result r = flatten(items[kid].node, kid); !r) return r;
+    return Result::success();
+  }
+
+  void sortChildren() {
+    for (Item& it : items) {
+      if (!it.folder) continue;
+      it.isoKids = it.kids;
+      it.jolietKids = it.kids;
+      auto isoKey = [this](int i) {
+        const std::string& n = items[i].iso;
+        const auto dot = items[i].folder ? std::string::npos : n.find('.');
+        return dot == std::string::npos ? std::make_pair(n, std::string())
+                                        : std::make_pair(n.substr(0, dot), n.substr(dot + 1));
+      };
+      std::stable_sort(it.isoKids.begin(), it.isoKids.end(),
+                       [&](int a, int b) { return isoKey(a) < isoKey(b); });
+      std::stable_sort(it.jolietKids.begin(), it.jolietKids.end(),
+                       [&](int a, int b) { return items[a].joliet < items[b].joliet; });
+    }
+  }
+
+  std::vector<int> directoryOrder(bool joliet) {
+    std::vector<int> order{0};
+    for (std::size_t i = 0; i < order.size(); ++i)
+      for (int kid : joliet ? items[order[i]].jolietKids : items[order[i]].isoKids)
+        if (items[kid].folder) order.push_back(kid);
+    return order;
+  }
+
+  std::string isoId(const Item& it, bool joliet) const {
+    return joliet ? jolietBytes(it.joliet) : isoIdentifier(it.iso, it.folder);
+  }
+
+  // Directory records never cross a sector boundary.
+  std::uint32_t directorySize(const Item& dir, bool joliet) const {
+    std::size_t sectors = 1, used = 68;  // "." and ".."
+    auto place = [&](std::size_t len) {
+      if (used + len > kSectorSize) {
+        ++sectors;
+        used = 0;
+      }
+      used += len;
+    };
+    for (int kid : joliet ? dir.jolietKids : dir.isoKids) {
+      const std::size_t len = recordLength(isoId(items[kid], joliet).size());
+      for (std::uint32_t e = 0; e < extentCount(items[kid]); ++e) place(len);
+    }
+    return static_cast<std::uint32_t>(sectors * kSectorSize);
+  }
+
+  std::size_t pathTableSize(const std::vector<int>& dirs, bool joliet) const {
+    std::size_t size = 0;
+    for (int d : dirs) {
+      const std::size_t len = d == 0 ? 1 : isoId(items[d], joliet).size();
+      size += 8 + len + (len % 2);
+    }
+    return size;
+  }
+
+  std::size_t udfDirectorySize(const Item& dir) const {
+    std::size_t size = 40;  // the parent entry
+    for (int kid : dir.isoKids) size += (38 + udf::compressed(items[kid].udf).size() + 3) / 4 * 4;
+    return size;
+  }
+
+  std::string recordDate(const Item& it) const {
+    return isoRecordDate(it.node && it.node->mtime ? VolumeTime::fromEpoch(it.node->mtime)
+                                                   : volume.time);
+  }
+
+  void writeDirectory(std::string& meta, std::uint64_t metaStart, const Item& dir, bool joliet) {
+    const std::uint32_t self = joliet ? dir.jolietLba : dir.isoLba;
+    const std::uint32_t selfSize = joliet ? dir.jolietSize : dir.isoSize;
+    const Item& parent = items[dir.parent];
+    std::size_t at = (self - metaStart) * kSectorSize;
+    const std::size_t end = at + selfSize;
+    const std::string date = isoRecordDate(volume.time);
+    auto put = [&](const std::string& r) {
+      if (at % kSectorSize + r.size() > kSectorSize) at = (at / kSectorSize + 1) * kSectorSize;
+      bytes::putBytes(meta, at, r);
+      at += r.size();
+    };
+    put(dirRecord(self, selfSize, date, 0x02, std::string(1, '\0')));
+    put(dirRecord(joliet ? parent.jolietLba : parent.isoLba,
+                  joliet ? parent.jolietSize : parent.isoSize, date, 0x02, std::string(1, '\1')));
+    for (int kid : joliet ? dir.jolietKids : dir.isoKids) {
+      const Item& it = items[kid];
+      const std::string id = isoId(it, joliet);
+      if (it.folder) {
+        put(dirRecord(joliet ? it.jolietLba : it.isoLba, joliet ? it.jolietSize : it.isoSize,
+                      recordDate(it), 0x02, id));
+        continue;
+      }
+      const auto& file = out.files[it.file];
+      std::uint64_t left = file.size;
+      std::uint32_t lba = file.lba;
+      const std::uint32_t n = extentCount(it);
+      for (std::uint32_t e = 0; e < n; ++e) {
+        const std::uint64_t len = std::min(left, kIsoExtentMax);
+        put(dirRecord(lba, static_cast<std::uint32_t>(len), recordDate(it), e + 1 < n ? 0x80 : 0,
+                      id));
+        left -= len;
+        lba += static_cast<std::uint32_t>(len / kSectorSize);
+      }
+    }
+    (void)end;
+  }
+
+  void writePathTable(std::string& meta, std::uint64_t metaStart, std::uint32_t lba,
+                      const std::vector<int>& dirs, bool joliet, bool bigEndian) {
+    std::size_t at = (lba - metaStart) * kSectorSize;
+    for (int d : dirs) {
+      const Item& it = items[d];
+      const std::string id = d == 0 ? std::string(1, '\0') : isoId(it, joliet);
+      const std::uint32_t where = joliet ? it.jolietLba : it.isoLba;
+      const std::uint32_t parent =
+          joliet ? items[it.parent].jolietNumber : items[it.parent].isoNumber;
+      bytes::put8(meta, at, static_cast<std::uint8_t>(id.size()));
+      if (bigEndian) {
+        bytes::put32be(meta, at + 2, where);
+        bytes::put16be(meta, at + 6, static_cast<std::uint16_t>(parent));
+      } else {
+        bytes::put32le(meta, at + 2, where);
+        bytes::put16le(meta, at + 6, static_cast<std::uint16_t>(parent));
+      }
+      bytes::putBytes(meta, at + 8, id);
+      at += 8 + id.size() + id.size() % 2;
+    }
+  }
+
+  std::string volumeDescriptor(bool joliet, std::uint32_t ptSize, std::uint32_t ptL,
+                               std::uint32_t ptM, const Item& root) {
+    std::string d(kSectorSize, '\0');
+    bytes::put8(d, 0, joliet ? 2 : 1);
+    bytes::putBytes(d, 1, "CD001");
+    bytes::put8(d, 6, 1);
+    putText(d, 8, 32, volume.systemId, joliet);
+    if (joliet)
+      putText(d, 40, 32, plat::utf16ToUtf8(volume.label), true);
+    else
+      putText(d, 40, 32, isoVolumeIdentifier(volume.label, 32), false);
+    bytes::put32both(d, 80, static_cast<std::uint32_t>(out.totalSectors));
+    if (joliet) bytes::putBytes(d, 88, "%/E");
+    bytes::put16both(d, 120, 1);
+    bytes::put16both(d, 124, 1);
+    bytes::put16both(d, 128, kSectorSize);
+    bytes::put32both(d, 132, ptSize);
+    bytes::put32le(d, 140, ptL);
+    bytes::put32be(d, 148, ptM);
+    bytes::putBytes(
+        d, 156,
+        dirRecord(joliet ? root.jolietLba : root.isoLba, joliet ? root.jolietSize : root.isoSize,
+                  isoRecordDate(volume.time), 0x02, std::string(1, '\0')));
+    putText(d, 190, 128, volume.volumeSetId, joliet);
+    putText(d, 318, 128, volume.publisherId, joliet);
+    putText(d, 446, 128, volume.preparerId, joliet);
+    putText(d, 574, 128, volume.applicationId, joliet);
+    putText(d, 702, 37, "", joliet);
+    putText(d, 739, 37, "", joliet);
+    putText(d, 776, 37, "", joliet);
+    const std::string date = isoVolumeDate(volume.time);
+    bytes::putBytes(d, 813, date);
+    bytes::putBytes(d, 830, date);
+    bytes::putBytes(d, 847, std::string(16, '0') + std::string(1, '\0'));
+    bytes::putBytes(d, 864, date);
+    bytes::put8(d, 881, 1);
+    return d;
+  }
+
+  // UDF volume descriptor sequence (6 sectors) starting at `at`.
+  std::string udfVolumeSequence(std::uint32_t at, std::uint32_t partitionLength) {
+    std::string s(6 * kSectorSize, '\0');
+    const std::string stamp = udfTimestamp(volume.time);
+    auto sector = [](int) { return std::string(kSectorSize, '\0'); };
+    std::string pvd = sector(0);
+    bytes::put32le(pvd, 16, 0);
+    bytes::put32le(pvd, 20, 0);
+    bytes::putBytes(pvd, 24, udf::dstring(volume.label, 32));
+    bytes::put16le(pvd, 56, 1);
+    bytes::put16le(pvd, 58, 1);
+    bytes::put16le(pvd, 60, 2);
+    bytes::put16le(pvd, 62, 2);
+    bytes::put32le(pvd, 64, 1);
+    bytes::put32le(pvd, 68, 1);
+    char setId[17];
+    std::snprintf(
+        setId, sizeof setId, "%08X%08X",
+        static_cast<unsigned>(volume.time.year * 10000 + volume.time.month * 100 + volume.time.day),
+        static_cast<unsigned>(volume.time.hour * 10000 + volume.time.minute * 100 +
+                              volume.time.second));
+    bytes::putBytes(pvd, 72,
+                    udf::dstring(plat::utf8ToUtf16(std::string(setId) + " ") + volume.label, 128));
+    bytes::putBytes(pvd, 200, udf::charspec());
+    bytes::putBytes(pvd, 264, udf::charspec());
+    bytes::putBytes(pvd, 344, udf::implementationId());
+    bytes::putBytes(pvd, 376, stamp);
+    bytes::putBytes(pvd, 388, udf::implementationId());
+    udf::finishTag(pvd, udf::kPrimaryVolume, at, 512);
+
+    std::string iuvd = sector(1);
+    bytes::put32le(iuvd, 16, 1);
+    bytes::putBytes(iuvd, 20, udf::regid("*UDF LV Info", std::string("\x02\x01", 2)));
+    bytes::putBytes(iuvd, 52, udf::charspec());
+    bytes::putBytes(iuvd, 116, udf::dstring(volume.label, 128));
+    bytes::putBytes(iuvd, 352, udf::implementationId());
+    udf::finishTag(iuvd, udf::kImplementationUse, at + 1, 512);
+
+    std::string pd = sector(2);
+    bytes::put32le(pd, 16, 2);
+    bytes::put16le(pd, 20, 1);
+    bytes::put16le(pd, 22, 0);
+    bytes::putBytes(pd, 24, udf::regid("+NSR02", ""));
+    bytes::put32le(pd, 184, 1);
+    bytes::put32le(pd, 188, out.partitionStart);
+    bytes::put32le(pd, 192, partitionLength);
+    bytes::putBytes(pd, 196, udf::implementationId());
+    udf::finishTag(pd, udf::kPartition, at + 2, 512);
+
+    std::string lvd = sector(3);
+    bytes::put32le(lvd, 16, 3);
+    bytes::putBytes(lvd, 20, udf::charspec());
+    bytes::putBytes(lvd, 84, udf::dstring(volume.label, 128));
+    bytes::put32le(lvd, 212, kSectorSize);
+    bytes::putBytes(lvd, 216, udf::domainId());
+    bytes::put32le(lvd, 248, kSectorSize);  // file set descriptor: block 0 of the partition
+    bytes::put32le(lvd, 264, 6);
+    bytes::put32le(lvd, 268, 1);
+    bytes::putBytes(lvd, 272, udf::implementationId());
+    bytes::put32le(lvd, 432, 2 * kSectorSize);
+    bytes::put32le(lvd, 436, 64);
+    bytes::put8(lvd, 440, 1);
+    bytes::put8(lvd, 441, 6);
+    bytes::put16le(lvd, 442, 1);
+    bytes::put16le(lvd, 444, 0);
+    udf::finishTag(lvd, udf::kLogicalVolume, at + 3, 446);
+
+    std::string usd = sector(4);
+    bytes::put32le(usd, 16, 4);
+    udf::finishTag(usd, udf::kUnallocatedSpace, at + 4, 24);
+
+    std::string td = sector(5);
+    udf::finishTag(td, udf::kTerminating, at + 5, 512);
+
+    int i = 0;
+    for (const std::string* part : {&pvd, &iuvd, &pd, &lvd, &usd, &td})
+      bytes::putBytes(s, kSectorSize * i++, *part);
+    return s;
+  }
+
+  std::string udfIntegrity(std::uint32_t partitionLength, std::uint64_t nextUniqueId) {
+    std::string s(2 * kSectorSize, '\0');
+    std::string lvid(kSectorSize, '\0');
+    bytes::putBytes(lvid, 16, udfTimestamp(volume.time));
+    bytes::put32le(lvid, 28, 1);  // closed
+    bytes::put64le(lvid, 40, nextUniqueId);
+    bytes::put32le(lvid, 72, 1);
+    bytes::put32le(lvid, 76, 46);
+    bytes::put32le(lvid, 80, 0);
+    bytes::put32le(lvid, 84, partitionLength);
+    bytes::putBytes(lvid, 88, udf::implementationId());
+    bytes::put32le(lvid, 120, static_cast<std::uint32_t>(out.files.size()));
+    bytes::put32le(lvid, 124, static_cast<std::uint32_t>(isoDirs.size()));
+    bytes::put16le(lvid, 128, 0x0102);
+    bytes::put16le(lvid, 130, 0x0102);
+    bytes::put16le(lvid, 132, 0x0102);
+    udf::finishTag(lvid, udf::kIntegrity, 64, 134);
+    std::string td(kSectorSize, '\0');
+    udf::finishTag(td, udf::kTerminating, 65, 512);
+    bytes::putBytes(s, 0, lvid);
+    bytes::putBytes(s, kSectorSize, td);
+    return s;
+  }
+
+  std::string udfAnchor(std::uint32_t at) {
+    std::string a(kSectorSize, '\0');
+    bytes::put32le(a, 16, 16 * kSectorSize);
+    bytes::put32le(a, 20, 32);
+    bytes::put32le(a, 24, 16 * kSectorSize);
+    bytes::put32le(a, 28, 48);
+    udf::finishTag(a, udf::kAnchor, at, 512);
+    return a;
+  }
+
+  static std::string longAd(std::uint32_t block, std::uint64_t uniqueId) {
+    std::string ad(16, '\0');
+    bytes::put32le(ad, 0, kSectorSize);
+    bytes::put32le(ad, 4, block);
+    bytes::put32le(ad, 12, static_cast<std::uint32_t>(uniqueId));
+    return ad;
+  }
+
+  std::string fileIdentifier(std::uint32_t tagBlock, std::uint8_t flags, const std::string& name,
+                             std::uint32_t entryBlock, std::uint64_t uniqueId) {
+    const std::size_t size = (38 + name.size() + 3) / 4 * 4;
+    std::string f(size, '\0');
+    bytes::put16le(f, 16, 1);
+    bytes::put8(f, 18, flags);
+    bytes::put8(f, 19, static_cast<std::uint8_t>(name.size()));
+    bytes::putBytes(f, 20, longAd(entryBlock, uniqueId));
+    bytes::putBytes(f, 38, name);
+    udf::finishTag(f, udf::kFileId, tagBlock, size);
+    return f;
+  }
+
+  // The partition's metadata from its first block up to the file entries:
+  // file set descriptor, terminator, then per folder its entry and directory.
+  std::string udfFolders() {
+    const std::uint32_t p = out.partitionStart;
+    std::string s((out.fileEntriesStart - p) * static_cast<std::size_t>(kSectorSize), '\0');
+    std::string fsd(kSectorSize, '\0');
+    bytes::putBytes(fsd, 16, udfTimestamp(volume.time));
+    bytes::put16le(fsd, 28, 3);
+    bytes::put16le(fsd, 30, 3);
+    bytes::put32le(fsd, 32, 1);
+    bytes::put32le(fsd, 36, 1);
+    bytes::putBytes(fsd, 48, udf::charspec());
+    bytes::putBytes(fsd, 112, udf::dstring(volume.label, 128));
+    bytes::putBytes(fsd, 240, udf::charspec());
+    bytes::putBytes(fsd, 304, udf::dstring(volume.label, 32));
+    bytes::putBytes(fsd, 400, longAd(items[0].udfEntry - p, 0));
+    bytes::putBytes(fsd, 416, udf::domainId());
+    udf::finishTag(fsd, udf::kFileSet, 0, 512);
+    bytes::putBytes(s, 0, fsd);
+    std::string td(kSectorSize, '\0');
+    udf::finishTag(td, udf::kTerminating, 1, 512);
+    bytes::putBytes(s, kSectorSize, td);
+
+    for (int d : isoDirs) {
+      const Item& dir = items[d];
+      const VolumeTime t = dir.node->mtime ? VolumeTime::fromEpoch(dir.node->mtime) : volume.time;
+      bytes::putBytes(
+          s, (dir.udfEntry - p) * static_cast<std::size_t>(kSectorSize),
+          udfFileEntry(dir.udfEntry - p, true, dir.udfDataSize, dir.udfData - p, dir.uniqueId,
+                       static_cast<std::uint16_t>(1 + dir.subfolders), t));
+      std::size_t at = (dir.udfData - p) * static_cast<std::size_t>(kSectorSize);
+      const std::size_t base = at;
+      auto put = [&](std::uint8_t flags, const std::string& name, const Item& target) {
+        const std::uint32_t block =
+            dir.udfData - p + static_cast<std::uint32_t>((at - base) / kSectorSize);
+        const std::uint32_t entry =
+            target.folder ? target.udfEntry - p
+                          : out.fileEntriesStart - p + static_cast<std::uint32_t>(target.file);
+        const std::string f = fileIdentifier(block, flags, name, entry, target.uniqueId);
+        bytes::putBytes(s, at, f);
+        at += f.size();
+      };
+      put(0x0A, "", items[dir.parent]);
+      for (int kid : dir.isoKids)
+        put(items[kid].folder ? 0x02 : 0x00, udf::compressed(items[kid].udf), items[kid]);
+    }
+    return s;
+  }
+
+  int dvdRank(const Item& it) const {
+    if (!options.dvdVideo || it.parent < 0) return 1;
+    const Item& parent = items[it.parent];
+    return (parent.parent == 0 && &parent != &items[0] && parent.iso == "VIDEO_TS") ? 0 : 1;
+  }
+
+  // Players read VIDEO_TS.IFO, .VOB, .BUP, then each title set's IFO, VOBs
+  // in number order, and BUP.
+  static std::pair<int, int> dvdOrder(const std::string& name) {
+    auto ext = name.size() >= 3 ? name.substr(name.size() - 3) : "";
+    int group = 1000, within = 50;
+    if (name.rfind("VIDEO_TS.", 0) == 0) {
+      group = 0;
+    } else if (name.size() == 12 && name.rfind("VTS_", 0) == 0) {
+      group = std::atoi(name.substr(4, 2).c_str());
+      const int part = std::atoi(name.substr(7, 1).c_str());
+      if (ext == "VOB") within = 1 + part;
+    }
+    if (ext == "IFO") within = 0;
+    if (ext == "VOB" && group == 0) within = 1;
+    if (ext == "BUP") within = 99;
+    return {group, within};
+  }
+
+  void collectData(int d, std::vector<int>* first, std::vector<int>* rest) {
+    for (int kid : items[d].isoKids) {
+      if (items[kid].folder)
+        collectData(kid, first, rest);
+      else
+        (dvdRank(items[kid]) == 0 ? first : rest)->push_back(kid);
+    }
+  }
+
+  void addEntries(int d, const std::string& iso, const std::u16string& joliet,
+                  const std::u16string& udfPath) {
+    for (int kid : items[d].isoKids) {
+      const Item& it = items[kid];
+      ImageEntry e;
+      e.folder = it.folder;
+      e.isoPath = iso + "/" + it.iso;
+      if (options.joliet) e.jolietPath = joliet + u"/" + it.joliet;
+      if (options.udf) e.udfPath = udfPath + u"/" + it.udf;
+      if (!it.folder) {
+        e.source = it.node->source;
+        e.size = it.node->size;
+      }
+      out.entries.push_back(e);
+      if (it.folder) addEntries(kid, e.isoPath, e.jolietPath, e.udfPath);
+    }
+  }
+
+  Result run() {
+    items.push_back(Item{});
+    items[0].node = tree.root();
+    items[0].parent = 0;
+    if (Result r = flatten(tree.root(), 0); !r) return r;
+    sortChildren();
+    isoDirs = directoryOrder(false);
+    jolietDirs = directoryOrder(true);
+    if (isoDirs.size() > 65535)
+      return Result::failure("too many folders for an ISO 9660 path table (" +
+                             std::to_string(isoDirs.size()) + ")");
+    for (std::size_t i = 0; i < isoDirs.size(); ++i)
+      items[isoDirs[i]].isoNumber = static_cast<std::uint32_t>(i + 1);
+    for (std::size_t i = 0; i < jolietDirs.size(); ++i)
+      items[jolietDirs[i]].jolietNumber = static_cast<std::uint32_t>(i + 1);
+
+    // Files in data order; unique ids for UDF (0 is the root, 1-15 reserved).
+    std::vector<int> first, rest;
+    collectData(0, &first, &rest);
+    if (options.dvdVideo)
+      std::stable_sort(first.begin(), first.end(), [this](int a, int b) {
+        return dvdOrder(items[a].iso) < dvdOrder(items[b].iso);
+      });
+    dataOrder = first;
+    dataOrder.insert(dataOrder.end(), rest.begin(), rest.end());
+    std::uint64_t nextId = 16;
+    for (std::size_t i = 1; i < items.size(); ++i) items[i].uniqueId = nextId++;
+    for (int f : dataOrder) {
+      Item& it = items[f];
+      it.file = out.files.size();
+      Image::Layout::DataFile df;
+      df.source = it.node->source;
+      df.size = it.node->size;
+      df.uniqueId = it.uniqueId;
+      df.mtime = it.node->mtime;
+      if (options.udf && (df.size + kUdfExtentMax - 1) / kUdfExtentMax > kMaxUdfDescriptors)
+        return Result::failure("file '" + df.source.string() + "' is too large for UDF");
+      out.files.push_back(df);
+    }
+
+    // Addresses.
+    std::uint64_t lba = 16;
+    const std::uint64_t pvdAt = lba++;
+    const std::uint64_t svdAt = options.joliet ? lba++ : 0;
+    lba++;  // terminator
+    if (options.udf) lba += 3;
+    const std::uint64_t descriptorsEnd = lba;
+    if (options.udf) lba = 257;
+    const std::uint64_t metaStart = lba;
+    for (int d : isoDirs) items[d].isoSize = directorySize(items[d], false);
+    for (int d : jolietDirs) items[d].jolietSize = directorySize(items[d], true);
+    const std::size_t isoPtSize = pathTableSize(isoDirs, false);
+    const std::size_t jolietPtSize = pathTableSize(jolietDirs, true);
+    const std::uint64_t isoPtL = lba;
+    lba += sectorsFor(isoPtSize);
+    const std::uint64_t isoPtM = lba;
+    lba += sectorsFor(isoPtSize);
+    std::uint64_t jolietPtL = 0, jolietPtM = 0;
+    if (options.joliet) {
+      jolietPtL = lba;
+      lba += sectorsFor(jolietPtSize);
+      jolietPtM = lba;
+      lba += sectorsFor(jolietPtSize);
+    }
+    for (int d : isoDirs) {
+      items[d].isoLba = static_cast<std::uint32_t>(lba);
+      lba += items[d].isoSize / kSectorSize;
+    }
+    if (options.joliet)
+      for (int d : jolietDirs) {
+        items[d].jolietLba = static_cast<std::uint32_t>(lba);
+        lba += items[d].jolietSize / kSectorSize;
+      }
+    const std::uint64_t metaEnd = lba;
+    if (options.udf) {
+      out.partitionStart = static_cast<std::uint32_t>(lba);
+      lba += 2;  // file set descriptor and its terminator
+      for (int d : isoDirs) {
+        Item& dir = items[d];
+        dir.udfDataSize = static_cast<std::uint32_t>(udfDirectorySize(dir));
+        dir.udfEntry = static_cast<std::uint32_t>(lba++);
+        dir.udfData = static_cast<std::uint32_t>(lba);
+        lba += sectorsFor(dir.udfDataSize);
+      }
+      out.fileEntriesStart = static_cast<std::uint32_t>(lba);
+      lba += out.files.size();
+    }
+    const std::uint64_t dataStart = lba;
+    for (auto& f : out.files) {
+      if (f.size == 0) continue;
+      f.lba = static_cast<std::uint32_t>(lba);
+      lba += sectorsFor(f.size);
+      if (lba > 0xFFFFFFF0ull) return Result::failure("the tree is too large for one image");
+    }
+    std::uint64_t anchorAt = 0;
+    std::uint32_t partitionLength = 0;
+    if (options.udf) {
+      partitionLength = static_cast<std::uint32_t>(lba - out.partitionStart);
+      anchorAt = lba++;
+    }
+    out.totalSectors = lba;
+    out.depth = tree.depth();
+
+    // Metadata.
+    auto addBlob = [&](std::uint64_t at, std::string blob) {
+      Image::Layout::Piece piece;
+      piece.kind = Image::Layout::Piece::Blob;
+      piece.lba = at;
+      piece.sectors = sectorsFor(blob.size());
+      piece.index = out.blobs.size();
+      blob.resize(piece.sectors * kSectorSize, '\0');
+      out.blobs.push_back(std::move(blob));
+      out.pieces.push_back(piece);
+    };
+    std::string descriptors((descriptorsEnd - 16) * kSectorSize, '\0');
+    bytes::putBytes(descriptors, (pvdAt - 16) * kSectorSize,
+                    volumeDescriptor(false, static_cast<std::uint32_t>(isoPtSize),
+                                     static_cast<std::uint32_t>(isoPtL),
+                                     static_cast<std::uint32_t>(isoPtM), items[0]));
+    if (options.joliet)
+      bytes::putBytes(descriptors, (svdAt - 16) * kSectorSize,
+                      volumeDescriptor(true, static_cast<std::uint32_t>(jolietPtSize),
+                                       static_cast<std::uint32_t>(jolietPtL),
+                                       static_cast<std::uint32_t>(jolietPtM), items[0]));
+    std::uint64_t at = (options.joliet ? svdAt : pvdAt) + 1;
+    std::size_t offset = (at - 16) * kSectorSize;
+    bytes::put8(descriptors, offset, 255);
+    bytes::putBytes(descriptors, offset + 1, "CD001");
+    bytes::put8(descriptors, offset + 6, 1);
+    if (options.udf) {
+      for (const char* id : {"BEA01", "NSR02", "TEA01"}) {
+        offset += kSectorSize;
+        bytes::putBytes(descriptors, offset + 1, id);
+        bytes::put8(descriptors, offset + 6, 1);
+      }
+    }
+    addBlob(16, std::move(descriptors));
+    if (options.udf) {
+      addBlob(32, udfVolumeSequence(32, partitionLength));
+      addBlob(48, udfVolumeSequence(48, partitionLength));
+      addBlob(64, udfIntegrity(partitionLength, nextId));
+      addBlob(256, udfAnchor(256));
+    }
+    std::string meta((metaEnd - metaStart) * kSectorSize, '\0');
+    writePathTable(meta, metaStart, static_cast<std::uint32_t>(isoPtL), isoDirs, false, false);
+    writePathTable(meta, metaStart, static_cast<std::uint32_t>(isoPtM), isoDirs, false, true);
+    for (int d : isoDirs) writeDirectory(meta, metaStart, items[d], false);
+    if (options.joliet) {
+      writePathTable(meta, metaStart, static_cast<std::uint32_t>(jolietPtL), jolietDirs, true,
+                     false);
+      writePathTable(meta, metaStart, static_cast<std::uint32_t>(jolietPtM), jolietDirs, true,
+                     true);
+      for (int d : jolietDirs) writeDirectory(meta, metaStart, items[d], true);
+    }
+    addBlob(metaStart, std::move(meta));
+    if (options.udf) {
+      addBlob(out.partitionStart, udfFolders());
+      if (!out.files.empty()) {
+        Image::Layout::Piece piece;
+        piece.kind = Image::Layout::Piece::UdfFileEntries;
+        piece.lba = out.fileEntriesStart;
+        piece.sectors = out.files.size();
+        out.pieces.push_back(piece);
+      }
+    }
+    for (std::size_t i = 0; i < out.files.size(); ++i) {
+      if (out.files[i].size == 0) continue;
+      Image::Layout::Piece piece;
+      piece.kind = Image::Layout::Piece::File;
+      piece.lba = out.files[i].lba;
+      piece.sectors = sectorsFor(out.files[i].size);
+      piece.index = i;
+      out.pieces.push_back(piece);
+    }
+    if (options.udf) addBlob(anchorAt, udfAnchor(static_cast<std::uint32_t>(anchorAt)));
+    std::sort(out.pieces.begin(), out.pieces.end(),
+              [](const auto& a, const auto& b) { return a.lba < b.lba; });
+    (void)dataStart;
+    addEntries(0, "", u"", u"");
+    return Result::success();
+  }
+};
+
+}  // namespace
+
+std::string udfFileEntry(std::uint32_t location, bool folder, std::uint64_t length,
+                         std::uint32_t dataBlock, std::uint64_t uniqueId, std::uint16_t links,
+                         const VolumeTime& time) {
+  std::string fe(kSectorSize, '\0');
+  bytes::put16le(fe, 20, 4);  // strategy 4
+  bytes::put16le(fe, 24, 1);  // one entry
+  bytes::put8(fe, 27, folder ? 4 : 5);
+  bytes::put16le(fe, 34, 0);  // short allocation descriptors
+  bytes::put32le(fe, 36, 0xFFFFFFFF);
+  bytes::put32le(fe, 40, 0xFFFFFFFF);
+  // Read for everyone; folders also searchable.
+  bytes::put32le(fe, 44, folder ? 0x14A5 : 0x1084);
+  bytes::put16le(fe, 48, links);
+  bytes::put64le(fe, 56, length);
+  bytes::put64le(fe, 64, sectorsFor(length));
+  const std::string stamp = udfTimestamp(time);
+  bytes::putBytes(fe, 72, stamp);
+  bytes::putBytes(fe, 84, stamp);
+  bytes::putBytes(fe, 96, stamp);
+  bytes::put32le(fe, 108, 1);
+  bytes::putBytes(fe, 128, udf::implementationId());
+  bytes::put64le(fe, 160, uniqueId);
+  std::size_t at = 176;
+  std::uint64_t left = length;
+  std::uint32_t block = dataBlock;
+  while (left > 0 && at + 8 <= kSectorSize) {
+    const std::uint64_t len = std::min(left, kUdfExtentMax);
+    bytes::put32le(fe, at, static_cast<std::uint32_t>(len));
+    bytes::put32le(fe, at + 4, block);
+    at += 8;
+    left -= len;
+    block += static_cast<std::uint32_t>(len / kSectorSize);
+  }
+  bytes::put32le(fe, 172, static_cast<std::uint32_t>(at - 176));
+  udf::finishTag(fe, udf::kFileEntry, location, at);
+  return fe;
+}
+
+Image::Image(std::unique_ptr<Layout> layout) : layout_(std::move(layout)) {}
+Image::~Image() = default;
+
+Result Image::create(const Tree& tree, const VolumeInfo& volume, const ImageOptions& options,
+                     std::unique_ptr<Image>* out) {
+  if (tree.root()->children.empty()) return Result::failure("the tree is empty");
+  ImageOptions effective = options;
+  if (effective.dvdVideo) effective.udf = true;
+  auto layout = std::make_unique<Layout>();
+  Builder builder{tree, volume, effective, *layout, {}, {}, {}, {}};
+  if (Result r = builder.run(); !r) return r;
+  out->reset(new Image(std::move(layout)));
+  return Result::success();
+}
+
+std::uint64_t Image::size() const { return layout_->totalSectors * kSectorSize; }
+std::uint64_t Image::sectorCount() const { return layout_->totalSectors; }
+int Image::depth() const { return layout_->depth; }
+const std::vector<ImageEntry>& Image::entries() const { return layout_->entries; }
+
+}  // namespace burn::image

@@ -1,0 +1,148 @@
+// Name mapping per file system; see names.h.
+#include "devices/burnlib/image/names.h"
+
+#include <algorithm>
+#include <set>
+
+namespace burn::image {
+
+namespace {
+
+template <typename S>
+struct Split {
+  S base;
+  S ext;  // without the dot; empty when the name has none
+};
+
+template <typename S>
+Split<S> split(const S& name, bool folder) {
+  const auto dot = name.find_last_of(static_cast<typename S::value_type>('.'));
+  if (folder || dot == S::npos || dot == 0 || dot + 1 == name.size()) return {name, S()};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// Cuts a UTF-16 text to `units` without splitting a surrogate pair.
+std::u16string cut16(const std::u16string& s, std::size_t units) {
+  if (s.size() <= units) return s;
+  std::size_t n = units;
+  if (n > 0 && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+  return s.substr(0, n);
+}
+std::string cut8(const std::string& s, std::size_t units) { return s.substr(0, units); }
+
+// Joins base, extension and suffix within `max` units (the dot counted when
+// `dotCounts`), cutting the base first and the extension only when needed.
+template <typename S, typename Cut>
+S compose(const Split<S>& parts, const S& suffix, std::size_t max, bool dotCounts, Cut cut) {
+  S ext = parts.ext;
+  const std::size_t dot = (!ext.empty() && dotCounts) ? 1 : 0;
+  std::size_t room = max > suffix.size() ? max - suffix.size() : 0;
+  if (ext.size() + dot > room / 2) ext = cut(ext, room / 2 > dot ? room / 2 - dot : 0);
+  const std::size_t extRoom = ext.empty() ? 0 : ext.size() + dot;
+  S base = cut(parts.base, room > extRoom ? room - extRoom : 0);
+  S out = base + suffix;
+  if (!ext.empty()) {
+    out.push_back(static_cast<typename S::value_type>('.'));
+    out += ext;
+  }
+  return out;
+}
+
+template <typename S>
+S asciiSuffix(int n) {
+  const std::string digits = "_" + std::to_string(n);
+  return S(digits.begin(), digits.end());
+}
+
+// Makes every name unique with numeric suffixes; `key` gives the comparison
+// form of a name.
+template <typename S, typename Legal, typename Key>
+std::vector<S> uniquify(const std::vector<NameRequest>& siblings, Legal legal, Key key) {
+  std::vector<S> out;
+  std::set<S> taken;
+  for (const NameRequest& req : siblings) {
+    S name = legal(req, S());
+    for (int n = 1; taken.count(key(name, req.folder)); ++n) name = legal(req, asciiSuffix<S>(n));
+    taken.insert(key(name, req.folder));
+    out.push_back(name);
+  }
+  return out;
+}
+
+bool isDChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+std::string toDChars(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;  // second half of a pair: one '_' per character
+    char16_t u = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    out.push_back(isDChar(u) ? static_cast<char>(u) : '_');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> uniqueIsoNames(const std::vector<NameRequest>& siblings) {
+  auto legal = [](const NameRequest& req, const std::string& suffix) {
+    const Split<std::u16string> raw = split(req.name, req.folder);
+    Split<std::string> parts{toDChars(raw.base), toDChars(raw.ext)};
+    if (parts.base.empty()) parts.base = "_";
+    return compose(parts, suffix, req.folder ? 31 : 30, false, cut8);
+  };
+  auto key = [](const std::string& name, bool) { return name; };
+  return uniquify<std::string>(siblings, legal, key);
+}
+
+std::vector<std::u16string> uniqueJolietNames(const std::vector<NameRequest>& siblings) {
+  auto legal = [](const NameRequest& req, const std::u16string& suffix) {
+    std::u16string clean;
+    for (char16_t c : req.name)
+      clean.push_back(
+          (c < 0x20 || std::u16string_view(u"*/:;?\\").find(c) != std::u16string_view::npos) ? u'_'
+                                                                                             : c);
+    if (clean == u"." || clean == u"..") clean = u"_";
+    return compose(split(clean, req.folder), suffix, 64, true, cut16);
+  };
+  auto key = [](const std::u16string& name, bool) {
+    std::u16string folded = name;
+    for (char16_t& c : folded)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    return folded;
+  };
+  return uniquify<std::u16string>(siblings, legal, key);
+}
+
+std::vector<std::u16string> uniqueUdfNames(const std::vector<NameRequest>& siblings) {
+  auto legal = [](const NameRequest& req, const std::u16string& suffix) {
+    std::u16string clean;
+    bool narrow = true;
+    for (char16_t c : req.name) {
+      clean.push_back((c == u'/' || c == 0) ? u'_' : c);
+      if (c > 0xFF) narrow = false;
+    }
+    if (clean == u"." || clean == u"..") clean = u"_";
+    return compose(split(clean, req.folder), suffix, narrow ? 254 : 127, true, cut16);
+  };
+  auto key = [](const std::u16string& name, bool) { return name; };
+  return uniquify<std::u16string>(siblings, legal, key);
+}
+
+std::string isoIdentifier(const std::string& name, bool folder) {
+  if (folder) return name;
+  return (name.find('.') == std::string::npos ? name + "." : name) + ";1";
+}
+
+std::string isoVolumeIdentifier(std::u16string_view label, std::size_t max) {
+  std::string out;
+  for (char16_t c : label) {
+    if (out.size() >= max) break;
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;
+    out.push_back((c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '_');
+  }
+  return out;
+}
+
+}  // namespace burn::image

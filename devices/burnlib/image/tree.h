@@ -1,0 +1,63 @@
+// The tree model of an image: a root, folder entries and file entries, each
+// with a name (8-bit UTF-8 or UTF-16), a running item number given by the
+// caller, and for files the source path whose contents the image carries.
+//
+// Sources are checked when they are added: a file entry must name a readable
+// regular file (symbolic links are followed); FIFOs, device files, sockets,
+// missing files and symbolic-link loops are refused with a clear message.
+// The size and time found then are what the image layout relies on; a source
+// that differs when the image is read makes that read fail.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/burnlib/image/result.h"
+
+namespace burn::image {
+
+class Tree {
+ public:
+  struct Node {
+    bool folder = true;
+    std::u16string name;           // as given; made legal per file system at layout
+    std::filesystem::path source;  // file entries only
+    std::uint64_t size = 0;
+    std::time_t mtime = 0;
+    int item = 0;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+  };
+
+  Tree();
+  Node* root() { return root_.get(); }
+  const Node* root() const { return root_.get(); }
+
+  Result addFolder(Node* parent, std::u16string_view name, int item, Node** created = nullptr);
+  Result addFolder(Node* parent, std::string_view name, int item, Node** created = nullptr);
+  Result addFile(Node* parent, std::u16string_view name, const std::filesystem::path& source,
+                 int item, Node** created = nullptr);
+  Result addFile(Node* parent, std::string_view name, const std::filesystem::path& source, int item,
+                 Node** created = nullptr);
+
+  // Adds everything inside `folder` below `parent`, recursively, in name
+  // order, numbering the entries from `firstItem`. Refuses special files and
+  // symbolic-link loops.
+  Result addDirectoryContents(Node* parent, const std::filesystem::path& folder, int firstItem = 1);
+
+  // Folder levels below the root (a root with files only has depth 1; an
+  // empty root 0).
+  int depth() const;
+  std::size_t fileCount() const;
+  std::size_t folderCount() const;  // not counting the root
+
+ private:
+  std::unique_ptr<Node> root_;
+};
+
+}  // namespace burn::image
