@@ -306,21 +306,24 @@ bool World::placeExists(const Place& place) const {
 
 // ---------------------------------------------------------------- discs
 
-std::vector<DiscRef> World::discsIn(const Place& place) const {
+// The discs of one place, read while the caller holds the world lock (so a
+// disc never shows up in two places, nor in none, during a census).
+std::vector<DiscRef> World::listPlace(const Place& place) const {
   std::vector<DiscRef> discs;
   if (!placeExists(place)) return discs;
-  std::vector<fs::path> folders;
-  {
-    WorldLock lock(folder_, WorldLock::Mode::Shared);
-    const fs::path where = placeFolder(place);
-    if (place.isBin()) {
-      for (const BinEntry& e : binEntries(where)) folders.push_back(where / e.name);
-    } else if (isDir(where / kDiscName)) {
-      folders.push_back(where / kDiscName);
-    }
+  const fs::path where = placeFolder(place);
+  if (place.isBin()) {
+    for (const BinEntry& e : binEntries(where))
+      discs.push_back(DiscRef{where / e.name, serialOf(where / e.name), place});
+  } else if (isDir(where / kDiscName)) {
+    discs.push_back(DiscRef{where / kDiscName, serialOf(where / kDiscName), place});
   }
-  for (const fs::path& f : folders) discs.push_back(DiscRef{f, serialOf(f), place});
   return discs;
+}
+
+std::vector<DiscRef> World::discsIn(const Place& place) const {
+  WorldLock lock(folder_, WorldLock::Mode::Shared);
+  return listPlace(place);
 }
 
 std::size_t World::discCount(const Place& place) const {
@@ -339,8 +342,9 @@ std::optional<DiscRef> World::topDisc(const Place& place) const {
 
 std::vector<DiscRef> World::allDiscs() const {
   std::vector<DiscRef> all;
+  WorldLock lock(folder_, WorldLock::Mode::Shared);
   const auto take = [&](const Place& p) {
-    auto discs = discsIn(p);
+    auto discs = listPlace(p);
     all.insert(all.end(), discs.begin(), discs.end());
   };
   for (const RobotConfig& r : robots_) {

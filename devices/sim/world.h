@@ -255,7 +255,10 @@ struct Place {
 
   static Place inputBin(int robot, int index) { return {Kind::InputBin, robot, index, 0}; }
   static Place outputBin(int robot, int index) { return {Kind::OutputBin, robot, index, 0}; }
-  static Place writer(char letter) { return {Kind::Writer, 0, 0, letter}; }
+  static Place writer(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    return {Kind::Writer, 0, 0, letter};
+  }
   static Place printer(int robot, int index) { return {Kind::Printer, robot, index, 0}; }
   static Place reject(int robot) { return {Kind::Reject, robot, 0, 0}; }
 
@@ -366,7 +369,8 @@ class World {
   std::optional<DiscRef> topDisc(const Place& place) const;
   // The disc of that serial (any case), wherever it lies.
   std::optional<DiscRef> findDisc(std::string_view serial) const;
-  // Every disc of the world, place by place.
+  // Every disc of the world, place by place, all read under one lock: a
+  // consistent census even while other processes move discs.
   std::vector<DiscRef> allDiscs() const;
 
   // Moves the top disc of `from` onto `to` (one rename under the exclusive
@@ -412,6 +416,7 @@ class World {
 
  private:
   World() = default;
+  std::vector<DiscRef> listPlace(const Place& place) const;
   fs::path folder_;
   std::vector<RobotConfig> robots_;
   std::vector<std::string> warnings_;
