@@ -1,0 +1,169 @@
+// Mailboxes between processes: one winner per caption, a caption freed by a
+// killed owner, crossing sends, and the velmora-mbox tool's lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/notify_message.h"
+#include "tests/support/test_env.h"
+
+extern char** environ;
+
+namespace mb = plat::mailbox;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A started program, killed and reaped when the test lets go of it.
+class Child {
+ public:
+  Child(const fs::path& program, const std::vector<std::string>& args, const fs::path& out = {}) {
+    std::vector<std::string> store{program.string()};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!out.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    }
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (pid_ > 0 && !code_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The exit code (-1 for a signal) once the program has ended.
+  std::optional<int> poll() {
+    if (!code_ && pid_ > 0) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    return code_;
+  }
+  std::optional<int> wait(std::chrono::milliseconds timeout = 60s) {
+    testenv::waitFor([&] { return poll().has_value(); }, timeout);
+    return poll();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> code_;
+};
+
+fs::path tool() { return testenv::program("velmora-mbox"); }
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(mailbox_process, ConcurrentClaimsHaveExactlyOneWinner) {
+  for (int round = 0; round < 3; ++round) {
+    const std::string caption = "ZR_Spooler:" + std::to_string(round);
+    const std::vector<std::string> args{"listen", caption, "--count", "1", "--timeout-ms", "60000"};
+    Child a(tool(), args), b(tool(), args);
+    // The loser ends at once with 2; the winner keeps the caption.
+    ASSERT_TRUE(testenv::waitFor([&] { return a.poll() || b.poll(); }, 60s));
+    Child& loser = a.poll() ? a : b;
+    Child& winner = a.poll() ? b : a;
+    EXPECT_EQ(loser.poll(), 2);
+    EXPECT_FALSE(winner.poll());
+    ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption); }, 60s));
+    EXPECT_EQ(mb::send(caption, 1000, plat::packNotify(plat::makeNotify("t", "", "", "", ""))),
+              mb::SendResult::Delivered);
+    EXPECT_EQ(winner.wait(), 0);
+  }
+}
+
+TEST(mailbox_process, CaptionOfAKilledOwnerCanBeClaimedAgain) {
+  const std::string caption = "ZR Robot Manager:";
+  Child owner(tool(), {"listen", caption, "--timeout-ms", "120000"});
+  ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption); }, 60s));
+  EXPECT_FALSE(mb::claim(caption));
+  ::kill(owner.pid(), SIGKILL);
+  ASSERT_EQ(owner.wait(), -1);
+
+  EXPECT_FALSE(mb::exists(caption));
+  int argc = 1;
+  char name[] = "t";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  mb::ClaimError error;
+  auto claimed = mb::claim(caption, &error);
+  ASSERT_TRUE(claimed) << error.message;
+  mb::Receiver receiver(std::move(*claimed));
+  EXPECT_EQ(mb::send(caption, 0, "--caller X --action Check"), mb::SendResult::Delivered);
+}
+
+TEST(mailbox_process, PeersSendingToEachOtherAtOnceDoNotDeadlock) {
+  const fs::path peer = MAILBOX_PEER;
+  Child a(peer, {"PeerA", "PeerB", "300"}), b(peer, {"PeerB", "PeerA", "300"});
+  EXPECT_EQ(a.wait(120s), 0);
+  EXPECT_EQ(b.wait(120s), 0);
+}
+
+TEST(mailbox_process, ListenPrintsOneFlushedLinePerMessage) {
+  const fs::path out = testenv::root() / "listen.txt";
+  const std::string caption = "OrvanePro3:Fennic1";
+  Child listener(tool(), {"listen", caption, "--count", "5", "--timeout-ms", "60000"}, out);
+  ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption); }, 60s));
+
+  const std::vector<std::vector<std::string>> sends = {
+      {"--sender", "Autoloader", "--device", "E:", "--action", "load", "--result", "OK", "--info",
+       "line 1\nline 2"},
+      {"--kind", "1002", "--text", "--SOURCE C:\\q\\a.ovj"},
+      {"--kind", "1001", "--text", "/home/u/label \xC3\xA9.lbl"},
+      {"--kind", "1003", "--text", "no disc"},
+      {"--kind", "0", "--text", "--action shutdown"},
+  };
+  for (const auto& extra : sends) {
+    std::vector<std::string> args{"send", caption};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = testenv::run(tool(), args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  ASSERT_EQ(listener.wait(), 0);
+  EXPECT_EQ(readAll(out),
+            "kind=1000 sender=Autoloader device=E: action=load result=OK info=line 1\\nline 2\n"
+            "kind=1002 text=--SOURCE C:\\q\\a.ovj\n"
+            "kind=1001 text=/home/u/label \xC3\xA9.lbl\n"
+            "kind=1003 text=no disc\n"
+            "kind=0 text=--action shutdown\n");
+
+  const auto missing = testenv::run(tool(), {"send", caption, "--text", "x"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no such mailbox"), std::string::npos) << missing.err;
+  EXPECT_EQ(testenv::run(tool(), {"--help"}).exitCode, 0);
+  EXPECT_EQ(testenv::run(tool(), {"listen", ""}).exitCode, 1);
+}
+
+}  // namespace
