@@ -1,0 +1,113 @@
+// Drive watch and device-change handling (see drive_watch.h).
+#include "frame/drive_watch.h"
+
+#include <QMetaObject>
+
+#include <cstring>
+#include <string>
+
+#include "frame/autoloader_list.h"
+#include "frame/day_log.h"
+#include "frame/host.h"
+#include "platform/core/process.h"
+#include "platform/core/timescale.h"
+#include "platform/drives/drives.h"
+
+namespace frame {
+
+DriveWatch::DriveWatch(FrameHost& host, AutoloaderList& autoloaders, QObject* parent)
+    : QObject(parent), host_(host), autoloaders_(autoloaders) {
+  for (auto& off : DriveWatchOff) off = 1;
+  for (auto& removed : VolumeRemoved) removed = 0;
+}
+
+DriveWatch::~DriveWatch() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DriveWatch::StartDriveReadyThread() {
+  if (!bRunStarted) {
+    FrameLog("No Thread [DriveReadyThread]");
+    return;
+  }
+  FrameLog("CreateThread [DriveReadyThread]");
+  if (!thread_.joinable()) thread_ = std::thread([this] { DriveReadyThread(); });
+}
+
+void DriveWatch::DriveReadyThread() {
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    lock.unlock();
+    for (int i = 0; i < kDriveLetters; ++i) {
+      if (DriveWatchOff[i] != 0) continue;
+      const char letter = static_cast<char>('A' + i);
+      const plat::MediaState state = plat::mediaState(letter);
+      if (state == plat::MediaState::NoDevice) {
+        FrameLog(std::string("[DriveReadyThread] Detecting Disc in drive ") + letter + " failed");
+        continue;
+      }
+      std::uint8_t waiting = 0;
+      if (state == plat::MediaState::DiscPresent && DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
+        FrameLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
+        QMetaObject::invokeMethod(this, [this, letter] { reportDisc(letter); }, Qt::QueuedConnection);
+      }
+    }
+    lock.lock();
+    wake_.wait_for(lock, plat::scaled(2000), [this] { return stop_; });
+  }
+}
+
+void DriveWatch::reportDisc(char letter) { host_.OnDiscReady(letter, true); }
+
+void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
+  if (event == kDeviceArrival) {
+    for (int i = 0; i < kDriveLetters; ++i) {
+      const bool inMask = (unitMask >> i) & 1u;
+      if (!autoloaders_.DriveIsOurs[i]) {
+        autoloaders_.armCheck(3000);
+        continue;
+      }
+      if (!inMask) continue;
+      const char letter = static_cast<char>('A' + i);
+      if (!quellanPath.empty()) {
+        const auto started = plat::startProgram(quellanPath, {}, plat::Show::Normal);
+        if (!started.started) FrameLog("Autorun suppressor not started: " + started.error);
+      }
+      if (!bRunStarted) {
+        for (WriterSlot& slot : autoloaders_.writers) {
+          if (slot.szDrive[0] != letter) continue;
+          slot.bAwaitingDisc = false;
+          FrameLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
+          host_.OnDiscReady(letter, true);
+          break;
+        }
+      }
+      for (PrinterSlot& slot : autoloaders_.printers) {
+        if (slot.szPrinterName[0] != letter || slot.szPrinterName[1] != ':' ||
+            slot.szPrinterName[2] != '\0')
+          continue;
+        slot.bAwaitingDisc = false;
+        FrameLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
+        host_.OnDiscReady(letter, true);
+        break;
+      }
+      return;
+    }
+  } else if (event == kDeviceRemoveComplete) {
+    for (int i = 0; i < kDriveLetters; ++i)
+      if ((unitMask >> i) & 1u) VolumeRemoved[i] = 1;
+    for (int i = 0; i < kDriveLetters; ++i) {
+      if (!((unitMask >> i) & 1u)) continue;
+      autoloaders_.armCheck(3000);
+      autoloaders_.writers[i].bAwaitingDisc = false;
+      return;
+    }
+  }
+}
+
+}  // namespace frame

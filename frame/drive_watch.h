@@ -1,0 +1,64 @@
+// The drive watch: learns when a disc that a robot put into a drive can be
+// read, and tells the host (OnDiscReady) on the main thread.
+//
+// Two detectors: DriveReadyThread polls, every 2000 ms, the media state of
+// the drives whose DriveWatchOff entry an engine cleared; OnDeviceChange
+// reacts to volume arrivals and removals. Every detection reaches the host
+// on the main thread, in the order it was made.
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "frame/device_tables.h"
+
+namespace frame {
+
+class AutoloaderList;
+class FrameHost;
+
+inline constexpr std::uint32_t kDeviceArrival = 0x8000;         // volume arrival
+inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;  // volume removal
+
+class DriveWatch : public QObject {
+  Q_OBJECT
+ public:
+  DriveWatch(FrameHost& host, AutoloaderList& autoloaders, QObject* parent = nullptr);
+  ~DriveWatch() override;
+
+  // 1 = the watch ignores the letter; 0 = an engine waits for a disc there.
+  std::array<std::atomic<std::uint8_t>, kDriveLetters> DriveWatchOff;
+  // Set by a volume removal's unit mask; cleared by the host when it loads.
+  std::array<std::atomic<std::uint8_t>, kDriveLetters> VolumeRemoved;
+  bool bRunStarted = false;
+  // The autorun suppressor started on an arrival in a robot drive.
+  std::filesystem::path quellanPath;
+
+  // Starts the polling thread once, when the run has started.
+  void StartDriveReadyThread();
+  bool threadRunning() const { return thread_.joinable(); }
+
+  // A volume event: `event` kDeviceArrival or kDeviceRemoveComplete, unit
+  // mask bit 0 = A:. Other events are ignored.
+  void OnDeviceChange(std::uint32_t event, std::uint32_t unitMask);
+
+ private:
+  void DriveReadyThread();
+  void reportDisc(char letter);  // main thread
+
+  FrameHost& host_;
+  AutoloaderList& autoloaders_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+};
+
+}  // namespace frame

@@ -1,0 +1,108 @@
+// Tray-eject watch (see tray_watch.h).
+#include "frame/tray_watch.h"
+
+#include <QMetaObject>
+
+#include "frame/day_log.h"
+#include "frame/host.h"
+#include "platform/core/timescale.h"
+#include "platform/drives/drives.h"
+
+namespace frame {
+
+namespace {
+constexpr int kEjectAttempts = 51;
+}
+
+TrayWatch::TrayWatch(FrameHost& host, QObject* parent) : QObject(parent), host_(host) {
+  tmrTrayOpened.setSingleShot(true);
+  tmrTrayOpened.setInterval(plat::scaledMs(2));
+  connect(&tmrTrayOpened, &QTimer::timeout, this, &TrayWatch::tmrTrayOpenedTimer);
+}
+
+TrayWatch::~TrayWatch() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
+  if (host_.selectedWriterCount() > 1 && host_.typeCaption() == "Writer only") return false;
+  if ((nDriveCommand == kUnloadPrinter || nDriveCommand == kRejectPrinter) &&
+      (drivePath.size() < 2 || drivePath[1] != ':'))
+    return false;
+  const char letter = plat::driveLetterOf(drivePath);
+  if (letter == 0 || !plat::DriveMap::load().isOptical(letter)) return false;
+  const int index = letter - 'A';
+
+  std::lock_guard lock(mutex_);
+  if (!pending_[index]) pending_[index] = TrayRequest{nDriveCommand, drivePath};
+  if (trayOpened_[index]) {
+    trayOpened_[index] = false;
+    return false;
+  }
+  if (!running_[index]) {
+    if (threads_[index].joinable()) threads_[index].join();  // a finished earlier watch
+    running_[index] = true;
+    threads_[index] = std::thread([this, index] { TrayEjectThread(index); });
+  }
+  return true;
+}
+
+void TrayWatch::TrayEjectThread(int index) {
+  const char letter = static_cast<char>('A' + index);
+  bool opened = false;
+  for (int attempt = 0; attempt < kEjectAttempts && !opened; ++attempt) {
+    std::string error;
+    const plat::EjectResult result = plat::ejectTray(letter, &error);
+    if (result != plat::EjectResult::Failed) {
+      opened = true;
+      break;
+    }
+    FrameLog(std::string("Eject of drive ") + letter + " failed: " + error);
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_for(lock, plat::scaled(6000), [this] { return stop_; })) break;
+  }
+  std::lock_guard lock(mutex_);
+  if (opened) trayOpened_[index] = true;
+  running_[index] = false;
+  if (!stop_)
+    QMetaObject::invokeMethod(this, [this] { tmrTrayOpened.start(); }, Qt::QueuedConnection);
+}
+
+void TrayWatch::tmrTrayOpenedTimer() {
+  tmrTrayOpened.stop();
+  bool any = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (bool opened : trayOpened_) any = any || opened;
+  }
+  if (any) host_.startOpenTrayReport();
+}
+
+std::optional<TrayRequest> TrayWatch::openedRequest() const {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < kDriveLetters; ++i)
+    if (trayOpened_[i] && pending_[i]) return pending_[i];
+  return std::nullopt;
+}
+
+void TrayWatch::finish(char letter) {
+  const char l = plat::driveLetterOf(std::string(1, letter) + ":");
+  if (l == 0) return;
+  std::lock_guard lock(mutex_);
+  pending_[l - 'A'].reset();
+}
+
+bool TrayWatch::watching(char letter) const {
+  const char l = plat::driveLetterOf(std::string(1, letter) + ":");
+  if (l == 0) return false;
+  std::lock_guard lock(mutex_);
+  return pending_[l - 'A'].has_value();
+}
+
+}  // namespace frame

@@ -1,0 +1,80 @@
+// The tray-eject watch: before the host asks the robots manager to take a
+// disc out of an optical drive (or put one into a printer seen as a drive),
+// the drive's tray must be open. StartTrayWatch opens it in the background
+// and tells the host, through tmrOpenTrayReport, to issue its postponed
+// command again; the second call then finds the tray open and lets it go.
+//
+// Each drive keeps its own pending command: a request for a drive that
+// already waits never overwrites it, and a request for another drive gets
+// its own watch.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "frame/device_tables.h"
+
+namespace frame {
+
+class FrameHost;
+
+// Robot command kinds the host postpones (the box set's numbering).
+enum DriveCommand : int {
+  kNoDriveCommand = 0,
+  kMoveToPrinter = 1,
+  kUnloadPrinter = 2,
+  kRejectPrinter = 3,
+  kUnloadWriter = 4,
+  kRejectWriter = 5,
+};
+
+struct TrayRequest {
+  int command = kNoDriveCommand;
+  std::string drivePath;  // "E:" or a path beginning with the letter
+};
+
+class TrayWatch : public QObject {
+  Q_OBJECT
+ public:
+  explicit TrayWatch(FrameHost& host, QObject* parent = nullptr);
+  ~TrayWatch() override;
+
+  // The command the host is about to issue; set before each StartTrayWatch.
+  int nDriveCommand = kNoDriveCommand;
+
+  // True when the host must wait for the tray; false when it may send now.
+  bool StartTrayWatch(const std::string& drivePath);
+
+  // For the host's tmrOpenTrayReport: the first drive (A..Z) whose tray was
+  // opened, with the request that waits for it.
+  std::optional<TrayRequest> openedRequest() const;
+  // The host re-issued the command of that drive: its request is done.
+  void finish(char letter);
+  // Whether a request waits for that drive (the host ignores disc arrivals there).
+  bool watching(char letter) const;
+
+  QTimer tmrTrayOpened;  // 2 ms, started when a watch ends
+
+ private:
+  void TrayEjectThread(int index);
+  void tmrTrayOpenedTimer();
+
+  FrameHost& host_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::array<std::optional<TrayRequest>, kDriveLetters> pending_;
+  std::array<bool, kDriveLetters> trayOpened_{};
+  std::array<bool, kDriveLetters> running_{};
+  std::array<std::thread, kDriveLetters> threads_;
+};
+
+}  // namespace frame
