@@ -1,0 +1,107 @@
+// Testrel, the disc-information tool: probes the disc in one drive and
+// answers its caller with one record (sender "Testrel"): the disc type text
+// and a summary (blank and free space, or label and used space).
+#include <sys/sysinfo.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "devices/burnlib/burn.h"
+#include "tools/common/command_line.h"
+#include "tools/common/disc_probe.h"
+#include "tools/common/reporter.h"
+#include "tools/common/tool_env.h"
+
+namespace {
+
+constexpr const char* kVersion = "Version 3.1.3.4";
+
+// The summary line of the answer record.
+std::string summary(const tools::DiscRecord& record) {
+  std::string info;
+  if (record.blank) {
+    info = "Blank\n" + tools::megabytes(record.freeSpace) + " MB";
+  } else if (record.discTypeText != "Empty") {
+    info = record.volumeLabel + "\nUsed Space=" + tools::megabytes(record.usedSpace);
+  }
+  if (record.audioTrack) {
+    info += "\nAudio track";
+  } else if (record.multipleTracks) {
+    info += "\nMultiple tracks";
+  }
+  return info;
+}
+
+void print(const plat::NotifyMessage& m) {
+  std::printf("Sender: %s\nDevice: %s\nResult: %s\nInfo: %s\n", plat::senderText(m).c_str(),
+              plat::deviceText(m).c_str(), plat::resultText(m).c_str(), plat::infoText(m).c_str());
+}
+
+int run(const std::vector<std::string>& args) {
+  tools::registerProgramPath("Testrel");
+  const auto logFolder = tools::createSuiteFolders();
+  tools::DayLog log(logFolder, "Testrel.log", tools::debugLoggingOn());
+  if (args.empty()) {
+    log.write("Too few arguemnts to process a task, program abort!");
+    return 0;
+  }
+  auto line = tools::parseToolCommandLine(args);
+  line.target = tools::upperCase(line.target);
+  tools::Reporter reporter(line.caller, "Testrel", line.target, line.action);
+  log.write("Application started " + std::string(kVersion) + " for [" + line.caller + "]");
+  std::printf("Target: %s\n", line.target.c_str());
+
+  tools::DiscRecord record;
+  record.driveText = line.target.empty() ? std::string(":") : line.target.substr(0, 1) + ":";
+  if (line.target.empty() || !burn::identifyDrive(line.target[0]).optical) {
+    log.write("The target " + record.driveText + " is not a CD/DVD drive, program abort");
+    reporter.finish("Error", "Drive");
+    print(reporter.record());
+    return 0;
+  }
+
+  const auto libraryLog = tools::startToolLibraryLog(logFolder, "sbTestrel", log.on());
+  burn::Result started;
+  auto library = burn::Library::start(libraryLog, &started);
+  struct sysinfo memory {};
+  if (sysinfo(&memory) == 0) {
+    log.write("Physical RAM: total: " + std::to_string(memory.totalram * memory.mem_unit) +
+              ", available: " + std::to_string(memory.freeram * memory.mem_unit));
+  }
+  if (!library) {
+    log.write("StarBurn_UpStartEx(PVOID) failed, program abort!");
+    reporter.finish("Error", "System");
+    print(reporter.record());
+    return 0;
+  }
+
+  log.write("Geting disc info");
+  const bool probed = tools::getTestrel(*library, record, {false, &log});
+  library.reset();
+  if (probed && !libraryLog.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(libraryLog, ec);
+  }
+  reporter.setAction(record.deviceName);
+  if (!probed) {
+    // The drive could not be opened: nothing is known about the disc.
+    reporter.finish("Error", "Drive");
+  } else {
+    reporter.finish(record.discTypeText, summary(record));
+    if (reporter.callerKnown()) {
+      log.write("Send result [" + record.discTypeText + "] to caller [" + line.caller + "]");
+    }
+  }
+  print(reporter.record());
+  if (line.debug) tools::debugPause();
+  log.write("Program terminated.\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return run(args);
+}
