@@ -386,7 +386,7 @@ Result DiscReader::readFile(const DiscFile& file,
 
 Result DiscReader::extractTo(const fs::path& folder) const {
   for (const DiscFile& f : files_) {
-    const fs::path target = folder / fs::u8path(f.path);
+    const fs::path target = folder / fs::path(std::string(f.path));
     std::error_code ec;
     if (f.folder) {
       fs::create_directories(target, ec);

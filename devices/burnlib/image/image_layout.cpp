@@ -314,7 +314,7 @@ struct Builder {
         static_cast<unsigned>(volume.time.hour * 10000 + volume.time.minute * 100 +
                               volume.time.second));
     bytes::putBytes(pvd, 72,
-                    udf::dstring(plat::utf8ToUtf16(std::string(setId) + " ") + volume.label, 128));
+                    udf::dstring(plat::utf8ToUtf16(std::string(setId)) + volume.label, 128));
     bytes::putBytes(pvd, 200, udf::charspec());
     bytes::putBytes(pvd, 264, udf::charspec());
     bytes::putBytes(pvd, 344, udf::implementationId());
