@@ -155,7 +155,11 @@ fs::path runtimeFolder() {
   const fs::path folder = runtime.empty()
                               ? fs::path("/tmp") / ("velmora-" + std::to_string(::getuid()))
                               : fs::path(runtime) / "velmora";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    ::chmod(folder.c_str(), 0700);  // whatever the umask took away
+  } else if (errno != EEXIST) {
+    return {};
+  }
   // Refuse a folder that someone else made for us, or that others may enter:
   // mailboxes live here and must be reachable by this user only.
   struct stat info {};

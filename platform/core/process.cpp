@@ -110,7 +110,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool needsQuotes(const std::string& arg) {
   if (arg.empty()) return true;
   for (const char c : arg) {
-    if (c == ' ' || c == '\t' || c == '"' || c == '\n' || c == '\r' || c == '\v') return true;
+    if (c == ' ' || c == '\t' || c == '"') return true;
   }
   return false;
 }

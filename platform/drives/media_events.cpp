@@ -35,8 +35,9 @@ MediaEvents::MediaEvents(QObject* parent) : QObject(parent) {
   });
   connect(&rescanTimer_, &QTimer::timeout, this, &MediaEvents::rescan);
   rescanTimer_.start(scaledMs(kRescanMs));
+  // The first scan records the states present now: they are the starting
+  // point, not events.
   rescan();
-  // States present at the start are the starting point, not events.
   udev_ = std::make_unique<UdevWatch>([this](const std::string& device) { checkDevice(device); });
 }
 
