@@ -1,0 +1,172 @@
+// Registry helpers of the robots manager (see robot_tree.h).
+#include "robots/engine/robot_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+#include "platform/drives/drives.h"
+#include "platform/registry/registry.h"
+
+namespace robots {
+namespace {
+
+std::optional<plat::RegistryKey> treeKey() {
+  return plat::RegistryKey::create(plat::RegRoot::CurrentUser, kRobotRegistry);
+}
+
+std::vector<long> versionParts(std::string_view text) {
+  std::vector<long> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t dot = text.find('.', start);
+    if (dot == std::string_view::npos) dot = text.size();
+    long n = 0;
+    for (std::size_t i = start; i < dot && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      n = std::min(n * 10 + (text[i] - '0'), 1000000L);
+    }
+    parts.push_back(n);
+    start = dot + 1;
+  }
+  return parts;
+}
+
+// True when `candidate` is a newer version than `own`: the first differing
+// part decides; parts beyond the own version's length do not count.
+bool isNewer(std::string_view candidate, std::string_view own) {
+  const auto c = versionParts(candidate);
+  const auto o = versionParts(own);
+  for (std::size_t i = 0; i < o.size() && i < c.size(); ++i) {
+    if (c[i] < o[i]) return false;
+    if (c[i] > o[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetRobotStatus(std::string_view status) {
+  if (auto key = treeKey()) key->setString("Robot status", status);
+}
+
+void SetRobotReport(std::string_view report) {
+  if (auto key = treeKey()) {
+    if (key->getString("Robot Report").value_or("") != report) key->setString("Robot Report", report);
+  }
+}
+
+void SetRobotValueAll(std::string_view name, std::uint32_t number) {
+  auto key = treeKey();
+  if (!key) return;
+  for (const std::string& sub : key->subkeyNames()) {
+    if (auto robot = key->openSubkey(sub)) robot->setDword(name, number);
+  }
+}
+
+std::string MakeCallNameUnique(std::string_view name) {
+  std::array<bool, 256> taken{};
+  if (auto key = treeKey()) {
+    for (const std::string& sub : key->subkeyNames()) {
+      auto robot = key->openSubkey(sub);
+      if (!robot) continue;
+      const std::string value = robot->getString().value_or("");
+      if (value == name) {
+        taken[0] = true;
+      } else if (value.size() > name.size() && value.find(name) != std::string::npos) {
+        // The first run of digits from the position of the name's length.
+        std::size_t i = name.size();
+        while (i < value.size() && !std::isdigit(static_cast<unsigned char>(value[i]))) ++i;
+        long n = 0;
+        while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])) && n <= 255) {
+          n = n * 10 + (value[i] - '0');
+          ++i;
+        }
+        if (n <= 255) taken[static_cast<std::size_t>(n)] = true;
+      }
+    }
+  }
+  if (!taken[0]) return std::string(name);
+  for (int n = 1; n <= 255; ++n) {
+    if (!taken[static_cast<std::size_t>(n)]) return std::string(name) + " (" + std::to_string(n) + ")";
+  }
+  return std::string(name);
+}
+
+std::string formatDriveProductName(std::string_view raw) {
+  std::string clean;
+  for (char ch : raw) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 32) continue;
+    clean += ch == '_' ? ' ' : static_cast<char>(std::toupper(byte));
+  }
+  // A device identifier ("...&VEN_X&PROD_Y#..." or "...CDROMX&...") gives its
+  // parts; a plain product text ("VENDOR MODEL") is kept as it is.
+  std::string cdrom, vendor, product;
+  bool structured = false;
+  std::size_t start = 0;
+  while (start <= clean.size()) {
+    std::size_t end = clean.find_first_of("&#", start);
+    if (end == std::string::npos) end = clean.size();
+    const std::string part = clean.substr(start, end - start);
+    if (part.rfind("CDROM", 0) == 0) {
+      cdrom = part.substr(5);
+      structured = true;
+    } else if (part.rfind("VEN", 0) == 0) {
+      vendor = part.size() > 4 ? part.substr(4) : "";
+      structured = true;
+    } else if (part.rfind("PROD", 0) == 0) {
+      product = part.size() > 5 ? part.substr(5) : "";
+      structured = true;
+    }
+    start = end + 1;
+  }
+  std::string result = !structured ? clean : !cdrom.empty() ? cdrom : vendor + " " + product;
+  if (result.size() > 31) result.resize(31);
+  while (!result.empty() && result.back() == ' ') result.pop_back();
+  return result;
+}
+
+std::string GetDriveProductName(char letter) {
+  const plat::DriveMap map = plat::DriveMap::load();
+  const plat::DriveInfo* drive = map.find(letter);
+  return drive ? formatDriveProductName(drive->productName) : std::string();
+}
+
+bool IsBluRayDrive(char letter) {
+  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kBluRayKey);
+  if (!key) return false;
+  const std::string product = GetDriveProductName(letter);
+  if (product.empty()) return false;
+  for (const std::string& sub : key->subkeyNames()) {
+    if (sub == product) return true;
+  }
+  return false;
+}
+
+void RegisterRobotManager(const std::filesystem::path& program) {
+  const std::string path = program.string();
+  if (auto versions = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                                                std::string(kHarnelVersionKey) + "\\" +
+                                                    std::string(kHarnelVersion))) {
+    versions->setString("", path);
+  }
+  if (auto tree = treeKey()) tree->setString("", path);
+}
+
+std::optional<std::filesystem::path> FindNewerVersion() {
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kHarnelVersionKey);
+  if (!key) return std::nullopt;
+  for (const std::string& sub : key->subkeyNames()) {
+    if (!isNewer(sub, kHarnelVersion)) continue;
+    auto version = key->openSubkey(sub);
+    if (!version) continue;
+    const std::string path = version->getString().value_or("");
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace robots
