@@ -23,6 +23,14 @@ namespace plat::regstore {
 
 namespace {
 
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 thread_local std::string t_error;
 
 // How long one attempt waits for another process's write lock, and how many
@@ -142,7 +150,7 @@ fs::path moveAside(const fs::path& store) {
   fs::path target = base;
   std::error_code ec;
   for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n) {
-    target = base + "-" + std::to_string(n);
+    target = base + numbered("-", n);
   }
   fs::rename(store, target, ec);
   if (ec) return {};

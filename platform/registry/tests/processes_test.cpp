@@ -15,6 +15,14 @@ using plat::RegRoot;
 
 namespace {
 
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 // Whether a shared value is one worker's whole payload: "id:round:" and 3000
 // bytes of the worker's letter (see registry_worker.cpp).
 bool whole(const std::string& value) {
@@ -53,13 +61,16 @@ TEST(RegistryProcesses, EightWritersLoseNothingAndTearNothing) {
 
   for (int w = 0; w < kWorkers; ++w) {
     EXPECT_EQ(results[w].exitCode, 0) << "worker " << w << ": " << results[w].err;
-    const auto own = RegistryKey::open(RegRoot::CurrentUser, "Stress\\Worker" + std::to_string(w));
+    const auto own = RegistryKey::open(RegRoot::CurrentUser, numbered("Stress\\Worker", w));
     ASSERT_TRUE(own) << w;
     EXPECT_EQ(own->getDword("count"), static_cast<std::uint32_t>(kRounds));
     for (int r = 0; r < kRounds; ++r) {
-      const auto value = own->getString("R" + std::to_string(r));
+      const auto value = own->getString(numbered("R", r));
       ASSERT_TRUE(value) << "worker " << w << " round " << r;
-      EXPECT_TRUE(value->starts_with(std::to_string(w) + ":" + std::to_string(r) + ":"));
+      std::string prefix = std::to_string(w);
+      prefix += numbered(":", r);
+      prefix += ':';
+      EXPECT_TRUE(value->starts_with(prefix));
     }
   }
   const auto stress = RegistryKey::open(RegRoot::CurrentUser, "Stress");

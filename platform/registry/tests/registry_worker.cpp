@@ -10,11 +10,22 @@
 
 namespace {
 
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 // The shared value of writer `id` in round `round`: a header and a long run
 // of one byte, so a value mixed from two writes shows.
 std::string payload(int id, int round) {
-  return std::to_string(id) + ":" + std::to_string(round) + ":" +
-         std::string(3000, static_cast<char>('A' + id));
+  std::string text = std::to_string(id);
+  text += numbered(":", round);
+  text += ':';
+  text.append(3000, static_cast<char>('A' + id));
+  return text;
 }
 
 bool whole(const std::string& value) {
@@ -36,15 +47,15 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     // Every worker creates the same keys at once, and one of its own.
     const auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                               "Stress\\Shared\\Sub" + std::to_string(round % 4));
-    const auto own = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                               "STRESS\\Worker" + std::to_string(id));
+                                               numbered("Stress\\Shared\\Sub", round % 4));
+    const auto own =
+        plat::RegistryKey::create(plat::RegRoot::CurrentUser, numbered("STRESS\\Worker", id));
     if (!key || !own) {
       std::fprintf(stderr, "worker %d: create failed: %s\n", id, plat::registryError().c_str());
       ++faults;
       continue;
     }
-    const std::string name = "R" + std::to_string(round);
+    const std::string name = numbered("R", round);
     if (!own->setString(name, payload(id, round)) || !own->setDword("Count", round + 1) ||
         !key->setBinary("Shared", payload(id, round))) {
       std::fprintf(stderr, "worker %d: write failed: %s\n", id, plat::registryError().c_str());

@@ -14,6 +14,14 @@ using plat::RegType;
 
 namespace {
 
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 RegistryKey make(std::string_view path, RegRoot root = RegRoot::CurrentUser) {
   auto key = RegistryKey::create(root, path);
   EXPECT_TRUE(key) << plat::registryError();
@@ -200,9 +208,9 @@ TEST(RegistrySemantics, ThreadsOfOneProcessShareTheStore) {
   std::vector<int> failures(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      const auto own = RegistryKey::create(RegRoot::CurrentUser, "Threads\\T" + std::to_string(t));
+      const auto own = RegistryKey::create(RegRoot::CurrentUser, numbered("Threads\\T", t));
       for (int r = 0; r < kRounds; ++r) {
-        if (!own || !own->setDword("R" + std::to_string(r), r)) ++failures[t];
+        if (!own || !own->setDword(numbered("R", r), r)) ++failures[t];
         if (!key.setString("Last", std::string(100, static_cast<char>('a' + t)))) ++failures[t];
       }
     });
@@ -210,7 +218,7 @@ TEST(RegistrySemantics, ThreadsOfOneProcessShareTheStore) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(failures[t], 0);
-    const auto own = key.openSubkey("T" + std::to_string(t));
+    const auto own = key.openSubkey(numbered("T", t));
     ASSERT_TRUE(own);
     EXPECT_EQ(own->valueNames().size(), static_cast<std::size_t>(kRounds));
   }

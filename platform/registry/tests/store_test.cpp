@@ -17,6 +17,14 @@ using plat::RegRoot;
 
 namespace {
 
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 std::vector<fs::path> asideFiles() {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(plat::registryPath().parent_path())) {
@@ -46,7 +54,7 @@ void expectWorkingStore() {
 TEST(RegistryStore, AFileThatIsNoDatabaseIsMovedAsideWhole) {
   const fs::path store = plat::registryPath();
   std::string garbage;
-  for (int i = 0; i < 200; ++i) garbage += "not a registry, line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i) garbage += numbered("not a registry, line ", i) + "\n";
   writeFile(store, garbage);
 
   testing::internal::CaptureStderr();

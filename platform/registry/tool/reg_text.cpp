@@ -7,6 +7,14 @@ namespace plat::regtext {
 
 namespace {
 
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -71,7 +79,7 @@ std::string typeName(RegType type) {
     case RegType::Binary:
       return "REG_BINARY";
   }
-  return "REG_" + std::to_string(static_cast<std::uint32_t>(type));
+  return numbered("REG_", static_cast<std::uint32_t>(type));
 }
 
 std::string formatValue(const RegValue& value) {

@@ -1,0 +1,100 @@
+// Speed of the registry store for what the programs do most: open a key by
+// its full path and read a value, write a value, create an existing key path,
+// list a robot's subkeys. Runs on a store of its own in a temporary
+// configuration folder, never on the user's registry.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/registry/registry.h"
+
+using plat::RegistryKey;
+using plat::RegRoot;
+
+namespace {
+
+// A prefix followed by a decimal number (built by appending, which keeps
+// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
+[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
+const std::string kRobot = "SOFTWARE\\Velmora Systems\\ZRRoboter\\20240101120000";
+
+RegistryKey robotKey() {
+  auto key = RegistryKey::create(RegRoot::CurrentUser, kRobot);
+  if (!key) std::abort();
+  return *key;
+}
+
+void BM_ReadStringFromOpenKey(benchmark::State& state) {
+  const auto key = robotKey();
+  key.setString("Model", "Velmora Robot 2000");
+  for (auto _ : state) benchmark::DoNotOptimize(key.getString("model"));
+}
+BENCHMARK(BM_ReadStringFromOpenKey);
+
+void BM_OpenPathAndReadDword(benchmark::State& state) {
+  robotKey().setDword("Online", 1);
+  for (auto _ : state) {
+    const auto key = RegistryKey::open(RegRoot::CurrentUser, kRobot);
+    benchmark::DoNotOptimize(key->getDword("Online"));
+  }
+}
+BENCHMARK(BM_OpenPathAndReadDword);
+
+void BM_WriteString(benchmark::State& state) {
+  const auto key = robotKey();
+  int n = 0;
+  for (auto _ : state) key.setString("Status", (++n & 1) ? "Loading" : "Loaded");
+}
+BENCHMARK(BM_WriteString);
+
+void BM_WriteBinary64K(benchmark::State& state) {
+  const auto key = robotKey();
+  const std::string bytes(64 * 1024, '\x5a');
+  for (auto _ : state) key.setBinary("Blob", bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64 * 1024);
+}
+BENCHMARK(BM_WriteBinary64K);
+
+void BM_CreateExistingPath(benchmark::State& state) {
+  robotKey();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(RegistryKey::create(RegRoot::CurrentUser, kRobot + "\\Writer1"));
+}
+BENCHMARK(BM_CreateExistingPath);
+
+void BM_ListSubkeys(benchmark::State& state) {
+  const auto key = robotKey();
+  for (int i = 1; i <= 26; ++i) key.createSubkey(numbered("Writer", i));
+  for (auto _ : state) benchmark::DoNotOptimize(key.subkeyNames());
+}
+BENCHMARK(BM_ListSubkeys);
+
+void BM_CreateAndDeleteTree(benchmark::State& state) {
+  const auto key = robotKey();
+  for (auto _ : state) {
+    for (int i = 1; i <= 8; ++i) key.createSubkey(numbered("Tree\\Writer", i))->setString("", "E:");
+    key.deleteSubkeyTree("Tree");
+  }
+}
+BENCHMARK(BM_CreateAndDeleteTree);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return 2;
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
