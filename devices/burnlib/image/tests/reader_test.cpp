@@ -1,0 +1,220 @@
+// The image reader on our own images (round trip for each file system), on
+// corrupt images, and the builder's refusal of bad sources: special files,
+// link loops, and sources that change while the image is read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "devices/burnlib/image/disc_reader.h"
+#include "devices/burnlib/image/image.h"
+#include "devices/burnlib/image/tests/fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace burn::image;
+using namespace imagetest;
+
+namespace {
+
+std::unique_ptr<Image> makeImage(const fs::path& src, const ImageOptions& options) {
+  Tree tree;
+  EXPECT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
+  VolumeInfo volume;
+  volume.label = u"Round Trip";
+  std::unique_ptr<Image> image;
+  Result r = Image::create(tree, volume, options, &image);
+  EXPECT_TRUE(r.ok()) << r.message();
+  return image;
+}
+
+Listing readAllFiles(const DiscReader& reader) {
+  Listing out;
+  for (const auto& f : reader.files()) {
+    std::string content;
+    if (!f.folder) {
+      EXPECT_TRUE(reader
+                      .readFile(f,
+                                [&](std::string_view piece) {
+                                  content.append(piece);
+                                  return Result::success();
+                                })
+                      .ok());
+    }
+    out[f.path] = f.folder ? "/" : content;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ImageReader, RoundTripInEveryFileSystem) {
+  const fs::path src = testenv::root() / "src";
+  makeFixtureTree(src);
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  auto image = makeImage(src, options);
+  const fs::path file = testenv::root() / "all.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  const struct {
+    FileSystem fs;
+    Names names;
+    const char* label;
+  } cases[] = {{FileSystem::Iso9660, Names::Iso, "Round Trip"},
+               {FileSystem::Joliet, Names::Joliet, "Round Trip"},
+               {FileSystem::Udf, Names::Udf, "Round Trip"},
+               {FileSystem::Auto, Names::Udf, "Round Trip"}};
+  for (const auto& c : cases) {
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(file, c.fs, &reader);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(readAllFiles(*reader), expectedListing(*image, c.names));
+    EXPECT_EQ(reader->volumeLabel(), c.label);
+  }
+  // Extraction gives the source tree back through UDF.
+  std::unique_ptr<DiscReader> reader;
+  ASSERT_TRUE(DiscReader::open(file, FileSystem::Udf, &reader).ok());
+  fs::create_directories(testenv::root() / "out");
+  ASSERT_TRUE(reader->extractTo(testenv::root() / "out").ok());
+  EXPECT_EQ(listFolder(testenv::root() / "out"), listFolder(src));
+}
+
+TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {
+  const fs::path src = testenv::root() / "src";
+  makeFixtureTree(src);
+  ImageOptions options;
+  options.udf = true;
+  auto image = makeImage(src, options);
+  std::string whole(image->size(), '\0');
+  ASSERT_TRUE(
+      image->readSectors(0, static_cast<std::uint32_t>(image->sectorCount()), whole.data()).ok());
+  for (std::size_t chunk : {std::size_t{65536}, std::size_t{777}}) {
+    ASSERT_TRUE(image->seekToBegin().ok());
+    std::string streamed, buffer(chunk, '\0');
+    for (std::size_t got = 1; got > 0;) {
+      ASSERT_TRUE(image->read(buffer.data(), chunk, &got).ok());
+      streamed.append(buffer.data(), got);
+    }
+    EXPECT_EQ(streamed, whole);
+  }
+  EXPECT_FALSE(image->readSectors(image->sectorCount() - 1, 2, whole.data()).ok());
+}
+
+TEST(ImageReader, CorruptImagesFailCleanly) {
+  const fs::path src = testenv::root() / "src";
+  writeFile(src / "a" / "b" / "c.txt", "c\n");
+  writeFile(src / "d.txt", "d\n");
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  auto image = makeImage(src, options);
+  const fs::path file = testenv::root() / "img.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  const std::string good = readAll(file);
+
+  // Not an image at all, and an image cut short.
+  writeFile(testenv::root() / "junk.iso", std::string(100000, 'x'));
+  writeFile(testenv::root() / "short.iso", good.substr(0, 258 * 2048));
+  for (const char* name : {"junk.iso", "short.iso"}) {
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(testenv::root() / name, FileSystem::Auto, &reader);
+    EXPECT_FALSE(r.ok()) << name;
+    EXPECT_FALSE(r.message().empty());
+  }
+
+  // Every structure byte damaged in turn (in place, then restored): open and
+  // read either succeed or fail with a message; nothing crashes, hangs or
+  // names a path outside the image's tree.
+  const fs::path bad = testenv::root() / "bad.iso";
+  fs::copy_file(file, bad);
+  const int fd = ::open(bad.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  int failures = 0;
+  for (std::size_t sector = 16; sector < good.size() / 2048 && sector < 300; ++sector) {
+    if (good.compare(sector * 2048, 2048, std::string(2048, '\0')) == 0) continue;
+    for (std::size_t at = sector * 2048; at < (sector + 1) * 2048; at += 5) {
+      const char flipped = static_cast<char>(good[at] ^ 0xA5);
+      ASSERT_EQ(::pwrite(fd, &flipped, 1, static_cast<off_t>(at)), 1);
+      for (FileSystem kind : {FileSystem::Iso9660, FileSystem::Joliet, FileSystem::Udf}) {
+        std::unique_ptr<DiscReader> reader;
+        Result r = DiscReader::open(bad, kind, &reader);
+        if (!r) {
+          ++failures;
+          EXPECT_FALSE(r.message().empty());
+          continue;
+        }
+        for (const auto& f : reader->files()) {
+          EXPECT_EQ(f.path.find("../"), std::string::npos);
+          if (!f.folder)
+            (void)reader->readFile(f, [](std::string_view) { return Result::success(); });
+        }
+      }
+      ASSERT_EQ(::pwrite(fd, &good[at], 1, static_cast<off_t>(at)), 1);
+    }
+  }
+  ::close(fd);
+  EXPECT_GT(failures, 0);
+}
+
+TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
+  const fs::path src = testenv::root() / "src";
+  writeFile(src / "ok.txt", "ok");
+  fs::create_directories(src / "loop");
+  fs::create_directory_symlink("..", src / "loop" / "up");
+  ASSERT_EQ(::mkfifo((testenv::root() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(testenv::root() / "self", testenv::root() / "self");
+
+  const struct {
+    fs::path source;
+    const char* says;
+  } files[] = {{testenv::root() / "fifo", "FIFO"},
+               {"/dev/null", "character device"},
+               {testenv::root() / "self", "symbolic-link loop"},
+               {testenv::root() / "missing", "No such file"}};
+  for (const auto& c : files) {
+    Tree tree;
+    Result r = tree.addFile(tree.root(), std::string_view("x"), c.source, 1);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find(c.says), std::string::npos) << r.message();
+  }
+  Tree tree;
+  Result r = tree.addDirectoryContents(tree.root(), src);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message().find("symbolic-link loop"), std::string::npos) << r.message();
+
+  Tree empty;
+  std::unique_ptr<Image> image;
+  EXPECT_FALSE(Image::create(empty, VolumeInfo{}, ImageOptions{}, &image).ok());
+}
+
+TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
+  const fs::path src = testenv::root() / "src";
+  const fs::path target = testenv::root() / "out" / "out.iso";
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"vanished", [](const fs::path& p) { fs::remove(p); }},
+      {"shrank", [](const fs::path& p) { fs::resize_file(p, 1000); }},
+      {"grew", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(src);
+    writeFile(src / "victim.bin", std::string(300000, 'v'));
+    writeFile(src / "other.txt", "other");
+    fs::remove_all(target.parent_path());
+    writeFile(target, "previous image");
+    auto image = makeImage(src, ImageOptions{});
+    c.change(src / "victim.bin");
+    Result r = writeImageFile(*image, target);
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_NE(r.message().find("victim.bin"), std::string::npos) << r.message();
+    // The target keeps what it held; no partial image is left beside it.
+    EXPECT_EQ(readAll(target), "previous image") << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+              1)
+        << c.what;
+  }
+}
