@@ -1,0 +1,105 @@
+// The robot library on the default simulated world: discovery, EEPROM, moves
+// with their natural outcomes, and results injected through the world.
+#include <gtest/gtest.h>
+
+#include "devices/robotlib/robotlib.h"
+#include "devices/sim/world.h"
+
+namespace {
+
+class RobotLib : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+    world = *sim::World::open();
+    world->addDiscs(sim::Place::inputBin(1, 1), 2, [] { return sim::Medium::blankDisc(5); });
+    ASSERT_EQ(ZR_Robots_Init(nullptr), 0);
+  }
+  void TearDown() override { ZR_Robots_Close(); }
+  std::size_t count(const sim::Place& p) { return world->discCount(p); }
+  std::optional<sim::World> world;
+};
+
+TEST_F(RobotLib, DiscoversTheDefaultRobot) {
+  int count = 0, ids[ZR_MAX_ROBOTS], types[ZR_MAX_ROBOTS];
+  unsigned char ready[ZR_MAX_ROBOTS];
+  ASSERT_EQ(ZR_Robots_Connect(&count, ids, types, ready), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_EQ(types[0], 4);
+  EXPECT_EQ(ready[0], 1);
+  char letters[ZR_MAX_ROBOTS];
+  int drives = 0;
+  ASSERT_EQ(ZR_Robots_EnumDrives(1, &drives, letters), 0);
+  ASSERT_EQ(drives, 2);
+  char name[256];
+  ASSERT_EQ(ZR_Robots_GetDriveName(letters[0], name, sizeof name), 0);
+  EXPECT_EQ(std::string(name).substr(0, 3), "E: ");
+  ZR_BinRecord bins{};
+  ASSERT_EQ(ZR_Robots_EnumBins(1, 1, &bins), 0);
+  EXPECT_EQ(bins.nCount, 1);
+  char device[256];
+  ASSERT_EQ(ZR_Robots_IoControl(1, ZR_IOCTL_DEVICE_TEXT, nullptr, 0, device, sizeof device), 0);
+  EXPECT_NE(std::string(device).find("VID_0723"), std::string::npos);
+
+  world->setFault("Unplugged.1", "1");
+  ASSERT_EQ(ZR_Robots_Connect(&count, ids, types, ready), 0);
+  EXPECT_EQ(count, 0);
+  world->clearFault("Unplugged.1");
+  world->setFault("NotReady.1", "1");
+  ASSERT_EQ(ZR_Robots_Connect(&count, ids, types, ready), 0);
+  EXPECT_EQ(ready[0], 0);
+}
+
+TEST_F(RobotLib, MovesHaveTheirNaturalOutcomes) {
+  const auto input = sim::Place::inputBin(1, 1), output = sim::Place::outputBin(1, 1);
+  const std::size_t discs = count(input);
+  EXPECT_EQ(ZR_Robots_UnloadDrive('E', 0, 2, 0), ZR_NO_DISC);     // empty drive
+  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_OK);
+  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_HAS_DISC);      // already holds one
+  EXPECT_EQ(ZR_Robots_LoadPrinter("Velmora Disc Printer (simulated)", 'E', 2, 0), ZR_OK);
+  EXPECT_EQ(ZR_Robots_UnloadPrinter("Velmora Disc Printer (simulated)", 0, 2, 0), ZR_OK);
+  EXPECT_EQ(ZR_Robots_LoadDrive('F', 0, 1, 0), ZR_OK);
+  EXPECT_EQ(ZR_Robots_UnloadDrive('F', 0, 4, 0), ZR_OK);          // to the reject place
+  EXPECT_EQ(count(output), 1u);
+  EXPECT_EQ(count(sim::Place::reject(1)), 1u);
+  EXPECT_EQ(count(input) + 2, discs);
+  while (count(input) > 0) world->move(input, output);
+  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_NO_DISC_LOAD);  // empty input bin
+  EXPECT_EQ(ZR_Robots_LoadDrive('Q', 0, 1, 0), ZR_NO_ROBOT);
+}
+
+TEST_F(RobotLib, InjectedResultsComeBackOnceAndMoveNothing) {
+  world->setFault("Result.ZR_Robots_LoadDrive", "420");
+  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), 420);
+  EXPECT_EQ(world->driveState('E'), sim::DriveState::NoDisc);
+  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_OK);
+  world->setFault("Result.ZR_Robots_Connect", "7");
+  int count = 0, ids[ZR_MAX_ROBOTS], types[ZR_MAX_ROBOTS];
+  unsigned char ready[ZR_MAX_ROBOTS];
+  EXPECT_EQ(ZR_Robots_Connect(&count, ids, types, ready), 7);
+}
+
+TEST_F(RobotLib, EepromKeepsItsStampAndReportsFaults) {
+  const unsigned char stamp[16] = "20260101120000";
+  ASSERT_EQ(ZR_Robots_WriteEEPROM(1, 0, stamp, 16), 0);
+  unsigned char back[ZR_EEPROM_SIZE] = {};
+  ASSERT_EQ(ZR_Robots_ReadEEPROM(1, back, ZR_EEPROM_SIZE), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back), 14), "20260101120000");
+  EXPECT_EQ(ZR_Robots_WriteEEPROM(1, 120, stamp, 16), ZR_BAD_ARGUMENT);
+  world->setFault("EepromReadFails.1", "1");
+  EXPECT_EQ(ZR_Robots_ReadEEPROM(1, back, ZR_EEPROM_SIZE), ZR_EEPROM_FAILED);
+  world->setFault("EepromWriteFails.1", "1");
+  EXPECT_EQ(ZR_Robots_WriteEEPROM(1, 0, stamp, 16), ZR_EEPROM_FAILED);
+}
+
+TEST_F(RobotLib, StartFailsWhenTheWorldSaysSo) {
+  ZR_Robots_Close();
+  world->setFault("RobotLibraryStart", "400");
+  EXPECT_EQ(ZR_Robots_Init(nullptr), 400);
+  int count = 0, ids[ZR_MAX_ROBOTS], types[ZR_MAX_ROBOTS];
+  unsigned char ready[ZR_MAX_ROBOTS];
+  EXPECT_EQ(ZR_Robots_Connect(&count, ids, types, ready), ZR_NOT_STARTED);
+}
+
+}  // namespace
