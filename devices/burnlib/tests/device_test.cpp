@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devices/burnlib/burn.h"
+#include "devices/burnlib/image/image.h"
 #include "devices/sim/world.h"
 #include "tests/support/test_env.h"
 
@@ -191,4 +192,50 @@ TEST(BurnDevice, FaultsFromTheWorld) {
   burn::Result result;
   EXPECT_FALSE(burn::Library::start({}, &result));
   EXPECT_FALSE(result.ok());
+}
+
+namespace {
+// The image of a small tree as the device layer reads it.
+class TreeImage : public burn::ImageSource {
+ public:
+  explicit TreeImage(burn::image::Image& image) : image_(image) {}
+  std::uint64_t size() const override { return image_.size(); }
+  burn::Result read(char* buffer, std::size_t length, std::size_t& got) override {
+    auto r = image_.read(buffer, length, &got);
+    return r ? burn::Result() : burn::Result(burn::Status::ReadFailed, r.message());
+  }
+  burn::Result rewind() override {
+    return image_.seekToBegin() ? burn::Result() : burn::Result(burn::Status::ReadFailed, "rewind");
+  }
+
+ private:
+  burn::image::Image& image_;
+};
+}  // namespace
+
+TEST(BurnDevice, ATreeBurnVerifiesAndShowsInTheViewFolder) {
+  Fixture f;
+  f.insert(sim::Medium::blankDisc(9));  // DVD+RW
+  const auto src = makeFile("tree.bin", 70000);
+  burn::image::Tree tree;
+  burn::image::Tree::Node* folder = nullptr;
+  ASSERT_TRUE(tree.addFolder(tree.root(), std::string_view("docs"), 1, &folder));
+  ASSERT_TRUE(tree.addFile(folder, std::string_view("tree.bin"), src, 2));
+  burn::image::VolumeInfo volume;
+  volume.label = u"TREE";
+  burn::image::ImageOptions options;
+  options.udf = true;
+  std::unique_ptr<burn::image::Image> image;
+  ASSERT_TRUE(burn::image::Image::create(tree, volume, options, &image));
+  TreeImage stream(*image);
+  auto dev = f.device();
+  ASSERT_TRUE(dev->trackAtOnceFromTree(stream, false));
+  EXPECT_TRUE(dev->verifyTree(stream));
+  EXPECT_EQ(dev->volumeLabel(), "TREE");
+  const auto shown = f.world->viewFolder('E') / "docs" / "tree.bin";
+  ASSERT_TRUE(fs::exists(shown));
+  EXPECT_EQ(fs::file_size(shown), 70000u);
+  // Blanking the rewritable disc empties its view.
+  ASSERT_TRUE(dev->blank(false));
+  EXPECT_FALSE(fs::exists(shown));
 }
