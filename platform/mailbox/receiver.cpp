@@ -93,7 +93,7 @@ struct Receiver::Listener {
       const auto now = Clock::now();
       for (const Connection& c : connections) {
         fds.push_back({c.fd.get(), POLLIN, 0});
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(c.deadline - now).count();
         int ms = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
         if (timeoutMs < 0 || ms < timeoutMs) timeoutMs = ms;
       }

@@ -158,6 +158,10 @@ TEST_F(mailbox_ipc, HandlerThatRunsANestedEventLoopGetsNoSecondMessageMeanwhile)
 
 TEST_F(mailbox_ipc, CaptionIsOwnedOnceAndFreeAfterTheOwnerEnds) {
   listen("OrvanePro3:Tandrel1");
+  // The owner's own main thread may send to itself (a program handing its
+  // first command to its own mailbox): acknowledged without the main thread.
+  ASSERT_EQ(mb::send("OrvanePro3:Tandrel1", 1002, "self"), mb::SendResult::Delivered);
+  ASSERT_TRUE(pumpUntil(1));
   mb::ClaimError error;
   EXPECT_FALSE(mb::claim("OrvanePro3:Tandrel1", &error));
   EXPECT_EQ(error.reason, mb::ClaimError::Taken);
