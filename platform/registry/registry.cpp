@@ -87,22 +87,26 @@ std::string joined(const std::string& base, const std::vector<std::string_view>&
   return base + "\\" + rest;
 }
 
-// Removes the key `id` and everything below it.
+// Removes the key `id` and everything below it. The tree is walked here
+// rather than in one recursive query, which would build temporary tables for
+// what is usually a handful of keys.
 void removeTree(Connection& c, std::int64_t id) {
-  {
-    auto q = c.query(
-        "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL "
-        "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
-        "DELETE FROM vals WHERE key IN (SELECT id FROM tree)");
-    q.bind(id);
+  std::vector<std::int64_t> tree{id};
+  for (std::size_t next = 0; next < tree.size(); ++next) {
+    auto q = c.query("SELECT id FROM keys WHERE parent = ?");
+    q.bind(tree[next]);
+    while (q.step()) tree.push_back(q.integer(0));
+  }
+  for (const auto key : tree) {
+    {
+      auto q = c.query("DELETE FROM vals WHERE key = ?");
+      q.bind(key);
+      q.step();
+    }
+    auto q = c.query("DELETE FROM keys WHERE id = ?");
+    q.bind(key);
     q.step();
   }
-  auto q = c.query(
-      "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL "
-      "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
-      "DELETE FROM keys WHERE id IN (SELECT id FROM tree)");
-  q.bind(id);
-  q.step();
 }
 
 // Deletes the key `relative` below `start` (alone, or with its tree).

@@ -173,15 +173,15 @@ class Store {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       bool begun = false;
       try {
-        exec(db_, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        Query(statement(mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN")).step();
         begun = true;
         Connection connection(db_);
         const bool ok = body(connection);
         if (!ok) {
-          exec(db_, "ROLLBACK");
+          Query(statement("ROLLBACK")).step();
           return false;
         }
-        exec(db_, "COMMIT");
+        Query(statement("COMMIT")).step();
         return true;
       } catch (const DbError& error) {
         if (begun && !sqlite3_get_autocommit(db_)) {
