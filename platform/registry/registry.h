@@ -42,11 +42,12 @@
 //   when the process first opens it is never written over or deleted: it is
 //   renamed, with its -wal and -shm files, to
 //   "registry.db.corrupt-<YYYYMMDD-HHMMSS>" beside it, a message saying so
-//   goes to standard error (and to registryError()), and a new empty store is
-//   created. Opening is serialised between processes by a lock file, so only
+//   goes to standard error, and a new empty store is created. Opening is
+//   serialised between processes by the lock file "registry.db.lock", so only
 //   one process moves a corrupt file aside. A store that cannot be opened for
-//   another reason (no permission, no space) is left alone and every call
-//   fails.
+//   another reason (no permission, no space, a folder in its place) is left
+//   alone and every call fails.
+// - The store is created readable by its owner only.
 //
 // Errors
 // - Calls return false or nothing on failure; registryError() gives the
