@@ -191,6 +191,11 @@ TEST(Trimbel, FailuresEndWithOneErrorAndChangeNothing) {
     }
   }
   EXPECT_FALSE(fs::exists(testenv::root() / "no"));
+
+  // A burning library that does not start still ends the run with one record.
+  auto world = toolharness::worldWith(nullptr);
+  ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
+  EXPECT_EQ(run("E:", good), std::vector<std::string>{"Error:System"});
 }
 
 TEST(Trimbel, AWriteThatFailsOnTheWayEndsWithError) {
