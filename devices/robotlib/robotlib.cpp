@@ -85,12 +85,18 @@ const sim::RobotConfig* robotOfPrinter(const sim::World& w, std::string_view nam
 
 int resultOf(sim::MoveResult result, int whenEmpty, int whenOccupied) {
   switch (result) {
-    case sim::MoveResult::Ok: return ZR_OK;
-    case sim::MoveResult::NoDisc: return whenEmpty;
-    case sim::MoveResult::Occupied: return whenOccupied;
-    case sim::MoveResult::BinFull: return ZR_BIN_FULL;
-    case sim::MoveResult::NoSuchPlace: return ZR_NO_ROBOT;
-    default: return ZR_MOVE_FAILED;
+    case sim::MoveResult::Ok:
+      return ZR_OK;
+    case sim::MoveResult::NoDisc:
+      return whenEmpty;
+    case sim::MoveResult::Occupied:
+      return whenOccupied;
+    case sim::MoveResult::BinFull:
+      return ZR_BIN_FULL;
+    case sim::MoveResult::NoSuchPlace:
+      return ZR_NO_ROBOT;
+    default:
+      return ZR_MOVE_FAILED;
   }
 }
 
@@ -419,7 +425,8 @@ int ZR_Robots_Close() {
 int ZR_Robots_IoControl(int robot, int code, const char* command, int length, char* reply,
                         int replySize) {
   std::string text;
-  if (command && length > 0) text.assign(command, strnlen(command, static_cast<std::size_t>(length)));
+  if (command && length > 0)
+    text.assign(command, strnlen(command, static_cast<std::size_t>(length)));
   if (code == ZR_IOCTL_START) return ZR_OK;
   if (code == ZR_IOCTL_SERVICE) {
     // The service window asks about what the library is doing; it runs in its
@@ -430,8 +437,9 @@ int ZR_Robots_IoControl(int robot, int code, const char* command, int length, ch
     if (text.rfind("ZR_INIT", 0) == 0) {
       copyOut(reply, replySize, "ZR_ROBOTS_OK");
     } else if (text == "ZR_GET_RBMODEL") {
-      const std::string model =
-          !status.model.empty() ? status.model : w->robots().empty() ? "" : w->robots()[0].model;
+      const std::string model = !status.model.empty() ? status.model
+                                : w->robots().empty() ? ""
+                                                      : w->robots()[0].model;
       copyOut(reply, replySize, model);
     } else if (text == "ZR_GET_CMD") {
       copyOut(reply, replySize, status.command);
@@ -455,8 +463,8 @@ int ZR_Robots_IoControl(int robot, int code, const char* command, int length, ch
   }
   switch (code) {
     case ZR_IOCTL_DEVICE_TEXT:
-      copyOut(reply, replySize, "USB\\VID_" + r->vid + "&PID_" + r->pid + "\\SIM" +
-                                    std::to_string(r->library));
+      copyOut(reply, replySize,
+              "USB\\VID_" + r->vid + "&PID_" + r->pid + "\\SIM" + std::to_string(r->library));
       return ZR_OK;
     case ZR_IOCTL_COMMAND:
       if (text == "SENSOR-INFO") {

@@ -24,15 +24,15 @@ inline constexpr int ZR_NO_DISC = 423;
 inline constexpr int ZR_HAS_DISC = 426;
 inline constexpr int ZR_NO_DISC_LOAD = 430;
 // Other results of this library.
-inline constexpr int ZR_NOT_STARTED = 500;     // a call before ZR_Robots_Init
-inline constexpr int ZR_INIT_FAILED = 501;     // the library could not start
-inline constexpr int ZR_NO_ROBOT = 502;        // no robot, drive or printer of that name
-inline constexpr int ZR_EEPROM_FAILED = 503;   // the robot's memory cannot be read or written
-inline constexpr int ZR_BAD_ARGUMENT = 504;    // a buffer or value the call cannot use
-inline constexpr int ZR_ROBOT_NOT_READY = 505; // the robot does not answer
-inline constexpr int ZR_BIN_FULL = 506;        // the output bin holds its capacity
-inline constexpr int ZR_PLACE_FULL = 507;      // the reject place already holds a disc
-inline constexpr int ZR_MOVE_FAILED = 508;     // the world could not carry out the move
+inline constexpr int ZR_NOT_STARTED = 500;      // a call before ZR_Robots_Init
+inline constexpr int ZR_INIT_FAILED = 501;      // the library could not start
+inline constexpr int ZR_NO_ROBOT = 502;         // no robot, drive or printer of that name
+inline constexpr int ZR_EEPROM_FAILED = 503;    // the robot's memory cannot be read or written
+inline constexpr int ZR_BAD_ARGUMENT = 504;     // a buffer or value the call cannot use
+inline constexpr int ZR_ROBOT_NOT_READY = 505;  // the robot does not answer
+inline constexpr int ZR_BIN_FULL = 506;         // the output bin holds its capacity
+inline constexpr int ZR_PLACE_FULL = 507;       // the reject place already holds a disc
+inline constexpr int ZR_MOVE_FAILED = 508;      // the world could not carry out the move
 
 inline constexpr int ZR_MAX_ROBOTS = 26;
 inline constexpr int ZR_EEPROM_SIZE = 128;

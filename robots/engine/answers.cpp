@@ -22,7 +22,6 @@ bool answerFor(int state, int code, std::string_view source, std::string_view re
   return answered;
 }
 
-
 bool answerWords(int state, int code, bool ok, std::string_view source, std::string_view reply,
                  std::string& result, std::string& info) {
   switch (state) {

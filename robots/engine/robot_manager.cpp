@@ -165,7 +165,8 @@ void RobotManager::start(const std::string& argumentText) {
 }
 
 void RobotManager::ReceiveCommand(std::string_view bytes) {
-  std::string text(plat::cutUtf8(bytes.substr(0, std::min(bytes.size(), kCommandRoom)), kCommandRoom));
+  std::string text(
+      plat::cutUtf8(bytes.substr(0, std::min(bytes.size(), kCommandRoom)), kCommandRoom));
   if (const auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
   log("Message coming: " + text);
   queue_.push_back(text);
@@ -181,7 +182,8 @@ void RobotManager::tmrParseArgumentsTimer() {
     return;
   }
   ExecuteRobotCommand();
-  if (!queue_.empty()) tmrParseArguments_.start(shared_.nStateCode.load() == kIdle ? 0 : plat::scaledMs(1000));
+  if (!queue_.empty())
+    tmrParseArguments_.start(shared_.nStateCode.load() == kIdle ? 0 : plat::scaledMs(1000));
 }
 
 // ---------------------------------------------------------------- lookups
@@ -255,9 +257,9 @@ void RobotManager::ExecuteRobotCommand() {
 
   log("Parsing command: " + text);
   RobotCommandLine cmd = RobotCommandLine::parse(text);
-  const std::string parsed = format("Caller: [%s]; Action: [%s]; Device: [%s]; Source: [%s]",
-                                    cmd.caller.c_str(), cmd.action.c_str(), cmd.target.c_str(),
-                                    cmd.source.c_str());
+  const std::string parsed =
+      format("Caller: [%s]; Action: [%s]; Device: [%s]; Source: [%s]", cmd.caller.c_str(),
+             cmd.action.c_str(), cmd.target.c_str(), cmd.source.c_str());
   log(parsed);
   trace(parsed);
 
@@ -517,8 +519,9 @@ void RobotManager::robotAction(const RobotCommandLine& cmd, int robotId) {
     std::lock_guard lock(shared_.tablesMutex);
     for (const auto& d : shared_.tables.drives) {
       if (!d.bUsed || d.nRobotID != p.nWorkingRobotID) continue;
-      const bool match = isDriveText(cmd.source) ? (!d.szDriveName.empty() && d.szDriveName[0] == cmd.source[0])
-                                                 : d.szDriveName.find(cmd.source) != std::string::npos;
+      const bool match = isDriveText(cmd.source)
+                             ? (!d.szDriveName.empty() && d.szDriveName[0] == cmd.source[0])
+                             : d.szDriveName.find(cmd.source) != std::string::npos;
       if (match) {
         p.nBinNumber = static_cast<unsigned char>(d.cDriveLetter);
         p.MoveMode = 2;
@@ -555,9 +558,7 @@ void RobotManager::AddCaller(const std::string& caption, const RobotCommandLine&
   emit viewChanged();
 }
 
-void RobotManager::updateExit() {
-  exitEnabled_ = robotRows_.empty() || callers_.empty();
-}
+void RobotManager::updateExit() { exitEnabled_ = robotRows_.empty() || callers_.empty(); }
 
 void RobotManager::parkRobot(int id) {
   if (thread_) thread_->post([id] { ZR_Robots_Park(id); });
@@ -615,7 +616,8 @@ void RobotManager::tmrDeviceChangedTimer() {
       const auto result =
           plat::mailbox::send(caller, plat::COPYDATA_NOTIFY, plat::packNotify(record));
       if (result == plat::mailbox::SendResult::Delivered) {
-        log(format("Notify Caller: [%s]; Action: [%s]; Device: [%s]; Result: [%s]; Additional "
+        log(
+            format("Notify Caller: [%s]; Action: [%s]; Device: [%s]; Result: [%s]; Additional "
                    "Info: [%s]\n",
                    caller.c_str(), "Refresh", "", "", ""));
       } else {
@@ -640,10 +642,10 @@ void RobotManager::notifyDirect(const std::string& caller, const std::string& de
   sender_.post([this, caller, f, record, code] {
     const auto sent = plat::mailbox::send(caller, plat::COPYDATA_NOTIFY, plat::packNotify(record));
     if (sent == plat::mailbox::SendResult::Delivered) {
-      log(format("Notify Caller: [%s]; Action: [%s]; Device: [%s]; Result: [%s]; Additional "
-                 "Info: [%s]\n",
-                 caller.c_str(), f.action.c_str(), f.device.c_str(), f.result.c_str(),
-                 f.info.c_str()));
+      log(format(
+          "Notify Caller: [%s]; Action: [%s]; Device: [%s]; Result: [%s]; Additional "
+          "Info: [%s]\n",
+          caller.c_str(), f.action.c_str(), f.device.c_str(), f.result.c_str(), f.info.c_str()));
       QMetaObject::invokeMethod(
           this,
           [this, line = caller + ": " + f.action + "->" + f.result + " [" + std::to_string(code) +

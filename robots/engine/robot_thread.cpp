@@ -17,8 +17,8 @@
 namespace robots {
 namespace {
 
-using plat::RegRoot;
 using plat::RegistryKey;
+using plat::RegRoot;
 
 std::string format(const char* pattern, auto... args) {
   char buffer[1024];
@@ -215,10 +215,9 @@ std::string RobotThread::identityOf(int id) {
     sinks_.log(format("Autoloader [%d] EEProm: %s", id, printable.c_str()));
     if (std::string stamp = stampOf(data); !stamp.empty()) return stamp;
     auto tree = RegistryKey::open(RegRoot::CurrentUser, kRobotRegistry);
-    const std::string stamp =
-        makeIdentityStamp(std::time(nullptr), lastStamp_, [&](const std::string& s) {
-          return tree && tree->openSubkey(s).has_value();
-        });
+    const std::string stamp = makeIdentityStamp(
+        std::time(nullptr), lastStamp_,
+        [&](const std::string& s) { return tree && tree->openSubkey(s).has_value(); });
     std::array<unsigned char, 16> record{};
     std::copy(stamp.begin(), stamp.end(), record.begin());
     if (!stamp.empty() && ZR_Robots_WriteEEPROM(id, 0, record.data(), 16) == 0) {
@@ -574,12 +573,24 @@ int RobotThread::move(int state, ActionParams p) {
 int RobotThread::command(int state, const ActionParams& p, std::string& reply) {
   std::string text;
   switch (state) {
-    case kSensors: text = "SENSOR-INFO"; break;
-    case kFeed: text = "LOADER-FEED"; break;
-    case kClipUp: text = "CLIP-UP"; break;
-    case kClipDown: text = "CLIP-DOWN"; break;
-    case kBypass: text = p.szBypassCommand; break;
-    default: text = "ZR_GET_CMD_STATUS/" + p.szCommandTarget; break;
+    case kSensors:
+      text = "SENSOR-INFO";
+      break;
+    case kFeed:
+      text = "LOADER-FEED";
+      break;
+    case kClipUp:
+      text = "CLIP-UP";
+      break;
+    case kClipDown:
+      text = "CLIP-DOWN";
+      break;
+    case kBypass:
+      text = p.szBypassCommand;
+      break;
+    default:
+      text = "ZR_GET_CMD_STATUS/" + p.szCommandTarget;
+      break;
   }
   std::vector<std::pair<int, std::string>> robots;  // id, identity
   {

@@ -53,7 +53,8 @@ void SetRobotStatus(std::string_view status) {
 
 void SetRobotReport(std::string_view report) {
   if (auto key = treeKey()) {
-    if (key->getString("Robot Report").value_or("") != report) key->setString("Robot Report", report);
+    if (key->getString("Robot Report").value_or("") != report)
+      key->setString("Robot Report", report);
   }
 }
 
@@ -89,7 +90,8 @@ std::string MakeCallNameUnique(std::string_view name) {
   }
   if (!taken[0]) return std::string(name);
   for (int n = 1; n <= 255; ++n) {
-    if (!taken[static_cast<std::size_t>(n)]) return std::string(name) + " (" + std::to_string(n) + ")";
+    if (!taken[static_cast<std::size_t>(n)])
+      return std::string(name) + " (" + std::to_string(n) + ")";
   }
   return std::string(name);
 }
@@ -147,9 +149,9 @@ bool IsBluRayDrive(char letter) {
 
 void RegisterRobotManager(const std::filesystem::path& program) {
   const std::string path = program.string();
-  if (auto versions = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                                std::string(kHarnelVersionKey) + "\\" +
-                                                    std::string(kHarnelVersion))) {
+  if (auto versions = plat::RegistryKey::create(
+          plat::RegRoot::CurrentUser,
+          std::string(kHarnelVersionKey) + "\\" + std::string(kHarnelVersion))) {
     versions->setString("", path);
   }
   if (auto tree = treeKey()) tree->setString("", path);

@@ -25,7 +25,8 @@ TfrmMain::TfrmMain(plat::mailbox::Claim claim, bool showWindow) : bShowWindow_(s
   resize(800, 600);
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
-  lblSimulated = new QLabel("Simulated robots: the robots shown here belong to the simulated world.");
+  lblSimulated =
+      new QLabel("Simulated robots: the robots shown here belong to the simulated world.");
   layout->addWidget(lblSimulated);
   ListBox1 = new QListWidget;
   lvRobots = listView({"Call Name", "ID", "Owner", "Model"});
@@ -106,16 +107,16 @@ void TfrmMain::RefreshView() {
   for (const auto& row : engine_.robotRows()) {
     std::string owner;
     if (const auto* robot = tables.robotById(row.id)) owner = robot->szOwner;
-    lvRobots->addTopLevelItem(new QTreeWidgetItem(
-        {QString::fromStdString(row.callName), QString::number(row.id),
-         QString::fromStdString(owner), QString::fromStdString(row.model)}));
+    lvRobots->addTopLevelItem(
+        new QTreeWidgetItem({QString::fromStdString(row.callName), QString::number(row.id),
+                             QString::fromStdString(owner), QString::fromStdString(row.model)}));
   }
   lvNotifyMessage->clear();
   for (const auto& a : engine_.answerQueue()) {
-    lvNotifyMessage->addTopLevelItem(new QTreeWidgetItem(
-        {QString::fromStdString(a.caller), QString::fromStdString(a.device),
-         QString::fromStdString(a.action), QString::fromStdString(a.result),
-         QString::fromStdString(a.info)}));
+    lvNotifyMessage->addTopLevelItem(
+        new QTreeWidgetItem({QString::fromStdString(a.caller), QString::fromStdString(a.device),
+                             QString::fromStdString(a.action), QString::fromStdString(a.result),
+                             QString::fromStdString(a.info)}));
   }
   lvCallers->clear();
   for (const auto& c : engine_.callers()) {

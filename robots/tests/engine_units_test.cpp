@@ -69,14 +69,22 @@ TEST(Answers, WordsByStateAndCode) {
     const char* result;
     const char* info;
   } cases[] = {
-      {kLoadWriter, 0, "OK", " "},          {kLoadWriter, 400, "OK", " "},
-      {kLoadWriter, 420, "Error", "Tray Locked"}, {kLoadWriter, 423, "Error", "No disc"},
-      {kLoadWriter, 426, "Error", "Has disc"},    {kLoadWriter, 430, "Error", "No disc"},
-      {kLoadPrinter, 999, "Error", "Unknown"},    {kUnloadWriter, 0, "OK", ""},
-      {kUnloadWriter, 423, "Error", "No disc"},   {kUnloadWriter, 430, "Error", ""},
-      {kUnloadPrinter, 420, "Error", "Tray Locked"}, {kRejectWriter, 423, "Error", ""},
-      {kRejectWriter, 400, "OK", ""},             {kSensors, 999, "OK", "reply"},
-      {kBypass, 0, "OK", "STEP-FORWARD\nreply"},  {kFeed, 423, "Error", "\nreply"},
+      {kLoadWriter, 0, "OK", " "},
+      {kLoadWriter, 400, "OK", " "},
+      {kLoadWriter, 420, "Error", "Tray Locked"},
+      {kLoadWriter, 423, "Error", "No disc"},
+      {kLoadWriter, 426, "Error", "Has disc"},
+      {kLoadWriter, 430, "Error", "No disc"},
+      {kLoadPrinter, 999, "Error", "Unknown"},
+      {kUnloadWriter, 0, "OK", ""},
+      {kUnloadWriter, 423, "Error", "No disc"},
+      {kUnloadWriter, 430, "Error", ""},
+      {kUnloadPrinter, 420, "Error", "Tray Locked"},
+      {kRejectWriter, 423, "Error", ""},
+      {kRejectWriter, 400, "OK", ""},
+      {kSensors, 999, "OK", "reply"},
+      {kBypass, 0, "OK", "STEP-FORWARD\nreply"},
+      {kFeed, 423, "Error", "\nreply"},
       {kPrinterInfo, 423, "Error", "reply"},
   };
   for (const auto& c : cases) {
@@ -124,8 +132,9 @@ TEST(IdentityStamp, TwoRobotsInOneSecondGetDistinctStamps) {
   EXPECT_EQ(first.size(), 14u);
   EXPECT_NE(first, second);
   // A stamp the tree already has is skipped too.
-  const std::string third =
-      makeIdentityStamp(now + 100, last, [&](const std::string& s) { return s != first && s != second && s.back() != '9'; });
+  const std::string third = makeIdentityStamp(now + 100, last, [&](const std::string& s) {
+    return s != first && s != second && s.back() != '9';
+  });
   EXPECT_EQ(third.size(), 14u);
 }
 
@@ -147,7 +156,8 @@ TEST(CallNames, SameModelGetsNumberedNames) {
 
 TEST(DriveProductName, FormatsDeviceIdentifiersAndPlainNames) {
   EXPECT_EQ(formatDriveProductName("Velmora Sim-DVDRW"), "VELMORA SIM-DVDRW");
-  EXPECT_EQ(formatDriveProductName("IDE#CdRomPIONEER_DVD-RW__DVR-112D#5&1f"), "PIONEER DVD-RW  DVR-112D");
+  EXPECT_EQ(formatDriveProductName("IDE#CdRomPIONEER_DVD-RW__DVR-112D#5&1f"),
+            "PIONEER DVD-RW  DVR-112D");
   EXPECT_EQ(formatDriveProductName("SCSI#CdRom&Ven_HL-DT-ST&Prod_BD-RE__BH10LS30#4&2"),
             "HL-DT-ST BD-RE  BH10LS30");
   EXPECT_EQ(formatDriveProductName(std::string(50, 'A') + "  "), std::string(31, 'A'));

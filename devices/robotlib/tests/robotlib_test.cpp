@@ -1,8 +1,9 @@
 // The robot library on the default simulated world: discovery, EEPROM, moves
 // with their natural outcomes, and results injected through the world.
+#include "devices/robotlib/robotlib.h"
+
 #include <gtest/gtest.h>
 
-#include "devices/robotlib/robotlib.h"
 #include "devices/sim/world.h"
 
 namespace {
@@ -54,13 +55,13 @@ TEST_F(RobotLib, DiscoversTheDefaultRobot) {
 TEST_F(RobotLib, MovesHaveTheirNaturalOutcomes) {
   const auto input = sim::Place::inputBin(1, 1), output = sim::Place::outputBin(1, 1);
   const std::size_t discs = count(input);
-  EXPECT_EQ(ZR_Robots_UnloadDrive('E', 0, 2, 0), ZR_NO_DISC);     // empty drive
+  EXPECT_EQ(ZR_Robots_UnloadDrive('E', 0, 2, 0), ZR_NO_DISC);  // empty drive
   EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_OK);
-  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_HAS_DISC);      // already holds one
+  EXPECT_EQ(ZR_Robots_LoadDrive('E', 0, 1, 0), ZR_HAS_DISC);  // already holds one
   EXPECT_EQ(ZR_Robots_LoadPrinter("Velmora Disc Printer (simulated)", 'E', 2, 0), ZR_OK);
   EXPECT_EQ(ZR_Robots_UnloadPrinter("Velmora Disc Printer (simulated)", 0, 2, 0), ZR_OK);
   EXPECT_EQ(ZR_Robots_LoadDrive('F', 0, 1, 0), ZR_OK);
-  EXPECT_EQ(ZR_Robots_UnloadDrive('F', 0, 4, 0), ZR_OK);          // to the reject place
+  EXPECT_EQ(ZR_Robots_UnloadDrive('F', 0, 4, 0), ZR_OK);  // to the reject place
   EXPECT_EQ(count(output), 1u);
   EXPECT_EQ(count(sim::Place::reject(1)), 1u);
   EXPECT_EQ(count(input) + 2, discs);

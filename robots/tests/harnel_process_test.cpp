@@ -1,0 +1,246 @@
+// Harnel started as a process on the default simulated world, with in-test
+// callers: the robot tree, the answers, real disc moves, ownership, callers
+// that die, injected results, identity across restarts, single instance.
+#include <signal.h>
+
+#include "robots/tests/harnel_fixture.h"
+
+using namespace harneltest;
+
+namespace {
+const std::string kPrinter = "Velmora Disc Printer (simulated)";
+}
+
+TEST_F(HarnelTest, PublishesTheRobotTree) {
+  startHarnel();
+  const auto ids = robotIds();
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].size(), 14u);  // the EEPROM stamp
+  auto robot = robotKey();
+  ASSERT_TRUE(robot);
+  EXPECT_EQ(robot->getString().value_or(""), "Velmora DiscRobot 3000 (simulated)");
+  EXPECT_EQ(robot->getString("Model").value_or(""), "Velmora DiscRobot 3000 (simulated)");
+  EXPECT_EQ(robot->getString("Style").value_or(""), "Writer-Printer");
+  EXPECT_EQ(robot->getDword("Online"), 1u);
+  EXPECT_EQ(robot->getDword("Writers"), 2u);
+  EXPECT_EQ(robot->getDword("Printers"), 1u);
+  EXPECT_EQ(robot->getDword("Input"), 1u);
+  EXPECT_EQ(robot->getDword("Output"), 1u);
+  EXPECT_EQ(robot->getDword("VID"), 723u);
+  EXPECT_EQ(robot->getDword("PID"), 12u);
+  EXPECT_EQ(robot->getString("Action result").value_or("x"), "");
+  EXPECT_EQ(robotKey("Writer1")->getString().value_or(""), "E: VELMORA SIM-DVDRW");
+  EXPECT_EQ(robotKey("Writer2")->getString().value_or(""), "F: VELMORA SIM-DVDRW");
+  EXPECT_EQ(robotKey("Writer1")->getDword("BluRay"), 0u);
+  EXPECT_EQ(robotKey("Writer1")->getString("Status").value_or(""), "Empty");
+  EXPECT_EQ(robotKey("Printer1")->getString().value_or(""), kPrinter);
+  EXPECT_EQ(robotKey("InputBin1")->getString().value_or(""), "Input 1");
+  EXPECT_EQ(robotKey("OutputBin1")->getString().value_or(""), "Output 1");
+  // Every robot goes offline when the program ends.
+  stopHarnel();
+  EXPECT_EQ(robotKey()->getDword("Online"), 0u);
+}
+
+TEST_F(HarnelTest, AnswersCommandsAndMovesDiscsWithoutLosingAny) {
+  startHarnel();
+  const std::string id = robotIds().at(0);
+  Caller a("Caller A"), b("Caller B");
+  auto answer = a.ask({"--action", "Check"});
+  EXPECT_EQ(answer.device, "Version 2.9.9.7");
+  EXPECT_EQ(answer.info, "Single");
+  answer = a.ask({"--action", "Reserve", "--target", id});
+  EXPECT_EQ(answer.result, "OK");
+  EXPECT_EQ(answer.info, "");
+  answer = b.ask({"--action", "Reserve", "--target", id});
+  EXPECT_EQ(answer.result + "/" + answer.info, "Error/Occupied");
+  EXPECT_EQ(b.ask({"--action", "Check", "--target", id}).info, "Occupied");
+  EXPECT_EQ(a.ask({"--action", "Check", "--target", id}).info, "Free");
+  EXPECT_EQ(b.ask({"--action", "Check"}).info, "Shared");
+  answer = b.ask({"--action", "load", "--target", "E:"});
+  EXPECT_EQ(answer.result + "/" + answer.info, "Error/Occupied");
+  EXPECT_EQ(world_->driveState('E'), sim::DriveState::NoDisc);
+  // A release by B of A's robot answers OK and changes nothing.
+  EXPECT_EQ(b.ask({"--action", "Release", "--target", id}).result, "OK");
+  EXPECT_EQ(b.ask({"--action", "load", "--target", "E:"}).info, "Occupied");
+  EXPECT_EQ(b.ask({"--action", "Reserve", "--target", "nobody"}).info, "No device");
+
+  const auto input = sim::Place::inputBin(1, 1), output = sim::Place::outputBin(1, 1);
+  const std::size_t before = world_->discCount(input);
+  for (int i = 0; i < 20; ++i) {
+    const std::string drive = i % 2 ? "F:" : "e:";  // a lower-case letter is the same drive
+    answer = a.ask({"--action", "load", "--target", drive});
+    ASSERT_EQ(answer.result + "/" + answer.info, "OK/ ") << i;
+    ASSERT_EQ(answer.action, "load");
+    answer = a.ask({"--action", "unload", "--target", drive});
+    ASSERT_EQ(answer.result + "/" + answer.info, "OK/") << i;
+  }
+  EXPECT_EQ(world_->discCount(output), 20u);
+  EXPECT_EQ(world_->discCount(input), before - 20);
+  EXPECT_EQ(world_->allDiscs().size(), before);
+  EXPECT_EQ(robotKey("Writer1")->getString("Status").value_or(""), "Unloaded");
+
+  // Empty drive, reject, and a printer load from a writer.
+  answer = a.ask({"--action", "unload", "--target", "E:"});
+  EXPECT_EQ(answer.result + "/" + answer.info, "Error/No disc");
+  EXPECT_EQ(a.ask({"--action", "load", "--target", "E:"}).result, "OK");
+  answer = a.ask({"--action", "load", "--target", kPrinter, "--source", "E:"});
+  EXPECT_EQ(answer.result, "OK");
+  EXPECT_EQ(world_->discCount(sim::Place::printer(1, 1)), 1u);
+  EXPECT_EQ(a.ask({"--action", "reject", "--target", kPrinter}).result, "OK");
+  EXPECT_EQ(world_->discCount(sim::Place::reject(1)), 1u);
+  EXPECT_EQ(a.ask({"--action", "Release"}).result, "OK");
+  EXPECT_EQ(b.ask({"--action", "Check", "--target", id}).info, "Free");
+}
+
+TEST_F(HarnelTest, UnknownTargetsAndVerbsMoveNothing) {
+  startHarnel();
+  Caller a("Caller A");
+  a.command({"--action", "load", "--target", "Q:"});
+  a.command({"--action", "load"});
+  a.command({"--action", "frobnicate", "--target", "E:"});
+  a.command({"--action"});
+  // Only the last command answers; nothing before it moved a disc.
+  auto answer = a.ask({"--action", "Check"});
+  EXPECT_EQ(answer.action, "Check");
+  EXPECT_EQ(world_->driveState('E'), sim::DriveState::NoDisc);
+  EXPECT_EQ(world_->driveState('F'), sim::DriveState::NoDisc);
+  // A load after a load of E: never falls back on the earlier robot target.
+  EXPECT_EQ(a.ask({"--action", "load", "--target", "E:"}).result, "OK");
+  a.command({"--action", "load", "--target", "nothing"});
+  EXPECT_EQ(a.ask({"--action", "Check"}).action, "Check");
+  EXPECT_EQ(world_->driveState('F'), sim::DriveState::NoDisc);
+}
+
+TEST_F(HarnelTest, ACallerThatDiesLosesItsRobot) {
+  startHarnel();
+  const std::string id = robotIds().at(0);
+  Caller a("Caller A");
+  // B is another program that reserves and then ends without releasing.
+  const auto listener = plat::startProgram(testenv::program("velmora-mbox"),
+                                           {"listen", "Caller B", "--timeout-ms", "120000"},
+                                           plat::Show::Hidden, plat::ExitWatch::Watched);
+  ASSERT_TRUE(listener.started);
+  ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("Caller B", 1s); }, 20s));
+  testenv::run(testenv::program("Harnel"),
+               {"--caller", "Caller B", "--action", "Reserve", "--target", id}, 30s);
+  EXPECT_TRUE(testenv::waitFor(
+      [&] {
+        return a.ask({"--action", "Check", "--target", id}).info == "Occupied";
+      },
+      30s));
+  EXPECT_EQ(a.ask({"--action", "load", "--target", "E:"}).info, "Occupied");
+  kill(listener.pid, SIGKILL);
+  plat::waitForExit(listener.pid, 10s);
+  // About five seconds (scaled) later the robot is free again.
+  bool freed = testenv::waitFor(
+      [&] {
+        return a.ask({"--action", "Check", "--target", id}).info == "Free";
+      },
+      60s);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(a.ask({"--action", "load", "--target", "E:"}).result, "OK");
+}
+
+TEST_F(HarnelTest, InjectedResultsReachTheCaller) {
+  startHarnel();
+  Caller a("Caller A");
+  struct Case {
+    const char* call;
+    const char* code;
+    const char* verb;
+    const char* expected;
+    const char* status;
+  } cases[] = {
+      {"ZR_Robots_LoadDrive", "420", "load", "Error/Tray Locked", "Error"},
+      {"ZR_Robots_LoadDrive", "423", "load", "Error/No disc", "No disc"},
+      {"ZR_Robots_LoadDrive", "426", "load", "Error/Has disc", "Error"},
+      {"ZR_Robots_LoadDrive", "430", "load", "Error/No disc", "No disc"},
+      {"ZR_Robots_LoadDrive", "777", "load", "Error/Unknown", "Error"},
+      {"ZR_Robots_LoadDrive", "400", "load", "OK/ ", "Loaded"},
+      {"ZR_Robots_UnloadDrive", "420", "unload", "Error/Tray Locked", "Error"},
+      {"ZR_Robots_UnloadDrive", "423", "unload", "Error/No disc", "No disc"},
+      {"ZR_Robots_UnloadDrive", "430", "unload", "Error/", "Error"},
+      {"ZR_Robots_UnloadDrive", "426", "reject", "Error/", "Error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.code);
+    ASSERT_TRUE(world_->setFault(std::string("Result.") + c.call, c.code));
+    const auto answer = a.ask({"--action", c.verb, "--target", "E:"});
+    EXPECT_EQ(answer.result + "/" + answer.info, c.expected);
+    EXPECT_EQ(robotKey("Writer1")->getString("Status").value_or(""), c.status);
+    EXPECT_EQ(robotKey("Writer1")->getString("Autoloader").value_or(""), c.status);
+  }
+  EXPECT_EQ(world_->driveState('E'), sim::DriveState::NoDisc);  // no injected result moved a disc
+  // A sensor query answers OK whatever the code and keeps the reply.
+  ASSERT_TRUE(world_->setFault("Result.ZR_Robots_IoControl", "999"));
+  const auto sensors = a.ask({"--action", "sensors", "--target", "E:"});
+  EXPECT_EQ(sensors.result, "OK");
+  EXPECT_EQ(robotKey()->getString("Module Status").value_or(""), sensors.info);
+}
+
+TEST_F(HarnelTest, AFailedLibraryStartAnswersTerminateAndEnds) {
+  ASSERT_TRUE(world_->setFault("RobotLibraryStart", "400"));
+  const auto started = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
+                                          plat::ExitWatch::Watched);
+  ASSERT_TRUE(started.started);
+  pid_ = started.pid;
+  ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("ZR Robot Manager:", 1s); }, 20s));
+  Caller a("Caller A");
+  a.command({"--action", "Check"});
+  auto answer = a.next();
+  if (answer) {  // the program may have ended before the command arrived
+    EXPECT_EQ(answer->action, "Terminate");
+    EXPECT_EQ(answer->info, "Occupied");
+    EXPECT_EQ(answer->result, "Error");
+  }
+  EXPECT_TRUE(plat::waitForExit(pid_, 30s));
+  pid_ = -1;
+}
+
+TEST_F(HarnelTest, IdentitySurvivesRestartsAndReconnects) {
+  startHarnel();
+  const auto first = robotIds();
+  ASSERT_EQ(first.size(), 1u);
+  robotKey()->setString("", "My Robot");  // a rename is kept too
+  killHarnel();
+  startHarnel();
+  EXPECT_EQ(robotIds(), first);
+  EXPECT_EQ(robotKey()->getString().value_or(""), "My Robot");
+  EXPECT_EQ(robotKey()->getDword("Online"), 1u);
+  // Unplugged: offline; plugged again: the same robot online.
+  ASSERT_TRUE(world_->setFault("Unplugged.1", "1"));
+  EXPECT_TRUE(testenv::waitFor([&] { return robotKey()->getDword("Online") == 0u; }, 60s));
+  ASSERT_TRUE(world_->clearFault("Unplugged.1"));
+  EXPECT_TRUE(testenv::waitFor([&] { return robotKey()->getDword("Online") == 1u; }, 60s));
+  EXPECT_EQ(robotIds(), first);
+}
+
+TEST_F(HarnelTest, AnEepromThatCannotBeReadNamesTheRobotByModelAndDrive) {
+  ASSERT_TRUE(world_->setFault("EepromReadFails.1", "1"));
+  startHarnel();
+  EXPECT_EQ(robotIds(), std::vector<std::string>{"Velmora DiscRobot 3000 (simulated) [E]"});
+}
+
+TEST_F(HarnelTest, OfTwoStartsAtOnceExactlyOneRuns) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 2; ++i) {
+    const auto s = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
+                                      plat::ExitWatch::Watched);
+    ASSERT_TRUE(s.started);
+    pids.push_back(s.pid);
+  }
+  int ended = 0;
+  const auto exited = [&](pid_t pid) { return plat::waitForExit(pid, 1ms).has_value(); };
+  ASSERT_TRUE(testenv::waitFor([&] { return exited(pids[0]) || exited(pids[1]); }, 30s));
+  for (pid_t pid : pids) {
+    if (exited(pid)) {
+      ++ended;
+    } else {
+      pid_ = pid;
+    }
+  }
+  EXPECT_EQ(ended, 1);
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
+  EXPECT_EQ(robotIds().size(), 1u);
+}
