@@ -184,7 +184,12 @@ int cmdStatus(const std::vector<std::string>& args) {
       if (p.letter) std::cout << " (" << p.letter << ":)";
       std::cout << ": " << heldDisc(*world, Place::printer(r.library, p.index)) << "\n";
     }
-    std::cout << "  Reject place: " << heldDisc(*world, Place::reject(r.library)) << "\n";
+    // The reject place is a pile: its count, and the disc that dropped last.
+    const auto rejected = world->discsIn(Place::reject(r.library));
+    std::cout << "  Reject place: " << rejected.size()
+              << (rejected.size() == 1 ? " disc" : " discs");
+    if (!rejected.empty()) std::cout << " (top: " << discSummary(rejected.back()) << ")";
+    std::cout << "\n";
   }
   const auto faults = world->faultList();
   if (faults.empty())

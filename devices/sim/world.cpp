@@ -57,13 +57,14 @@ std::optional<std::uint64_t> sequenceOf(const std::string& name) {
   return value;
 }
 
-// Bottom of the stack first.
+// Bottom of the stack first. A disc held under the one-disc name "disc" (the
+// reject place of a world made before it became a pile) is the bottom.
 std::vector<BinEntry> binEntries(const fs::path& bin) {
   std::vector<BinEntry> entries;
   std::error_code ec;
   for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const auto seq = sequenceOf(name);
+    const auto seq = name == kDiscName ? std::optional<std::uint64_t>(0) : sequenceOf(name);
     std::error_code typeEc;
     if (seq && it->is_directory(typeEc)) entries.push_back({*seq, name});
   }
@@ -87,6 +88,26 @@ std::string serialOf(const fs::path& discFolder) {
   const std::string name = discFolder.filename().string();
   const auto dash = name.find('-');
   return (sequenceOf(name) && dash != std::string::npos) ? name.substr(dash + 1) : name;
+}
+
+// The capacity of an input or output bin that placeExists() accepted; none
+// for the reject pile, which takes any number of discs.
+std::optional<int> capacityOf(const std::vector<RobotConfig>& robots, const Place& place) {
+  if (!place.hasCapacity()) return std::nullopt;
+  for (const RobotConfig& r : robots) {
+    if (r.library != place.robot) continue;
+    const auto& bins = place.kind == Place::Kind::InputBin ? r.inputBins : r.outputBins;
+    return bins[static_cast<std::size_t>(place.index - 1)].capacity;
+  }
+  return std::nullopt;
+}
+
+// The folder name of the disc put on top of a stack whose entries are given.
+std::string nextStackName(const std::vector<BinEntry>& entries, std::string_view serial) {
+  const std::uint64_t next = entries.empty() ? 1 : entries.back().sequence + 1;
+  char seq[24];
+  std::snprintf(seq, sizeof seq, "%08llu", static_cast<unsigned long long>(next));
+  return std::string(seq) + "-" + safeSerial(serial);
 }
 
 std::string binFolderName(Place::Kind kind, int index) {
@@ -391,21 +412,16 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
   const fs::path toFolder = placeFolder(to);
   fs::path target;
   if (to.isBin()) {
-    const RobotConfig* r = robot(to.robot);
-    const auto& bins = to.kind == Place::Kind::InputBin ? r->inputBins : r->outputBins;
-    const int capacity = bins[static_cast<std::size_t>(to.index - 1)].capacity;
     auto entries = binEntries(toFolder);
-    // A disc put back on its own bin first leaves it: it does not count.
+    // A disc put back on its own stack first leaves it: it does not count.
     if (from.kind == to.kind && from.robot == to.robot && from.index == to.index)
       entries.pop_back();
-    if (static_cast<int>(entries.size()) >= capacity) {
-      setError(error, to.describe() + " is full (" + std::to_string(capacity) + " discs)");
+    if (const auto capacity = capacityOf(robots_, to);
+        capacity && static_cast<int>(entries.size()) >= *capacity) {
+      setError(error, to.describe() + " is full (" + std::to_string(*capacity) + " discs)");
       return MoveResult::BinFull;
     }
-    const std::uint64_t next = entries.empty() ? 1 : entries.back().sequence + 1;
-    char seq[24];
-    std::snprintf(seq, sizeof seq, "%08llu", static_cast<unsigned long long>(next));
-    target = toFolder / (std::string(seq) + "-" + safeSerial(serialOf(source)));
+    target = toFolder / nextStackName(entries, serialOf(source));
   } else {
     target = toFolder / kDiscName;
     if (fs::exists(target)) {
@@ -429,7 +445,7 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
 }
 
 bool World::addDisc(const Place& bin, const Medium& medium, std::string* error) const {
-  if (!bin.isBin() || !placeExists(bin)) {
+  if (!bin.hasCapacity() || !placeExists(bin)) {
     setError(error, "no such bin: " + bin.describe());
     return false;
   }
@@ -471,9 +487,7 @@ bool World::addDisc(const Place& bin, const Medium& medium, std::string* error) 
     discard();
     return false;
   }
-  const RobotConfig* r = robot(bin.robot);
-  const auto& bins = bin.kind == Place::Kind::InputBin ? r->inputBins : r->outputBins;
-  const int capacity = bins[static_cast<std::size_t>(bin.index - 1)].capacity;
+  const int capacity = capacityOf(robots_, bin).value_or(0);
   const fs::path where = placeFolder(bin);
   const auto entries = binEntries(where);
   if (static_cast<int>(entries.size()) >= capacity) {
@@ -481,11 +495,8 @@ bool World::addDisc(const Place& bin, const Medium& medium, std::string* error) 
     discard();
     return false;
   }
-  const std::uint64_t next = entries.empty() ? 1 : entries.back().sequence + 1;
-  char seq[24];
-  std::snprintf(seq, sizeof seq, "%08llu", static_cast<unsigned long long>(next));
   fs::create_directories(where, ec);
-  const fs::path target = where / (std::string(seq) + "-" + safeSerial(medium.serial));
+  const fs::path target = where / nextStackName(entries, medium.serial);
   if (::rename(made.c_str(), target.c_str()) != 0) {
     setError(error, "cannot put the disc in " + where.string() + ": " + std::strerror(errno));
     discard();

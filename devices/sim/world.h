@@ -15,7 +15,8 @@
 //   robots/<lib>/input<n>/       input bin n (from 1): discs in stack order
 //   robots/<lib>/output<n>/      output bin n (from 1): discs in stack order
 //   robots/<lib>/printer<n>/disc the disc in printer n (from 1), when there is one
-//   robots/<lib>/reject/disc     the disc in the reject place, when there is one
+//   robots/<lib>/reject/         the reject place: a pile of rejected discs in
+//                                the order they dropped, like a bin (no capacity)
 //   drives/<L>/                  one per writer, <L> = its drive letter ("E")
 //   drives/<L>/disc              the disc in the writer, when there is one
 //   drives/<L>/tray-open         present while the writer's tray is open
@@ -29,8 +30,12 @@
 //   reads as zeros) and, once printed, its label bitmap (label.png).
 //   In a bin each disc folder is named "<8-digit sequence>-<serial>"; the
 //   lowest sequence is the bottom of the stack, the highest the top. A robot
-//   takes from the top and puts on top. A writer, a printer and the reject
-//   place hold at most one disc, always under the fixed name "disc".
+//   takes from the top and puts on top. The reject place is a pile kept the
+//   same way: every rejected disc drops on top, however many there are (a
+//   job that rejects several discs goes on). A writer and a printer hold at
+//   most one disc, always under the fixed name "disc". (A world made before
+//   the reject place became a pile may hold its one rejected disc as
+//   reject/disc; it counts as the bottom of the pile.)
 //
 // Moves, and why no disc is ever lost or duplicated
 //   Every move is ONE rename(2) of the disc folder from its place to the
@@ -262,7 +267,13 @@ struct Place {
   static Place printer(int robot, int index) { return {Kind::Printer, robot, index, 0}; }
   static Place reject(int robot) { return {Kind::Reject, robot, 0, 0}; }
 
-  bool isBin() const { return kind == Kind::InputBin || kind == Kind::OutputBin; }
+  // A place that holds a stack of discs: an input or output bin, or the
+  // reject pile (a stack without capacity). The others hold one disc.
+  bool isBin() const {
+    return kind == Kind::InputBin || kind == Kind::OutputBin || kind == Kind::Reject;
+  }
+  // An input or output bin: a stack with a capacity from world.ini.
+  bool hasCapacity() const { return kind == Kind::InputBin || kind == Kind::OutputBin; }
   // "robot 1 input bin 1", "writer E:", ... for messages.
   std::string describe() const;
 };
@@ -277,8 +288,8 @@ struct DiscRef {
 enum class MoveResult {
   Ok,
   NoDisc,       // the source place holds no disc
-  Occupied,     // the target writer, printer or reject place already holds one
-  BinFull,      // the target bin holds its capacity
+  Occupied,     // the target writer or printer already holds one
+  BinFull,      // the target input or output bin holds its capacity
   NoSuchPlace,  // no such robot, bin, writer or printer in world.ini
   LockTimeout,  // the world lock could not be taken in time
   Failed,       // a file-system error (see the message)
@@ -362,10 +373,11 @@ class World {
   // ---- discs (read under the shared lock)
   bool placeExists(const Place& place) const;
   // The discs of a place, bottom of the stack first (at most one for a
-  // writer, printer or reject place).
+  // writer or printer).
   std::vector<DiscRef> discsIn(const Place& place) const;
   std::size_t discCount(const Place& place) const;
-  // The disc on top of a bin, or the disc in a writer, printer or reject place.
+  // The disc on top of a bin or the reject pile, or the disc in a writer or
+  // printer.
   std::optional<DiscRef> topDisc(const Place& place) const;
   // The disc of that serial (any case), wherever it lies.
   std::optional<DiscRef> findDisc(std::string_view serial) const;

@@ -86,6 +86,15 @@ TEST(SimTool, InitStatusAddShowAndFaults) {
   const std::string inWriter = world.topDisc(Place::writer('E'))->serial;
   r = simTool({"status"});
   EXPECT_NE(r.out.find("disc " + inWriter + " DVD-R blank"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Reject place: 0 discs"), std::string::npos) << r.out;
+  // The reject place shows how many discs lie on it, and the last one.
+  ASSERT_EQ(world.move(Place::inputBin(1, 1), Place::reject(1)), sim::MoveResult::Ok);
+  ASSERT_EQ(world.move(Place::inputBin(1, 1), Place::reject(1)), sim::MoveResult::Ok);
+  const std::string lastRejected = world.topDisc(Place::reject(1))->serial;
+  r = simTool({"status"});
+  EXPECT_NE(r.out.find("Reject place: 2 discs (top: disc " + lastRejected + " DVD-R blank)"),
+            std::string::npos)
+      << r.out;
   r = simTool({"show", "e:"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Disc " + inWriter + " in writer E:"), std::string::npos) << r.out;

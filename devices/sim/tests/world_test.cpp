@@ -219,6 +219,50 @@ TEST(SimWorld, MovesFollowStackOrderAndPlaceRules) {
   EXPECT_EQ(all, (std::set<std::string>(order.begin(), order.end())));
 }
 
+// Every rejected disc drops on the reject pile, however many a job rejects,
+// in the order they drop; the robot takes from the top like a bin.
+TEST(SimWorld, RejectPlaceIsAPileWithoutLimit) {
+  World world = defaultWorld(5);
+  const Place in = Place::inputBin(1, 1), reject = Place::reject(1);
+  std::vector<std::string> dropped;
+  for (int i = 0; i < 5; ++i) {
+    // Alternately through a writer and the printer, as a job's rejects come.
+    const Place via = i % 2 ? Place::printer(1, 1) : Place::writer('E');
+    ASSERT_EQ(world.move(in, via), MoveResult::Ok) << i;
+    dropped.push_back(world.topDisc(via)->serial);
+    sim::DiscRef moved;
+    ASSERT_EQ(world.move(via, reject, &moved), MoveResult::Ok) << i;
+    EXPECT_EQ(moved.place.kind, Place::Kind::Reject);
+  }
+  EXPECT_EQ(world.discCount(reject), 5u);
+  EXPECT_EQ(serials(world, reject), dropped);
+  EXPECT_EQ(world.findDisc(dropped[3])->place.kind, Place::Kind::Reject);
+
+  sim::DiscRef moved;
+  ASSERT_EQ(world.move(reject, Place::outputBin(1, 1), &moved), MoveResult::Ok);
+  EXPECT_EQ(moved.serial, dropped[4]);
+  EXPECT_EQ(world.move(reject, reject), MoveResult::Ok);  // back on its own pile
+  EXPECT_EQ(world.topDisc(reject)->serial, dropped[3]);
+  EXPECT_EQ(world.allDiscs().size(), 5u);
+  // Only input and output bins take new discs.
+  EXPECT_FALSE(world.addDisc(reject, sim::Medium::blankDisc(5)));
+}
+
+// A world made when the reject place held one disc as reject/disc: that disc
+// stays visible as the bottom of the pile, and new rejects go on top of it.
+TEST(SimWorld, RejectPlaceKeepsAnOlderSingleDisc) {
+  World world = defaultWorld(2);
+  const Place reject = Place::reject(1);
+  const auto old = world.topDisc(Place::inputBin(1, 1));
+  ASSERT_TRUE(old);
+  fs::rename(old->folder, world.placeFolder(reject) / "disc");
+  ASSERT_EQ(world.discCount(reject), 1u);
+  ASSERT_EQ(world.move(Place::inputBin(1, 1), Place::writer('E')), MoveResult::Ok);
+  const std::string second = world.topDisc(Place::writer('E'))->serial;
+  ASSERT_EQ(world.move(Place::writer('E'), reject), MoveResult::Ok);
+  EXPECT_EQ(serials(world, reject), (std::vector<std::string>{old->serial, second}));
+}
+
 TEST(SimWorld, FullBinRefusesAndAddStopsAtCapacity) {
   std::vector<sim::RobotConfig> robots = sim::defaultRobots();
   robots[0].inputBins[0].capacity = 2;
