@@ -1,0 +1,47 @@
+// The queue folders: one folder per robot, named by the robot id (the
+// robot's key name under "SOFTWARE\Velmora Systems\ZRRoboter"), inside
+// <Documents>/Velmora Systems/Temp/Orvane Pro 3/Queue, and the "History"
+// folder beside them. A job belongs to the robot whose folder holds its file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+inline constexpr const char* kHistoryName = "History";
+
+struct QueueFolder {
+  // The "Queue" folder and the history folder (not created).
+  static std::filesystem::path root();
+  static std::filesystem::path history();
+  // The folder of a robot id (not created); empty for an id that cannot be a
+  // folder name (see isUsableRobotId).
+  static std::filesystem::path forRobot(std::string_view robotId);
+  // Non-empty, not "." or "..", no '/', no NUL, not "History".
+  static bool isUsableRobotId(std::string_view robotId);
+
+  // Creates "Orvane Pro 3", "Queue" and the named folder one level at a time;
+  // folders that exist stay. Returns the folder, empty on failure.
+  static std::filesystem::path ensure(std::string_view robotIdOrHistory);
+
+  // The robot id of a job file that lies directly in a robot's queue folder
+  // (links resolved, so a path that only looks like it is refused); nothing
+  // for a file anywhere else, the history folder included.
+  static std::optional<std::string> robotIdOfJobFile(const std::filesystem::path& jobFile,
+                                                     std::string* error = nullptr);
+
+  // Removes every entry of the queue folder, other than names beginning with
+  // '.' and "History", that is a folder holding nothing but names beginning
+  // with '.'. A queue folder that cannot be listed is left alone.
+  static void removeEmptyRobotFolders();
+
+  // The state files of a folder (isStateFileName), sorted by name so the
+  // order is the same at every start.
+  static std::vector<std::filesystem::path> stateFiles(const std::filesystem::path& folder);
+};
+
+}  // namespace kestrin
