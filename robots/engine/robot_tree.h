@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "robots/engine/registration.h"
+
 namespace robots {
 
-inline constexpr std::string_view kRobotRegistry = "SOFTWARE\\Velmora Systems\\ZRRoboter";
-inline constexpr std::string_view kHarnelVersionKey = "SOFTWARE\\Velmora Systems\\HarnelVersion";
 inline constexpr std::string_view kBluRayKey = "SOFTWARE\\Velmora Systems\\Blu-Ray";
-inline constexpr std::string_view kHarnelVersion = "2.9.9.7";
 
 // "Robot status" of the tree's key ("Idle", "Busy").
 void SetRobotStatus(std::string_view status);
@@ -34,10 +33,5 @@ std::string formatDriveProductName(std::string_view raw);
 // True when "SOFTWARE\Velmora Systems\Blu-Ray" has a subkey named exactly as
 // the drive's product name.
 bool IsBluRayDrive(char letter);
-
-// The version key and the tree's default value, both the program's path.
-void RegisterRobotManager(const std::filesystem::path& program);
-// A registered version newer than our own whose program file exists.
-std::optional<std::filesystem::path> FindNewerVersion();
 
 }  // namespace robots
