@@ -691,9 +691,9 @@ void RobotManager::tmrSendNotifyTimer() {
 
 void RobotManager::ReportRobotResult(int state, int code, const std::string& reply) {
   if (state == kConnect) {
-    log(format("Connet report %d robots online", static_cast<int>(shared_.connected.size())));
     {
       std::lock_guard lock(shared_.tablesMutex);
+      log(format("Connet report %d robots online", static_cast<int>(shared_.connected.size())));
       robotRows_.clear();
       for (const auto& [id, identity] : shared_.connected) {
         if (const RobotInfo* r = shared_.tables.robotById(id)) {
