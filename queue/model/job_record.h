@@ -31,13 +31,13 @@ struct JobRecord {
   char szStartTime[20] = {};   // 294: "%d%02d%02d_%02d%02d%02d"
   char szDoneTime[20] = {};    // 314: same format
   // 334: two bytes of padding
-  std::int32_t nCopies = 0;     // 336: COPIES
-  std::int32_t nTimeout = 45;   // 340: TIMEOUT, seconds
-  std::int32_t nDoneDiscs = 0;  // 344
-  char szJobType[24] = {};      // 348: JOBTYPE
-  char szDiscTitle[72] = {};    // 372: LABEL
+  std::int32_t nCopies = 0;                                              // 336: COPIES
+  std::int32_t nTimeout = 45;                                            // 340: TIMEOUT, seconds
+  std::int32_t nDoneDiscs = 0;                                           // 344
+  char szJobType[24] = {};                                               // 348: JOBTYPE
+  char szDiscTitle[72] = {};                                             // 372: LABEL
   std::int32_t nStatus = static_cast<std::int32_t>(JobStatus::Pending);  // 444: JobStatus code
-  char szCreateTime[20] = {};  // 448
+  char szCreateTime[20] = {};                                            // 448
   std::int32_t nJobId = 0;     // 468: sequence number of this run ("ID" column)
   char szJobFile[260] = {};    // 472: the job file
   char szLabelFile[260] = {};  // 732: label to print
@@ -47,10 +47,10 @@ struct JobRecord {
   bool bBD = false;
   bool bDL = false;
   bool bXL = false;
-  bool bAutoErase = false;  // 1257: OPTION=AUTOERASE
-  bool bEmulate = false;    // 1258: OPTION=EMULATE
-  bool bVerify = false;     // 1259: OPTION=VERIFY
-  char szSpeed[8] = "MAX";  // 1260: SPEED
+  bool bAutoErase = false;            // 1257: OPTION=AUTOERASE
+  bool bEmulate = false;              // 1258: OPTION=EMULATE
+  bool bVerify = false;               // 1259: OPTION=VERIFY
+  char szSpeed[8] = "MAX";            // 1260: SPEED
   std::int32_t nLabelFromDesign = 0;  // 1268: 1 when the label is rendered from a design
   // 1272: four bytes of a run-time reference; always written as zero and
   // ignored when read (the run-time link of a job lives in kestrin::Job).

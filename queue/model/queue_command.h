@@ -31,9 +31,9 @@ inline constexpr std::size_t kMaxJobPathBytes = 259;
 struct QueueCommand {
   std::string caller;  // the "--CALLER" caption, empty when none
   CommandKind kind = CommandKind::None;
-  std::string value;          // robot id, check value, auto-check value or path
-  std::int32_t copies = 0;    // ChangeTargetCopies
-  bool autoCheckDisc = false; // AutoCheckDisc: the value is exactly "true"
+  std::string value;           // robot id, check value, auto-check value or path
+  std::int32_t copies = 0;     // ChangeTargetCopies
+  bool autoCheckDisc = false;  // AutoCheckDisc: the value is exactly "true"
   // Not empty when the command was recognised but refused (a value missing,
   // copies that are not a number, a path too long): the log line to write;
   // kind is then None and nothing may be stored.

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -35,10 +34,10 @@ struct RobotQueue;
 // One listed job.
 struct Job {
   JobRecord rec;
-  std::string robotId;                // the queue it belongs to ("History" once finished)
-  std::filesystem::path stateFile;    // its job state file
-  RobotQueue* robot = nullptr;        // pRobot: the queue whose list holds it
-  std::uint64_t serial = 0;           // unique for the life of the program, never reused
+  std::string robotId;              // the queue it belongs to ("History" once finished)
+  std::filesystem::path stateFile;  // its job state file
+  RobotQueue* robot = nullptr;      // pRobot: the queue whose list holds it
+  std::uint64_t serial = 0;         // unique for the life of the program, never reused
 };
 
 // One robot entry (or the History entry) with the queue manager's
@@ -55,8 +54,8 @@ struct RobotQueue {
   std::int32_t nWriters = 0;
   std::int32_t nPrinters = 0;
   std::int32_t nRobotPrintSession = 0;
-  std::int32_t nDiscsInRobot = 0;  // discs taken from the input bin, not yet out
-  int picture = 2;                 // robot picture: 0 History, odd online, even offline
+  std::int32_t nDiscsInRobot = 0;             // discs taken from the input bin, not yet out
+  int picture = 2;                            // robot picture: 0 History, odd online, even offline
   std::vector<std::unique_ptr<Job>> JobList;  // in list order
 
   bool isHistory() const { return szAutoloaderKey == kHistoryName; }
@@ -97,6 +96,10 @@ class QueueData : public QObject {
   std::filesystem::path sharedLogFile;
   // The mailbox caption used in the job reader's log lines.
   std::string caption = "ZR_Spooler:";
+  // Starts the label renderer on a job's design copy with its merge-field
+  // file (a job whose template has merge fields); none: no rendering.
+  std::function<void(const std::filesystem::path& design, const std::filesystem::path& mergeFile)>
+      startRenderer;
 
   // FormCreate of the queue window: removes empty robot folders, adds a queue
   // for every robot of the robot tree in registry order, then History.
@@ -116,9 +119,10 @@ class QueueData : public QObject {
   ReadResult readJobFile(const std::filesystem::path& jobFile, Job** job = nullptr);
 
   // Lists a record in a queue by the main window's rules (Waiting before the
-  // first Pending, Finished at the top, others at the end) and emits jobAdded.
-  Job* addJob(RobotQueue& queue, const JobRecord& record,
-              const std::filesystem::path& stateFile);
+  // first Pending, Finished and every History job at the top, others at the
+  // end) and emits jobAdded. The engine reacts to jobAdded of a Waiting job
+  // by reserving its robot when it is not reserved.
+  Job* addJob(RobotQueue& queue, const JobRecord& record, const std::filesystem::path& stateFile);
 
   // The job at this address if it is still listed, else null.
   Job* findJob(const void* job) const;

@@ -1,0 +1,326 @@
+// The queues: building them at start, loading and reading jobs, and the
+// list operations the engine and the windows share.
+#include "queue/model/queue_data.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "frame/day_log.h"
+#include "frame/suite_folders.h"
+#include "platform/core/files.h"
+#include "platform/core/text.h"
+#include "platform/registry/registry.h"
+#include "queue/model/job_reader.h"
+#include "queue/model/job_state_file.h"
+#include "queue/model/shared_log.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin {
+namespace {
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// The default value and "Model" of a robot's key, empty when unreadable.
+std::optional<plat::RegistryKey> robotKey(const std::string& id) {
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  if (!tree) return std::nullopt;
+  return tree->openSubkey(id);
+}
+
+// The job file path without its last `n` characters.
+std::string cutEnd(const std::string& text, std::size_t n) {
+  return text.size() >= n ? text.substr(0, text.size() - n) : std::string();
+}
+
+}  // namespace
+
+Job* RobotQueue::firstJob(JobStatus status) const {
+  for (const auto& job : JobList)
+    if (job->rec.status() == status) return job.get();
+  return nullptr;
+}
+
+int offlinePicture(std::string_view name, std::string_view model) {
+  if (name == kHistoryName) return 0;
+  if (contains(model, "Pordel") || contains(model, "Hollaby")) return 6;
+  if (contains(model, "TG71A")) return 8;
+  if (contains(model, "TG71C")) return 10;
+  if (model == "Veskor VK3" || model == "Veskor VK7") return 4;
+  if (contains(model, "Ambrel") || contains(model, "Pemtaro")) return 4;
+  return 2;
+}
+
+QueueData::QueueData(QObject* parent) : QObject(parent) {}
+QueueData::~QueueData() = default;
+
+void QueueData::dayLog(const std::string& line) { frame::FrameLog(line); }
+
+void QueueData::appendShared(const std::string& line) { AppendLogToFile(line, sharedLogFile); }
+
+void QueueData::build() {
+  QueueFolder::removeEmptyRobotFolders();
+  if (const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey)) {
+    for (const std::string& id : tree->subkeyNames()) {
+      std::string name, model;
+      if (const auto key = tree->openSubkey(id)) {
+        name = std::string(plat::cutUtf8(key->getString().value_or(""), 259));
+        model = std::string(plat::cutUtf8(key->getString("Model").value_or(""), 255));
+      }
+      addAutoloaderQueue(id, name, model);
+    }
+  }
+  addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
+}
+
+RobotQueue* QueueData::robot(std::string_view id) const {
+  for (const auto& r : robots_)
+    if (r->szAutoloaderKey == id) return r.get();
+  return nullptr;
+}
+
+RobotQueue* QueueData::addAutoloaderQueue(const std::string& id, const std::string& name,
+                                          const std::string& model) {
+  if (RobotQueue* existing = robot(id)) return existing;
+  const bool isHistory = id == kHistoryName;
+  if (!isHistory && !QueueFolder::isUsableRobotId(id)) {
+    dayLog("Robot id [" + id + "] cannot name a queue folder; no queue");
+    return nullptr;
+  }
+  const fs::path folder = QueueFolder::ensure(id);
+  auto entry = std::make_unique<RobotQueue>();
+  entry->szAutoloaderKey = id;
+  entry->szCallName = name;
+  entry->szModel = model;
+  entry->picture = isHistory ? 0 : offlinePicture(name, model);
+  RobotQueue* queue = entry.get();
+  robots_.push_back(std::move(entry));
+  dayLog("Setting JobProcessing off to new autoloader [" + id + "]");
+  emit robotAdded(queue);
+  loadQueueFolder(*queue, folder.empty()
+                              ? (isHistory ? QueueFolder::history() : QueueFolder::forRobot(id))
+                              : folder);
+  return queue;
+}
+
+void QueueData::loadQueueFolder(RobotQueue& queue, const fs::path& folder) {
+  for (const fs::path& file : QueueFolder::stateFiles(folder)) loadStateFile(queue, file);
+}
+
+Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path) {
+  dayLog("TfrmQueueData::AddTheJobItem: [" + path.string() + "]");
+  std::string why;
+  auto record = JobStateFile::read(path, &why);
+  if (!record) {
+    // Left in place (it may be another version's) but never half-read.
+    userLog("Job state file [" + path.string() + "] skipped: " + why);
+    return nullptr;
+  }
+  record->nJobId = nextJobId();
+  setDiscFlags(*record, plat::fieldText(record->szDiscType));
+  if (plat::fieldText(record->szJobType).empty()) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    giveBackJobId();
+    return nullptr;
+  }
+  const auto status = record->status();
+  if (status != JobStatus::Finished && status != JobStatus::Pending) {
+    record->setStatus(JobStatus::Pending);
+    if (!JobStateFile::write(path, *record, &why))
+      userLog("Job state file [" + path.string() + "] not rewritten: " + why);
+  }
+  return addJob(queue, *record, path);
+}
+
+Job* QueueData::addJob(RobotQueue& queue, const JobRecord& record, const fs::path& stateFile) {
+  auto job = std::make_unique<Job>();
+  job->rec = record;
+  job->robotId = queue.szAutoloaderKey;
+  job->stateFile = stateFile;
+  job->robot = &queue;
+  job->serial = nextSerial_++;
+  Job* raw = job.get();
+  auto& list = queue.JobList;
+  auto where = list.end();
+  if (queue.isHistory() || record.status() == JobStatus::Finished) {
+    where = list.begin();
+  } else if (record.status() == JobStatus::Waiting) {
+    where = std::find_if(list.begin(), list.end(), [](const std::unique_ptr<Job>& j) {
+      return j->rec.status() == JobStatus::Pending;
+    });
+  }
+  list.insert(where, std::move(job));
+  dayLog("TfrmMain::AddTheJobItem: " + plat::fieldText(record.szCallName) + " " +
+         plat::fieldText(record.szJobTitle) + " " + plat::fieldText(record.szJobType));
+  emit jobAdded(raw);
+  return raw;
+}
+
+ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
+  if (out) *out = nullptr;
+  const std::string path = jobFile.string();
+  appendShared("[" + caption + "] Harnel notify to check dll info");
+
+  std::string why;
+  const auto robotId = QueueFolder::robotIdOfJobFile(jobFile, &why);
+  if (!robotId) {
+    const std::string line = "[" + caption + "] Job file [" + path + "] refused: " + why + ".";
+    appendShared(line);
+    userLog(line);
+    return ReadResult::OutsideQueues;
+  }
+  RobotQueue* queue = robot(*robotId);
+  if (!queue || queue->isHistory()) {
+    const std::string line = "[" + caption + "] Job queue [" + *robotId + "].";
+    appendShared(line);
+    userLog(line);
+    return ReadResult::NoQueue;
+  }
+  const fs::path stateFile = JobStateFile::pathForJob(jobFile);
+  for (const auto& r : robots_)
+    for (const auto& j : r->JobList)
+      if (j->stateFile == stateFile) {
+        // Reading it again would reset its done discs and burn them twice.
+        userLog("[" + caption + "] Job file [" + path + "] is queued already.");
+        return ReadResult::Refused;
+      }
+  appendShared("[" + caption + "] Add job [" + path + "] to autoloader [" + *robotId + "].");
+
+  const auto key = robotKey(*robotId);
+  if (!key) {
+    const std::string line = "[" + caption + "] Autoloader [" + *robotId + "] not found.";
+    appendShared(line);
+    userLog(line);
+    return ReadResult::UnknownRobot;
+  }
+  JobRecord record;
+  plat::copyToField(record.szJobFile, path);
+  plat::copyToField(record.szCallName, key->getString().value_or(""));
+  record.nJobId = nextJobId();
+  plat::copyToField(record.szCreateTime, jobTimeStamp());
+  record.setStatus(JobStatus::Pending);
+
+  const auto lines = jobfile::load(jobFile, &why);
+  if (!lines) {
+    const std::string line = "[" + caption + "] Job file [" + path + "] failed to open.";
+    appendShared(line);
+    userLog(line);
+    giveBackJobId();
+    return ReadResult::CannotOpen;
+  }
+  JobLabelPlan plan;
+  applyJobLines(record, *lines, &plan);
+  if (const std::string reason = refusalReason(record, *lines, kMaxCopies); !reason.empty()) {
+    const std::string line = "[" + caption + "] Job file [" + path + "] refused: " + reason + ".";
+    appendShared(line);
+    userLog(line);
+    giveBackJobId();
+    return ReadResult::Refused;
+  }
+
+  // A template or design is copied beside the job file, so the job keeps
+  // its label even when the original changes.
+  const std::string base = cutEnd(path, 3);
+  if ((plan.isTemplate || plan.isDesign) && !base.empty()) {
+    std::error_code ec;
+    fs::copy_file(plan.printLabel, base + "jvd", fs::copy_options::overwrite_existing, ec);
+    if (ec) dayLog("Design [" + plan.printLabel + "] not copied: " + ec.message());
+    if (!ec && !plan.fieldTexts.empty()) {
+      plat::atomicReplace(base + "txt", plan.mergeFieldLine() + "\n");
+      if (startRenderer) {
+        startRenderer(base + "jvd", base + "txt");
+        plat::copyToField(record.szLabelFile, cutEnd(path, 4) + "~.bmp");
+      }
+    }
+  }
+
+  const bool online = isRobotOnline && isRobotOnline(*robotId);
+  record.setStatus(online ? JobStatus::Waiting : JobStatus::Pending);
+  if (!JobStateFile::write(stateFile, record, &why)) {
+    userLog("[" + caption + "] Job state file [" + stateFile.string() + "] not written: " + why);
+    giveBackJobId();
+    return ReadResult::WriteFailed;
+  }
+  Job* job = addJob(*queue, record, stateFile);
+  if (out) *out = job;
+  emit newJobRead(job);
+  return ReadResult::Taken;
+}
+
+Job* QueueData::findJob(const void* p) const {
+  if (!p) return nullptr;
+  for (const auto& r : robots_)
+    for (const auto& j : r->JobList)
+      if (j.get() == p) return j.get();
+  return nullptr;
+}
+
+Job* QueueData::findJobBySerial(std::uint64_t serial) const {
+  for (const auto& r : robots_)
+    for (const auto& j : r->JobList)
+      if (j->serial == serial) return j.get();
+  return nullptr;
+}
+
+Job* QueueData::findJobById(std::int32_t id) const {
+  for (const auto& r : robots_)
+    for (const auto& j : r->JobList)
+      if (j->rec.nJobId == id) return j.get();
+  return nullptr;
+}
+
+void QueueData::setStatus(Job& job, JobStatus status) {
+  job.rec.setStatus(status);
+  emit jobChanged(&job);
+}
+
+bool QueueData::saveJobState(Job& job) {
+  std::string why;
+  if (JobStateFile::save(job.stateFile, job.rec, &why)) return true;
+  dayLog("SaveJobState [" + job.stateFile.string() + "] failed: " + why);
+  return false;
+}
+
+Job* QueueData::moveJobToHistory(Job& job, std::string* error) {
+  RobotQueue* hist = history();
+  if (!hist) {
+    if (error) *error = "no History queue";
+    return nullptr;
+  }
+  saveJobState(job);
+  const fs::path folder = QueueFolder::ensure(kHistoryName);
+  if (folder.empty()) {
+    if (error) *error = "no History folder";
+    return nullptr;
+  }
+  const auto moved = plat::moveToFolderUnique(job.stateFile, folder, error);
+  if (!moved) return nullptr;
+  const JobRecord record = job.rec;
+  removeJob(job);
+  return addJob(*hist, record, *moved);
+}
+
+void QueueData::removeJob(Job& job) {
+  RobotQueue* queue = job.robot;
+  if (!queue) return;
+  emit jobRemoving(&job);
+  auto& list = queue->JobList;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const std::unique_ptr<Job>& j) { return j.get() == &job; }),
+             list.end());
+}
+
+bool QueueData::changeTargetCopies(std::string_view robotId, std::int32_t copies) {
+  RobotQueue* queue = robot(robotId);
+  if (!queue || queue->JobList.empty()) return false;
+  for (const auto& job : queue->JobList) {
+    job->rec.nCopies = copies;
+    emit jobChanged(job.get());
+  }
+  return true;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,97 @@
+// Queue folders by robot id, and the check that a job file lies in one.
+#include "queue/model/queue_folder.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "frame/suite_folders.h"
+#include "queue/model/job_state_file.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin {
+
+fs::path QueueFolder::root() { return frame::suiteFolders().queue; }
+fs::path QueueFolder::history() { return root() / kHistoryName; }
+
+bool QueueFolder::isUsableRobotId(std::string_view id) {
+  return !id.empty() && id != "." && id != ".." && id != kHistoryName &&
+         id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos;
+}
+
+fs::path QueueFolder::forRobot(std::string_view robotId) {
+  if (!isUsableRobotId(robotId)) return {};
+  return root() / std::string(robotId);
+}
+
+fs::path QueueFolder::ensure(std::string_view name) {
+  if (name != kHistoryName && !isUsableRobotId(name)) return {};
+  std::error_code ec;
+  const fs::path queue = root();
+  fs::create_directories(queue, ec);
+  const fs::path folder = queue / std::string(name);
+  fs::create_directory(folder, ec);
+  return fs::is_directory(folder, ec) ? folder : fs::path{};
+}
+
+std::optional<std::string> QueueFolder::robotIdOfJobFile(const fs::path& jobFile,
+                                                         std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::error_code ec;
+  if (jobFile.empty() || !jobFile.is_absolute()) return fail("not a full path");
+  const fs::path file = fs::weakly_canonical(jobFile, ec);
+  if (ec) return fail("cannot be resolved");
+  const fs::path queue = fs::weakly_canonical(root(), ec);
+  if (ec) return fail("no queue folder");
+  const fs::path folder = file.parent_path();
+  if (folder.parent_path() != queue) return fail("not in a robot's queue folder");
+  const std::string id = folder.filename().string();
+  if (!isUsableRobotId(id)) return fail("not in a robot's queue folder");
+  return id;
+}
+
+void QueueFolder::removeEmptyRobotFolders() {
+  std::error_code ec;
+  fs::directory_iterator it(root(), ec), end;
+  if (ec) return;
+  std::vector<fs::path> empty;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || name == kHistoryName) continue;
+    if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+    bool onlyHidden = true;
+    fs::directory_iterator inner(it->path(), ec);
+    if (ec) continue;
+    for (; inner != end; inner.increment(ec)) {
+      if (ec) break;
+      const std::string n = inner->path().filename().string();
+      if (n.empty() || n[0] != '.') {
+        onlyHidden = false;
+        break;
+      }
+    }
+    if (onlyHidden && !ec) empty.push_back(it->path());
+  }
+  // Only a truly empty folder goes: a hidden file may be another program's.
+  for (const auto& folder : empty) fs::remove(folder, ec);
+}
+
+std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return files;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (JobStateFile::isStateFileName(it->path().filename().string()) && it->is_regular_file(ec))
+      files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace kestrin

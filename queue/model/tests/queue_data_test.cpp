@@ -1,0 +1,213 @@
+// The queues: building at start, reading job files, loading state files
+// again, listing order and the move to the history.
+#include "queue/model/queue_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frame/suite_folders.h"
+#include "platform/core/files.h"
+#include "platform/core/text.h"
+#include "platform/registry/registry.h"
+#include "queue/model/job_state_file.h"
+#include "tests/support/test_env.h"
+#include "tools/jobfile/jobfile.h"
+
+namespace fs = std::filesystem;
+using namespace kestrin;
+
+namespace {
+
+const std::string kRobot = "20240101000001";
+
+void addRobotKey(const std::string& id, const std::string& name, const std::string& model) {
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                                       std::string(frame::kRobotTreeKey) + "\\" + id);
+  ASSERT_TRUE(key);
+  key->setString("", name);
+  key->setString("Model", model);
+}
+
+fs::path writeJob(const std::string& robot, const std::string& name, const std::string& copies,
+                  const std::string& type = "Burn Data") {
+  const fs::path folder = QueueFolder::ensure(robot);
+  const fs::path path = folder / name;
+  EXPECT_TRUE(jobfile::save(path, {{"JOBTYPE", type},
+                                   {"JOBTITLE", name},
+                                   {"COPIES", copies},
+                                   {"DISC", "CD"},
+                                   {"DATA", "/a<" + path.string()}}));
+  return path;
+}
+
+struct Fixture : ::testing::Test {
+  QueueData data;
+  bool online = true;
+  void SetUp() override {
+    addRobotKey(kRobot, "Robot One", "Ambrel 2");
+    data.isRobotOnline = [this](const std::string& id) { return online && id == kRobot; };
+  }
+};
+
+}  // namespace
+
+TEST(QueueBuild, FirstStartHasHistoryAndEmptyFoldersGo) {
+  {
+    QueueData data;
+    data.build();
+    ASSERT_EQ(data.robots().size(), 1u);
+    EXPECT_TRUE(data.history());
+    EXPECT_EQ(data.history()->picture, 0);
+  }
+  const fs::path empty = QueueFolder::ensure("20240101000009");
+  const fs::path busy = QueueFolder::ensure("20240101000008");
+  std::ofstream(busy / "a.ovj") << "x";
+  QueueData data;
+  data.build();
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_TRUE(fs::exists(busy / "a.ovj"));
+}
+
+TEST(QueueBuild, PicturesByModel) {
+  EXPECT_EQ(offlinePicture("x", "Veskor VK3"), 4);
+  EXPECT_EQ(offlinePicture("x", "Veskor VK3 Pro"), 2);
+  EXPECT_EQ(offlinePicture("x", "New Ambrel 5"), 4);
+  EXPECT_EQ(offlinePicture("x", "TG71C"), 10);
+  EXPECT_EQ(offlinePicture("History", "History"), 0);
+}
+
+TEST_F(Fixture, JobsAreReadByRobotIdWithConsecutiveIds) {
+  data.build();
+  Job* a = nullptr;
+  Job* b = nullptr;
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "a.ovj", "3"), &a), ReadResult::Taken);
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "b.ovj", "2"), &b), ReadResult::Taken);
+  EXPECT_EQ(b->rec.nJobId, a->rec.nJobId + 1);
+  EXPECT_EQ(a->robotId, kRobot);
+  EXPECT_STREQ(a->rec.szCallName, "Robot One");
+  EXPECT_EQ(a->rec.status(), JobStatus::Waiting);
+  const auto onDisk = JobStateFile::read(QueueFolder::forRobot(kRobot) / "a.jif");
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->nCopies, 3);
+  EXPECT_EQ(onDisk->status(), JobStatus::Waiting);
+}
+
+TEST_F(Fixture, BadJobFilesAreRefusedAndDisturbNothing) {
+  data.build();
+  addRobotKey("20240101000002", "Two", "x");
+  QueueFolder::ensure("20240101000003");  // a folder without a robot key
+  data.addAutoloaderQueue("20240101000003", "Three", "x");
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "good.ovj", "2")), ReadResult::Taken);
+
+  const fs::path outside = testenv::root() / "x.ovj";
+  jobfile::save(outside, {{"JOBTYPE", "Burn Data"}, {"COPIES", "1"}});
+  const fs::path history = writeJob("History", "h.ovj", "1");
+  const fs::path link = QueueFolder::root() / "20240101000004";
+  fs::create_directory_symlink(testenv::root(), link);
+
+  EXPECT_EQ(data.readJobFile(outside), ReadResult::OutsideQueues);
+  EXPECT_EQ(data.readJobFile(history), ReadResult::OutsideQueues);
+  EXPECT_EQ(data.readJobFile(link / "x.ovj"), ReadResult::OutsideQueues);
+  EXPECT_EQ(data.readJobFile(QueueFolder::root() / kRobot / ".." / ".." / "x.ovj"),
+            ReadResult::OutsideQueues);
+  EXPECT_EQ(data.readJobFile(writeJob("20240101000007", "n.ovj", "1")), ReadResult::NoQueue);
+  EXPECT_EQ(data.readJobFile(writeJob("20240101000003", "u.ovj", "1")), ReadResult::UnknownRobot);
+  EXPECT_EQ(data.readJobFile(QueueFolder::forRobot(kRobot) / "missing.ovj"),
+            ReadResult::CannotOpen);
+  EXPECT_EQ(data.readJobFile(writeJob(kRobot, "zero.ovj", "0")), ReadResult::Refused);
+  EXPECT_EQ(data.readJobFile(writeJob(kRobot, "huge.ovj", "1000000")), ReadResult::Refused);
+  EXPECT_EQ(data.readJobFile(writeJob(kRobot, "word.ovj", "five")), ReadResult::Refused);
+  EXPECT_FALSE(fs::exists(QueueFolder::forRobot(kRobot) / "zero.jif"));
+
+  // Reading a queued job again would start its copies from zero.
+  const auto before = JobStateFile::read(QueueFolder::forRobot(kRobot) / "good.jif");
+  EXPECT_EQ(data.readJobFile(QueueFolder::forRobot(kRobot) / "good.ovj"), ReadResult::Refused);
+  ASSERT_EQ(data.robot(kRobot)->JobList.size(), 1u);
+  EXPECT_EQ(JobStateFile::encode(*before),
+            JobStateFile::encode(*JobStateFile::read(QueueFolder::forRobot(kRobot) / "good.jif")));
+}
+
+TEST_F(Fixture, OfflineRobotJobsWaitAsPendingAndWaitingGoesBeforePending) {
+  data.build();
+  online = false;
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "p.ovj", "1")), ReadResult::Taken);
+  online = true;
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "w1.ovj", "1")), ReadResult::Taken);
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "w2.ovj", "1")), ReadResult::Taken);
+  const auto& list = data.robot(kRobot)->JobList;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_STREQ(list[0]->rec.szJobTitle, "w1.ovj");
+  EXPECT_STREQ(list[1]->rec.szJobTitle, "w2.ovj");
+  EXPECT_STREQ(list[2]->rec.szJobTitle, "p.ovj");
+  EXPECT_EQ(list[2]->rec.status(), JobStatus::Pending);
+}
+
+TEST_F(Fixture, StateFilesLoadAgainAtStart) {
+  {
+    data.build();
+    Job* job = nullptr;
+    ASSERT_EQ(data.readJobFile(writeJob(kRobot, "run.ovj", "5"), &job), ReadResult::Taken);
+    job->rec.nDoneDiscs = 2;
+    data.setStatus(*job, JobStatus::Processing);
+    ASSERT_TRUE(data.saveJobState(*job));
+    Job* typeless = nullptr;
+    ASSERT_EQ(data.readJobFile(writeJob(kRobot, "t.ovj", "1", ""), &typeless), ReadResult::Taken);
+  }
+  // A damaged file beside them is skipped, not half-read.
+  std::ofstream(QueueFolder::forRobot(kRobot) / "bad.jif") << "short";
+
+  QueueData again;
+  again.build();
+  RobotQueue* robot = again.robot(kRobot);
+  ASSERT_TRUE(robot);
+  ASSERT_EQ(robot->JobList.size(), 1u);
+  const Job& job = *robot->JobList[0];
+  EXPECT_EQ(job.rec.status(), JobStatus::Pending);
+  EXPECT_EQ(job.rec.nDoneDiscs, 2);
+  EXPECT_TRUE(job.rec.bCD);
+  EXPECT_EQ(job.rec.nJobId, 1);
+  EXPECT_EQ(fs::path(job.rec.szJobFile).filename(), "run.ovj");
+  EXPECT_EQ(JobStateFile::read(job.stateFile)->status(), JobStatus::Pending);
+  EXPECT_FALSE(fs::exists(QueueFolder::forRobot(kRobot) / "t.jif"));
+  EXPECT_TRUE(fs::exists(QueueFolder::forRobot(kRobot) / "bad.jif"));
+}
+
+TEST_F(Fixture, MoveToHistoryNeverOverwrites) {
+  data.build();
+  const fs::path hist = QueueFolder::ensure("History");
+  std::ofstream(hist / "a.jif") << "earlier job";
+  Job* job = nullptr;
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "a.ovj", "1"), &job), ReadResult::Taken);
+  job->rec.nDoneDiscs = 1;
+  data.setStatus(*job, JobStatus::Finished);
+  const void* old = job;
+  Job* moved = data.moveJobToHistory(*job);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(data.findJob(old) == moved, old == moved);
+  EXPECT_TRUE(data.robot(kRobot)->JobList.empty());
+  EXPECT_EQ(data.history()->JobList.front().get(), moved);
+  EXPECT_NE(moved->stateFile, hist / "a.jif");
+  EXPECT_EQ(plat::readFile(hist / "a.jif").value_or(""), "earlier job");
+  EXPECT_EQ(JobStateFile::read(moved->stateFile)->nDoneDiscs, 1);
+  EXPECT_FALSE(fs::exists(QueueFolder::forRobot(kRobot) / "a.jif"));
+}
+
+TEST_F(Fixture, ChangeTargetCopiesAndRemoval) {
+  data.build();
+  EXPECT_FALSE(data.changeTargetCopies(kRobot, 4));
+  Job* job = nullptr;
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "a.ovj", "1"), &job), ReadResult::Taken);
+  EXPECT_TRUE(data.changeTargetCopies(kRobot, 4));
+  EXPECT_EQ(job->rec.nCopies, 4);
+  int removing = 0;
+  QObject::connect(&data, &QueueData::jobRemoving, [&](Job* j) {
+    EXPECT_EQ(j, job);
+    ++removing;
+  });
+  const std::uint64_t serial = job->serial;
+  data.removeJob(*job);
+  EXPECT_EQ(removing, 1);
+  EXPECT_EQ(data.findJobBySerial(serial), nullptr);
+}
