@@ -1,0 +1,143 @@
+// How a disc leaves a writer (unloaded to the output bin, or rejected), the
+// commands that wait for an open tray, the records that tell the listeners,
+// and the end of a job: its move to the history with its temporary files.
+#include <cstdio>
+#include <system_error>
+
+#include "frame/suite_folders.h"
+#include "frame/tray_watch.h"
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename... Args>
+std::string format(const char* pattern, const Args&... args) {
+  char buffer[1024];
+  std::snprintf(buffer, sizeof buffer, pattern, args...);
+  return buffer;
+}
+
+// True when `file` lies inside `folder` (both made absolute and normal).
+bool inside(const fs::path& file, const fs::path& folder) {
+  if (file.empty() || folder.empty()) return false;
+  const fs::path f = fs::absolute(file).lexically_normal();
+  const fs::path d = fs::absolute(folder).lexically_normal();
+  const auto rel = f.lexically_relative(d);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+void removeQuietly(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+}  // namespace
+
+void JobEngine::RejectDisc(const std::string& drive, bool afterTrayWait) {
+  const int i = writerOfDevice(drive.substr(0, 2));
+  if (i >= 0) setWriterState(i, kWriterRejectSent);
+  if (!afterTrayWait && ports_.startTrayWatch(frame::kRejectWriter, drive)) return;
+  robotCommand("reject", drive);
+  if (i >= 0) setWriterState(i, kWriterRejectSent);
+  const std::string line =
+      format("[%s] Rejecting disc from writer %s", ports_.caption().c_str(), drive.c_str());
+  ports_.userLog(line);
+  ports_.diagLog(line);
+}
+
+void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
+  const int i = writerOfDevice(drive.substr(0, 2));
+  if (i >= 0) setWriterState(i, kWriterUnloadSent);
+  if (!afterTrayWait && ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
+  // The disc counts as done before the robots manager is asked, so a
+  // program that ends while the disc travels never burns another copy for
+  // it; a failed unload takes the count back.
+  if (i >= 0) {
+    if (Job* job = writerJob(i); job && !countedDone_[i]) {
+      ++job->rec.nDoneDiscs;
+      countedDone_[i] = true;
+      queues_.saveJobState(*job);
+      ports_.jobChanged(job->rec.nJobId);
+    }
+  }
+  robotCommand("unload", drive);
+  if (i >= 0) setWriterState(i, kWriterUnloadSent);
+  const std::string line = format("Unloading disc from [%s]", drive.c_str());
+  ports_.userLog(line);
+  ports_.diagLog(line);
+  later(100, [this, drive] {
+    ports_.sendToListeners(plat::makeNotify("Autoburner", drive, "BurnerInfo", "Complete", ""));
+  });
+}
+
+void JobEngine::openTrayReport(int driveCommand, const std::string& drive) {
+  if (driveCommand == frame::kUnloadWriter) {
+    UnloadDisc(drive, true);
+  } else if (driveCommand == frame::kRejectWriter) {
+    RejectDisc(drive, true);
+    RejectInfoList.push_back(drive);
+    later(2000, [this] {
+      // "REJECT" records for the rejects that waited for their tray.
+      std::vector<std::string> drives;
+      drives.swap(RejectInfoList);
+      int delay = 0;
+      for (const auto& d : drives) {
+        delay += 100;
+        later(delay, [this, d] {
+          ports_.sendToListeners(plat::makeNotify("Autoburner", d, "BurnerInfo", "REJECT", ""));
+        });
+      }
+    });
+  }
+}
+
+void JobEngine::MoveJobToHistory(Job& job) {
+  const std::string title = job.rec.szJobTitle;
+  const std::string line =
+      format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
+  ports_.userLog(line);
+  ports_.diagLog(line);
+  const fs::path jobFile = job.rec.szJobFile;
+  const std::string type = job.rec.szJobType;
+  const fs::path imageFile = job.rec.szImageFile;
+  const fs::path queueFolder = QueueFolder::forRobot(job.robotId);
+  const int jobId = job.rec.nJobId;
+  if (type == "Burn Audio" && inside(jobFile, queueFolder)) DeleteTempAudio(jobFile, ports_);
+  plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
+  unbindJob(job);
+
+  std::string error;
+  if (!queues_.moveJobToHistory(job, &error)) {
+    // The job stays in its list with its files; the line says why.
+    ports_.userLog(format("[%s] Job [%s] stays in its queue: %s", ports_.caption().c_str(),
+                          title.c_str(), error.c_str()));
+    return;
+  }
+  // The job is in the history now. Its files go, but only those the queue
+  // manager owns: the job file and its label temporaries in the robot's queue
+  // folder, and a disc copy's image in the suite's temporary folder.
+  if (type == "Copy Disc" && inside(imageFile, frame::suiteFolders().temp)) {
+    std::string companion = imageFile.string();
+    if (companion.size() >= 3) companion.replace(companion.size() - 3, 3, "mdf");
+    removeQuietly(imageFile);
+    removeQuietly(companion);
+  }
+  if (inside(jobFile, queueFolder) && jobFile.parent_path() == queueFolder) {
+    std::string base = jobFile.string();
+    base.resize(base.size() >= 3 ? base.size() - 3 : 0);
+    std::string bitmap = jobFile.string();
+    bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
+    removeQuietly(jobFile);
+    removeQuietly(base + "jvd");
+    removeQuietly(base + "jvd~");
+    removeQuietly(bitmap + "~.bmp");
+  }
+  ports_.jobChanged(jobId);
+}
+
+}  // namespace kestrin

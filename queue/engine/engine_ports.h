@@ -1,0 +1,62 @@
+// What the job engine needs from the program around it: starting the other
+// programs, the logs, the listeners, the drive and tray watches. The program
+// (Kestrin) gives it the frame's services; the engine's tests give it fakes
+// that record every command, so a run can be checked without processes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/mailbox/notify_message.h"
+
+namespace kestrin {
+
+// The programs the engine starts; the paths come from the frame's sibling
+// program paths.
+enum class Tool { Harnel, Testrel, Trimbel, Corvath, Sundral, Lumerra, Eraser, Ulvic };
+const char* toolName(Tool tool);
+
+class EnginePorts {
+ public:
+  virtual ~EnginePorts() = default;
+
+  // The mailbox caption the other programs answer to ("ZR_Spooler:").
+  virtual std::string caption() const = 0;
+
+  // Starts a program with an argument vector; false (with a reason in
+  // `error`) when it could not be started.
+  virtual bool startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
+                         std::string* error) = 0;
+
+  // The user log (time-stamped, sent to the listeners as "LogInfo") and the
+  // day log of the program.
+  virtual void userLog(std::string_view text) = 0;
+  virtual void diagLog(std::string_view text) = 0;
+  // The shared log file of the suite ("OrvanePro3.log").
+  virtual void sharedLog(std::string_view text) = 0;
+
+  // A record to every listener of the mailbox (kind 1000).
+  virtual void sendToListeners(const plat::NotifyMessage& record) = 0;
+
+  // The drive watch: 1 = ignore the letter's drive, 0 = report its next disc.
+  virtual void setDriveWatchOff(char letter, bool off) = 0;
+  virtual bool driveWatchOff(char letter) const = 0;
+  // Starts the drive watch's polling thread (once; later calls do nothing).
+  virtual void startDriveWatch() = 0;
+
+  // The tray watch (postponed robot commands): true when the command must
+  // wait for the tray of `drive` to open; the watch reports it later.
+  virtual bool startTrayWatch(int driveCommand, const std::string& drive) = 0;
+
+  // Ejects and closes a drive's tray, returns the ejection time in ms, or -1.
+  virtual int testDriveTray(char letter) = 0;
+
+  // A job's row changed (status, copies, progress): the window refreshes it.
+  virtual void jobChanged(int /*jobId*/) {}
+  // Progress text of a writer ("Burning 45 %"), for the window's status bar.
+  virtual void writerProgress(int /*writerNumber*/, std::string_view /*text*/) {}
+};
+
+}  // namespace kestrin

@@ -1,0 +1,78 @@
+// Fake peers of the job engine: every program start is recorded instead of
+// run, logs are kept, the drive watch is a table, the tray never waits.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/core/process.h"
+#include "queue/engine/engine_ports.h"
+
+namespace enginetest {
+
+struct Started {
+  kestrin::Tool tool;
+  std::vector<std::string> args;
+  // The value after a switch ("--action" -> "load"), empty when missing.
+  std::string value(const std::string& option) const {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == option) return args[i + 1];
+    return {};
+  }
+};
+
+class FakePorts : public kestrin::EnginePorts {
+ public:
+  std::string caption() const override { return "ZR_Spooler:"; }
+  bool startTool(kestrin::Tool tool, const std::vector<std::string>& args, bool,
+                 std::string* error) override {
+    if (tool == missingTool) {
+      if (error) *error = "not installed";
+      return false;
+    }
+    started.push_back({tool, args});
+    return true;
+  }
+  void userLog(std::string_view text) override { user.emplace_back(text); }
+  void diagLog(std::string_view text) override { diag.emplace_back(text); }
+  void sharedLog(std::string_view text) override { shared.emplace_back(text); }
+  void sendToListeners(const plat::NotifyMessage& record) override { sent.push_back(record); }
+  void setDriveWatchOff(char letter, bool off) override { watchOff[index(letter)] = off; }
+  bool driveWatchOff(char letter) const override { return watchOff[index(letter)]; }
+  void startDriveWatch() override { ++driveWatchStarts; }
+  bool startTrayWatch(int, const std::string&) override { return false; }
+  int testDriveTray(char) override { return trayMs; }
+
+  static int index(char letter) { return (letter & ~0x20) - 'A'; }
+
+  // The robot commands ("load E:", "Reserve <id>") in order.
+  std::vector<std::string> robotCommands() const {
+    std::vector<std::string> list;
+    for (const auto& s : started)
+      if (s.tool == kestrin::Tool::Harnel)
+        list.push_back(s.value("--action") + " " + s.value("--target"));
+    return list;
+  }
+  int count(kestrin::Tool tool) const {
+    int n = 0;
+    for (const auto& s : started) n += s.tool == tool;
+    return n;
+  }
+  bool userLogHas(const std::string& part) const {
+    for (const auto& line : user)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  kestrin::Tool missingTool = kestrin::Tool::Ulvic;
+  std::vector<Started> started;
+  std::vector<std::string> user, diag, shared;
+  std::vector<plat::NotifyMessage> sent;
+  std::array<bool, 26> watchOff{};
+  int driveWatchStarts = 0;
+  std::atomic<int> trayMs{1500};
+};
+
+}  // namespace enginetest

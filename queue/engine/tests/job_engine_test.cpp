@@ -1,0 +1,447 @@
+// The job engine against fake peers: the whole disc cycle of a job, the
+// copies never exceeded, answers that come late or from an earlier run, a
+// job removed under its writers, the disc check's decisions, the failure
+// answers of the robots manager, and the waits that end by their time-out.
+#include "queue/engine/job_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "platform/core/text.h"
+#include "queue/engine/tests/fake_ports.h"
+#include "queue/model/job_state_file.h"
+#include "tests/support/test_env.h"
+
+using namespace kestrin;
+using enginetest::FakePorts;
+
+namespace {
+
+const std::string kRobot = "20240101000001";
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "engine-test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication instance(argc, argv);
+  return instance;
+}
+
+plat::NotifyMessage rec(const std::string& sender, const std::string& device,
+                        const std::string& action, const std::string& result,
+                        const std::string& info = "") {
+  return plat::makeNotify(sender, device, action, result, info);
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    robot = queues.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
+    ASSERT_NE(robot, nullptr);
+    robot->szStyle = "Writer-Printer";
+    queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
+    addWriter('E', 0);
+    addWriter('F', 1);
+    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
+  }
+
+  void addWriter(char letter, int number) {
+    auto& w = writers[letter - 'A'];
+    plat::copyToField(w.szAutoloaderKey, kRobot);
+    plat::copyToField(w.szDrive, std::string(1, letter) + ":");
+    plat::copyToField(w.szRegistryPath, "Writer" + std::to_string(number + 1));
+    w.bPresent = true;
+    w.nWriterNumber = number;
+  }
+
+  Job* addJob(int copies, const std::string& type = "Burn Data", const std::string& disc = "DVD",
+              const std::string& title = "Job") {
+    JobRecord r;
+    plat::copyToField(r.szJobTitle, title);
+    plat::copyToField(r.szJobType, type);
+    plat::copyToField(r.szDiscType, disc);
+    setDiscFlags(r, disc);
+    r.nCopies = copies;
+    r.setStatus(JobStatus::Waiting);
+    const auto folder = QueueFolder::ensure(kRobot);
+    const auto jobFile = folder / (title + ".ovj");
+    plat::copyToField(r.szJobFile, jobFile.string());
+    const auto state = JobStateFile::pathForJob(jobFile);
+    EXPECT_TRUE(JobStateFile::write(state, r));
+    Job* job = queues.addJob(*robot, r, state);
+    serial = job->serial;
+    return job;
+  }
+  Job* job() const { return queues.findJobBySerial(serial); }
+
+  // Runs the event loop until `done` holds (the engine's pauses are timers).
+  template <typename Condition>
+  bool settle(Condition done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+      if (t.elapsed() > ms) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+  }
+  void settleFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  void answer(const std::string& device, const std::string& action, const std::string& result,
+              const std::string& info = "") {
+    engine->HandleAutoloaderReply(rec("Autoloader", device, action, result, info));
+  }
+  void reserve() {
+    engine->jobQueued(*job());
+    answer(kRobot, "Reserve", "OK");
+  }
+  // One disc from its load answer to the burner's finishing "OK".
+  void burnDisc(char letter, const std::string& testrelInfo = "Blank\n4489.00 MB") {
+    const std::string drive = std::string(1, letter) + ":";
+    answer(drive, "load", "OK", " ");
+    engine->OnDiscReady(letter, true);
+    const int testrels = ports.count(Tool::Testrel);
+    ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) > testrels; }));
+    engine->TestrelNotify(rec("Testrel", drive, "VELMORA SIM-DVDRW", "DVD-R", testrelInfo));
+    const int burners = ports.count(Tool::Trimbel);
+    ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) > burners; }));
+    engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "Start"));
+    engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "OK", "100"));
+  }
+  int loads() const {
+    int n = 0;
+    for (const auto& c : ports.robotCommands()) n += c.rfind("load ", 0) == 0;
+    return n;
+  }
+  int stateFileDone() const {
+    const auto r = JobStateFile::read(job()->stateFile);
+    return r ? r->nDoneDiscs : -1;
+  }
+
+  QueueData queues;
+  RobotQueue* robot = nullptr;
+  JobEngine::Writers writers{};
+  JobEngine::Printers printers{};
+  FakePorts ports;
+  std::unique_ptr<JobEngine> engine;
+  std::uint64_t serial = 0;
+};
+
+TEST_F(EngineTest, RunsAJobFromReservationToTheHistory) {
+  addJob(3);
+  reserve();
+  EXPECT_TRUE(robot->bRobotReserved);
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(ports.robotCommands(),
+            (std::vector<std::string>{"Reserve " + kRobot, "load E:", "load F:"}));
+  EXPECT_TRUE(ports.userLogHas("Loading disc # 2 to F:"));
+
+  burnDisc('E');
+  const auto& trimbel = ports.started[ports.started.size() - 2];
+  ASSERT_EQ(trimbel.tool, Tool::Trimbel);
+  EXPECT_EQ(trimbel.value("--CALLER"), "ZR_Spooler:");
+  EXPECT_EQ(trimbel.value("--source"), std::string(job()->rec.szJobFile));
+  EXPECT_EQ(trimbel.value("--target"), "E:");
+  EXPECT_EQ(trimbel.value("--speed"), "MAX");
+  // The disc counts, in the state file, once its unload is on its way.
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:");
+  EXPECT_EQ(stateFileDone(), 1);
+  answer("E:", "unload", "OK");
+  EXPECT_EQ(ports.robotCommands().back(), "load E:");
+
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  burnDisc('E');
+  const std::string stateFile = job()->stateFile;
+  answer("E:", "unload", "OK");
+
+  EXPECT_EQ(loads(), 3);
+  EXPECT_EQ(queues.findJobBySerial(serial), nullptr);  // moved on
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  const Job& done = *queues.history()->JobList.front();
+  EXPECT_EQ(done.rec.status(), JobStatus::Finished);
+  EXPECT_EQ(done.rec.nDoneDiscs, 3);
+  EXPECT_FALSE(std::filesystem::exists(stateFile));
+  const auto saved = JobStateFile::read(done.stateFile);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status(), JobStatus::Finished);
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  answer(kRobot, "Release", "OK");
+  EXPECT_FALSE(robot->bRobotReserved);
+  for (const auto& w : writers) EXPECT_EQ(w.pJob, nullptr);
+  EXPECT_TRUE(settle([&] { return !ports.sent.empty(); }));
+  EXPECT_EQ(plat::actionText(ports.sent.front()), "BurnerInfo");
+}
+
+TEST_F(EngineTest, LoadsStillWaitingForTheirAnswerCountTowardsTheCopies) {
+  addJob(2);
+  reserve();
+  ASSERT_EQ(loads(), 2);
+  // F's load answer is slow; E's disc is done and unloaded meanwhile.
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  EXPECT_EQ(loads(), 2) << "a third disc was loaded for a job of two copies";
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  EXPECT_EQ(loads(), 2);
+  EXPECT_EQ(queues.history()->JobList.size(), 1u);
+}
+
+TEST_F(EngineTest, AnswersThatNoWriterWaitsForChangeNothing) {
+  addJob(2);
+  reserve();
+  // Records meant for an earlier run of the program: an unload, a burner's
+  // end and a disc check for writers that wait for a load answer.
+  answer("E:", "unload", "OK");
+  engine->HandleBurnerReply(rec("Trimbor", "F:", "Burning", "OK", "100"));
+  engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
+  EXPECT_EQ(job()->rec.nDoneDiscs, 0);
+  EXPECT_EQ(ports.robotCommands().size(), 3u);  // Reserve and the two loads
+  EXPECT_EQ(ports.count(Tool::Trimbel), 0);
+}
+
+TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
+  addJob(2);
+  reserve();
+  burnDisc('E');  // E's unload is on its way
+  answer("F:", "load", "OK", " ");
+  engine->OnDiscReady('F', true);
+  queues.removeJob(*job());
+  for (const auto& w : writers) EXPECT_EQ(w.pJob, nullptr);
+  answer("E:", "unload", "OK");
+  settleFor(50);
+  engine->TestrelNotify(rec("Testrel", "F:", "", "DVD-R", "Blank\n4489.00 MB"));
+  // The disc of the removed job leaves by the reject place; nothing is loaded.
+  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
+  answer("F:", "reject", "OK");
+  EXPECT_EQ(loads(), 2);
+  EXPECT_EQ(writers['E' - 'A'].nState, kWriterIdle);
+  EXPECT_EQ(writers['F' - 'A'].nState, kWriterIdle);
+}
+
+TEST_F(EngineTest, AJobTheEngineCannotRunEndsAbortedAndTheNextOneStarts) {
+  struct Case {
+    std::string type, style;
+  };
+  for (const Case& c :
+       {Case{"Burn Hologram", "Writer-Printer"}, Case{"Burn Data", "Printer-Writer"}}) {
+    SCOPED_TRACE(c.type + " on " + c.style);
+    robot->szStyle = c.style;
+    Job* bad = addJob(1, c.type, "DVD", "Bad " + c.style);
+    const std::uint64_t badSerial = bad->serial;
+    engine->jobQueued(*bad);
+    answer(kRobot, "Reserve", "OK");
+    Job* after = queues.findJobBySerial(badSerial);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->rec.status(), JobStatus::Aborted);
+    EXPECT_EQ(JobStateFile::read(after->stateFile)->status(), JobStatus::Aborted);
+    EXPECT_TRUE(ports.userLogHas("is aborted by error."));
+    EXPECT_EQ(loads(), 0);
+    EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+    answer(kRobot, "Release", "OK");
+    queues.removeJob(*after);
+  }
+}
+
+TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
+  struct Case {
+    const char* name;
+    std::string type, disc, option, discType, info;
+    const char* expect;  // "burn", "erase" or the reject's log text
+  };
+  const Case cases[] = {
+      {"empty drive", "Burn Data", "DVD", "", "Empty", "", "Reject Writer [E:] with Empty"},
+      {"wrong kind", "Burn Data", "CD", "AUTOERASE", "DVD+RW", "x\nUsed Space=1",
+       "[CD] disc required, not DVD+RW"},
+      {"small BD XL", "Burn Data", "BD XL", "", "BD-R", "Blank\n46196.00 MB",
+       "E: disc is not BD XL"},
+      {"big BD XL", "Burn Data", "BD XL", "", "BD-R", "Blank\n92394.00 MB", "burn"},
+      {"used, no erase", "Burn Data", "DVD", "", "DVD-R", "Label\nUsed Space=5",
+       "Reject Writer [E:] when is not Auto-erase to DVD-R"},
+      {"used, not erasable", "Burn Data", "DVD", "AUTOERASE", "DVD-R", "Label\nUsed Space=5",
+       "Reject Writer [E:] when is Auto-erase to DVD-R"},
+      {"used rewritable", "Burn Data", "CD", "AUTOERASE", "CD-RW", "Label\nUsed Space=5", "erase"},
+      {"image ignores kind", "Burn Image", "CD", "", "DVD-R", "Blank\n4489.00 MB", "burn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job* j = addJob(1, c.type, c.disc, c.name);
+    j->rec.bAutoErase = c.option == "AUTOERASE";
+    plat::copyToField(j->rec.szImageFile, "/tmp/image.iso");
+    const std::size_t before = ports.started.size();
+    engine->jobQueued(*j);
+    answer(kRobot, "Reserve", "OK");
+    answer("E:", "load", "OK", " ");
+    engine->OnDiscReady('E', true);
+    ASSERT_TRUE(settle([&] {
+      return ports.count(Tool::Testrel) > 0 && ports.started.back().tool == Tool::Testrel;
+    }));
+    engine->TestrelNotify(rec("Testrel", "E:", "", c.discType, c.info));
+    const std::string expect = c.expect;
+    if (expect == "burn") {
+      ASSERT_TRUE(settle([&] { return ports.started.back().tool != Tool::Testrel; }));
+      const Tool burner = c.type == "Burn Image" ? Tool::Corvath : Tool::Trimbel;
+      EXPECT_EQ(ports.started.back().tool, burner);
+    } else if (expect == "erase") {
+      const auto& eraser = ports.started.back();
+      EXPECT_EQ(eraser.tool, Tool::Eraser);
+      EXPECT_EQ(eraser.value("--CALLER"), "ZR_Spooler:");
+      EXPECT_EQ(eraser.value("--action"), "erase");
+      EXPECT_EQ(eraser.value("--target"), "E:");
+    } else {
+      EXPECT_TRUE(ports.userLogHas(expect));
+      EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+    }
+    EXPECT_GT(ports.started.size(), before);
+    // Clear the stage for the next case.
+    queues.removeJob(*queues.findJobBySerial(serial));
+    for (int i : {'E' - 'A', 'F' - 'A'}) writers[i].nState = kWriterIdle;
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    ports.started.clear();
+    ports.user.clear();
+  }
+}
+
+TEST_F(EngineTest, AnErasedDiscIsCheckedAgainAndBurned) {
+  Job* j = addJob(1, "Burn Data", "CD");
+  j->rec.bAutoErase = true;
+  reserve();
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(rec("Testrel", "E:", "", "CD-RW", "Label\nUsed Space=5"));
+  ASSERT_EQ(ports.started.back().tool, Tool::Eraser);
+  engine->HandleEraserReply(rec("Eraser", "E:", "Ereasing", "OK"));
+  ASSERT_TRUE(settle([&] { return !ports.driveWatchOff('E'); }));
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 2; }));
+  engine->TestrelNotify(rec("Testrel", "E:", "", "CD-RW", "Blank\n700.00 MB"));
+  EXPECT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+}
+
+TEST_F(EngineTest, RobotFailuresFollowTheirPaths) {
+  addJob(3);
+  reserve();
+  // "Has disc": the foreign disc is rejected and does not count.
+  answer("E:", "load", "Error", "Has disc");
+  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+  answer("E:", "reject", "OK");
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+  EXPECT_EQ(ports.robotCommands().back(), "load E:");
+  // "No disc": out of discs; nothing more happens without the retry.
+  answer("F:", "load", "Error", "No disc");
+  EXPECT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
+  EXPECT_TRUE(ports.userLogHas("There is no disc to load to F:"));
+  // A failed unload takes the disc's count back; the job waits as Pending.
+  burnDisc('E');
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+  answer("E:", "unload", "Error", "Tray Locked");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 0);
+  EXPECT_EQ(stateFileDone(), 0);
+  EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  EXPECT_TRUE(ports.userLogHas("Failed to unload disc from [E:]"));
+}
+
+TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
+  addJob(1);
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};  // one writer
+  reserve();
+  answer("E:", "load", "Error", "No disc");
+  EXPECT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  answer(kRobot, "Release", "OK");
+  settleFor(100);
+  EXPECT_EQ(loads(), 1);  // no retry while it is off
+  engine->setAutoCheckDisc(true);
+  ASSERT_TRUE(settle([&] { return loads() == 2; }));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  // Still empty: it keeps trying, and tells the listeners.
+  answer("E:", "load", "Error", "No disc");
+  ASSERT_TRUE(settle([&] { return loads() == 3; }));
+  ASSERT_TRUE(settle([&] { return !ports.sent.empty(); }));
+  EXPECT_EQ(plat::senderText(ports.sent.front()), "Kestrin");
+  EXPECT_EQ(plat::resultText(ports.sent.front()), "No disc");
+}
+
+TEST_F(EngineTest, WaitsEndByTheirTimeOuts) {
+  addJob(1);
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  // A disc that is never reported: rejected after six detection ticks.
+  answer("E:", "load", "OK", " ");
+  for (int i = 0; i < 6; ++i) engine->tmrDiscReadyTimeoutTimer();
+  EXPECT_TRUE(ports.userLogHas("E: failed to detect disc"));
+  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+  answer("E:", "reject", "OK");
+  // A disc-information tool that never answers: the watchdog ends the job.
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  for (int i = 0; i < 8; ++i) engine->tmrSystemTimeoutCheckTimer();
+  EXPECT_EQ(job()->rec.status(), JobStatus::Aborted);
+  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+}
+
+TEST_F(EngineTest, AMissingBurnerEndsTheJobInsteadOfRejectingEveryDisc) {
+  ports.missingTool = Tool::Trimbel;
+  addJob(5);
+  reserve();
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
+  ASSERT_TRUE(settle([&] { return job()->rec.status() == JobStatus::Aborted; }));
+  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+  answer("E:", "reject", "OK");
+  answer("F:", "load", "OK", " ");  // the other writer's disc goes out too
+  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
+  EXPECT_EQ(loads(), 2);
+}
+
+TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
+  app();
+  std::vector<std::string> seen;
+  PumpHandlers handlers;
+  bool inside = false;
+  const auto note = [&](const std::string& what) {
+    EXPECT_FALSE(inside) << "handlers overlapped";
+    inside = true;
+    seen.push_back(what);
+    QCoreApplication::processEvents();  // a handler that lets events run
+    inside = false;
+  };
+  handlers.autoloader = [&](const plat::NotifyMessage& m) { note("A " + plat::actionText(m)); };
+  handlers.burner = [&](const plat::NotifyMessage& m) { note("B " + plat::senderText(m)); };
+  handlers.testrel = [&](const plat::NotifyMessage&) { note("T"); };
+  handlers.command = [&](const std::string& text) { note("C " + text); };
+  handlers.plainUserLine = [&](const std::string& line) { note(line); };
+  RecordPump pump(handlers);
+  const auto record = [](const std::string& sender, const std::string& action) {
+    return frame::QueuedMessage{plat::COPYDATA_NOTIFY, rec(sender, "E:", action, "OK"), ""};
+  };
+  pump.post(record("Autoloader", "load"));
+  pump.post(record("Autoloader", "unload"));
+  pump.post(record("Grevik", "x"));
+  pump.post(record("Trimbor", "Burning"));
+  pump.post({plat::COPYDATA_ARGUMENTS, std::nullopt, "--SOURCE a.ovj"});
+  pump.post({plat::COPYDATA_LABEL_FILE, std::nullopt, "label"});
+  pump.post({77, std::nullopt, ""});
+  pump.post(record("Testrel", ""));
+  QElapsedTimer t;
+  t.start();
+  while (pump.pending() > 0 && t.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"A load", "A unload", "B Trimbor", "C --SOURCE a.ovj",
+                                            "default ???", "T"}));
+}
+
+}  // namespace
