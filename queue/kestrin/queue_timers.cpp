@@ -1,0 +1,198 @@
+// Commands of the channel and the queue timers they arm.
+#include "queue/kestrin/queue_timers.h"
+
+#include "frame/frame.h"
+#include "platform/core/timescale.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/notify_message.h"
+
+namespace kestrin {
+namespace {
+
+void setUp(QTimer& timer, int ms) {
+  timer.setSingleShot(true);
+  timer.setInterval(plat::scaledMs(ms));
+}
+
+}  // namespace
+
+QueueTimers::QueueTimers(QueueData& queues, JobEngine& engine, frame::Frame& frame, QObject* parent)
+    : QObject(parent), queues_(queues), engine_(engine), frame_(frame) {
+  setUp(tmrNewJobComing, 5);
+  setUp(tmrDeleteQueue, 1000);
+  setUp(tmrWaitQueueFree, 5000);
+  setUp(tmrQueueFree, 10000);
+  setUp(tmrChangeQueue, 100);
+  connect(&tmrNewJobComing, &QTimer::timeout, this, [this] { tmrNewJobComingTimer(); });
+  connect(&tmrDeleteQueue, &QTimer::timeout, this, [this] { tmrDeleteQueueTimer(); });
+  connect(&tmrWaitQueueFree, &QTimer::timeout, this, [this] { tmrWaitQueueFreeTimer(); });
+  connect(&tmrQueueFree, &QTimer::timeout, this, [this] { tmrQueueFreeTimer(); });
+  connect(&tmrChangeQueue, &QTimer::timeout, this, [this] { tmrChangeQueueTimer(); });
+}
+
+std::vector<std::string> QueueTimers::onlineRobotIds() const {
+  std::vector<std::string> ids;
+  for (const auto& robot : frame_.autoloaders.robots) ids.push_back(robot.id);
+  return ids;
+}
+
+void QueueTimers::ParseCommand(const std::string& text) {
+  const QueueCommand cmd = parseCommand(text);
+  if (!cmd.caller.empty()) frame_.router.addListener(cmd.caller);
+  if (!cmd.refused.empty()) {
+    queues_.userLog(cmd.refused);
+    return;
+  }
+  if (cmd.kind == CommandKind::None) return;
+  queues_.userLog(cmd.logLine());
+  switch (cmd.kind) {
+    case CommandKind::DeleteQueue:
+      queues_.DeleteList.push_back(cmd.value);
+      tmrQueueFree.stop();
+      tmrDeleteQueue.start();
+      break;
+    case CommandKind::ChangeTargetCopies:
+      queues_.CopiesChangeRobot = cmd.value;
+      queues_.CopiesChangeCount = cmd.copies;
+      tmrChangeQueue.start();
+      break;
+    case CommandKind::CheckQueue:
+      tmrQueueFree.start();
+      break;
+    case CommandKind::AutoCheckDisc:
+      engine_.setAutoCheckDisc(cmd.autoCheckDisc);
+      break;
+    case CommandKind::Source:
+      // Every path is kept: a second "--SOURCE" before the first was read
+      // waits behind it instead of replacing it.
+      queues_.pendingJobPaths.push_back(cmd.value);
+      tmrWaitQueueFree.stop();
+      tmrNewJobComing.start();
+      break;
+    case CommandKind::None:
+      break;
+  }
+}
+
+void QueueTimers::tmrNewJobComingTimer() {
+  tmrNewJobComing.stop();
+  if (showCurrentView) showCurrentView();
+  while (!queues_.pendingJobPaths.empty()) {
+    const std::string path = queues_.pendingJobPaths.front();
+    queues_.pendingJobPaths.pop_front();
+    queues_.readJobFile(path);
+  }
+}
+
+bool QueueTimers::DeleteQueue(const std::string& id) {
+  queues_.userLog("Delete Queue from [" + id + "]");
+  RobotQueue* robot = queues_.robot(id);
+  queues_.DeletingRobotEntry = robot;
+  if (!robot) return false;
+  if (robot->JobList.empty()) return false;
+  bool processing = false;
+  for (const auto& job : robot->JobList) {
+    job->rec.bStopMark = true;
+    if (job->rec.status() == JobStatus::Processing) processing = true;
+    queues_.touch(*job);
+  }
+  if (!processing && !robot->isHistory()) {
+    engine_.ProcessNextJob(id);
+    tmrQueueFree.start();
+  }
+  return true;
+}
+
+void QueueTimers::tmrDeleteQueueTimer() {
+  tmrDeleteQueue.stop();
+  tmrQueueFree.stop();
+  if (tmrWaitQueueFree.isActive()) {
+    queues_.userLog("Wait DeleteQueue");
+    tmrDeleteQueue.start();
+    return;
+  }
+  queues_.DeletingRobotEntry = nullptr;
+  for (const std::string& entry : queues_.DeleteList) {
+    if (entry != "ALL") {
+      DeleteQueue(entry);
+      continue;
+    }
+    for (const std::string& id : onlineRobotIds()) {
+      if (id.size() != 14) continue;
+      if (DeleteQueue(id)) {
+        queues_.userLog("--DELETEQUEUE [" + id + "]");
+        tmrWaitQueueFree.start();
+        tmrDeleteQueue.start();
+        return;
+      }
+    }
+  }
+  queues_.DeleteList.clear();
+  if (queues_.DeletingRobotEntry)
+    tmrWaitQueueFree.start();
+  else
+    tmrQueueFree.start();
+}
+
+void QueueTimers::processJob(Job& job) {
+  RobotQueue* robot = job.robot;
+  if (!robot || robot->isHistory()) return;
+  queues_.setStatus(job, JobStatus::Waiting);
+  if (robot->bRobotReserved)
+    engine_.ProcessNextJob(robot->szAutoloaderKey);
+  else
+    engine_.ReserveAutoloader(robot->szAutoloaderKey, true);
+}
+
+void QueueTimers::tmrWaitQueueFreeTimer() {
+  tmrWaitQueueFree.stop();
+  tmrQueueFree.stop();
+  RobotQueue* robot = queues_.DeletingRobotEntry;
+  if (!robot) {
+    tmrQueueFree.start();
+    return;
+  }
+  if (!robot->JobList.empty()) {
+    queues_.userLog("[" + robot->szCallName + "]Wait Queue Free!");
+    if (!robot->isHistory()) {
+      Job* first = robot->JobList.front().get();
+      if (first->rec.status() != JobStatus::Processing) processJob(*first);
+    }
+    tmrWaitQueueFree.start();
+    return;
+  }
+  queues_.DeletingRobotEntry = nullptr;
+  queues_.userLog("[" + robot->szCallName + "] Queue Free!");
+  tmrQueueFree.start();
+}
+
+void QueueTimers::tmrQueueFreeTimer() {
+  tmrQueueFree.stop();
+  for (const std::string& id : onlineRobotIds())
+    if (id.size() == 14) BroadcastQueueCleared(id);
+  tmrQueueFree.start();
+}
+
+void QueueTimers::tmrChangeQueueTimer() {
+  tmrChangeQueue.stop();
+  queues_.changeTargetCopies(queues_.CopiesChangeRobot, queues_.CopiesChangeCount);
+}
+
+void QueueTimers::sendToListeners(const plat::NotifyMessage& record) {
+  const std::string bytes = plat::packNotify(record);
+  for (const std::string& listener : frame_.router.listeners())
+    plat::mailbox::send(listener, plat::COPYDATA_NOTIFY, bytes);
+}
+
+bool QueueTimers::BroadcastQueueCleared(const std::string& id) {
+  RobotQueue* robot = queues_.robot(id);
+  if (!robot || !robot->JobList.empty()) return false;
+  sendToListeners(plat::makeNotify("Kestrin", id, "ClearQue", "Complete", ""));
+  return true;
+}
+
+void QueueTimers::BroadcastRefresh() {
+  sendToListeners(plat::makeNotify("Kestrin", "ALL", "Refresh", "Complete", ""));
+}
+
+}  // namespace kestrin
