@@ -78,6 +78,17 @@ class Image {
   // `count` sectors from sector `first`; all must lie inside the image.
   Result readSectors(std::uint64_t first, std::uint32_t count, void* buffer);
 
+  // Writes the whole image, the bytes read() gives, into `fd`: an empty
+  // regular file open for writing, which the caller then sizes (ftruncate to
+  // size()), flushes and names. Large file contents pass from their sources
+  // to `fd` inside the kernel (copy_file_range, or large pread/pwrite where a
+  // file system cannot); holes of sparse sources and blocks of zeros are left
+  // as holes; written ranges are handed to the disk as the build goes on, so
+  // the final fsync has little left to wait for. The sources are checked as
+  // read() checks them. `progress` (may be empty) gets the image bytes done
+  // so far and the total. The read position is left unchanged.
+  Result writeTo(int fd, const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
+
   struct Layout;
 
  private:

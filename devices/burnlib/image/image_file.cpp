@@ -1,7 +1,8 @@
 // Writes a whole image into a file: a temporary file beside the target,
 // renamed over it only once every byte is written and flushed, so a failed
 // build never leaves a truncated image under the target's name. Blocks of
-// zeros become holes, so images of sparse sources stay sparse.
+// zeros become holes, so images of sparse sources stay sparse (see
+// Image::writeTo for how the bytes get there).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,35 +37,8 @@ Result writeImageFile(Image& image, const fs::path& target,
     return r;
   };
   ::fchmod(fd, 0644);
-  if (Result r = image.seekToBegin(); !r) return fail(r);
-  constexpr std::size_t kBlock = 1 << 20;
-  std::vector<unsigned char> block(kBlock);
-  static const std::vector<unsigned char> zeros(kBlock, 0);
+  if (Result r = image.writeTo(fd, progress); !r) return fail(r);
   const std::uint64_t total = image.size();
-  std::uint64_t written = 0;
-  for (;;) {
-    std::size_t got = 0;
-    if (Result r = image.read(block.data(), kBlock, &got); !r) return fail(r);
-    if (got == 0) break;
-    if (std::memcmp(block.data(), zeros.data(), got) == 0) {
-      if (::lseek(fd, static_cast<off_t>(got), SEEK_CUR) < 0)
-        return fail(
-            Result::failure(std::string("image file seek failed: ") + std::strerror(errno)));
-    } else {
-      std::size_t done = 0;
-      while (done < got) {
-        const ssize_t n = ::write(fd, block.data() + done, got - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-          return fail(Result::failure("image file '" + target.string() +
-                                      "' write failed: " + std::strerror(n < 0 ? errno : ENOSPC)));
-        done += static_cast<std::size_t>(n);
-      }
-    }
-    written += got;
-    if (progress) progress(written, total);
-  }
-  if (written != total) return fail(Result::failure("image ended early"));
   if (::ftruncate(fd, static_cast<off_t>(total)) != 0 || ::fsync(fd) != 0)
     return fail(Result::failure("image file '" + target.string() +
                                 "' cannot be completed: " + std::strerror(errno)));

@@ -46,6 +46,13 @@ struct Image::Layout {
   ~Layout();
 };
 
+// Opens file `index`'s source for reading (kept open until another file is
+// opened), failing with a message naming it when it vanished, is no longer a
+// regular file or no longer has the size the layout was made with.
+Result openSource(Image::Layout& layout, std::size_t index);
+// The failure of a source whose size is now `now` instead of its laid-out size.
+Result changedSize(const Image::Layout::DataFile& file, std::uint64_t now);
+
 // The UDF file entry of a file or folder (see image_layout.cpp).
 std::string udfFileEntry(std::uint32_t location, bool folder, std::uint64_t length,
                          std::uint32_t dataBlock, std::uint64_t uniqueId, std::uint16_t links,

@@ -17,8 +17,6 @@ Image::Layout::~Layout() {
   if (fd >= 0) ::close(fd);
 }
 
-namespace {
-
 using Layout = Image::Layout;
 
 Result changedSize(const Layout::DataFile& f, std::uint64_t now) {
@@ -49,6 +47,8 @@ Result openSource(Layout& l, std::size_t index) {
   l.fdFile = index;
   return Result::success();
 }
+
+namespace {
 
 Result readSource(Layout& l, std::size_t index, std::uint64_t offset, unsigned char* buffer,
                   std::size_t count) {

@@ -102,6 +102,64 @@ TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {
   EXPECT_FALSE(image->readSectors(image->sectorCount() - 1, 2, whole.data()).ok());
 }
 
+// The image file holds exactly the bytes read() streams, whichever way they
+// reach it: small files gathered across buffer boundaries, large files copied
+// in the kernel region by region, holes of a sparse source, file tails that
+// end inside a sector. The holes stay holes.
+TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
+  const fs::path src = testenv::root() / "src";
+  makeFixtureTree(src);
+  std::mt19937 rng(11);
+  const auto randomText = [&](std::size_t size) {
+    std::string text(size, '\0');
+    for (char& c : text) c = static_cast<char>(rng());
+    return text;
+  };
+  for (int i = 0; i < 40; ++i)  // 6 MB of files below the direct-copy size
+    writeFile(src / "many" / ("f" + std::to_string(i)), randomText(150000 + i));
+  writeFile(src / "exact.bin", randomText(256 * 1024));
+  const std::uint64_t holeSize = 64ull << 20;
+  {
+    // Data, a 64 MiB hole, data, and a tail that ends inside a sector.
+    const int fd = ::open((src / "holes.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string head = randomText(300000), tail = randomText(5000);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(holeSize + 1000000)),
+              static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+  }
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  auto image = makeImage(src, options);
+  const fs::path file = testenv::root() / "mixed.iso";
+  std::uint64_t last = 0;
+  bool ordered = true;
+  ASSERT_TRUE(writeImageFile(*image, file, [&](std::uint64_t done, std::uint64_t total) {
+                ordered = ordered && done >= last && done <= total;
+                last = done;
+              }).ok());
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(last, image->size());
+
+  ASSERT_TRUE(image->seekToBegin().ok());
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string streamed(1 << 20, '\0'), written(1 << 20, '\0');
+  std::uint64_t at = 0;
+  for (std::size_t got = 1; got > 0; at += got) {
+    ASSERT_TRUE(image->read(streamed.data(), streamed.size(), &got).ok());
+    ASSERT_EQ(::pread(fd, written.data(), got, static_cast<off_t>(at)), static_cast<ssize_t>(got));
+    ASSERT_TRUE(std::memcmp(streamed.data(), written.data(), got) == 0) << "at byte " << at;
+  }
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  ::close(fd);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), image->size());
+  EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, image->size() - holeSize / 2);
+}
+
 TEST(ImageReader, CorruptImagesFailCleanly) {
   const fs::path src = testenv::root() / "src";
   writeFile(src / "a" / "b" / "c.txt", "c\n");
