@@ -2,7 +2,6 @@
 #include "frame/drive_watch.h"
 
 #include <QMetaObject>
-
 #include <cstring>
 #include <string>
 
@@ -52,9 +51,11 @@ void DriveWatch::DriveReadyThread() {
         continue;
       }
       std::uint8_t waiting = 0;
-      if (state == plat::MediaState::DiscPresent && DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
+      if (state == plat::MediaState::DiscPresent &&
+          DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
         FrameLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
-        QMetaObject::invokeMethod(this, [this, letter] { reportDisc(letter); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, letter] { reportDisc(letter); }, Qt::QueuedConnection);
       }
     }
     lock.lock();

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <array>
 #include <atomic>
 #include <condition_variable>

@@ -75,9 +75,9 @@ void TfrmAbout::ShowScanProgress(QWidget* panel, bool busy) {
   if (!ScanProgressBar && lblModel_) {
     wszSavedModelCaption = lblModel_->text();
     nSavedModelWidth = lblModel_->width();
-    lblModel_->setText(QString::fromStdString(languageText(
-        language.suiteIniPath, language.section, "Starting.Scan.Message",
-        "Scanning online autoloaders ...", 260)));
+    lblModel_->setText(QString::fromStdString(
+        languageText(language.suiteIniPath, language.section, "Starting.Scan.Message",
+                     "Scanning online autoloaders ...", 260)));
     QWidget* form = lblModel_->window();
     lblModel_->resize(form->width() - 2 * lblModel_->x(), lblModel_->height());
     lblModel_->show();

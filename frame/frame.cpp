@@ -8,6 +8,7 @@
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "platform/drives/media_events.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace frame {
@@ -27,6 +28,8 @@ Frame::Frame(FrameHost& host, const AppInfo& app, QObject* parent)
   connect(&tmrHarnelClosed, &QTimer::timeout, this, [this] { host_.Close(); });
 }
 
+Frame::~Frame() = default;
+
 bool Frame::FormCreate(std::string* error) {
   plat::mailbox::ClaimError claimError;
   auto claim = claimCaption(app_.caption, app_.numberedCaption, &claimError);
@@ -44,6 +47,9 @@ bool Frame::FormCreate(std::string* error) {
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
   driveWatch.quellanPath = paths.quellan;
+  mediaEvents_ = std::make_unique<plat::MediaEvents>();
+  connect(mediaEvents_.get(), &plat::MediaEvents::deviceChange, &driveWatch,
+          [this](quint32 event, quint32 mask) { driveWatch.OnDeviceChange(event, mask); });
   // The data-to-image program drives no robot: no "Check" at creation.
   if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();
   return true;

@@ -7,8 +7,8 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +20,10 @@
 #include "frame/tool_paths.h"
 #include "frame/tray_watch.h"
 
+namespace plat {
+class MediaEvents;
+}
+
 namespace frame {
 
 class FrameHost;
@@ -28,6 +32,7 @@ class Frame : public QObject {
   Q_OBJECT
  public:
   Frame(FrameHost& host, const AppInfo& app, QObject* parent = nullptr);
+  ~Frame() override;
 
   // Claims the caption (the first free number for a numbered one), reads the
   // sibling program paths, makes the temporary folder and arms the first
@@ -55,6 +60,7 @@ class Frame : public QObject {
   QTimer tmrHarnelClosed;  // 5 ms after a "Terminate" record: the host closes
 
  private:
+  std::unique_ptr<plat::MediaEvents> mediaEvents_;  // volume arrivals and removals
   FrameHost& host_;
   const AppInfo& app_;
 };

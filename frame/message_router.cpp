@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "frame/day_log.h"
 #include "frame/host.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -56,7 +57,9 @@ void MessageRouter::relay(std::uint32_t kind, const std::string& bytes) {
   for (const std::string& listener : listeners_) {
     if (listener == caption_) continue;
     // A listener that has gone is skipped and stays in the list.
-    mb::send(listener, kind, bytes);
+    std::string error;
+    const mb::SendResult result = mb::send(listener, kind, bytes, mb::defaultSendTimeout(), &error);
+    if (result == mb::SendResult::Failed) FrameLog("Relay to [" + listener + "] failed: " + error);
   }
 }
 

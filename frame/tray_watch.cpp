@@ -71,7 +71,8 @@ void TrayWatch::TrayEjectThread(int index) {
   if (opened) trayOpened_[index] = true;
   running_[index] = false;
   if (!stop_)
-    QMetaObject::invokeMethod(this, [this] { tmrTrayOpened.start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { tmrTrayOpened.start(); }, Qt::QueuedConnection);
 }
 
 void TrayWatch::tmrTrayOpenedTimer() {

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <array>
 #include <atomic>
 #include <condition_variable>

@@ -1,0 +1,177 @@
+// A small program that carries the frame, for the frame's integration tests.
+// It starts like every plain-start GUI program (registration, "INIT", a
+// numbered caption), and writes what happens to it, one line at a time, into
+// the report file named by "--report <file>":
+//   caption <caption>                  its mailbox caption
+//   record <kind> <hex of 388 bytes>   a queued record it handled
+//   text <kind> <text>                 a queued text message
+//   robot <id>|<name>|<writers>|<printers>   the robot list after a "Check" answer
+//   disc <letter> <main|worker>        OnDiscReady and the thread it ran on
+//   closing
+// Records from sender "FrameTest" are commands: "AddListener" (szInfo: a
+// caption), "LogLine" (szInfo: a user log text), "WatchDrive" (szDevice: the
+// drive whose disc the run waits for).
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/app_registration.h"
+#include "frame/day_log.h"
+#include "frame/forms.h"
+#include "frame/frame.h"
+#include "frame/host.h"
+#include "frame/language.h"
+#include "platform/core/files.h"
+#include "platform/core/process.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+class HostForm : public QWidget, public frame::FrameHost {
+ public:
+  HostForm(const frame::AppInfo& app, std::string reportFile)
+      : app_(app), report_(std::move(reportFile)), frame_(*this, app) {
+    tmrMessage.setSingleShot(true);
+    tmrMessage.setInterval(plat::scaledMs(1));
+    connect(&tmrMessage, &QTimer::timeout, this, [this] { tmrMessageTimer(); });
+  }
+
+  bool create() {
+    std::string error;
+    if (!frame_.FormCreate(&error)) {
+      std::fprintf(stderr, "no caption: %s\n", error.c_str());
+      return false;
+    }
+    setWindowTitle(QString::fromStdString(frame_.szMailboxTitle()));
+    messageForm_ = std::make_unique<frame::TfrmMessage>(frame_);
+    aboutForm_ = std::make_unique<frame::TfrmAbout>(frame_, app_);
+    write("caption " + frame_.szMailboxTitle());
+    return true;
+  }
+
+  // FrameHost
+  std::string caption() const override { return windowTitle().toStdString(); }
+  std::string languageSection() const override { return frame::currentLanguage().section; }
+  std::filesystem::path ownLanguageFile() const override { return {}; }
+  void startMessageTimer() override { tmrMessage.start(); }
+  void startOvlabelerNoFileIn() override { write("nofile"); }
+  void OnDiscReady(char letter, bool arrived) override {
+    if (!arrived) return;
+    const bool main = QThread::currentThread() == qApp->thread();
+    write(std::string("disc ") + letter + (main ? " main" : " worker"));
+  }
+  void Close() override {
+    write("closing");
+    qApp->quit();
+  }
+  void setAutoloaderNames(const std::vector<std::string>& names) override { names_ = names; }
+  int autoloaderIndex() const override { return index_; }
+  void selectAutoloaderIndex(int index) override { index_ = index; }
+  void enableAutoloaders(bool) override {}
+  void showModelLabel(bool) override {}
+  void startAutoloadersChange() override {}
+  void startAutoloaderOffline() override {}
+  std::string typeCaption() const override { return {}; }
+  int selectedWriterCount() const override { return 0; }
+  void startOpenTrayReport() override {}
+
+ private:
+  void write(const std::string& line) {
+    if (report_.empty()) return;
+    std::ofstream out(report_, std::ios::app | std::ios::binary);
+    out << line << '\n';
+  }
+
+  void tmrMessageTimer() {
+    while (auto message = frame_.takeMessage()) {
+      if (!message->record) {
+        write("text " + std::to_string(message->kind) + " " + message->text);
+        continue;
+      }
+      const plat::NotifyMessage& record = *message->record;
+      write("record " + std::to_string(message->kind) + " " + hex(plat::packNotify(record)));
+      const std::string sender = plat::senderText(record);
+      const std::string action = plat::actionText(record);
+      if (sender == "FrameTest") {
+        if (action == "AddListener") frame_.router.addListener(plat::infoText(record));
+        if (action == "LogLine") frame_.AppendLogLine(plat::infoText(record));
+        if (action == "WatchDrive") {
+          const char letter = plat::deviceText(record).c_str()[0];
+          frame_.driveWatch.bRunStarted = true;
+          if (letter >= 'A' && letter <= 'Z') frame_.driveWatch.DriveWatchOff[letter - 'A'] = 0;
+          frame_.driveWatch.StartDriveReadyThread();
+        }
+      } else if (sender == "Autoloader" && (action == "Check" || action == "Refresh")) {
+        if (frame_.autoloaders.bCheckRequested || action == "Refresh") {
+          frame_.autoloaders.bCheckRequested = false;
+          frame_.autoloaders.ScanAutoloaders(false, 0);
+          frame_.autoloaders.SelectAutoloader(false, {});
+          for (const frame::RobotNode& robot : frame_.autoloaders.robots) {
+            std::string writers, printers;
+            for (const auto& w : robot.writers) writers += (writers.empty() ? "" : ",") + w.second;
+            for (const auto& p : robot.printers)
+              printers += (printers.empty() ? "" : ",") + p.second;
+            write("robot " + robot.id + "|" + robot.callName + "|" + writers + "|" + printers);
+          }
+        }
+      }
+    }
+  }
+
+  const frame::AppInfo& app_;
+  std::string report_;
+  frame::Frame frame_;
+  QTimer tmrMessage;
+  std::unique_ptr<frame::TfrmMessage> messageForm_;
+  std::unique_ptr<frame::TfrmAbout> aboutForm_;
+  std::vector<std::string> names_;
+  int index_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string report;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--report") report = args[i + 1];
+
+  const frame::AppInfo& app = *frame::findApp("Tandrel");
+  switch (frame::startUp(app, args, plat::programPath())) {
+    case frame::StartDecision::Registered:
+    case frame::StartDecision::HandedOver:
+      return 0;
+    case frame::StartDecision::Run:
+      break;
+  }
+
+  QApplication application(argc, argv);
+  application.setApplicationName(app.title);
+  frame::InitLog();
+  frame::WriteLogLine(std::string("Application started Version ") + app.version, "FrameHost.log");
+  frame::SetLogFileName("FrameHost.log");
+  std::filesystem::path ownIni;
+  frame::MakeIniPath(plat::programPath(), ownIni);
+  frame::setCurrentLanguage(frame::LoadPopupTexts(ownIni));
+
+  HostForm form(app, report);
+  if (!form.create()) return 1;
+  if (plat::startedShow() == plat::Show::Normal) form.show();
+  return application.exec();
+}
