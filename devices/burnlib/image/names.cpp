@@ -50,8 +50,11 @@ S compose(const Split<S>& parts, const S& suffix, std::size_t max, bool dotCount
 
 template <typename S>
 S asciiSuffix(int n) {
-  const std::string digits = "_" + std::to_string(n);
-  return S(digits.begin(), digits.end());
+  // Built by appending (GCC 12 warns falsely about "_" + std::string).
+  const std::string digits = std::to_string(n);
+  S out(1, static_cast<typename S::value_type>('_'));
+  out.append(digits.begin(), digits.end());
+  return out;
 }
 
 // Makes every name unique with numeric suffixes; `key` gives the comparison
@@ -89,7 +92,7 @@ std::vector<std::string> uniqueIsoNames(const std::vector<NameRequest>& siblings
   auto legal = [](const NameRequest& req, const std::string& suffix) {
     const Split<std::u16string> raw = split(req.name, req.folder);
     Split<std::string> parts{toDChars(raw.base), toDChars(raw.ext)};
-    if (parts.base.empty()) parts.base = "_";
+    if (parts.base.empty()) parts.base.assign(1, '_');  // assign: no GCC 12 -Wrestrict alarm
     return compose(parts, suffix, req.folder ? 31 : 30, false, cut8);
   };
   auto key = [](const std::string& name, bool) { return name; };
@@ -103,7 +106,7 @@ std::vector<std::u16string> uniqueJolietNames(const std::vector<NameRequest>& si
       clean.push_back(
           (c < 0x20 || std::u16string_view(u"*/:;?\\").find(c) != std::u16string_view::npos) ? u'_'
                                                                                              : c);
-    if (clean == u"." || clean == u"..") clean = u"_";
+    if (clean == u"." || clean == u"..") clean.assign(1, u'_');
     return compose(split(clean, req.folder), suffix, 64, true, cut16);
   };
   auto key = [](const std::u16string& name, bool) {
@@ -123,7 +126,7 @@ std::vector<std::u16string> uniqueUdfNames(const std::vector<NameRequest>& sibli
       clean.push_back((c == u'/' || c == 0) ? u'_' : c);
       if (c > 0xFF) narrow = false;
     }
-    if (clean == u"." || clean == u"..") clean = u"_";
+    if (clean == u"." || clean == u"..") clean.assign(1, u'_');
     return compose(split(clean, req.folder), suffix, narrow ? 254 : 127, true, cut16);
   };
   auto key = [](const std::u16string& name, bool) { return name; };
