@@ -34,14 +34,30 @@ bool FramePorts::startTool(Tool tool, const std::vector<std::string>& args, bool
   const auto& p = frame_.paths;
   std::filesystem::path path;
   switch (tool) {
-    case Tool::Harnel: path = p.harnel; break;
-    case Tool::Testrel: path = p.testrel; break;
-    case Tool::Trimbel: path = p.trimbel; break;
-    case Tool::Corvath: path = p.corvath; break;
-    case Tool::Sundral: path = p.sundral; break;
-    case Tool::Lumerra: path = p.lumerra; break;
-    case Tool::Eraser: path = p.eraser; break;
-    case Tool::Ulvic: path = p.ulvic; break;
+    case Tool::Harnel:
+      path = p.harnel;
+      break;
+    case Tool::Testrel:
+      path = p.testrel;
+      break;
+    case Tool::Trimbel:
+      path = p.trimbel;
+      break;
+    case Tool::Corvath:
+      path = p.corvath;
+      break;
+    case Tool::Sundral:
+      path = p.sundral;
+      break;
+    case Tool::Lumerra:
+      path = p.lumerra;
+      break;
+    case Tool::Eraser:
+      path = p.eraser;
+      break;
+    case Tool::Ulvic:
+      path = p.ulvic;
+      break;
   }
   if (path.empty()) {
     if (error) *error = std::string(toolName(tool)) + " is not installed";

@@ -100,8 +100,15 @@ int JobEngine::writerIndex(char letter) const {
   return letter - 'A';
 }
 
+std::string JobEngine::driveOf(int writer) const {
+  const char* name = writers_[writer].szDrive;
+  if (name[0] != 0 && name[1] == ':') return std::string(name, 2);
+  return std::string(1, static_cast<char>('A' + writer)) + ":";
+}
+
+// The writer a device answer names: "E:" (or a longer name that begins so).
 int JobEngine::writerOfDevice(const std::string& device) const {
-  if (device.size() != 2 || device[1] != ':') return -1;
+  if (device.size() < 2 || device[1] != ':') return -1;
   const int index = writerIndex(device[0]);
   if (index < 0 || writers_[index].szRegistryPath[0] == 0) return -1;
   return index;
@@ -367,7 +374,7 @@ void JobEngine::abortJob(Job& job, const std::string& why) {
     if (s == kWriterLoaded || s == kWriterDiscSeen || s == kWriterWorking ||
         s == kWriterToPrinter) {
       writers_[i].bWorkerBusy = false;
-      RejectDisc(writers_[i].szDrive);
+      RejectDisc(driveOf(i));
     }
   }
   afterJobLeftRobot(job);
@@ -411,22 +418,27 @@ void JobEngine::tmrSystemTimeoutCheckTimer() {
     auto& w = writers_[i];
     Job* job = writerJob(i);
     if (w.bWorkerBusy) {
+      // nWorkerSeconds is reset by every start and record; a reset since the
+      // last check starts the clock again.
+      if (w.nWorkerSeconds == 0) workerSince_[i] = now;
       w.nWorkerSeconds += 20;
       const bool large = job && (job->rec.bBD || job->rec.bDL || job->rec.bXL);
-      if (w.nWorkerSeconds >= (large ? kWorkerLimitLarge : kWorkerLimit)) {
+      const int limit = large ? kWorkerLimitLarge : kWorkerLimit;
+      if (w.nWorkerSeconds >= limit && now - workerSince_[i] >= minimumWait) {
         w.bWorkerBusy = false;
         if (job) {
           const std::string robotId = robotIdOf(*job);
-          abortJob(*job, format("no answer from the tool on %s", w.szDrive));
+          abortJob(*job, format("no answer from the tool on %s", driveOf(i).c_str()));
           ResumePendingJobs(robotId);
         }
       }
     }
     const bool awaitsAnswer = w.nState == kWriterLoadSent || w.nState == kWriterUnloadSent ||
                               w.nState == kWriterRejectSent;
-    if (awaitsAnswer && now - commandSent_[i] >= answerLimit) {
+    if (awaitsAnswer &&
+        now - commandSent_[i] >= std::max<std::chrono::milliseconds>(answerLimit, minimumWait)) {
       const std::string line = format("[%s] No answer from the robots manager for [%s]",
-                                      ports_.caption().c_str(), w.szDrive);
+                                      ports_.caption().c_str(), driveOf(i).c_str());
       if (job) {
         commandFailed(i, *job, line);
       } else {

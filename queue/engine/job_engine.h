@@ -128,6 +128,9 @@ class JobEngine : public QObject {
   static constexpr int kWorkerLimit = 150;
   static constexpr int kWorkerLimitLarge = 1260;  // BD, DL or XL discs
   static constexpr int kAnswerLimit = 180;
+  // The shortest real wait before a watchdog ends anything: starting a
+  // program takes real time, whatever the time scale.
+  std::chrono::milliseconds minimumWait{30000};
 
  signals:
   // A job reached an end state (Finished and moved, or Aborted).
@@ -136,6 +139,9 @@ class JobEngine : public QObject {
  private:
   // Writer helpers.
   int writerIndex(char letter) const;
+  // The writer's drive as the robots manager and the tools take it ("E:"),
+  // whatever name the robot tree gives it ("E: VENDOR PRODUCT").
+  std::string driveOf(int writer) const;
   int writerOfDevice(const std::string& device) const;
   void bindWriter(int index, Job* job);
   void setWriterState(int index, std::int32_t state);
@@ -173,6 +179,7 @@ class JobEngine : public QObject {
   std::array<std::uint64_t, frame::kDriveLetters> jobSerial_{};
   std::array<std::chrono::steady_clock::time_point, frame::kDriveLetters> commandSent_{};
   std::array<int, frame::kDriveLetters> eraseCycles_{};
+  std::array<std::chrono::steady_clock::time_point, frame::kDriveLetters> workerSince_{};
   // Robots whose Reserve was sent and not yet answered.
   std::vector<std::string> reserving_;
   std::array<bool, frame::kDriveLetters> hasDiscMark_{};

@@ -68,7 +68,7 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
   const int i = writerOfDevice(device);
   if (i < 0) return;
   auto& w = writers_[i];
-  const std::string drive = w.szDrive;
+  const std::string drive = driveOf(i);
   Job* job = writerJob(i);
 
   if (action == "load") {

@@ -56,7 +56,7 @@ void JobEngine::HandleBurnerReply(const plat::NotifyMessage& reply) {
   } else if (result == "Error") {
     w.bWorkerBusy = false;
     ports_.userLog(line);
-    RejectDisc(w.szDrive);
+    RejectDisc(driveOf(i));
   }
 }
 
@@ -66,9 +66,9 @@ void JobEngine::HandleBurnerReply(const plat::NotifyMessage& reply) {
 void JobEngine::finishDisc(int i, Job& job) {
   if (job.rec.bLabeled) {
     ports_.userLog(format("[%s] %s: no printer cycle, the disc from %s goes out without its label",
-                          ports_.caption().c_str(), job.rec.szJobTitle, writers_[i].szDrive));
+                          ports_.caption().c_str(), job.rec.szJobTitle, driveOf(i).c_str()));
   }
-  UnloadDisc(writers_[i].szDrive);
+  UnloadDisc(driveOf(i));
 }
 
 void JobEngine::HandleEraserReply(const plat::NotifyMessage& reply) {
@@ -92,7 +92,7 @@ void JobEngine::HandleEraserReply(const plat::NotifyMessage& reply) {
     w.bWorkerBusy = false;
     ports_.userLog(
         format("RejectWriter [%s] when EraserMessage %s", device.c_str(), result.c_str()));
-    RejectDisc(w.szDrive);
+    RejectDisc(driveOf(i));
   } else if (result == "OK") {
     w.bWorkerBusy = false;
     ports_.writerProgress(w.nWriterNumber, stage + " 100 %");

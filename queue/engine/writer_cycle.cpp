@@ -77,7 +77,7 @@ void JobEngine::LoadNextDisc(Job& job) {
   int n = job.rec.nDoneDiscs + discsUnderWay(job);
   for (int i = 0; i < frame::kDriveLetters && n < job.rec.nCopies; ++i) {
     if (jobSerial_[i] != job.serial || writers_[i].nState != kWriterIdle) continue;
-    const std::string drive = writers_[i].szDrive;
+    const std::string drive = driveOf(i);
     if (!robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
       commandFailed(
           i, job,
@@ -108,12 +108,12 @@ void JobEngine::OnDiscReady(char driveLetter, bool arrived) {
   RobotQueue* robot = job ? robotOf(*job) : nullptr;
   if (!job || !robot || !robot->bJobProcessing) {
     ports_.diagLog(format("[%s] Do nothing to %s because JobProcessing is off",
-                          ports_.caption().c_str(), w.szDrive));
+                          ports_.caption().c_str(), driveOf(i)));
     orphanDisc(i);
     return;
   }
   setWriterState(i, kWriterDiscSeen);
-  const std::string drive = w.szDrive;
+  const std::string drive = driveOf(i);
   ports_.userLog(format("[%s] Get disc info for %s", ports_.caption().c_str(), drive.c_str()));
   const std::uint64_t serial = job->serial;
   w.nWorkerSeconds = 0;
@@ -143,15 +143,17 @@ void JobEngine::tmrDiscReadyTimeoutTimer() {
     const char letter = static_cast<char>('A' + i);
     if (!w.bAwaitingDisc || ports_.driveWatchOff(letter)) continue;
     ++w.nDetectCount;
-    ports_.diagLog(format("Checking writer time out [%s] (%d)", w.szDrive, w.nDetectCount));
+    ports_.diagLog(
+        format("Checking writer time out [%s] (%d)", driveOf(i).c_str(), w.nDetectCount));
     if (w.nDetectCount < 6) {
       keep = true;
       continue;
     }
-    ports_.userLog(format("[%s] %s failed to detect disc", ports_.caption().c_str(), w.szDrive));
+    ports_.userLog(
+        format("[%s] %s failed to detect disc", ports_.caption().c_str(), driveOf(i).c_str()));
     w.bAwaitingDisc = false;
     ports_.setDriveWatchOff(letter, true);
-    RejectDisc(w.szDrive);
+    RejectDisc(driveOf(i));
   }
   if (keep) tmrDiscReadyTimeout.start();
   bDetectTimerOn = tmrDiscReadyTimeout.isActive();
@@ -172,7 +174,7 @@ void JobEngine::TestrelNotify(const plat::NotifyMessage& reply) {
   if (w.nState != kWriterDiscSeen) return;  // not the answer this writer waits for
   Job* job = writerJob(i);
   if (!job) return orphanDisc(i);
-  const std::string drive = w.szDrive;
+  const std::string drive = driveOf(i);
   const std::string discType = plat::resultText(reply);
   const std::vector<std::string> info = lines(plat::infoText(reply));
   ports_.diagLog(
@@ -233,7 +235,7 @@ void JobEngine::TestrelNotify(const plat::NotifyMessage& reply) {
 
 void JobEngine::startTool(int i, Job& job) {
   auto& w = writers_[i];
-  const std::string drive = w.szDrive;
+  const std::string drive = driveOf(i);
   const std::string type = job.rec.szJobType;
   Tool tool;
   std::string action = "burn", source = job.rec.szJobFile, line;
@@ -276,7 +278,7 @@ void JobEngine::startTool(int i, Job& job) {
 
 void JobEngine::startEraser(int i, const std::string& discType) {
   auto& w = writers_[i];
-  const std::string drive = w.szDrive;
+  const std::string drive = driveOf(i);
   const std::string line =
       format("Calling Eraser to erase [%s] in [%s]", discType.c_str(), drive.c_str());
   ports_.diagLog(line);
@@ -305,7 +307,7 @@ void JobEngine::orphanDisc(int i) {
     case kWriterDiscSeen:
     case kWriterWorking:
     case kWriterToPrinter:
-      RejectDisc(w.szDrive);
+      RejectDisc(driveOf(i));
       break;
     case kWriterLoadSent:
     case kWriterUnloadSent:

@@ -46,12 +46,13 @@ class EngineTest : public ::testing::Test {
     addWriter('E', 0);
     addWriter('F', 1);
     engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
+    engine->minimumWait = std::chrono::milliseconds(0);
   }
 
   void addWriter(char letter, int number) {
     auto& w = writers[letter - 'A'];
     plat::copyToField(w.szAutoloaderKey, kRobot);
-    plat::copyToField(w.szDrive, std::string(1, letter) + ":");
+    plat::copyToField(w.szDrive, std::string(1, letter) + ": VELMORA SIM-DVDRW");
     plat::copyToField(w.szRegistryPath, "Writer" + std::to_string(number + 1));
     w.bPresent = true;
     w.nWriterNumber = number;

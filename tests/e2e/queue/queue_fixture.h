@@ -1,0 +1,217 @@
+// The whole queue road on a simulated world: Harnel, Kestrin, Testrel and
+// Trimbel run as processes; the test writes a job file through the job file
+// library, hands it to Kestrin by a second start as a front end does, and
+// watches state files, the history and the bins.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "devices/sim/world.h"
+#include "platform/core/process.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/notify_message.h"
+#include "platform/registry/registry.h"
+#include "queue/model/job_state_file.h"
+#include "queue/model/queue_folder.h"
+#include "tests/support/test_env.h"
+
+namespace queuee2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline const sim::Place kInput = sim::Place::inputBin(1, 1);
+inline const sim::Place kOutput = sim::Place::outputBin(1, 1);
+inline const sim::Place kReject = sim::Place::reject(1);
+
+class QueueRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+    world_ = sim::World::open();
+    ASSERT_TRUE(world_);
+    source_ = testenv::root() / "job source";
+    fs::create_directories(source_ / "docs");
+    std::ofstream(source_ / "readme.txt") << "the queue road\n";
+    std::ofstream(source_ / "docs" / "notes.txt") << std::string(50000, 'n');
+  }
+  void TearDown() override {
+    stop(kestrin_, "ZR_Spooler:", "--CHECKQUEUE x");
+    stop(harnel_, "ZR Robot Manager:", "--action shutdown");
+  }
+
+  void addDiscs(int blank, int recorded = 0) {
+    const int type = *sim::discTypeByName("dvd-r");
+    world_->addDiscs(kInput, blank, [&] { return sim::Medium::blankDisc(type); });
+    world_->addDiscs(kInput, recorded, [&] { return sim::Medium::recordedDisc(type, 2048); });
+  }
+
+  void startHarnel() {
+    const auto r = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
+                                      plat::ExitWatch::Watched);
+    ASSERT_TRUE(r.started) << r.error;
+    harnel_ = r.pid;
+    ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
+    robotId_ = robotIds().at(0);
+  }
+  void startKestrin() {
+    const auto r = plat::startProgram(testenv::program("Kestrin"), {}, plat::Show::Hidden,
+                                      plat::ExitWatch::Watched);
+    ASSERT_TRUE(r.started) << r.error;
+    kestrin_ = r.pid;
+    ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("ZR_Spooler:", 1s); }, 30s));
+  }
+  void killKestrin() {
+    kill(kestrin_, SIGKILL);
+    plat::waitForExit(kestrin_, 10s);
+    kestrin_ = -1;
+  }
+
+  // Writes the job through the job file library and hands it over.
+  fs::path submit(int copies, const std::string& title = "Road Job") {
+    const auto w = testenv::run(testenv::program("queue-job-writer"),
+                                {std::to_string(copies), source_.string(), title}, 30s);
+    EXPECT_EQ(w.exitCode, 0) << w.err;
+    fs::path job = w.out.substr(0, w.out.find('\n'));
+    const auto h = testenv::run(testenv::program("Kestrin"), {"--SOURCE", job.string()}, 30s);
+    EXPECT_EQ(h.exitCode, 0) << h.err;
+    return job;
+  }
+  void command(const std::vector<std::string>& args) {
+    const auto h = testenv::run(testenv::program("Kestrin"), args, 30s);
+    EXPECT_EQ(h.exitCode, 0) << h.err;
+  }
+
+  // The record of the job's state file, in its queue folder or the history.
+  std::optional<kestrin::JobRecord> stateOf(const std::string& title) const {
+    for (const auto& folder :
+         {kestrin::QueueFolder::forRobot(robotId_), kestrin::QueueFolder::history()}) {
+      for (const auto& file : kestrin::QueueFolder::stateFiles(folder)) {
+        auto r = kestrin::JobStateFile::read(file);
+        if (r && title == r->szJobTitle) return r;
+      }
+    }
+    return std::nullopt;
+  }
+  bool inHistory(const std::string& title) const {
+    for (const auto& file : kestrin::QueueFolder::stateFiles(kestrin::QueueFolder::history())) {
+      auto r = kestrin::JobStateFile::read(file);
+      if (r && title == r->szJobTitle && r->status() == kestrin::JobStatus::Finished) return true;
+    }
+    return false;
+  }
+
+  // Waits for `done`, taking rejected discs away as an operator does (the
+  // reject place holds one disc).
+  template <typename Condition>
+  bool waitWhileClearingRejects(Condition done, std::chrono::seconds limit = 90s) {
+    return testenv::waitFor(
+        [&] {
+          clearReject();
+          return done();
+        },
+        limit);
+  }
+  void clearReject() {
+    sim::WorldLock lock(world_->folder(), sim::WorldLock::Mode::Exclusive);
+    for (const auto& disc : world_->discsIn(kReject)) {
+      rejected_.insert(disc.serial);
+      std::error_code ec;
+      fs::remove_all(disc.folder, ec);
+    }
+  }
+
+  // The files on a disc of the output bin, read by an outside reader.
+  static std::set<std::string> filesOn(const sim::DiscRef& disc) {
+    const auto r =
+        testenv::run("/usr/bin/isoinfo",
+                     {"-J", "-f", "-i", (disc.folder / sim::trackFileName(1)).string()}, 30s);
+    std::set<std::string> files;
+    std::size_t start = 0;
+    while (start < r.out.size()) {
+      const auto end = r.out.find('\n', start);
+      files.insert(r.out.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    files.erase("");
+    return files;
+  }
+  void expectGoodCopies(std::size_t copies) {
+    const auto discs = world_->discsIn(kOutput);
+    EXPECT_EQ(discs.size(), copies);
+    for (const auto& disc : discs)
+      EXPECT_EQ(filesOn(disc), (std::set<std::string>{"/docs", "/docs/notes.txt", "/readme.txt"}))
+          << disc.serial;
+  }
+
+  // Whether the robot is free: a probe caller's "Check" answers "Free" only
+  // when nobody holds the robot.
+  bool robotFree() {
+    static int argc = 1;
+    static char name[] = "queue-e2e";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    auto claim = plat::mailbox::claim("Queue Probe");
+    if (!claim) return false;
+    plat::mailbox::Receiver receiver(std::move(*claim));
+    std::string info;
+    bool answered = false;
+    QObject::connect(&receiver, &plat::mailbox::Receiver::received, [&](quint32, QByteArray b) {
+      const auto m = plat::unpackNotifyBounded(std::string_view(b.constData(), b.size()));
+      if (plat::actionText(m) == "Check") {
+        info = plat::infoText(m);
+        answered = true;
+      }
+    });
+    testenv::run(testenv::program("Harnel"),
+                 {"--caller", "Queue Probe", "--action", "Check", "--target", robotId_}, 30s);
+    testenv::waitFor(
+        [&] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+          return answered;
+        },
+        20s);
+    return info == "Free";
+  }
+
+  static std::string robotReport() {
+    auto key =
+        plat::RegistryKey::open(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems\\ZRRoboter");
+    return key ? key->getString("Robot Report").value_or("") : "";
+  }
+  static std::vector<std::string> robotIds() {
+    auto key =
+        plat::RegistryKey::open(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems\\ZRRoboter");
+    return key ? key->subkeyNames() : std::vector<std::string>{};
+  }
+
+  std::optional<sim::World> world_;
+  fs::path source_;
+  std::string robotId_;
+  std::set<std::string> rejected_;
+  pid_t harnel_ = -1, kestrin_ = -1;
+
+ private:
+  // Harnel ends by its "shutdown" command; Kestrin by a signal.
+  static void stop(pid_t& pid, const std::string& caption, const std::string& shutdown) {
+    if (pid <= 0) return;
+    if (caption == "ZR Robot Manager:")
+      plat::mailbox::send(caption, 0, shutdown + '\0');
+    else
+      kill(pid, SIGTERM);
+    if (!plat::waitForExit(pid, 20s)) {
+      kill(pid, SIGKILL);
+      plat::waitForExit(pid, 10s);
+    }
+    pid = -1;
+  }
+};
+
+}  // namespace queuee2e

@@ -1,0 +1,76 @@
+// The queue manager's main road with every program running: a data job from
+// its job file to good copies in the output bin, non-blank discs rejected on
+// the way, an empty input bin and the automatic retry, and a queue manager
+// killed mid-job that continues from its state files.
+#include "tests/e2e/queue/queue_fixture.h"
+
+using namespace queuee2e;
+
+TEST_F(QueueRoad, FiveCopiesOnTwoWritersEndInTheOutputBinAndTheHistory) {
+  addDiscs(8);
+  startHarnel();
+  startKestrin();
+  const fs::path job = submit(5);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+      << "done: " << (stateOf("Road Job") ? stateOf("Road Job")->nDoneDiscs : -1);
+  EXPECT_EQ(stateOf("Road Job")->nDoneDiscs, 5);
+  expectGoodCopies(5);
+  EXPECT_EQ(world_->discCount(kInput), 3u);
+  EXPECT_TRUE(rejected_.empty());
+  // The job file and its state file left the queue folder.
+  EXPECT_FALSE(fs::exists(job));
+  EXPECT_TRUE(kestrin::QueueFolder::stateFiles(job.parent_path()).empty());
+  EXPECT_TRUE(testenv::waitFor([&] { return robotFree(); }, 30s));
+}
+
+TEST_F(QueueRoad, NonBlankDiscsAreRejectedAndTheCopiesStillComplete) {
+  // Stack from the bottom: blank discs with two recorded ones among them.
+  addDiscs(2);
+  addDiscs(0, 1);
+  addDiscs(2);
+  addDiscs(0, 1);
+  addDiscs(2);
+  startHarnel();
+  startKestrin();
+  submit(5);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  EXPECT_EQ(rejected_.size(), 2u);
+  expectGoodCopies(5);
+  EXPECT_EQ(world_->discCount(kInput), 1u);
+}
+
+TEST_F(QueueRoad, OutOfDiscsGoesOnByItselfOnceDiscsAreAddedWithAutoCheck) {
+  addDiscs(2);
+  startHarnel();
+  startKestrin();
+  submit(4);
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    const auto r = stateOf("Road Job");
+    return r && r->nDoneDiscs == 2 && world_->discCount(kInput) == 0;
+  }));
+  // The state file is written on each finished disc; the status of an out of
+  // discs job shows in the window, so wait for the copies to stop instead.
+  testenv::sleepMs(1500);
+  EXPECT_EQ(world_->discCount(kOutput), 2u);
+  command({"--AUTOCHECKDISC", "true"});
+  addDiscs(3);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  expectGoodCopies(4);
+  EXPECT_EQ(world_->discCount(kInput), 1u);
+}
+
+TEST_F(QueueRoad, AQueueManagerKilledMidJobContinuesWithExactlyTheCopies) {
+  addDiscs(10);
+  startHarnel();
+  startKestrin();
+  submit(5);
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    const auto r = stateOf("Road Job");
+    return r && r->nDoneDiscs >= 2;
+  }));
+  killKestrin();
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  EXPECT_EQ(stateOf("Road Job")->nDoneDiscs, 5);
+  expectGoodCopies(5);
+}
