@@ -116,7 +116,7 @@ TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
     return text;
   };
   for (int i = 0; i < 40; ++i)  // 6 MB of files below the direct-copy size
-    writeFile(src / "many" / ("f" + std::to_string(i)), randomText(150000 + i));
+    writeFile(src / "many" / std::to_string(i), randomText(150000 + i));
   writeFile(src / "exact.bin", randomText(256 * 1024));
   const std::uint64_t holeSize = 64ull << 20;
   {
