@@ -163,7 +163,8 @@ std::u16string_view cutUtf16(std::u16string_view text, std::size_t maxUnits) {
 void copyToField(char* field, std::size_t size, std::string_view text) {
   if (field == nullptr || size == 0) return;
   const std::string_view part = cutUtf8(text, size - 1);
-  std::memcpy(field, part.data(), part.size());
+  // An empty view may carry a null pointer, which memcpy must never see.
+  if (!part.empty()) std::memcpy(field, part.data(), part.size());
   std::memset(field + part.size(), 0, size - part.size());
 }
 

@@ -89,7 +89,10 @@ std::optional<NotifyMessage> unpackNotify(std::string_view bytes, std::string* e
 
 NotifyMessage unpackNotifyBounded(std::string_view bytes) {
   std::string wire(kNotifyMessageSize, '\0');
-  std::memcpy(wire.data(), bytes.data(), std::min(bytes.size(), kNotifyMessageSize));
+  // An empty view may carry a null pointer, which memcpy must never see.
+  if (!bytes.empty()) {
+    std::memcpy(wire.data(), bytes.data(), std::min(bytes.size(), kNotifyMessageSize));
+  }
   return fromWire(wire.data());
 }
 

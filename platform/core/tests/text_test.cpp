@@ -63,6 +63,8 @@ TEST(core_text, FieldsAreCutTerminatedAndReadBounded) {
   EXPECT_EQ(std::string(field, 6), std::string("abc\0\0\0", 6));
   copyToField(field, "abcdefgh");
   EXPECT_EQ(fieldText(field), "abcde");
+  copyToField(field, std::string_view{});  // an empty view with no data at all clears the field
+  EXPECT_EQ(std::string(field, 6), std::string(6, '\0'));
 
   // A field with no terminator is read only to its end.
   char full[4] = {'w', 'x', 'y', 'z'};

@@ -52,6 +52,8 @@ TEST(mailbox_codec, WrongSizesAreRefusedOrBounded) {
     const auto m = plat::unpackNotifyBounded(bytes);
     EXPECT_EQ(plat::packNotify(m).size(), 388u);
   }
+  EXPECT_EQ(plat::packNotify(plat::unpackNotifyBounded(std::string_view{})),
+            std::string(388, '\0'));
   const auto shortOne = plat::unpackNotifyBounded(good.substr(0, 40));
   EXPECT_EQ(plat::senderText(shortOne), "a");
   EXPECT_EQ(plat::deviceText(shortOne), "b");
