@@ -106,7 +106,7 @@ int moveDisc(const sim::World& w, const sim::RobotConfig& robot, const sim::Plac
              const sim::Place& to, std::string_view command, int whenEmpty, int whenOccupied) {
   if (!w.placeExists(from) || !w.placeExists(to)) return ZR_NO_ROBOT;
   if (!w.topDisc(from)) return whenEmpty;
-  if (!to.isBin() && w.topDisc(to)) return whenOccupied;
+  if (!to.holdsStack() && w.topDisc(to)) return whenOccupied;
   robotlib::writeServiceStatus(w.folder(), robot.model, command, "ZR_CMD_PROCESSING");
   std::this_thread::sleep_for(plat::scaled(robot.durations.moveMs));
   if (to.kind == sim::Place::Kind::Writer) w.setTrayOpen(to.letter, false);
@@ -184,7 +184,7 @@ int ZR_Robots_Connect(int* count, int ids[ZR_MAX_ROBOTS], int types[ZR_MAX_ROBOT
     if (standing(w, sim::faults::kUnplugged, robot.library)) continue;
     ids[*count] = robot.library;
     types[*count] = robot.type;
-    ready[*count] = standing(w, "NotReady.", robot.library) ? 0 : 1;
+    ready[*count] = standing(w, sim::faults::kNotReady, robot.library) ? 0 : 1;
     ++*count;
   }
   return ZR_OK;
@@ -227,7 +227,7 @@ int ZR_Robots_Active(int robot, char* first, char* second, int size) {
   if (!w) return ZR_NOT_STARTED;
   if (const auto code = injected(*w, "ZR_Robots_Active", std::to_string(robot))) return *code;
   if (!w->robot(robot)) return ZR_NO_ROBOT;
-  if (standing(*w, "NotReady.", robot)) return ZR_ROBOT_NOT_READY;
+  if (standing(*w, sim::faults::kNotReady, robot)) return ZR_ROBOT_NOT_READY;
   copyOut(first, size, "ZR_ROBOTS_OK");
   copyOut(second, size, "");
   return ZR_OK;
@@ -484,7 +484,7 @@ int ZR_Robots_IoControl(int robot, int code, const char* command, int length, ch
     case ZR_IOCTL_PRINT_STATUS: {
       const std::size_t slash = text.find('/');
       const std::string printer = slash == std::string::npos ? "" : text.substr(slash + 1);
-      const auto status = w->fault("PrintStatus." + printer);
+      const auto status = w->fault(std::string(sim::faults::kPrintStatus) + printer);
       copyOut(reply, replySize, status && !status->empty() ? *status : "ZR_CMD_READY");
       return ZR_OK;
     }

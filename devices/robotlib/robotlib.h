@@ -31,7 +31,7 @@ inline constexpr int ZR_EEPROM_FAILED = 503;    // the robot's memory cannot be 
 inline constexpr int ZR_BAD_ARGUMENT = 504;     // a buffer or value the call cannot use
 inline constexpr int ZR_ROBOT_NOT_READY = 505;  // the robot does not answer
 inline constexpr int ZR_BIN_FULL = 506;         // the output bin holds its capacity
-inline constexpr int ZR_PLACE_FULL = 507;       // the reject place already holds a disc
+inline constexpr int ZR_PLACE_FULL = 507;       // the target place cannot take the disc
 inline constexpr int ZR_MOVE_FAILED = 508;      // the world could not carry out the move
 
 inline constexpr int ZR_MAX_ROBOTS = 26;

@@ -93,7 +93,7 @@ std::string serialOf(const fs::path& discFolder) {
 // The capacity of an input or output bin that placeExists() accepted; none
 // for the reject pile, which takes any number of discs.
 std::optional<int> capacityOf(const std::vector<RobotConfig>& robots, const Place& place) {
-  if (!place.hasCapacity()) return std::nullopt;
+  if (!place.isBin()) return std::nullopt;
   for (const RobotConfig& r : robots) {
     if (r.library != place.robot) continue;
     const auto& bins = place.kind == Place::Kind::InputBin ? r.inputBins : r.outputBins;
@@ -333,7 +333,7 @@ std::vector<DiscRef> World::listPlace(const Place& place) const {
   std::vector<DiscRef> discs;
   if (!placeExists(place)) return discs;
   const fs::path where = placeFolder(place);
-  if (place.isBin()) {
+  if (place.holdsStack()) {
     for (const BinEntry& e : binEntries(where))
       discs.push_back(DiscRef{where / e.name, serialOf(where / e.name), place});
   } else if (isDir(where / kDiscName)) {
@@ -351,7 +351,7 @@ std::size_t World::discCount(const Place& place) const {
   if (!placeExists(place)) return 0;
   WorldLock lock(folder_, WorldLock::Mode::Shared);
   const fs::path where = placeFolder(place);
-  if (place.isBin()) return binEntries(where).size();
+  if (place.holdsStack()) return binEntries(where).size();
   return isDir(where / kDiscName) ? 1 : 0;
 }
 
@@ -398,7 +398,7 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
   // The disc to move: the top of a bin, or the one disc of another place.
   const fs::path fromFolder = placeFolder(from);
   fs::path source;
-  if (from.isBin()) {
+  if (from.holdsStack()) {
     const auto entries = binEntries(fromFolder);
     if (!entries.empty()) source = fromFolder / entries.back().name;
   } else if (isDir(fromFolder / kDiscName)) {
@@ -411,7 +411,7 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
 
   const fs::path toFolder = placeFolder(to);
   fs::path target;
-  if (to.isBin()) {
+  if (to.holdsStack()) {
     auto entries = binEntries(toFolder);
     // A disc put back on its own stack first leaves it: it does not count.
     if (from.kind == to.kind && from.robot == to.robot && from.index == to.index)
@@ -445,7 +445,7 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
 }
 
 bool World::addDisc(const Place& bin, const Medium& medium, std::string* error) const {
-  if (!bin.hasCapacity() || !placeExists(bin)) {
+  if (!bin.isBin() || !placeExists(bin)) {
     setError(error, "no such bin: " + bin.describe());
     return false;
   }

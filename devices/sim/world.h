@@ -269,11 +269,11 @@ struct Place {
 
   // A place that holds a stack of discs: an input or output bin, or the
   // reject pile (a stack without capacity). The others hold one disc.
-  bool isBin() const {
+  bool holdsStack() const {
     return kind == Kind::InputBin || kind == Kind::OutputBin || kind == Kind::Reject;
   }
   // An input or output bin: a stack with a capacity from world.ini.
-  bool hasCapacity() const { return kind == Kind::InputBin || kind == Kind::OutputBin; }
+  bool isBin() const { return kind == Kind::InputBin || kind == Kind::OutputBin; }
   // "robot 1 input bin 1", "writer E:", ... for messages.
   std::string describe() const;
 };
@@ -330,6 +330,12 @@ inline constexpr std::string_view kEepromReadFails = "EepromReadFails.";
 inline constexpr std::string_view kEepromWriteFails = "EepromWriteFails.";
 // "Unplugged.<lib>" = 1: the robot does not answer a connect. Standing.
 inline constexpr std::string_view kUnplugged = "Unplugged.";
+// "NotReady.<lib>" = 1: the robot is connected but reports itself not ready.
+// Standing.
+inline constexpr std::string_view kNotReady = "NotReady.";
+// "PrintStatus.<printer>" = status word: what the robot reports as the state
+// of that printer. Standing.
+inline constexpr std::string_view kPrintStatus = "PrintStatus.";
 }  // namespace faults
 
 // ---------------------------------------------------------------- the world
