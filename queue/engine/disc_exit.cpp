@@ -41,7 +41,10 @@ void removeQuietly(const fs::path& file) {
 void JobEngine::RejectDisc(const std::string& drive, bool afterTrayWait) {
   const int i = writerOfDevice(drive.substr(0, 2));
   if (i >= 0) setWriterState(i, kWriterRejectSent);
-  if (!afterTrayWait && ports_.startTrayWatch(frame::kRejectWriter, drive)) return;
+  // Run again after the tray opened, the watch finds the tray open and lets
+  // the command go (and forgets that it was open).
+  (void)afterTrayWait;
+  if (ports_.startTrayWatch(frame::kRejectWriter, drive)) return;
   robotCommand("reject", drive);
   if (i >= 0) setWriterState(i, kWriterRejectSent);
   const std::string line =
@@ -53,7 +56,8 @@ void JobEngine::RejectDisc(const std::string& drive, bool afterTrayWait) {
 void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
   const int i = writerOfDevice(drive.substr(0, 2));
   if (i >= 0) setWriterState(i, kWriterUnloadSent);
-  if (!afterTrayWait && ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
+  (void)afterTrayWait;
+  if (ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
   // The disc counts as done before the robots manager is asked, so a
   // program that ends while the disc travels never burns another copy for
   // it; a failed unload takes the count back.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 
 #include "devices/sim/world.h"
@@ -40,8 +41,20 @@ class QueueRoad : public ::testing::Test {
     fs::create_directories(source_ / "docs");
     std::ofstream(source_ / "readme.txt") << "the queue road\n";
     std::ofstream(source_ / "docs" / "notes.txt") << std::string(50000, 'n');
+    // The programs' day logs, shown when a test fails.
+    plat::RegistryKey::create(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems")
+        ->setDword("Debug", 1);
   }
   void TearDown() override {
+    if (HasFailure()) {
+      for (const auto& entry : fs::recursive_directory_iterator(
+               testenv::root(), fs::directory_options::skip_permission_denied)) {
+        if (entry.path().extension() == ".log") {
+          std::ifstream in(entry.path());
+          std::cerr << "---- " << entry.path() << "\n" << in.rdbuf() << "\n";
+        }
+      }
+    }
     stop(kestrin_, "ZR_Spooler:", "--CHECKQUEUE x");
     stop(harnel_, "ZR Robot Manager:", "--action shutdown");
   }
@@ -111,14 +124,18 @@ class QueueRoad : public ::testing::Test {
   // reject place holds one disc).
   template <typename Condition>
   bool waitWhileClearingRejects(Condition done, std::chrono::seconds limit = 90s) {
-    return testenv::waitFor(
-        [&] {
-          clearReject();
-          return done();
-        },
-        limit);
+    // Looks every 100 ms: the world lock is shared with every program.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      clearReject();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      testenv::sleepMs(100);
+    }
   }
   void clearReject() {
+    std::error_code ec;
+    if (!fs::exists(world_->placeFolder(kReject) / "disc", ec)) return;
     sim::WorldLock lock(world_->folder(), sim::WorldLock::Mode::Exclusive);
     for (const auto& disc : world_->discsIn(kReject)) {
       rejected_.insert(disc.serial);
