@@ -42,7 +42,7 @@ fs::path writeJob(const std::string& robot, const std::string& name, const std::
   return path;
 }
 
-struct Fixture : ::testing::Test {
+struct QueueFixture : ::testing::Test {
   QueueData data;
   bool online = true;
   void SetUp() override {
@@ -78,7 +78,7 @@ TEST(QueueBuild, PicturesByModel) {
   EXPECT_EQ(offlinePicture("History", "History"), 0);
 }
 
-TEST_F(Fixture, JobsAreReadByRobotIdWithConsecutiveIds) {
+TEST_F(QueueFixture, JobsAreReadByRobotIdWithConsecutiveIds) {
   data.build();
   Job* a = nullptr;
   Job* b = nullptr;
@@ -94,7 +94,7 @@ TEST_F(Fixture, JobsAreReadByRobotIdWithConsecutiveIds) {
   EXPECT_EQ(onDisk->status(), JobStatus::Waiting);
 }
 
-TEST_F(Fixture, BadJobFilesAreRefusedAndDisturbNothing) {
+TEST_F(QueueFixture, BadJobFilesAreRefusedAndDisturbNothing) {
   data.build();
   addRobotKey("20240101000002", "Two", "x");
   QueueFolder::ensure("20240101000003");  // a folder without a robot key
@@ -129,7 +129,7 @@ TEST_F(Fixture, BadJobFilesAreRefusedAndDisturbNothing) {
             JobStateFile::encode(*JobStateFile::read(QueueFolder::forRobot(kRobot) / "good.jif")));
 }
 
-TEST_F(Fixture, OfflineRobotJobsWaitAsPendingAndWaitingGoesBeforePending) {
+TEST_F(QueueFixture, OfflineRobotJobsWaitAsPendingAndWaitingGoesBeforePending) {
   data.build();
   online = false;
   ASSERT_EQ(data.readJobFile(writeJob(kRobot, "p.ovj", "1")), ReadResult::Taken);
@@ -144,7 +144,7 @@ TEST_F(Fixture, OfflineRobotJobsWaitAsPendingAndWaitingGoesBeforePending) {
   EXPECT_EQ(list[2]->rec.status(), JobStatus::Pending);
 }
 
-TEST_F(Fixture, StateFilesLoadAgainAtStart) {
+TEST_F(QueueFixture, StateFilesLoadAgainAtStart) {
   {
     data.build();
     Job* job = nullptr;
@@ -174,7 +174,7 @@ TEST_F(Fixture, StateFilesLoadAgainAtStart) {
   EXPECT_TRUE(fs::exists(QueueFolder::forRobot(kRobot) / "bad.jif"));
 }
 
-TEST_F(Fixture, MoveToHistoryNeverOverwrites) {
+TEST_F(QueueFixture, MoveToHistoryNeverOverwrites) {
   data.build();
   const fs::path hist = QueueFolder::ensure("History");
   std::ofstream(hist / "a.jif") << "earlier job";
@@ -194,7 +194,7 @@ TEST_F(Fixture, MoveToHistoryNeverOverwrites) {
   EXPECT_FALSE(fs::exists(QueueFolder::forRobot(kRobot) / "a.jif"));
 }
 
-TEST_F(Fixture, ChangeTargetCopiesAndRemoval) {
+TEST_F(QueueFixture, ChangeTargetCopiesAndRemoval) {
   data.build();
   EXPECT_FALSE(data.changeTargetCopies(kRobot, 4));
   Job* job = nullptr;
