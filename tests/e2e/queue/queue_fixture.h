@@ -134,13 +134,13 @@ class QueueRoad : public ::testing::Test {
     }
   }
   void clearReject() {
-    std::error_code ec;
-    if (!fs::exists(world_->placeFolder(kReject) / "disc", ec)) return;
+    if (world_->discCount(kReject) == 0) return;
     sim::WorldLock lock(world_->folder(), sim::WorldLock::Mode::Exclusive);
-    for (const auto& disc : world_->discsIn(kReject)) {
-      rejected_.insert(disc.serial);
-      std::error_code ec;
-      fs::remove_all(disc.folder, ec);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(world_->placeFolder(kReject), ec)) {
+      const auto medium = sim::readMedium(entry.path());
+      rejected_.insert(medium ? medium->serial : entry.path().string());
+      fs::remove_all(entry.path(), ec);
     }
   }
 
