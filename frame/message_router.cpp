@@ -59,7 +59,8 @@ void MessageRouter::relay(std::uint32_t kind, const std::string& bytes) {
     // A listener that has gone is skipped and stays in the list.
     std::string error;
     const mb::SendResult result = mb::send(listener, kind, bytes, mb::defaultSendTimeout(), &error);
-    if (result == mb::SendResult::Failed) FrameLog("Relay to [" + listener + "] failed: " + error);
+    if (result != mb::SendResult::Delivered)
+      FrameLog("Relay to [" + listener + "] " + mb::toString(result) + ": " + error);
   }
 }
 
