@@ -167,10 +167,7 @@ TEST(FrameHost, NumberedCaptionsTakeTheFirstFreeNumber) {
     }
 }
 
-// Disabled: under this burst the relayed copies stop reaching the test's own
-// receiver after a while (the host handles and relays all 1004, the
-// receiver queue stays empty); under investigation with the mailbox layer.
-TEST(FrameHost, DISABLED_RecordsAreRelayedByteForByteThenQueuedInOrder) {
+TEST(FrameHost, RecordsAreRelayedByteForByteThenQueuedInOrder) {
   int argc = 1;
   char arg0[] = "test";
   char* argv[] = {arg0, nullptr};
@@ -188,6 +185,11 @@ TEST(FrameHost, DISABLED_RecordsAreRelayedByteForByteThenQueuedInOrder) {
   Host host("relay");
   ASSERT_TRUE(host.waitCaption());
   host.send(command("AddListener", "", "Frame Listener:"));
+  // The host relays a message as it arrives, to the listeners it knows then,
+  // but adds a listener only when its message timer handles the command: the
+  // burst starts once that has happened, or its first records go to nobody.
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return !linesStarting(host.report, "record 1000 ").empty(); }, kWait));
   // A listener equal to the host's own caption is never relayed to.
   host.send(command("AddListener", "", host.caption));
 
@@ -200,7 +202,7 @@ TEST(FrameHost, DISABLED_RecordsAreRelayedByteForByteThenQueuedInOrder) {
   // Listener: the first record exactly, the burst in order, the user log line.
   ASSERT_TRUE(testenv::waitFor(
       [&] {
-        app.processEvents();
+        app.processEvents(QEventLoop::AllEvents, 50);
         return relayed.size() >= 1004;
       },
       kWait))

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -116,6 +117,42 @@ TEST_F(mailbox_ipc, BurstArrivesWholeInOrderOnTheOwnersThread) {
     ASSERT_EQ(got_[i].bytes.toStdString(), "message " + std::to_string(i));
   }
   EXPECT_FALSE(offThread_);
+}
+
+// Many peers at once (more than the listener serves together) while the
+// owner's main thread is busy: every acknowledged message is handed out once
+// the main thread is free, none twice, each peer's in the order it sent them.
+TEST_F(mailbox_ipc, ConcurrentSendersToABusyOwnerLoseNothing) {
+  listen("Busy Owner:");
+  constexpr int kSenders = 80;
+  constexpr int kEach = 25;
+  std::vector<std::vector<mb::SendResult>> results(
+      kSenders, std::vector<mb::SendResult>(kEach, mb::SendResult::Failed));
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s) {
+    senders.emplace_back([&results, s] {
+      for (int i = 0; i < kEach; ++i)
+        results[s][i] = mb::send("Busy Owner:", 1000, std::to_string(s) + " " + std::to_string(i));
+    });
+  }
+  // The main thread hands nothing out until every sender has its answers.
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(receiver_->pending(), std::size_t(kSenders * kEach));
+  for (int s = 0; s < kSenders; ++s)
+    for (int i = 0; i < kEach; ++i) ASSERT_EQ(results[s][i], mb::SendResult::Delivered) << s;
+
+  ASSERT_TRUE(pumpUntil(kSenders * kEach)) << got_.size();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(got_.size(), std::size_t(kSenders * kEach));
+  std::vector<int> next(kSenders, 0);
+  for (const Got& g : got_) {
+    int s = -1, i = -1;
+    ASSERT_EQ(std::sscanf(g.bytes.constData(), "%d %d", &s, &i), 2);
+    ASSERT_TRUE(s >= 0 && s < kSenders);
+    ASSERT_EQ(i, next[s]) << "peer " << s;
+    ++next[s];
+  }
+  EXPECT_EQ(receiver_->pending(), 0u);
 }
 
 TEST_F(mailbox_ipc, HandlerThatRunsANestedEventLoopGetsNoSecondMessageMeanwhile) {
