@@ -8,6 +8,7 @@
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
+#include "queue/engine/unload_journal.h"
 
 namespace kestrin {
 
@@ -63,6 +64,10 @@ void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
   // it; a failed unload takes the count back.
   if (i >= 0) {
     if (Job* job = writerJob(i); job && !countedDone_[i]) {
+      // The journal first: whenever the program ends from here on, its next
+      // run knows this disc is a finished copy and whether it was counted.
+      UnloadJournal::add(journalOf(robotIdOf(*job)),
+                         {drive.substr(0, 2), job->rec.nDoneDiscs + 1, job->stateFile.filename()});
       ++job->rec.nDoneDiscs;
       countedDone_[i] = true;
       queues_.saveJobState(*job);

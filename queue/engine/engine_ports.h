@@ -52,6 +52,8 @@ class EnginePorts {
 
   // Ejects and closes a drive's tray, returns the ejection time in ms, or -1.
   virtual int testDriveTray(char letter) = 0;
+  // Whether the drive holds a disc now (never closes a tray).
+  virtual bool discInDrive(char /*letter*/) const { return false; }
 
   // A job's row changed (status, copies, progress): the window refreshes it.
   virtual void jobChanged(int /*jobId*/) {}

@@ -9,6 +9,7 @@
 
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "queue/engine/unload_journal.h"
 #include "queue/model/job_reader.h"
 
 namespace kestrin {
@@ -269,6 +270,57 @@ void JobEngine::ResumePendingJobs(const std::string& robotId) {
   if (!robot) return;
   for (auto& job : robot->JobList)
     if (job->rec.status() == JobStatus::Pending) setStatus(*job, JobStatus::Waiting);
+}
+
+// ---------------------------------------------------------------- writers left over
+
+std::filesystem::path JobEngine::journalOf(const std::string& robotId) const {
+  return UnloadJournal::pathFor(QueueFolder::forRobot(robotId));
+}
+
+// Once per robot and run, before its first job starts: discs that an earlier
+// run of the program left in the robot's writers leave them. A disc of the
+// unload journal is a finished copy: it goes to the output bin, and its job's
+// count is brought up to it when the earlier run ended before saving it. Any
+// other disc (a load, check or burn of the earlier run) goes to the reject
+// place; it is no copy of any job.
+void JobEngine::clearWritersOnce(RobotQueue& robot) {
+  const std::string robotId = robot.szAutoloaderKey;
+  if (std::find(cleared_.begin(), cleared_.end(), robotId) != cleared_.end()) return;
+  cleared_.push_back(robotId);
+  const auto journal = journalOf(robotId);
+  const std::vector<UnloadEntry> entries = UnloadJournal::read(journal);
+  for (int i : robotWriters(robotId)) {
+    if (writers_[i].nState != kWriterIdle) continue;
+    const std::string drive = driveOf(i);
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const UnloadEntry& e) { return e.drive == drive; });
+    if (entry != entries.end()) {
+      for (auto& job : robot.JobList) {
+        if (job->stateFile.filename() != entry->stateFile) continue;
+        if (job->rec.nDoneDiscs < entry->doneWith) {
+          job->rec.nDoneDiscs = entry->doneWith;
+          queues_.saveJobState(*job);
+          ports_.jobChanged(job->rec.nJobId);
+        }
+      }
+      ports_.diagLog(format("Finished disc of an earlier run in [%s]", drive.c_str()));
+      journalUnload_[i] = true;
+      setWriterState(i, kWriterUnloadSent);
+      robotCommand("unload", drive);
+      ports_.userLog(format("Unloading disc from [%s]", drive.c_str()));
+      continue;
+    }
+    if (!ports_.discInDrive(drive[0])) continue;
+    ports_.diagLog(format("Disc of an earlier run in [%s]", drive.c_str()));
+    hasDiscMark_[i] = true;  // never counted as a disc of this run
+    RejectDisc(drive);
+  }
+  // Entries for writers that are not online are dropped with their drive.
+  for (const auto& e : entries) {
+    const int i = writerOfDevice(e.drive);
+    if (i < 0 || !journalUnload_[i]) UnloadJournal::remove(journal, e.drive);
+  }
 }
 
 // ---------------------------------------------------------------- next job

@@ -22,7 +22,12 @@
 //  - a writer remembers its job by the job's serial: a job removed while a
 //    writer still points at it is never touched again;
 //  - an answer is acted on only when the writer waits for it, so answers
-//    meant for an earlier run of the program change nothing.
+//    meant for an earlier run of the program change nothing;
+//  - a disc counted as done is written into the robot's unload journal
+//    before the count, and the first reservation of a robot in a run of the
+//    program clears its writers: a counted disc still in a writer is unloaded
+//    (and counted when the count never reached the state file), any other
+//    disc an earlier run left behind is rejected.
 #pragma once
 
 #include <QObject>
@@ -161,6 +166,8 @@ class JobEngine : public QObject {
   void commandFailed(int writer, Job& job, const std::string& line);
   void abortJob(Job& job, const std::string& why);
   void afterJobLeftRobot(Job& job);
+  void clearWritersOnce(RobotQueue& robot);
+  std::filesystem::path journalOf(const std::string& robotId) const;
   void setStatus(Job& job, JobStatus status);
   void armDetectTimer();
   void later(int ms, std::function<void()> action);
@@ -184,6 +191,11 @@ class JobEngine : public QObject {
   std::vector<std::string> reserving_;
   std::array<bool, frame::kDriveLetters> hasDiscMark_{};
   std::array<bool, frame::kDriveLetters> countedDone_{};
+  // Unloads sent for a disc that an earlier run counted: a "No disc" answer
+  // means that run's unload got there first.
+  std::array<bool, frame::kDriveLetters> journalUnload_{};
+  // Robots whose writers were cleared in this run.
+  std::vector<std::string> cleared_;
   std::vector<std::thread> trayCycles_;
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;

@@ -6,6 +6,7 @@
 
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
+#include "queue/engine/unload_journal.h"
 
 namespace kestrin {
 
@@ -43,6 +44,7 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
         ports_.userLog(line);
         robot->bRobotReserved = true;
         ports_.sharedLog(line);
+        clearWritersOnce(*robot);
         ProcessNextJob(device);
       } else {
         line = format("[%s] Autoloader %s occupied", sender.c_str(), robot->szCallName.c_str());
@@ -162,7 +164,15 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
     if (w.nState != kWriterUnloadSent) return;
     RobotQueue* robot = job ? robotOf(*job) : nullptr;
     if (robot && robot->nDiscsInRobot < 0) robot->nDiscsInRobot = 0;
-    if (result == "OK") {
+    const bool earlierRun = journalUnload_[i];
+    journalUnload_[i] = false;
+    // A counted disc of an earlier run that is no longer there was taken out
+    // by that run's own unload: it is in the output bin and counted already.
+    const bool gone = earlierRun && result != "OK" && info == "No disc";
+    if (result == "OK" || gone) {
+      if (earlierRun && robot) ++robot->nDiscsInRobot;  // never counted in by this run
+      if (const std::string id = job ? robotIdOf(*job) : w.szAutoloaderKey; !id.empty())
+        UnloadJournal::remove(journalOf(id), drive);
       if (robot && robot->nDiscsInRobot > 0) --robot->nDiscsInRobot;
       const std::string line = format("[%s] Disc unloaded from %s", sender.c_str(), device.c_str());
       ports_.userLog(line);
@@ -177,11 +187,12 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
     }
     if (!job) return setWriterState(i, kWriterIdle);
     // The disc did not reach the output bin: it is no copy after all.
-    if (countedDone_[i] && job->rec.nDoneDiscs > 0) {
+    if ((countedDone_[i] || earlierRun) && job->rec.nDoneDiscs > 0) {
       --job->rec.nDoneDiscs;
       queues_.saveJobState(*job);
     }
     countedDone_[i] = false;
+    UnloadJournal::remove(journalOf(robotIdOf(*job)), drive);
     return commandFailed(
         i, *job, format("[%s] Failed to unload disc from [%s]", caption.c_str(), device.c_str()));
   }

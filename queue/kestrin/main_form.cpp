@@ -20,6 +20,7 @@
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "platform/drives/drives.h"
 #include "platform/mailbox/mailbox.h"
 #include "queue/kestrin/handover.h"
 #include "queue/kestrin/job_rows.h"
@@ -105,6 +106,10 @@ bool KestrinPorts::startTrayWatch(int driveCommand, const std::string& drive) {
 }
 
 int KestrinPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
+
+bool KestrinPorts::discInDrive(char letter) const {
+  return plat::mediaState(letter) == plat::MediaState::DiscPresent;
+}
 
 void KestrinPorts::jobChanged(int jobId) {
   if (Job* job = form_.queues.findJobById(jobId)) form_.queues.touch(*job);
@@ -346,10 +351,14 @@ void TfrmMain::tmrAutoloadersChangeTimer() {
 
 void TfrmMain::tmrOpenTrayReportTimer() {
   tmrOpenTrayReport.stop();
-  const auto request = frame.trayWatch.openedRequest();
-  if (!request) return;
-  engine.openTrayReport(request->command, request->drivePath);
-  if (!request->drivePath.empty()) frame.trayWatch.finish(request->drivePath[0]);
+  // Every tray that opened since the last report: the watches of two writers
+  // may end within one tick of the timer, and a command left here would wait
+  // for ever.
+  while (const auto request = frame.trayWatch.openedRequest()) {
+    engine.openTrayReport(request->command, request->drivePath);
+    if (request->drivePath.empty()) break;
+    frame.trayWatch.finish(request->drivePath[0]);
+  }
 }
 
 void TfrmMain::lvQueueSelectItem() {

@@ -52,6 +52,7 @@ class KestrinPorts : public EnginePorts {
   void startDriveWatch() override;
   bool startTrayWatch(int driveCommand, const std::string& drive) override;
   int testDriveTray(char letter) override;
+  bool discInDrive(char letter) const override;
   void jobChanged(int jobId) override;
   void writerProgress(int writerNumber, std::string_view text) override;
 

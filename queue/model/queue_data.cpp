@@ -61,9 +61,11 @@ void QueueData::dayLog(const std::string& line) { frame::FrameLog(line); }
 void QueueData::appendShared(const std::string& line) { AppendLogToFile(line, sharedLogFile); }
 
 void QueueData::build() {
-  QueueFolder::removeEmptyRobotFolders();
-  if (const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey)) {
-    for (const std::string& id : tree->subkeyNames()) {
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  const std::vector<std::string> ids = tree ? tree->subkeyNames() : std::vector<std::string>{};
+  QueueFolder::removeEmptyRobotFolders(ids);
+  if (tree) {
+    for (const std::string& id : ids) {
       std::string name, model;
       if (const auto key = tree->openSubkey(id)) {
         name = std::string(plat::cutUtf8(key->getString().value_or(""), 259));

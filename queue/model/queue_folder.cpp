@@ -53,7 +53,7 @@ std::optional<std::string> QueueFolder::robotIdOfJobFile(const fs::path& jobFile
   return id;
 }
 
-void QueueFolder::removeEmptyRobotFolders() {
+void QueueFolder::removeEmptyRobotFolders(const std::vector<std::string>& keep) {
   std::error_code ec;
   fs::directory_iterator it(root(), ec), end;
   if (ec) return;
@@ -62,6 +62,7 @@ void QueueFolder::removeEmptyRobotFolders() {
     if (ec) return;
     const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.' || name == kHistoryName) continue;
+    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
     if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
     bool onlyHidden = true;
     fs::directory_iterator inner(it->path(), ec);

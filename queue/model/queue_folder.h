@@ -36,8 +36,11 @@ struct QueueFolder {
 
   // Removes every entry of the queue folder, other than names beginning with
   // '.' and "History", that is a folder holding nothing but names beginning
-  // with '.'. A queue folder that cannot be listed is left alone.
-  static void removeEmptyRobotFolders();
+  // with '.'. A queue folder that cannot be listed is left alone. The folders
+  // named in `keep` (the robots of the robot tree, whose queues are made at
+  // once anyway) stay: a front end may be writing its first job into one of
+  // them right now, and removing it under the front end would lose the job.
+  static void removeEmptyRobotFolders(const std::vector<std::string>& keep = {});
 
   // The state files of a folder (isStateFileName), sorted by name so the
   // order is the same at every start.

@@ -68,6 +68,11 @@ TEST(QueueBuild, FirstStartHasHistoryAndEmptyFoldersGo) {
   data.build();
   EXPECT_FALSE(fs::exists(empty));
   EXPECT_TRUE(fs::exists(busy / "a.ovj"));
+  // The folder of a robot of the robot tree is never taken away, even empty:
+  // a front end may have just made it for its first job.
+  const fs::path known = QueueFolder::ensure("20240101000007");
+  QueueFolder::removeEmptyRobotFolders({"20240101000007"});
+  EXPECT_TRUE(fs::exists(known));
 }
 
 TEST(QueueBuild, PicturesByModel) {

@@ -74,3 +74,39 @@ TEST_F(QueueRoad, AQueueManagerKilledMidJobContinuesWithExactlyTheCopies) {
   EXPECT_EQ(stateOf("Road Job")->nDoneDiscs, 5);
   expectGoodCopies(5);
 }
+
+// Killed at several moments of the cycle (discs in both writers before any
+// copy, a copy just counted, straight after a restart before the robot is
+// reserved again, near the end): whatever the queue manager was doing, the
+// job ends with exactly its copies, each one whole, and no disc is counted
+// twice or left behind in a writer.
+TEST_F(QueueRoad, AQueueManagerKilledAtManyMomentsStillEndsWithExactlyTheCopies) {
+  addDiscs(20);
+  startHarnel();
+  startKestrin();
+  submit(6);
+  const auto done = [&] {
+    const auto r = stateOf("Road Job");
+    return r ? r->nDoneDiscs : 0;
+  };
+  const auto restartWhen = [&](auto condition) {
+    ASSERT_TRUE(waitWhileClearingRejects(condition));
+    killKestrin();
+    startKestrin();
+  };
+  restartWhen([&] {
+    return world_->discCount(sim::Place::writer('E')) +
+               world_->discCount(sim::Place::writer('F')) ==
+           2;
+  });
+  restartWhen([&] { return done() >= 1; });
+  restartWhen([] { return true; });
+  restartWhen([&] { return done() >= 3; });
+  restartWhen([&] { return done() >= 5; });
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+      << "done: " << done();
+  EXPECT_EQ(stateOf("Road Job")->nDoneDiscs, 6);
+  expectGoodCopies(6);
+  EXPECT_EQ(world_->discCount(sim::Place::writer('E')), 0u);
+  EXPECT_EQ(world_->discCount(sim::Place::writer('F')), 0u);
+}

@@ -1,0 +1,71 @@
+// The unload journal: a small text file rewritten whole and atomically.
+#include "queue/engine/unload_journal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "platform/core/files.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write(const fs::path& file, const std::vector<UnloadEntry>& entries) {
+  std::error_code ec;
+  if (entries.empty()) {
+    fs::remove(file, ec);
+    return !ec;
+  }
+  std::string text;
+  for (const auto& e : entries)
+    text += e.drive + '\t' + std::to_string(e.doneWith) + '\t' + e.stateFile + '\n';
+  return plat::atomicReplace(file, text);
+}
+
+}  // namespace
+
+fs::path UnloadJournal::pathFor(const fs::path& queueFolder) { return queueFolder / ".unloads"; }
+
+std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
+  std::vector<UnloadEntry> entries;
+  const auto text = plat::readFile(file);
+  if (!text) return entries;
+  std::size_t start = 0;
+  while (start < text->size()) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const std::string line = text->substr(start, end - start);
+    start = end + 1;
+    const auto tab1 = line.find('\t');
+    const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) continue;
+    UnloadEntry e;
+    e.drive = line.substr(0, tab1);
+    const char* first = line.data() + tab1 + 1;
+    const char* last = line.data() + tab2;
+    if (std::from_chars(first, last, e.doneWith).ptr != last || e.doneWith < 0) continue;
+    e.stateFile = line.substr(tab2 + 1);
+    if (e.drive.size() != 2 || e.drive[1] != ':' || e.stateFile.empty()) continue;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+bool UnloadJournal::add(const fs::path& file, const UnloadEntry& entry) {
+  auto entries = read(file);
+  std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == entry.drive; });
+  entries.push_back(entry);
+  return write(file, entries);
+}
+
+void UnloadJournal::remove(const fs::path& file, const std::string& drive) {
+  auto entries = read(file);
+  const auto before = entries.size();
+  std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == drive; });
+  if (entries.size() != before) write(file, entries);
+}
+
+}  // namespace kestrin
