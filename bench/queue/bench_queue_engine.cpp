@@ -1,0 +1,178 @@
+// The queue manager's own time per disc: a data job of 100 copies on a robot
+// with two writers runs through the job engine, and every peer answers at
+// once (moves and burns of zero duration): the robots manager's load and
+// unload, the drive watch's detection, the disc-information tool and the
+// burner. What is measured is the engine's cycle itself: the record pump,
+// the answers, the disc check, the state file saved for every disc, the
+// unload journal and the logs. The engine's own pauses (1 s before the disc
+// check, 2 s before the burner) are scaled down to their 1 ms floor.
+//
+//   bench_queue_engine [runs]     (default 3; the median run is reported)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+#include "queue/model/job_state_file.h"
+
+using namespace kestrin;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDiscs = 100;
+const std::string kRobot = "20240101000001";
+
+// Peers that answer every command at once, through the record pump as the
+// mailbox would.
+class InstantPorts : public EnginePorts {
+ public:
+  JobEngine* engine = nullptr;
+  std::string caption() const override { return "ZR_Spooler:"; }
+  bool startTool(Tool tool, const std::vector<std::string>& args, bool, std::string*) override {
+    const auto value = [&](const std::string& option) {
+      for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option) return args[i + 1];
+      return std::string();
+    };
+    const std::string target = value("--target");
+    switch (tool) {
+      case Tool::Harnel: {
+        const std::string action = value("--action");
+        answer("Autoloader", target, action, "OK", action == "load" ? " " : "");
+        break;
+      }
+      case Tool::Testrel:
+        answer("Testrel", target, "", "DVD-R", "Blank\n4489.25 MB");
+        break;
+      case Tool::Trimbel:
+        answer("Trimbor", target, "Burning", "OK", "");
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+  void userLog(std::string_view) override {}
+  void diagLog(std::string_view) override {}
+  void sharedLog(std::string_view) override {}
+  void sendToListeners(const plat::NotifyMessage&) override {}
+  // The drive watch reports a disc as soon as it is asked to look for one.
+  void setDriveWatchOff(char letter, bool off) override {
+    watchOff[index(letter)] = off;
+    if (!off) QTimer::singleShot(0, engine, [this, letter] { engine->OnDiscReady(letter, true); });
+  }
+  bool driveWatchOff(char letter) const override { return watchOff[index(letter)]; }
+  void startDriveWatch() override {}
+  bool startTrayWatch(int, const std::string&) override { return false; }
+  int testDriveTray(char) override { return 1000; }
+
+ private:
+  static int index(char letter) { return (letter & ~0x20) - 'A'; }
+  void answer(const std::string& sender, const std::string& device, const std::string& action,
+              const std::string& result, const std::string& info) {
+    frame::QueuedMessage m;
+    m.kind = plat::COPYDATA_NOTIFY;
+    m.record = plat::makeNotify(sender, device, action, result, info);
+    engine->post(std::move(m));
+  }
+  std::array<bool, 26> watchOff{};
+};
+
+struct RunResult {
+  double wallMs = 0;
+  double cpuMs = 0;
+  int done = 0;
+};
+
+RunResult runOnce(int run) {
+  QueueData queues;
+  RobotQueue* robot = queues.addAutoloaderQueue(kRobot, "Bench Robot", "Velmora DiscRobot");
+  robot->szStyle = "Writer only";
+  queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
+  JobEngine::Writers writers{};
+  JobEngine::Printers printers{};
+  for (char letter : {'E', 'F'}) {
+    auto& w = writers[letter - 'A'];
+    plat::copyToField(w.szAutoloaderKey, kRobot);
+    plat::copyToField(w.szDrive, std::string(1, letter) + ": VELMORA SIM-DVDRW");
+    plat::copyToField(w.szRegistryPath, std::string("Writer") + letter);
+    w.bPresent = true;
+    w.nWriterNumber = letter - 'E';
+  }
+  InstantPorts ports;
+  JobEngine engine(queues, writers, printers, ports);
+  ports.engine = &engine;
+
+  JobRecord r;
+  const std::string title = "Bench " + std::to_string(run);
+  plat::copyToField(r.szJobTitle, title);
+  plat::copyToField(r.szJobType, "Burn Data");
+  plat::copyToField(r.szDiscType, "DVD");
+  setDiscFlags(r, "DVD");
+  r.nCopies = kDiscs;
+  r.setStatus(JobStatus::Waiting);
+  const fs::path jobFile = QueueFolder::ensure(kRobot) / (title + ".ovj");
+  plat::copyToField(r.szJobFile, jobFile.string());
+  const fs::path state = JobStateFile::pathForJob(jobFile);
+  JobStateFile::write(state, r);
+  Job* job = queues.addJob(*robot, r, state);
+
+  bool ended = false;
+  QObject::connect(&engine, &JobEngine::jobEnded, [&](int) { ended = true; });
+  QElapsedTimer wall;
+  const std::clock_t cpu0 = std::clock();
+  wall.start();
+  engine.jobQueued(*job);
+  while (!ended && wall.elapsed() < 600000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  RunResult result;
+  result.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+  result.cpuMs = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  for (const auto& f : QueueFolder::stateFiles(QueueFolder::history()))
+    if (auto rec = JobStateFile::read(f); rec && title == rec->szJobTitle)
+      result.done = rec->nDoneDiscs;
+  if (Job* still = queues.findJobBySerial(job->serial)) result.done = still->rec.nDoneDiscs;
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  // A private world of folders, so the benchmark touches nothing of the user.
+  char pattern[] = "/tmp/bench-queue-XXXXXX";
+  const char* root = mkdtemp(pattern);
+  if (!root) return 1;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+    setenv(name, root, 1);
+  setenv("XDG_DOCUMENTS_DIR", (std::string(root) + "/Documents").c_str(), 1);
+  setenv("VELMORA_TIME_SCALE", "0.000001", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QCoreApplication app(argc, argv);
+
+  std::vector<RunResult> results;
+  for (int run = 0; run < runs; ++run) {
+    results.push_back(runOnce(run));
+    std::printf("run %d: %d discs, %.1f ms wall, %.1f ms CPU\n", run + 1, results.back().done,
+                results.back().wallMs, results.back().cpuMs);
+  }
+  std::sort(results.begin(), results.end(),
+            [](const RunResult& a, const RunResult& b) { return a.wallMs < b.wallMs; });
+  const RunResult& median = results[results.size() / 2];
+  std::printf("median over %d runs, %d discs on two writers:\n", runs, kDiscs);
+  std::printf("  %.2f ms per disc (wall), %.2f ms per disc (CPU)\n", median.wallMs / kDiscs,
+              median.cpuMs / kDiscs);
+  std::printf("  %.0f discs per minute\n", kDiscs * 60000.0 / median.wallMs);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return median.done == kDiscs ? 0 : 1;
+}
