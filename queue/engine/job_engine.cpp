@@ -259,9 +259,14 @@ void JobEngine::jobQueued(Job& job) {
 void JobEngine::robotOnline(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot || robot->isHistory()) return;
-  // Jobs that came back from their state files as Pending (the program
-  // ended while they waited or ran) continue where their files left them.
-  ResumePendingJobs(robotId);
+  // Jobs held only by the robot being offline, or by the end of the program
+  // while they waited or ran, continue where their files left them. Jobs the
+  // user canceled, or whose robot command failed, keep waiting for "Process".
+  for (auto& job : robot->JobList) {
+    if (!job->resumeWhenOnline) continue;
+    job->resumeWhenOnline = false;
+    if (job->rec.status() == JobStatus::Pending) setStatus(*job, JobStatus::Waiting);
+  }
   if (Job* waiting = robot->firstJob(JobStatus::Waiting)) jobQueued(*waiting);
 }
 

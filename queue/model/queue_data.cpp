@@ -134,7 +134,9 @@ Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path) {
     if (!JobStateFile::write(path, *record, &why))
       userLog("Job state file [" + path.string() + "] not rewritten: " + why);
   }
-  return addJob(queue, *record, path);
+  Job* job = addJob(queue, *record, path);
+  if (job && status != JobStatus::Finished) job->resumeWhenOnline = true;
+  return job;
 }
 
 Job* QueueData::addJob(RobotQueue& queue, const JobRecord& record, const fs::path& stateFile) {
@@ -247,6 +249,7 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
     return ReadResult::WriteFailed;
   }
   Job* job = addJob(*queue, record, stateFile);
+  if (job) job->resumeWhenOnline = !online;
   if (out) *out = job;
   emit newJobRead(job);
   return ReadResult::Taken;

@@ -38,6 +38,11 @@ struct Job {
   std::filesystem::path stateFile;  // its job state file
   RobotQueue* robot = nullptr;      // pRobot: the queue whose list holds it
   std::uint64_t serial = 0;         // unique for the life of the program, never reused
+  // Pending only because its robot was offline (read then) or because the
+  // program ended while it waited or ran (loaded from its state file): it
+  // continues once its robot is online. A job held by the user's Cancel or by
+  // a failed robot command is Pending without it and waits for "Process".
+  bool resumeWhenOnline = false;
 };
 
 // One robot entry (or the History entry) with the queue manager's

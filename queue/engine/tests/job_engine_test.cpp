@@ -446,3 +446,21 @@ TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
 }
 
 }  // namespace
+
+// A robot that comes online resumes only the jobs held by its being offline
+// (or by the end of the program); a job the user canceled or whose robot
+// command failed keeps waiting for "Process", also after a second coming.
+TEST_F(EngineTest, ARobotOnlineResumesOnlyJobsHeldByItsAbsence) {
+  Job* held = addJob(1, "Burn Data", "DVD", "Held");
+  held->rec.setStatus(JobStatus::Pending);
+  held->resumeWhenOnline = true;
+  Job* canceled = addJob(1, "Burn Data", "DVD", "Canceled");
+  canceled->rec.setStatus(JobStatus::Pending);
+  engine->robotOnline(kRobot);
+  EXPECT_EQ(held->rec.status(), JobStatus::Waiting);
+  EXPECT_EQ(canceled->rec.status(), JobStatus::Pending);
+  EXPECT_EQ(ports.robotCommands(), std::vector<std::string>{"Reserve " + kRobot});
+  held->rec.setStatus(JobStatus::Pending);  // held again by a failed command
+  engine->robotOnline(kRobot);
+  EXPECT_EQ(held->rec.status(), JobStatus::Pending);
+}
