@@ -1,7 +1,11 @@
 // Harnel started as a process on the default simulated world, with in-test
 // callers: the robot tree, the answers, real disc moves, ownership, callers
-// that die, injected results, identity across restarts, single instance.
+// that die, injected results, identity across restarts, single instance and
+// its hand-over.
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "robots/tests/harnel_fixture.h"
 
@@ -180,19 +184,19 @@ TEST_F(HarnelTest, InjectedResultsReachTheCaller) {
 
 TEST_F(HarnelTest, AFailedLibraryStartAnswersTerminateAndEnds) {
   ASSERT_TRUE(world_->setFault("RobotLibraryStart", "400"));
-  const auto started = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
-                                          plat::ExitWatch::Watched);
+  // The caller comes with the start itself: a command handed over later could
+  // find the failed instance gone and start a fresh one, whose library works.
+  Caller a("Caller A");
+  const auto started =
+      plat::startProgram(testenv::program("Harnel"), {"--caller", "Caller A", "--action", "Check"},
+                         plat::Show::Hidden, plat::ExitWatch::Watched);
   ASSERT_TRUE(started.started);
   pid_ = started.pid;
-  ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("ZR Robot Manager:", 1s); }, 20s));
-  Caller a("Caller A");
-  a.command({"--action", "Check"});
   auto answer = a.next();
-  if (answer) {  // the program may have ended before the command arrived
-    EXPECT_EQ(answer->action, "Terminate");
-    EXPECT_EQ(answer->info, "Occupied");
-    EXPECT_EQ(answer->result, "Error");
-  }
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->action, "Terminate");
+  EXPECT_EQ(answer->info, "Occupied");
+  EXPECT_EQ(answer->result, "Error");
   EXPECT_TRUE(plat::waitForExit(pid_, 30s));
   pid_ = -1;
 }
@@ -243,4 +247,35 @@ TEST_F(HarnelTest, OfTwoStartsAtOnceExactlyOneRuns) {
   ASSERT_GT(pid_, 0);
   ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
   EXPECT_EQ(robotIds().size(), 1u);
+}
+
+// The running instance passes its caption on once (the start becomes the
+// window program and claims again); a start whose hand-over meets that moment
+// is cut off without an answer and must try again, never lose its command.
+TEST(HarnelHandOver, AHandOverCutOffByTheOwnerIsTriedAgain) {
+  app();
+  auto claim = plat::mailbox::claim("ZR Robot Manager:");
+  ASSERT_TRUE(claim);
+  const std::vector<std::string> args{"--caller", "Caller A", "--action", "Check"};
+  const auto start = plat::startProgram(testenv::program("Harnel"), args, plat::Show::Hidden,
+                                        plat::ExitWatch::Watched);
+  ASSERT_TRUE(start.started);
+
+  // The start connects; the owner drops that connection unanswered.
+  pollfd pending{claim->listenFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&pending, 1, 30000), 1);
+  ::close(::accept4(claim->listenFd(), nullptr, nullptr, SOCK_CLOEXEC));
+
+  plat::mailbox::Receiver owner(std::move(*claim));
+  std::vector<std::string> texts;
+  QObject::connect(&owner, &plat::mailbox::Receiver::received,
+                   [&](quint32, const QByteArray& bytes) { texts.push_back(bytes.toStdString()); });
+  ASSERT_TRUE(testenv::waitFor(
+      [&] {
+        QCoreApplication::processEvents();
+        return !texts.empty();
+      },
+      30s));
+  EXPECT_EQ(texts.front(), plat::joinCommandLine(args) + std::string(1, '\0'));
+  EXPECT_EQ(plat::waitForExit(start.pid, 30s), 0);
 }
