@@ -1,12 +1,12 @@
 // How a disc leaves a writer (unloaded to the output bin, or rejected), the
 // commands that wait for an open tray, the records that tell the listeners,
 // and the end of a job: its move to the history with its temporary files.
-#include <cstdio>
 #include <system_error>
 
 #include "frame/suite_folders.h"
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
+#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
 
@@ -15,13 +15,6 @@ namespace kestrin {
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, const Args&... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
 
 // True when `file` lies inside `folder` (both made absolute and normal).
 bool inside(const fs::path& file, const fs::path& folder) {

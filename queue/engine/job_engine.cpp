@@ -5,26 +5,14 @@
 
 #include <QMetaObject>
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "queue/engine/engine_text.h"
 #include "queue/engine/unload_journal.h"
 #include "queue/model/job_reader.h"
 
 namespace kestrin {
-
-namespace {
-
-// The engine's own line format helper: printf-style into a std::string.
-template <typename... Args>
-std::string format(const char* pattern, const Args&... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
-
-}  // namespace
 
 const char* toolName(Tool tool) {
   switch (tool) {

@@ -2,24 +2,13 @@
 // release, and the load, unload and reject answers of the writers, with the
 // discs in each robot and every failure the robots manager reports.
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/core/text.h"
+#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
 
 namespace kestrin {
-
-namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, const Args&... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
-
-}  // namespace
 
 void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
   const std::string sender = plat::senderText(reply);

@@ -1,21 +1,14 @@
 // The worker programs' records: the burners ("Trimbor", "Corvath",
 // "Lumerra", "Sundral") and the eraser. Progress is shown; a finishing "OK"
 // sends the disc on; an "Error" rejects it; an erased disc is checked again.
-#include <cstdio>
 
 #include "platform/core/timescale.h"
+#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 
 namespace kestrin {
 
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, const Args&... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
 
 // Repetitions of the tray cycle after an erase while the drive reports an
 // ejection of 0 ms.

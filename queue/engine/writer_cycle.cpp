@@ -2,23 +2,16 @@
 // (LoadNextDisc), the reported disc (OnDiscReady), the detection time-out,
 // the disc check on the disc-information tool's answer (TestrelNotify) and
 // the start of the burner or the eraser.
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/process.h"
 #include "platform/core/text.h"
+#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 
 namespace kestrin {
 
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, const Args&... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
 
 bool contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
