@@ -156,6 +156,13 @@ class JobEngine : public QObject {
   bool writersBusy(const Job& job) const;
   void orphanDisc(int writer);
   void finishDisc(int writer, Job& job);
+  // A worker program's record (burner or eraser) with its fields read once.
+  struct WorkerRecord;
+  // The writer a worker record names, its watchdog count restarted (the
+  // record shows the worker alive); -1 when no writer has its device.
+  int workerWriter(const WorkerRecord& record);
+  // Shows a "Progress" record on its writer's line; true when it was one.
+  bool workerProgress(int writer, const WorkerRecord& record);
   void startTrayCycle(int writer);
   void trayCycleDone(int writer, int elapsedMs);
   // Harnel commands.

@@ -16,24 +16,44 @@ constexpr int kTrayCycles = 5;
 
 }  // namespace
 
+struct JobEngine::WorkerRecord {
+  explicit WorkerRecord(const plat::NotifyMessage& reply)
+      : sender(plat::senderText(reply)),
+        device(plat::deviceText(reply)),
+        stage(plat::actionText(reply)),
+        result(plat::resultText(reply)),
+        info(plat::infoText(reply)) {}
+  // The line both logs take: "[sender] device stage result".
+  std::string line() const {
+    return format("[%s] %s %s %s", sender.c_str(), device.c_str(), stage.c_str(), result.c_str());
+  }
+  const std::string sender, device, stage, result, info;
+};
+
+int JobEngine::workerWriter(const WorkerRecord& record) {
+  const int i = writerOfDevice(record.device);
+  if (i >= 0) writers_[i].nWorkerSeconds = 0;
+  return i;
+}
+
+bool JobEngine::workerProgress(int i, const WorkerRecord& record) {
+  if (record.result != "Progress") return false;
+  ports_.writerProgress(writers_[i].nWriterNumber, record.stage + " " + record.info + " %");
+  return true;
+}
+
 void JobEngine::HandleBurnerReply(const plat::NotifyMessage& reply) {
-  const std::string device = plat::deviceText(reply);
-  const int i = writerOfDevice(device);
+  const WorkerRecord record(reply);
+  const int i = workerWriter(record);
   if (i < 0) return;
   auto& w = writers_[i];
-  w.nWorkerSeconds = 0;
-  const std::string sender = plat::senderText(reply), stage = plat::actionText(reply),
-                    result = plat::resultText(reply), info = plat::infoText(reply);
+  const std::string &stage = record.stage, &result = record.result;
   // Only a writer that runs a burner takes its records; a record meant for an
   // earlier run of the program changes nothing.
   if (w.nState != kWriterWorking) return;
   Job* job = writerJob(i);
-  if (result == "Progress") {
-    ports_.writerProgress(w.nWriterNumber, stage + " " + info + " %");
-    return;
-  }
-  const std::string line =
-      format("[%s] %s %s %s", sender.c_str(), device.c_str(), stage.c_str(), result.c_str());
+  if (workerProgress(i, record)) return;
+  const std::string line = record.line();
   ports_.diagLog(line);
   if (result == "OK") {
     w.bWorkerBusy = false;
@@ -65,20 +85,14 @@ void JobEngine::finishDisc(int i, Job& job) {
 }
 
 void JobEngine::HandleEraserReply(const plat::NotifyMessage& reply) {
-  const std::string device = plat::deviceText(reply);
-  const int i = writerOfDevice(device);
+  const WorkerRecord record(reply);
+  const int i = workerWriter(record);
   if (i < 0) return;
   auto& w = writers_[i];
-  w.nWorkerSeconds = 0;
-  const std::string sender = plat::senderText(reply), stage = plat::actionText(reply),
-                    result = plat::resultText(reply), info = plat::infoText(reply);
+  const std::string &device = record.device, &stage = record.stage, &result = record.result;
   if (w.nState != kWriterDiscSeen || !w.bWorkerBusy) return;
-  if (result == "Progress") {
-    ports_.writerProgress(w.nWriterNumber, stage + " " + info + " %");
-    return;
-  }
-  const std::string line =
-      format("[%s] %s %s %s", sender.c_str(), device.c_str(), stage.c_str(), result.c_str());
+  if (workerProgress(i, record)) return;
+  const std::string line = record.line();
   ports_.userLog(line);
   ports_.diagLog(line);
   if (result == "Error") {
