@@ -20,6 +20,7 @@
 #include "platform/registry/registry.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
+#include "tests/support/robot_tree.h"
 #include "tests/support/test_env.h"
 
 namespace queuee2e {
@@ -70,8 +71,8 @@ class QueueRoad : public ::testing::Test {
                                       plat::ExitWatch::Watched);
     ASSERT_TRUE(r.started) << r.error;
     harnel_ = r.pid;
-    ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
-    robotId_ = robotIds().at(0);
+    ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
+    robotId_ = testenv::robotIds().at(0);
   }
   void startKestrin() {
     const auto r = plat::startProgram(testenv::program("Kestrin"), {}, plat::Show::Hidden,
@@ -196,17 +197,6 @@ class QueueRoad : public ::testing::Test {
         },
         20s);
     return info == "Free";
-  }
-
-  static std::string robotReport() {
-    auto key =
-        plat::RegistryKey::open(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems\\ZRRoboter");
-    return key ? key->getString("Robot Report").value_or("") : "";
-  }
-  static std::vector<std::string> robotIds() {
-    auto key =
-        plat::RegistryKey::open(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems\\ZRRoboter");
-    return key ? key->subkeyNames() : std::vector<std::string>{};
   }
 
   std::optional<sim::World> world_;
