@@ -26,22 +26,13 @@
 #include "frame/frame.h"
 #include "frame/host.h"
 #include "frame/language.h"
+#include "frame/tests/hex_text.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 class HostForm : public QWidget, public frame::FrameHost {
  public:
@@ -105,7 +96,8 @@ class HostForm : public QWidget, public frame::FrameHost {
         continue;
       }
       const plat::NotifyMessage& record = *message->record;
-      write("record " + std::to_string(message->kind) + " " + hex(plat::packNotify(record)));
+      write("record " + std::to_string(message->kind) + " " +
+            frametest::hex(plat::packNotify(record)));
       const std::string sender = plat::senderText(record);
       const std::string action = plat::actionText(record);
       if (sender == "FrameTest") {

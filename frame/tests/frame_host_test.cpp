@@ -15,6 +15,7 @@
 
 #include "devices/sim/world.h"
 #include "frame/suite_folders.h"
+#include "frame/tests/hex_text.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
@@ -29,16 +30,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWait = 60s;
-
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 std::vector<std::string> lines(const fs::path& file) {
   std::vector<std::string> out;
@@ -227,9 +218,9 @@ TEST(FrameHost, RecordsAreRelayedByteForByteThenQueuedInOrder) {
       },
       kWait));
   EXPECT_EQ(records.size(), 1004u);
-  EXPECT_EQ(records[2], hex(plat::packNotify(first)));
+  EXPECT_EQ(records[2], frametest::hex(plat::packNotify(first)));
   for (int i = 0; i < 1000; ++i)
-    ASSERT_EQ(records[3 + i], hex(plat::packNotify(plat::makeNotify(
+    ASSERT_EQ(records[3 + i], frametest::hex(plat::packNotify(plat::makeNotify(
                                   "Burst", "", "Progress", "Progress", std::to_string(i)))));
   EXPECT_EQ(host.terminate(), 0);
 }
