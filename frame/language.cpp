@@ -158,4 +158,10 @@ void setCurrentLanguage(LanguageSetup setup) {
   current().setup = std::move(setup);
 }
 
+void UseProgramLanguage(const fs::path& programPath) {
+  fs::path ownIni;
+  MakeIniPath(programPath, ownIni);
+  setCurrentLanguage(LoadPopupTexts(ownIni));
+}
+
 }  // namespace frame

@@ -54,5 +54,8 @@ std::string languageText(const std::filesystem::path& iniPath, std::string_view 
 // Program-wide copy of the loaded texts, for the frame's forms.
 const LanguageSetup& currentLanguage();
 void setCurrentLanguage(LanguageSetup setup);
+// A program's start: the texts read with its own language file (MakeIniPath
+// of `programPath`) become the current language.
+void UseProgramLanguage(const std::filesystem::path& programPath);
 
 }  // namespace frame

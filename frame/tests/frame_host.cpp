@@ -145,22 +145,15 @@ int main(int argc, char** argv) {
     if (args[i] == "--report") report = args[i + 1];
 
   const frame::AppInfo& app = *frame::findApp("Tandrel");
-  switch (frame::startUp(app, args, plat::programPath())) {
-    case frame::StartDecision::Registered:
-    case frame::StartDecision::HandedOver:
-      return 0;
-    case frame::StartDecision::Run:
-      break;
-  }
+  // Registered ("INIT") or handed over to a newer version: nothing more to do.
+  if (frame::startUp(app, args, plat::programPath()) != frame::StartDecision::Run) return 0;
 
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
   frame::InitLog();
   frame::WriteLogLine(std::string("Application started Version ") + app.version, "FrameHost.log");
   frame::SetLogFileName("FrameHost.log");
-  std::filesystem::path ownIni;
-  frame::MakeIniPath(plat::programPath(), ownIni);
-  frame::setCurrentLanguage(frame::LoadPopupTexts(ownIni));
+  frame::UseProgramLanguage(plat::programPath());
 
   HostForm form(app, report);
   if (!form.create()) return 1;

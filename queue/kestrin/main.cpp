@@ -45,13 +45,8 @@ int main(int argc, char** argv) {
   const std::string text = kestrin::argumentsText(args);
   if (const int handed = handOver(text); handed >= 0) return handed;
 
-  switch (frame::startUp(app, args, programPath)) {
-    case frame::StartDecision::Registered:
-    case frame::StartDecision::HandedOver:
-      return 0;
-    case frame::StartDecision::Run:
-      break;
-  }
+  // Registered ("INIT") or handed over to a newer version: nothing more to do.
+  if (frame::startUp(app, args, programPath) != frame::StartDecision::Run) return 0;
 
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
@@ -59,9 +54,7 @@ int main(int argc, char** argv) {
   frame::InitLog();
   frame::SetLogFileName(kDayLogFile);
   frame::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);
-  std::filesystem::path ownIni;
-  frame::MakeIniPath(programPath, ownIni);
-  frame::setCurrentLanguage(frame::LoadPopupTexts(ownIni));
+  frame::UseProgramLanguage(programPath);
 
   kestrin::TfrmMain form(app, args);
   std::string error;
