@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/private_folder.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 
@@ -129,14 +130,12 @@ BENCHMARK(UnixPersistentRoundTrip388)->UseRealTime();
 
 int main(int argc, char** argv) {
   // A private runtime folder, removed at the end.
-  char folder[] = "/tmp/vbench-XXXXXX";
-  if (!::mkdtemp(folder)) return 2;
-  ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  const bench::PrivateFolder folder;
+  if (!folder) return 2;
+  ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return 0;
 }

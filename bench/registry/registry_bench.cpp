@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/private_folder.h"
 #include "platform/registry/registry.h"
 
 using plat::RegistryKey;
@@ -88,13 +89,12 @@ BENCHMARK(BM_CreateAndDeleteTree);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (!mkdtemp(folder.data())) return 2;
-  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  // A private configuration folder (the registry store's home), removed at the end.
+  const bench::PrivateFolder folder;
+  if (!folder) return 2;
+  setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return 0;
 }
