@@ -53,6 +53,13 @@ struct Host {
 
   explicit Host(const std::string& name, std::vector<std::string> extra = {}) {
     report = testenv::root() / (name + ".report");
+    // A host's first "Check" starts the robots manager the robot tree names,
+    // else the one of the program folder, which answers "Terminate" where no
+    // world exists and so closes the host. These hosts run without a robots
+    // manager unless the test installed one.
+    auto robotTree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+    if (robotTree && !robotTree->getString())
+      robotTree->setString({}, (testenv::root() / "no-robots-manager").string());
     std::vector<std::string> args{"--report", report.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto started = plat::startProgram(testenv::program("frame_host"), args,

@@ -155,33 +155,36 @@ struct Receiver::Listener {
         c.need = wire::kHeaderSize + h.captionLength + h.payloadLength;
         if (c.buffer.size() < c.need) continue;
       }
-      answer(c, complete(c));
+      // The sender has its acknowledgement before the owner's main thread can
+      // see the message: a message that makes the owner close (a "Terminate")
+      // must never look undelivered to its sender.
+      bool firstInQueue = false;
+      answer(c, complete(c, firstInQueue));
+      if (firstInQueue) {
+        QMetaObject::invokeMethod(
+            receiver, [r = receiver] { r->drain(); }, Qt::QueuedConnection);
+      }
       return false;
     }
   }
 
-  std::uint32_t complete(const Connection& c) {
+  // Queues a whole frame; `firstInQueue` tells whether the main thread must be
+  // woken for it.
+  std::uint32_t complete(const Connection& c, bool& firstInQueue) {
     const std::string_view frame(c.buffer);
     const std::string_view caption = frame.substr(wire::kHeaderSize, c.header.captionLength);
     if (caption != claim.caption()) return wire::StatusWrongCaption;
     if (c.header.op == wire::OpProbe) return wire::StatusQueued;
     const std::string_view payload =
         frame.substr(wire::kHeaderSize + c.header.captionLength, c.header.payloadLength);
-    bool wasEmpty;
-    {
-      std::lock_guard lock(mutex);
-      if (queue.size() >= kMaxQueuedMessages || queuedBytes + payload.size() > kMaxQueuedBytes) {
-        return wire::StatusBusy;
-      }
-      wasEmpty = queue.empty();
-      queue.push_back(
-          {c.header.kind, QByteArray(payload.data(), static_cast<qsizetype>(payload.size()))});
-      queuedBytes += payload.size();
+    std::lock_guard lock(mutex);
+    if (queue.size() >= kMaxQueuedMessages || queuedBytes + payload.size() > kMaxQueuedBytes) {
+      return wire::StatusBusy;
     }
-    if (wasEmpty) {
-      QMetaObject::invokeMethod(
-          receiver, [r = receiver] { r->drain(); }, Qt::QueuedConnection);
-    }
+    firstInQueue = queue.empty();
+    queue.push_back(
+        {c.header.kind, QByteArray(payload.data(), static_cast<qsizetype>(payload.size()))});
+    queuedBytes += payload.size();
     return wire::StatusQueued;
   }
 
