@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/support/private_folder.h"
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 using plat::RegistryKey;
@@ -18,13 +19,7 @@ namespace {
 
 // A prefix followed by a decimal number (built by appending, which keeps
 // GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-const std::string kRobot = "SOFTWARE\\Velmora Systems\\ZRRoboter\\20240101120000";
+[[maybe_unused]] const std::string kRobot = "SOFTWARE\\Velmora Systems\\ZRRoboter\\20240101120000";
 
 RegistryKey robotKey() {
   auto key = RegistryKey::create(RegRoot::CurrentUser, kRobot);
@@ -72,7 +67,7 @@ BENCHMARK(BM_CreateExistingPath);
 
 void BM_ListSubkeys(benchmark::State& state) {
   const auto key = robotKey();
-  for (int i = 1; i <= 26; ++i) key.createSubkey(numbered("Writer", i));
+  for (int i = 1; i <= 26; ++i) key.createSubkey(plat::numbered("Writer", i));
   for (auto _ : state) benchmark::DoNotOptimize(key.subkeyNames());
 }
 BENCHMARK(BM_ListSubkeys);
@@ -80,7 +75,8 @@ BENCHMARK(BM_ListSubkeys);
 void BM_CreateAndDeleteTree(benchmark::State& state) {
   const auto key = robotKey();
   for (auto _ : state) {
-    for (int i = 1; i <= 8; ++i) key.createSubkey(numbered("Tree\\Writer", i))->setString("", "E:");
+    for (int i = 1; i <= 8; ++i)
+      key.createSubkey(plat::numbered("Tree\\Writer", i))->setString("", "E:");
     key.deleteSubkeyTree("Tree");
   }
 }

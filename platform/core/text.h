@@ -48,6 +48,9 @@ std::string fieldText(const char (&field)[N]) {
 std::string foldCase(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// `prefix` followed by `number` in decimal ("Writer" and 2 give "Writer2").
+std::string numbered(std::string_view prefix, long long number);
+
 // Blanks and tabs removed from both ends.
 std::string_view trim(std::string_view text);
 

@@ -1,21 +1,10 @@
 // Key paths and names of the registry (see registry_names.h).
 #include "platform/registry/registry_names.h"
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 namespace plat::regnames {
-
-namespace {
-
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-}  // namespace
 
 std::string fold(std::string_view name) {
   std::string folded(name);
@@ -38,7 +27,8 @@ std::optional<std::vector<std::string_view>> splitPath(std::string_view path, st
         return std::nullopt;
       }
       if (part.size() > kMaxKeyNameBytes) {
-        if (error) *error = numbered("a key name is longer than ", kMaxKeyNameBytes) + " bytes";
+        if (error)
+          *error = plat::numbered("a key name is longer than ", kMaxKeyNameBytes) + " bytes";
         return std::nullopt;
       }
       parts.push_back(part);
@@ -63,7 +53,8 @@ bool validValueName(std::string_view name, std::string* error) {
     return false;
   }
   if (name.size() > kMaxValueNameBytes) {
-    if (error) *error = numbered("a value name is longer than ", kMaxValueNameBytes) + " bytes";
+    if (error)
+      *error = plat::numbered("a value name is longer than ", kMaxValueNameBytes) + " bytes";
     return false;
   }
   return true;

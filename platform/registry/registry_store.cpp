@@ -15,6 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 namespace fs = std::filesystem;
@@ -22,14 +23,6 @@ namespace fs = std::filesystem;
 namespace plat::regstore {
 
 namespace {
-
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
 
 thread_local std::string t_error;
 
@@ -151,7 +144,7 @@ fs::path moveAside(const fs::path& store) {
   fs::path target = base;
   std::error_code ec;
   for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n) {
-    target = base + numbered("-", n);
+    target = base + plat::numbered("-", n);
   }
   fs::rename(store, target, ec);
   if (ec) return {};

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_env.h"
 
@@ -17,13 +18,7 @@ namespace {
 
 // A prefix followed by a decimal number (built by appending, which keeps
 // GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-// Whether a shared value is one worker's whole payload: "id:round:" and 3000
+[[maybe_unused]] // Whether a shared value is one worker's whole payload: "id:round:" and 3000
 // bytes of the worker's letter (see registry_worker.cpp).
 bool whole(const std::string& value) {
   const auto first = value.find(':');
@@ -61,14 +56,14 @@ TEST(RegistryProcesses, EightWritersLoseNothingAndTearNothing) {
 
   for (int w = 0; w < kWorkers; ++w) {
     EXPECT_EQ(results[w].exitCode, 0) << "worker " << w << ": " << results[w].err;
-    const auto own = RegistryKey::open(RegRoot::CurrentUser, numbered("Stress\\Worker", w));
+    const auto own = RegistryKey::open(RegRoot::CurrentUser, plat::numbered("Stress\\Worker", w));
     ASSERT_TRUE(own) << w;
     EXPECT_EQ(own->getDword("count"), static_cast<std::uint32_t>(kRounds));
     for (int r = 0; r < kRounds; ++r) {
-      const auto value = own->getString(numbered("R", r));
+      const auto value = own->getString(plat::numbered("R", r));
       ASSERT_TRUE(value) << "worker " << w << " round " << r;
       std::string prefix = std::to_string(w);
-      prefix += numbered(":", r);
+      prefix += plat::numbered(":", r);
       prefix += ':';
       EXPECT_TRUE(value->starts_with(prefix));
     }

@@ -6,23 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 namespace {
 
 // A prefix followed by a decimal number (built by appending, which keeps
 // GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-// The shared value of writer `id` in round `round`: a header and a long run
+[[maybe_unused]]  // The shared value of writer `id` in round `round`: a header and a long run
 // of one byte, so a value mixed from two writes shows.
-std::string payload(int id, int round) {
+std::string
+payload(int id, int round) {
   std::string text = std::to_string(id);
-  text += numbered(":", round);
+  text += plat::numbered(":", round);
   text += ':';
   text.append(3000, static_cast<char>('A' + id));
   return text;
@@ -47,15 +43,15 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     // Every worker creates the same keys at once, and one of its own.
     const auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                               numbered("Stress\\Shared\\Sub", round % 4));
+                                               plat::numbered("Stress\\Shared\\Sub", round % 4));
     const auto own =
-        plat::RegistryKey::create(plat::RegRoot::CurrentUser, numbered("STRESS\\Worker", id));
+        plat::RegistryKey::create(plat::RegRoot::CurrentUser, plat::numbered("STRESS\\Worker", id));
     if (!key || !own) {
       std::fprintf(stderr, "worker %d: create failed: %s\n", id, plat::registryError().c_str());
       ++faults;
       continue;
     }
-    const std::string name = numbered("R", round);
+    const std::string name = plat::numbered("R", round);
     if (!own->setString(name, payload(id, round)) || !own->setDword("Count", round + 1) ||
         !key->setBinary("Shared", payload(id, round))) {
       std::fprintf(stderr, "worker %d: write failed: %s\n", id, plat::registryError().c_str());

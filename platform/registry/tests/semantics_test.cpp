@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 using plat::RegistryKey;
@@ -16,13 +17,7 @@ namespace {
 
 // A prefix followed by a decimal number (built by appending, which keeps
 // GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-RegistryKey make(std::string_view path, RegRoot root = RegRoot::CurrentUser) {
+[[maybe_unused]] RegistryKey make(std::string_view path, RegRoot root = RegRoot::CurrentUser) {
   auto key = RegistryKey::create(root, path);
   EXPECT_TRUE(key) << plat::registryError();
   return *key;
@@ -208,9 +203,9 @@ TEST(RegistrySemantics, ThreadsOfOneProcessShareTheStore) {
   std::vector<int> failures(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      const auto own = RegistryKey::create(RegRoot::CurrentUser, numbered("Threads\\T", t));
+      const auto own = RegistryKey::create(RegRoot::CurrentUser, plat::numbered("Threads\\T", t));
       for (int r = 0; r < kRounds; ++r) {
-        if (!own || !own->setDword(numbered("R", r), r)) ++failures[t];
+        if (!own || !own->setDword(plat::numbered("R", r), r)) ++failures[t];
         if (!key.setString("Last", std::string(100, static_cast<char>('a' + t)))) ++failures[t];
       }
     });
@@ -218,7 +213,7 @@ TEST(RegistrySemantics, ThreadsOfOneProcessShareTheStore) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(failures[t], 0);
-    const auto own = key.openSubkey(numbered("T", t));
+    const auto own = key.openSubkey(plat::numbered("T", t));
     ASSERT_TRUE(own);
     EXPECT_EQ(own->valueNames().size(), static_cast<std::size_t>(kRounds));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 namespace fs = std::filesystem;
@@ -19,13 +20,7 @@ namespace {
 
 // A prefix followed by a decimal number (built by appending, which keeps
 // GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-std::vector<fs::path> asideFiles() {
+[[maybe_unused]] std::vector<fs::path> asideFiles() {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(plat::registryPath().parent_path())) {
     if (entry.path().filename().string().starts_with("registry.db.corrupt-")) {
@@ -54,7 +49,7 @@ void expectWorkingStore() {
 TEST(RegistryStore, AFileThatIsNoDatabaseIsMovedAsideWhole) {
   const fs::path store = plat::registryPath();
   std::string garbage;
-  for (int i = 0; i < 200; ++i) garbage += numbered("not a registry, line ", i) + "\n";
+  for (int i = 0; i < 200; ++i) garbage += plat::numbered("not a registry, line ", i) + "\n";
   writeFile(store, garbage);
 
   testing::internal::CaptureStderr();

@@ -3,17 +3,11 @@
 
 #include <charconv>
 
+#include "platform/core/text.h"
+
 namespace plat::regtext {
 
 namespace {
-
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-std::string numbered(std::string_view prefix, long long number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -79,7 +73,7 @@ std::string typeName(RegType type) {
     case RegType::Binary:
       return "REG_BINARY";
   }
-  return numbered("REG_", static_cast<std::uint32_t>(type));
+  return plat::numbered("REG_", static_cast<std::uint32_t>(type));
 }
 
 std::string formatValue(const RegValue& value) {
