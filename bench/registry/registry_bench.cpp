@@ -17,9 +17,7 @@ using plat::RegRoot;
 
 namespace {
 
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] const std::string kRobot = "SOFTWARE\\Velmora Systems\\ZRRoboter\\20240101120000";
+const std::string kRobot = "SOFTWARE\\Velmora Systems\\ZRRoboter\\20240101120000";
 
 RegistryKey robotKey() {
   auto key = RegistryKey::create(RegRoot::CurrentUser, kRobot);

@@ -16,9 +16,7 @@ using plat::RegRoot;
 
 namespace {
 
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] // Whether a shared value is one worker's whole payload: "id:round:" and 3000
+// Whether a shared value is one worker's whole payload: "id:round:" and 3000
 // bytes of the worker's letter (see registry_worker.cpp).
 bool whole(const std::string& value) {
   const auto first = value.find(':');

@@ -11,12 +11,9 @@
 
 namespace {
 
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]]  // The shared value of writer `id` in round `round`: a header and a long run
+// The shared value of writer `id` in round `round`: a header and a long run
 // of one byte, so a value mixed from two writes shows.
-std::string
-payload(int id, int round) {
+std::string payload(int id, int round) {
   std::string text = std::to_string(id);
   text += plat::numbered(":", round);
   text += ':';

@@ -15,9 +15,7 @@ using plat::RegType;
 
 namespace {
 
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] RegistryKey make(std::string_view path, RegRoot root = RegRoot::CurrentUser) {
+RegistryKey make(std::string_view path, RegRoot root = RegRoot::CurrentUser) {
   auto key = RegistryKey::create(root, path);
   EXPECT_TRUE(key) << plat::registryError();
   return *key;

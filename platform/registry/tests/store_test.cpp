@@ -18,9 +18,7 @@ using plat::RegRoot;
 
 namespace {
 
-// A prefix followed by a decimal number (built by appending, which keeps
-// GCC 12's -Wrestrict false alarm on "literal" + std::string away).
-[[maybe_unused]] std::vector<fs::path> asideFiles() {
+std::vector<fs::path> asideFiles() {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(plat::registryPath().parent_path())) {
     if (entry.path().filename().string().starts_with("registry.db.corrupt-")) {
