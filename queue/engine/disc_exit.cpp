@@ -51,10 +51,12 @@ void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
   const int i = writerOfDevice(drive.substr(0, 2));
   if (i >= 0) setWriterState(i, kWriterUnloadSent);
   (void)afterTrayWait;
-  if (ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
-  // The disc counts as done before the robots manager is asked, so a
-  // program that ends while the disc travels never burns another copy for
-  // it; a failed unload takes the count back.
+  // The disc counts as done as soon as it is on its way out, before the
+  // wait for its tray and before the robots manager is asked: a disc that
+  // waits for its tray is neither under way nor done otherwise, and the
+  // writers' next loads would take one disc too many for it. A program that
+  // ends while the disc waits or travels never burns another copy for it; a
+  // failed unload takes the count back.
   if (i >= 0) {
     if (Job* job = writerJob(i); job && !countedDone_[i]) {
       // The journal first: whenever the program ends from here on, its next
@@ -67,6 +69,7 @@ void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
       ports_.jobChanged(job->rec.nJobId);
     }
   }
+  if (ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
   robotCommand("unload", drive);
   if (i >= 0) setWriterState(i, kWriterUnloadSent);
   const std::string line = format("Unloading disc from [%s]", drive.c_str());

@@ -485,6 +485,7 @@ void JobEngine::tmrSystemTimeoutCheckTimer() {
       const std::string line = format("[%s] No answer from the robots manager for [%s]",
                                       ports_.caption().c_str(), driveOf(i).c_str());
       if (job) {
+        if (w.nState == kWriterUnloadSent) unloadNotDone(i, *job, false);
         commandFailed(i, *job, line);
       } else {
         ports_.userLog(line);

@@ -15,10 +15,11 @@
 // Soundness rules kept beyond the letter of the cycle:
 //  - a disc counts towards the copies from its load on (loads still waiting
 //    for their answer included), so no extra disc is ever loaded;
-//  - a disc counts as done when its unload is sent (the state file is saved
-//    before the robots manager is asked), and is taken back if the unload
-//    fails, so a program killed while a disc travels to the output bin never
-//    burns a further copy for it;
+//  - a disc counts as done when its unload is decided (the state file is
+//    saved before the wait for its tray and before the robots manager is
+//    asked), and is taken back if the unload fails or is never answered, so
+//    a program killed while a disc travels to the output bin never burns a
+//    further copy for it, and no extra disc is loaded while it waits;
 //  - a writer remembers its job by the job's serial: a job removed while a
 //    writer still points at it is never touched again;
 //  - an answer is acted on only when the writer waits for it, so answers
@@ -171,6 +172,7 @@ class JobEngine : public QObject {
   void startTool(int writer, Job& job);
   void startEraser(int writer, const std::string& discType);
   void commandFailed(int writer, Job& job, const std::string& line);
+  void unloadNotDone(int writer, Job& job, bool earlierRun);
   void abortJob(Job& job, const std::string& why);
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);

@@ -175,16 +175,22 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
       return;
     }
     if (!job) return setWriterState(i, kWriterIdle);
-    // The disc did not reach the output bin: it is no copy after all.
-    if ((countedDone_[i] || earlierRun) && job->rec.nDoneDiscs > 0) {
-      --job->rec.nDoneDiscs;
-      queues_.saveJobState(*job);
-    }
-    countedDone_[i] = false;
-    UnloadJournal::remove(journalOf(robotIdOf(*job)), drive);
+    unloadNotDone(i, *job, earlierRun);
     return commandFailed(
         i, *job, format("[%s] Failed to unload disc from [%s]", caption.c_str(), device.c_str()));
   }
+}
+
+// An unload that did not reach the output bin (it failed, or its tray or
+// its answer never came): the disc is no copy after all, so its count and
+// its journal entry are taken back.
+void JobEngine::unloadNotDone(int i, Job& job, bool earlierRun) {
+  if ((countedDone_[i] || earlierRun) && job.rec.nDoneDiscs > 0) {
+    --job.rec.nDoneDiscs;
+    queues_.saveJobState(job);
+  }
+  countedDone_[i] = false;
+  UnloadJournal::remove(journalOf(robotIdOf(job)), driveOf(i));
 }
 
 // A load, unload or reject that failed: the job waits as Pending for the

@@ -1,5 +1,6 @@
 // Fake peers of the job engine: every program start is recorded instead of
-// run, logs are kept, the drive watch is a table, the tray never waits.
+// run, logs are kept, the drive watch is a table, the tray waits only when a
+// test says so (an unload then goes once the test reports the open tray).
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/tray_watch.h"
 #include "platform/core/process.h"
 #include "queue/engine/engine_ports.h"
 
@@ -42,7 +44,9 @@ class FakePorts : public kestrin::EnginePorts {
   void setDriveWatchOff(char letter, bool off) override { watchOff[index(letter)] = off; }
   bool driveWatchOff(char letter) const override { return watchOff[index(letter)]; }
   void startDriveWatch() override { ++driveWatchStarts; }
-  bool startTrayWatch(int, const std::string&) override { return false; }
+  bool startTrayWatch(int command, const std::string&) override {
+    return unloadWaitsForTray && command == frame::kUnloadWriter;
+  }
   int testDriveTray(char) override { return trayMs; }
 
   static int index(char letter) { return (letter & ~0x20) - 'A'; }
@@ -72,6 +76,7 @@ class FakePorts : public kestrin::EnginePorts {
   std::vector<plat::NotifyMessage> sent;
   std::array<bool, 26> watchOff{};
   int driveWatchStarts = 0;
+  bool unloadWaitsForTray = false;
   std::atomic<int> trayMs{1500};
 };
 

@@ -195,6 +195,26 @@ TEST_F(EngineTest, LoadsStillWaitingForTheirAnswerCountTowardsTheCopies) {
   EXPECT_EQ(queues.history()->JobList.size(), 1u);
 }
 
+TEST_F(EngineTest, ADiscWaitingForItsTrayCountsTowardsTheCopies) {
+  addJob(2);
+  reserve();
+  // E's disc is burned, but its unload waits until the drive's tray is open.
+  ports.unloadWaitsForTray = true;
+  burnDisc('E');
+  EXPECT_EQ(ports.robotCommands().back(), "load F:");
+  EXPECT_EQ(stateFileDone(), 1);  // counted before the wait: a restart keeps it
+  ports.unloadWaitsForTray = false;
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  EXPECT_EQ(loads(), 2) << "a third disc was loaded for a job of two copies";
+  engine->openTrayReport(frame::kUnloadWriter, "E:");
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:");
+  answer("E:", "unload", "OK");
+  EXPECT_EQ(loads(), 2);
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+}
+
 TEST_F(EngineTest, AnswersThatNoWriterWaitsForChangeNothing) {
   addJob(2);
   reserve();
