@@ -48,10 +48,9 @@ TEST_F(QueueRoad, OutOfDiscsGoesOnByItselfOnceDiscsAreAddedWithAutoCheck) {
     const auto r = stateOf("Road Job");
     return r && r->nDoneDiscs == 2 && world_->discCount(kInput) == 0;
   }));
-  // The state file is written on each finished disc; the status of an out of
-  // discs job shows in the window, so wait for the copies to stop instead.
-  testenv::sleepMs(1500);
-  EXPECT_EQ(world_->discCount(kOutput), 2u);
+  // A disc counts as done when its unload is decided, before it reaches the
+  // output bin; with the input bin empty, no further copy can come.
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return world_->discCount(kOutput) == 2u; }));
   command({"--AUTOCHECKDISC", "true"});
   addDiscs(3);
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
