@@ -16,11 +16,14 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "tests/support/robot_tree.h"
 #include "tests/support/test_env.h"
 
 namespace harneltest {
 
 using namespace std::chrono_literals;
+using testenv::robotIds;
+using testenv::robotReport;
 
 inline QCoreApplication& app() {
   static int argc = 1;
@@ -123,16 +126,6 @@ class HarnelTest : public ::testing::Test {
     pid_ = -1;
   }
 
-  static std::string robotReport() {
-    auto key =
-        plat::RegistryKey::open(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems\\ZRRoboter");
-    return key ? key->getString("Robot Report").value_or("") : "";
-  }
-  static std::vector<std::string> robotIds() {
-    auto key =
-        plat::RegistryKey::open(plat::RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems\\ZRRoboter");
-    return key ? key->subkeyNames() : std::vector<std::string>{};
-  }
   static std::optional<plat::RegistryKey> robotKey(const std::string& sub = {}) {
     const auto ids = robotIds();
     if (ids.empty()) return std::nullopt;
