@@ -268,9 +268,9 @@ void RobotManager::ExecuteRobotCommand() {
     emit closeRequested();
     return;
   }
-  if (!cmd.caller.empty()) {
-    AddCaller(cmd.caller, cmd);
-    if (shared_.bLibraryFailed) return;  // answered "Terminate"; the program closes
+  if (!cmd.caller.empty() && !AddCaller(cmd.caller, cmd)) {
+    bExecuting_ = false;  // answered "Terminate"; the program closes
+    return;
   }
 
   int robotId = -1;
@@ -545,17 +545,37 @@ void RobotManager::robotAction(const RobotCommandLine& cmd, int robotId) {
 
 // ---------------------------------------------------------------- callers
 
-void RobotManager::AddCaller(const std::string& caption, const RobotCommandLine& cmd) {
-  if (shared_.bLibraryFailed) {
-    notifyDirect(caption, cmd.target, "Terminate", terminateResult_, "Occupied");
+bool RobotManager::AddCaller(const std::string& caption, const RobotCommandLine& cmd) {
+  if (libraryFailed_) {
+    terminateCaller(caption, cmd.target);
     emit closeRequested();
-    return;
+    return false;
   }
-  if (std::find(callers_.begin(), callers_.end(), caption) != callers_.end()) return;
+  if (std::find(callers_.begin(), callers_.end(), caption) != callers_.end()) return true;
   callers_.push_back(caption);
   log("Add calling Application: " + caption);
   updateExit();
   emit viewChanged();
+  return true;
+}
+
+void RobotManager::terminateCaller(const std::string& caption, const std::string& device) {
+  if (caption.empty() ||
+      std::find(terminated_.begin(), terminated_.end(), caption) != terminated_.end()) {
+    return;
+  }
+  terminated_.push_back(caption);
+  notifyDirect(caption, device, "Terminate", terminateResult_, "Occupied");
+}
+
+void RobotManager::terminateQueuedCallers() {
+  // Commands still queued when a program without its library closes: their
+  // callers are told too, so none of them waits for an answer that never comes.
+  while (!queue_.empty()) {
+    const RobotCommandLine cmd = RobotCommandLine::parse(queue_.front());
+    queue_.pop_front();
+    terminateCaller(cmd.caller, cmd.target);
+  }
 }
 
 void RobotManager::updateExit() { exitEnabled_ = robotRows_.empty() || callers_.empty(); }
@@ -722,6 +742,10 @@ void RobotManager::ReportRobotResult(int state, int code, const std::string& rep
     if (code == 400) terminateResult_ = "Error";
     shared_.nStateCode = kIdle;
     shared_.bLibraryFailed = true;
+    libraryFailed_ = true;
+    // Commands taken before the start failed were answered and their callers
+    // added: they are told now, as every later caller is by AddCaller.
+    for (const std::string& caller : callers_) terminateCaller(caller, "");
     tmrNoneExclusive_.start();
     if (!queue_.empty()) tmrParseArguments_.start(0);
     return;
@@ -848,6 +872,7 @@ void RobotManager::FormClose() {
   tmrScanCallers_.stop();
   tmrConnect_.stop();
   tmrParseArguments_.stop();
+  if (libraryFailed_) terminateQueuedCallers();
   if (thread_) {
     abandonReports_ = true;
     thread_->stop();  // parks every robot of the last connect and closes the library

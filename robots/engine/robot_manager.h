@@ -111,7 +111,10 @@ class RobotManager : public QObject {
   bool IsWriterOnline(const std::string& text, int& workingRobot) const;
   bool IsPrinterOnline(const std::string& text, int& workingRobot) const;
   void setAction(int state, const ActionParams& params);
-  void AddCaller(const std::string& caption, const RobotCommandLine& cmd);
+  // False when the library failed to start: the caller was told "Terminate".
+  bool AddCaller(const std::string& caption, const RobotCommandLine& cmd);
+  void terminateCaller(const std::string& caption, const std::string& device);
+  void terminateQueuedCallers();
   void notifyDirect(const std::string& caller, const std::string& device, const std::string& action,
                     const std::string& result, const std::string& info);
   void queueAnswer(AnswerRow row);
@@ -145,6 +148,11 @@ class RobotManager : public QObject {
   int nVolumeArrivals_ = 0;
   int lastWorkingRobot_ = -1;
   std::string terminateResult_;
+  // Set on the main thread when the failed library start is reported: from
+  // then on every caller is told "Terminate" (each caller once) and the
+  // program closes.
+  bool libraryFailed_ = false;
+  std::vector<std::string> terminated_;
 
   QTimer tmrParseArguments_;
   QTimer tmrSendNotify_;

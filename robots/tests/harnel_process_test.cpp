@@ -192,7 +192,10 @@ TEST_F(HarnelTest, AFailedLibraryStartAnswersTerminateAndEnds) {
                          plat::Show::Hidden, plat::ExitWatch::Watched);
   ASSERT_TRUE(started.started);
   pid_ = started.pid;
+  // The command may be answered before the start fails; "Terminate" follows.
   auto answer = a.next();
+  ASSERT_TRUE(answer);
+  if (answer->action == "Check") answer = a.next();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->action, "Terminate");
   EXPECT_EQ(answer->info, "Occupied");

@@ -1,0 +1,81 @@
+// The robots manager's engine when its robot library cannot start: every
+// caller it knows is told "Terminate" once, whether its command came before
+// or after the failure, and the engine asks to close.
+//
+// The world lock, held by the test, keeps the library's start waiting, so a
+// command is surely answered before the start fails.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "devices/sim/world.h"
+#include "robots/engine/robot_manager.h"
+#include "robots/tests/harnel_fixture.h"
+
+namespace harneltest {
+namespace {
+
+class LibraryFailure : public HarnelTest {
+ protected:
+  // Pumps events until `done` holds (bounded).
+  static bool pumpUntil(const std::function<bool()>& done) {
+    return testenv::waitFor(
+        [&] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+          return done();
+        },
+        30s);
+  }
+};
+
+TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
+  ASSERT_TRUE(world_->setFault("RobotLibraryStart", "400"));
+  Caller early("Caller Early");
+  Caller late("Caller Late");
+  Caller queued("Caller Queued");
+
+  std::optional<sim::WorldLock> held(std::in_place, sim::worldFolder(),
+                                     sim::WorldLock::Mode::Exclusive);
+  ASSERT_TRUE(held->held());
+  robots::RobotManager manager;
+  int closeRequests = 0;
+  QObject::connect(&manager, &robots::RobotManager::closeRequested, [&] { ++closeRequests; });
+  manager.start("--caller Caller Early --action Check");
+
+  // Taken while the library is still starting: answered as usual.
+  auto first = early.next();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->action, "Check");
+  EXPECT_EQ(first->result, "OK");
+
+  // The start fails: the caller known by then is told, and the engine closes.
+  held.reset();
+  auto told = early.next();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->action, "Terminate");
+  EXPECT_EQ(told->result, "Error");
+  EXPECT_EQ(told->info, "Occupied");
+  EXPECT_TRUE(pumpUntil([&] { return closeRequests > 0; }));
+
+  // A later caller is told too; one already told is not told again.
+  manager.ReceiveCommand("--caller Caller Early --action Check");
+  manager.ReceiveCommand("--caller Caller Late --action load --target E:");
+  auto lateTold = late.next();
+  ASSERT_TRUE(lateTold);
+  EXPECT_EQ(lateTold->action, "Terminate");
+  EXPECT_EQ(lateTold->device, "E:");
+
+  // A command still queued when the program closes is not left unanswered.
+  manager.ReceiveCommand("--caller Caller Queued --action Check");
+  manager.FormClose();
+  auto queuedTold = queued.next();
+  ASSERT_TRUE(queuedTold);
+  EXPECT_EQ(queuedTold->action, "Terminate");
+
+  // Answers go out in order, so nothing more for the first caller is coming.
+  EXPECT_FALSE(early.next(0ms));
+  EXPECT_EQ(manager.callers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace harneltest
