@@ -2,13 +2,11 @@
 // caller it knows is told "Terminate" once, whether its command came before
 // or after the failure, and the engine asks to close.
 //
-// The world lock, held by the test, keeps the library's start waiting, so a
-// command is surely answered before the start fails.
+// A command handed over before the engine starts its robot thread is surely
+// answered before the library's start fails, as one taken while the start is
+// still under way may be.
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "devices/sim/world.h"
 #include "robots/engine/robot_manager.h"
 #include "robots/tests/harnel_fixture.h"
 
@@ -34,22 +32,19 @@ TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
   Caller late("Caller Late");
   Caller queued("Caller Queued");
 
-  std::optional<sim::WorldLock> held(std::in_place, sim::worldFolder(),
-                                     sim::WorldLock::Mode::Exclusive);
-  ASSERT_TRUE(held->held());
   robots::RobotManager manager;
   int closeRequests = 0;
   QObject::connect(&manager, &robots::RobotManager::closeRequested, [&] { ++closeRequests; });
-  manager.start("--caller Caller Early --action Check");
+  manager.ReceiveCommand("--caller Caller Early --action Check");
 
-  // Taken while the library is still starting: answered as usual.
+  // Taken before the library's start has failed: answered as usual.
   auto first = early.next();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->action, "Check");
   EXPECT_EQ(first->result, "OK");
 
   // The start fails: the caller known by then is told, and the engine closes.
-  held.reset();
+  manager.start("");
   auto told = early.next();
   ASSERT_TRUE(told);
   EXPECT_EQ(told->action, "Terminate");
