@@ -603,17 +603,16 @@ std::optional<std::string> World::takeFault(std::string_view name) const {
   if (!validFaultName(name)) return std::nullopt;
   // Cheap look first: most calls find no fault and need no lock.
   if (!fault(name)) return std::nullopt;
-  WorldLock lock(folder_, WorldLock::Mode::Exclusive);
-  if (!lock.held()) return std::nullopt;
-  const auto bytes = plat::readFile(folder_ / kWorldIni, 4 << 20);
-  if (!bytes) return std::nullopt;
-  const plat::IniFile ini = plat::IniFile::parse(*bytes);
-  if (!ini.has("Faults", name)) return std::nullopt;  // another caller took it
-  const std::string value = ini.get("Faults", name);
-  bool found = false;
-  const std::string text = detail::editFaults(*bytes, name, nullptr, &found);
-  if (!plat::atomicReplace(folder_ / kWorldIni, text)) return std::nullopt;
-  return value;
+  std::optional<std::string> taken;
+  editWorldIni(
+      [&](const std::string& text) -> std::optional<std::string> {
+        const plat::IniFile ini = plat::IniFile::parse(text);
+        if (!ini.has("Faults", name)) return std::nullopt;  // another caller took it
+        taken = ini.get("Faults", name);
+        return detail::editFaults(text, name, nullptr, nullptr);
+      },
+      nullptr);
+  return taken;
 }
 
 std::optional<std::string> World::takeFault(std::string_view name,
@@ -630,23 +629,33 @@ bool World::setFault(std::string_view name, std::string_view value, std::string*
              "must stay on one line");
     return false;
   }
-  WorldLock lock(folder_, WorldLock::Mode::Exclusive);
-  if (!lock.held()) {
-    setError(error, lockError(folder_));
-    return false;
-  }
-  std::string why;
-  const auto bytes = plat::readFile(folder_ / kWorldIni, 4 << 20, &why);
-  if (!bytes) {
-    setError(error, "cannot read " + (folder_ / kWorldIni).string() + ": " + why);
-    return false;
-  }
   const std::string v(plat::trim(value));
-  return plat::atomicReplace(folder_ / kWorldIni, detail::editFaults(*bytes, name, &v, nullptr),
-                             error);
+  return editWorldIni(
+      [&](const std::string& text) { return detail::editFaults(text, name, &v, nullptr); }, error);
 }
 
 bool World::clearFault(std::string_view name, std::string* error) const {
+  return editWorldIni(
+      [&](const std::string& text) -> std::optional<std::string> {
+        bool found = false;
+        std::string edited = text;
+        if (plat::trim(name).empty()) {
+          for (const auto& [key, v] : plat::IniFile::parse(text).entries("Faults")) {
+            bool one = false;
+            edited = detail::editFaults(edited, key, nullptr, &one);
+            found = found || one;
+          }
+        } else {
+          edited = detail::editFaults(text, name, nullptr, &found);
+        }
+        if (!found) return std::nullopt;
+        return edited;
+      },
+      error);
+}
+
+bool World::editWorldIni(const std::function<std::optional<std::string>(const std::string&)>& edit,
+                         std::string* error) const {
   WorldLock lock(folder_, WorldLock::Mode::Exclusive);
   if (!lock.held()) {
     setError(error, lockError(folder_));
@@ -658,19 +667,8 @@ bool World::clearFault(std::string_view name, std::string* error) const {
     setError(error, "cannot read " + (folder_ / kWorldIni).string() + ": " + why);
     return false;
   }
-  bool found = false;
-  std::string text;
-  if (plat::trim(name).empty()) {
-    for (const auto& [key, v] : plat::IniFile::parse(*bytes).entries("Faults")) {
-      bool one = false;
-      text = detail::editFaults(text.empty() ? *bytes : text, key, nullptr, &one);
-      found = found || one;
-    }
-  } else {
-    text = detail::editFaults(*bytes, name, nullptr, &found);
-  }
-  if (!found) return false;
-  return plat::atomicReplace(folder_ / kWorldIni, text, error);
+  const auto edited = edit(*bytes);
+  return edited && plat::atomicReplace(folder_ / kWorldIni, *edited, error);
 }
 
 namespace detail {

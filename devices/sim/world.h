@@ -92,6 +92,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -435,6 +436,10 @@ class World {
  private:
   World() = default;
   std::vector<DiscRef> listPlace(const Place& place) const;
+  // Rewrites world.ini under the exclusive world lock with what `edit` makes
+  // of its text; `edit` returning nothing leaves the file as it is (false).
+  bool editWorldIni(const std::function<std::optional<std::string>(const std::string&)>& edit,
+                    std::string* error) const;
   fs::path folder_;
   std::vector<RobotConfig> robots_;
   std::vector<std::string> warnings_;
