@@ -604,7 +604,7 @@ std::optional<std::string> World::takeFault(std::string_view name) const {
   // Cheap look first: most calls find no fault and need no lock.
   if (!fault(name)) return std::nullopt;
   std::optional<std::string> taken;
-  editWorldIni(
+  const bool written = editWorldIni(
       [&](const std::string& text) -> std::optional<std::string> {
         const plat::IniFile ini = plat::IniFile::parse(text);
         if (!ini.has("Faults", name)) return std::nullopt;  // another caller took it
@@ -612,7 +612,7 @@ std::optional<std::string> World::takeFault(std::string_view name) const {
         return detail::editFaults(text, name, nullptr, nullptr);
       },
       nullptr);
-  return taken;
+  return written ? taken : std::nullopt;
 }
 
 std::optional<std::string> World::takeFault(std::string_view name,
