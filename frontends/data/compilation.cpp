@@ -144,10 +144,16 @@ std::optional<RefusedEntry> Compilation::resolveClash(const Folder* parent, Disc
   }
 }
 
-Compilation::Added Compilation::addFolder(Folder* parent, const QString& sourceName) {
+std::optional<DiscName> Compilation::nameFor(const QString& name, Naming naming) const {
+  if (naming == Naming::AsGiven) return DiscName{name, capitals(name)};
+  return fitFileSystemName(name, fileSystem_);
+}
+
+Compilation::Added Compilation::addFolder(Folder* parent, const QString& sourceName,
+                                          Naming naming) {
   Added result;
   if (!mayHoldFolders(parent)) return result;
-  auto fitted = fitFileSystemName(sourceName, fileSystem_);
+  auto fitted = nameFor(sourceName, naming);
   if (!fitted) {
     result.refused = RefusedEntry{sourceName, Refusal::NameDoesNotFit};
     return result;
@@ -166,9 +172,10 @@ Compilation::Added Compilation::addFolder(Folder* parent, const QString& sourceN
 }
 
 Compilation::Added Compilation::addFile(Folder* parent, const QString& sourceName,
-                                        const QString& sourcePath, const FileFacts& facts) {
+                                        const QString& sourcePath, const FileFacts& facts,
+                                        Naming naming) {
   Added result;
-  auto fitted = fitFileSystemName(sourceName, fileSystem_);
+  auto fitted = nameFor(sourceName, naming);
   if (!fitted) {
     result.refused = RefusedEntry{sourceName, Refusal::NameDoesNotFit};
     return result;

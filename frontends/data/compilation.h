@@ -134,14 +134,18 @@ class Compilation : public QObject {
   // empty; its contents come through further calls (the adding run walks the
   // source). Under ISO 9660 a folder below level 7 is skipped silently (and
   // nothing is returned, not even the folder).
+  // How a new entry is named: its source name fitted to the file system, or
+  // a name on the disc kept as given (a project read back keeps the names
+  // its entries had, renamed ones too).
+  enum class Naming { Fit, AsGiven };
   struct Added {
     Folder* folder = nullptr;  // addFolder: the new folder
     File* file = nullptr;      // addFile: the new file
     std::optional<RefusedEntry> refused;
   };
-  Added addFolder(Folder* parent, const QString& sourceName);
+  Added addFolder(Folder* parent, const QString& sourceName, Naming naming = Naming::Fit);
   Added addFile(Folder* parent, const QString& sourceName, const QString& sourcePath,
-                const FileFacts& facts);
+                const FileFacts& facts, Naming naming = Naming::Fit);
   // Under ISO 9660, whether a folder may still be made inside `parent`.
   bool mayHoldFolders(const Folder* parent) const;
 
@@ -178,6 +182,7 @@ class Compilation : public QObject {
   void imageSizeChanged();
 
  private:
+  std::optional<DiscName> nameFor(const QString& name, Naming naming) const;
   Folder* makeFolder(Folder* parent, const QString& name, const QString& key,
                      const QString& sourceName, bool sorted);
   std::optional<RefusedEntry> resolveClash(const Folder* parent, DiscName& name,

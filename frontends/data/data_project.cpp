@@ -20,6 +20,8 @@ std::optional<int> number(const std::string& value) {
   return ok ? std::optional<int>(n) : std::nullopt;
 }
 
+constexpr auto kKeepName = Compilation::Naming::AsGiven;
+
 bool opensForReading(const QString& path) {
   QFile file(path);
   return !path.isEmpty() && file.open(QIODevice::ReadOnly);
@@ -176,21 +178,21 @@ bool addPathFromJob(Compilation& compilation, const QString& discPath, const QSt
   for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
     if (parts[i].isEmpty()) continue;
     Folder* next = childFolder(folder, parts[i]);
-    if (!next) next = keep(compilation.addFolder(folder, parts[i]));
+    if (!next) next = keep(compilation.addFolder(folder, parts[i], kKeepName));
     if (!next) return true;  // refused, or below the ISO 9660 depth limit
     folder = next;
   }
   if (sourcePath.isEmpty()) {
-    if (!childFolder(folder, own)) keep(compilation.addFolder(folder, own));
+    if (!childFolder(folder, own)) keep(compilation.addFolder(folder, own, kKeepName));
     return true;
   }
   const QFileInfo info(sourcePath);
   if (!info.exists() || !opensForReading(sourcePath)) return false;
   if (info.isDir()) {
-    if (!childFolder(folder, own)) keep(compilation.addFolder(folder, own));
+    if (!childFolder(folder, own)) keep(compilation.addFolder(folder, own, kKeepName));
     return true;
   }
-  keep(compilation.addFile(folder, own, sourcePath, factsOf(info)));
+  keep(compilation.addFile(folder, own, sourcePath, factsOf(info), kKeepName));
   return true;
 }
 

@@ -3,8 +3,8 @@
 //
 // The file is UTF-16 with its byte-order mark, or 8-bit text (UTF-8). Keys
 // are applied as they come; the job's entries are added to the compilation
-// through the same operations as the user's own adding (names fitted and
-// checked), keeping the names they had on the disc.
+// through the same operations as the user's own adding, keeping the names
+// they had on the disc (renamed entries too) and checking them for clashes.
 //
 // Nothing that can be read is lost: a file of another kind of job is not
 // applied at all; otherwise every line is read, and what could not be taken
@@ -50,7 +50,8 @@ ProjectRead readDataProject(const std::filesystem::path& path, const QStringList
 
 // One DATA entry: the folders of `discPath` are found (by name, else by the
 // name in capitals) or made, then the file (with a source) or the empty
-// folder (without) is added. False when the source cannot be found.
+// folder (without) is added, each under its name on the disc. False when the
+// source cannot be found.
 bool addPathFromJob(Compilation& compilation, const QString& discPath, const QString& sourcePath,
                     std::vector<RefusedEntry>* refused = nullptr);
 
