@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(QueuedJob, SecondJobOfTheSameSecondWaitsForTheNextName) {
   const fs::path folder = testenv::root() / "Queue" / "ROBOT-1";
+  fs::remove_all(folder);
   QDateTime clock(QDate(2024, 3, 9), QTime(7, 5, 2));
   int calls = 0;
   auto now = [&] {
