@@ -49,4 +49,8 @@ std::optional<std::uint64_t> measureImageSectors(const Compilation& compilation)
   return image->sectorCount();
 }
 
+std::uint64_t discKbToShow(const Compilation& compilation) {
+  return 2 * compilation.imageSectors().value_or(compilation.discTotals().sectors);
+}
+
 }  // namespace compilation

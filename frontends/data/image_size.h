@@ -16,4 +16,9 @@ namespace compilation {
 // needed here: the burner reports it when the job runs).
 std::optional<std::uint64_t> measureImageSectors(const Compilation& compilation);
 
+// The disc's size in KB as the ruler, the size bar and the total text show
+// it: the measured image (what the disc must hold) when known, else the file
+// data alone (each file in whole sectors).
+std::uint64_t discKbToShow(const Compilation& compilation);
+
 }  // namespace compilation

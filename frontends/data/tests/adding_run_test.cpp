@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include "frontends/data/image_size.h"
 #include "frontends/data/tests/source_tree.h"
 
 namespace compilation {
@@ -52,6 +53,10 @@ TEST(AddingRun, WorkerAddsATreeAndTheOwnerGetsFinishedOnItsThread) {
   EXPECT_EQ(changed.count(), 1);
   ASSERT_TRUE(c.imageSectors().has_value());
   EXPECT_GT(*c.imageSectors(), 1000u);
+  EXPECT_EQ(discKbToShow(c), 2 * *c.imageSectors());
+  c.removeFiles(c.disc()->subfolderNamed("tree")->subfolderNamed("d0"), {"f0"});
+  EXPECT_FALSE(c.imageSectors().has_value());  // measured anew after an edit
+  EXPECT_EQ(discKbToShow(c), 2 * 999u);
   const Folder* tree = c.disc()->subfolderNamed("tree");
   ASSERT_NE(tree, nullptr);
   ASSERT_NE(tree->subfolderNamed("empty"), nullptr);
