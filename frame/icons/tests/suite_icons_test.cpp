@@ -1,0 +1,106 @@
+// Every picture the windows ask for draws something, from the theme or from
+// the suite's own SVGs, also when the desktop's theme has none of the names.
+#include "frame/icons/suite_icons.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QGuiApplication& app() {
+  static int argc = 1;
+  static char name[] = "suiteicons_tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication instance(argc, argv);
+  return instance;
+}
+
+// Drawn at 32 x 32 with at least a tenth of its pixels not transparent.
+bool drawsSomething(const QIcon& icon) {
+  const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  int opaque = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
+  return opaque * 10 >= image.width() * image.height();
+}
+
+using Picture = std::pair<const char*, std::function<QIcon()>>;
+
+std::vector<Picture> everyPicture() {
+  std::vector<Picture> all = {
+      {"disc", icons::disc},
+      {"opticalDrive", icons::opticalDrive},
+      {"hardDisk", icons::hardDisk},
+      {"printer", icons::printer},
+      {"folder", icons::folder},
+      {"newFolder", icons::newFolder},
+      {"genericFile", icons::genericFile},
+      {"executableFile", icons::executableFile},
+      {"parentFolder", icons::parentFolder},
+      {"listView", icons::listView},
+      {"detailView", icons::detailView},
+      {"deleteEntry", icons::deleteEntry},
+      {"fileOfType png", [] { return icons::fileOfType("image/png"); }},
+      {"fileOfType unknown", [] { return icons::fileOfType("no/such-type"); }},
+      {"history", icons::history},
+      {"queueManagerTray", icons::queueManagerTray},
+      {"robotsManagerTray", icons::robotsManagerTray},
+  };
+  for (auto group :
+       {icons::RobotGroup::Other, icons::RobotGroup::VeskorAmbrel, icons::RobotGroup::PordelHollaby,
+        icons::RobotGroup::TG71A, icons::RobotGroup::TG71C}) {
+    for (bool online : {true, false}) {
+      all.push_back({"robot", [=] { return icons::robot(group, online); }});
+    }
+  }
+  for (int code = -1; code <= 7; ++code) {
+    all.push_back({"job state", [=] { return icons::jobStateOfCode(code); }});
+  }
+  return all;
+}
+
+TEST(SuiteIcons, EveryPictureDrawsFromTheInstalledTheme) {
+  app();
+  for (const auto& [name, picture] : everyPicture()) {
+    EXPECT_TRUE(drawsSomething(picture())) << name;
+  }
+}
+
+TEST(SuiteIcons, EveryPictureDrawsWhenTheThemeHasNoneOfTheNames) {
+  app();
+  icons::disc();  // the library sets its fallback theme on first use
+  QIcon::setThemeName("no-such-theme");
+  QIcon::setFallbackThemeName("no-such-theme");
+  for (const auto& [name, picture] : everyPicture()) {
+    EXPECT_TRUE(drawsSomething(picture())) << name;
+  }
+}
+
+TEST(SuiteIcons, RobotModelsFallIntoTheirGroups) {
+  using icons::RobotGroup;
+  const std::vector<std::pair<QString, RobotGroup>> cases = {
+      {"Pordel 2000", RobotGroup::PordelHollaby},
+      {"Hollaby X", RobotGroup::PordelHollaby},
+      {"TG71A-2", RobotGroup::TG71A},
+      {"TG71C", RobotGroup::TG71C},
+      {"Veskor VK3", RobotGroup::VeskorAmbrel},
+      {"Veskor VK7", RobotGroup::VeskorAmbrel},
+      {"Veskor VK5", RobotGroup::Other},
+      {"Ambrel 4", RobotGroup::VeskorAmbrel},
+      {"Pemtaro", RobotGroup::VeskorAmbrel},
+      {"TG71C Pordel", RobotGroup::PordelHollaby},
+      {"", RobotGroup::Other},
+  };
+  for (const auto& [model, group] : cases) {
+    EXPECT_EQ(icons::robotGroupOf(model), group) << model.toStdString();
+  }
+}
+
+}  // namespace
