@@ -19,6 +19,10 @@ std::optional<plat::RegistryKey> treeKey() {
 
 }  // namespace
 
+std::string robotKeyPath(std::string_view identity) {
+  return std::string(kRobotRegistry) + "\\" + std::string(identity);
+}
+
 void SetRobotStatus(std::string_view status) {
   if (auto key = treeKey()) key->setString("Robot status", status);
 }

@@ -14,6 +14,9 @@ namespace robots {
 
 inline constexpr std::string_view kBluRayKey = "SOFTWARE\\Velmora Systems\\Blu-Ray";
 
+// The registry path of a robot's subkey, named by its identity.
+std::string robotKeyPath(std::string_view identity);
+
 // "Robot status" of the tree's key ("Idle", "Busy").
 void SetRobotStatus(std::string_view status);
 // Writes a DWORD under `name` in every direct subkey of the tree.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,16 @@ class HarnelTest : public ::testing::Test {
         30);
   }
   void TearDown() override { stopHarnel(); }
+
+  // Handles this process's events until `done` holds (at most 30 s).
+  static bool pumpUntil(const std::function<bool()>& done) {
+    return testenv::waitFor(
+        [&] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+          return done();
+        },
+        30s);
+  }
 
   void startHarnel() {
     const auto started = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,

@@ -1,10 +1,15 @@
 // The robot library on the default simulated world: discovery, EEPROM, moves
-// with their natural outcomes, and results injected through the world.
+// with their natural outcomes, results injected through the world, and the
+// notices of robots plugged in and unplugged.
 #include "devices/robotlib/robotlib.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "devices/robotlib/robot_events.h"
 #include "devices/sim/world.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -101,6 +106,41 @@ TEST_F(RobotLib, StartFailsWhenTheWorldSaysSo) {
   int count = 0, ids[ZR_MAX_ROBOTS], types[ZR_MAX_ROBOTS];
   unsigned char ready[ZR_MAX_ROBOTS];
   EXPECT_EQ(ZR_Robots_Connect(&count, ids, types, ready), ZR_NOT_STARTED);
+}
+
+TEST(RobotEvents, UnpluggingAndPluggingInTellRemovalAndArrival) {
+  int argc = 1;
+  char name[] = "robotlib-test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+  auto world = sim::World::open();
+  ASSERT_TRUE(world);
+  EXPECT_EQ(robotlib::pluggedRobots(), std::set<int>{1});
+
+  robotlib::RobotEvents events;
+  int arrived = 0, removed = 0;
+  QObject::connect(&events, &robotlib::RobotEvents::robotArrived, [&] { ++arrived; });
+  QObject::connect(&events, &robotlib::RobotEvents::robotRemoved, [&] { ++removed; });
+  const auto pumpUntil = [](auto done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    return testenv::waitFor(
+        [&] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+          return done();
+        },
+        limit);
+  };
+  ASSERT_TRUE(world->setFault("Unplugged.1", "1"));
+  EXPECT_TRUE(pumpUntil([&] { return removed == 1; }));
+  EXPECT_TRUE(robotlib::pluggedRobots().empty());
+  // A change that leaves the same robots plugged in tells nothing.
+  ASSERT_TRUE(world->setFault("NotReady.1", "1"));
+  ASSERT_TRUE(world->clearFault("Unplugged.1"));
+  EXPECT_TRUE(pumpUntil([&] { return arrived == 1; }));
+  ASSERT_TRUE(world->clearFault("NotReady.1"));
+  EXPECT_FALSE(pumpUntil([&] { return arrived + removed > 2; }, std::chrono::milliseconds(300)));
+  EXPECT_EQ(arrived, 1);
+  EXPECT_EQ(removed, 1);
 }
 
 }  // namespace
