@@ -4,16 +4,16 @@
 #include <ctime>
 
 #include "frame/host.h"
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/drives/media_events.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/suite_folders.h"
 
 namespace frame {
 
-Frame::Frame(FrameHost& host, const AppInfo& app, QObject* parent)
+Frame::Frame(FrameHost& host, const suite::AppInfo& app, QObject* parent)
     : QObject(parent),
       router(host),
       autoloaders(host),
@@ -43,7 +43,7 @@ bool Frame::FormCreate(std::string* error) {
   szMailboxTitleUnderscored = parts.underscored;
 
   paths = readToolPaths(plat::programFolder());
-  tempFolder = makeTempFolder();
+  tempFolder = suite::makeTempFolder();
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
   driveWatch.quellanPath = paths.quellan;

@@ -31,7 +31,7 @@ class FrameHost;
 class Frame : public QObject {
   Q_OBJECT
  public:
-  Frame(FrameHost& host, const AppInfo& app, QObject* parent = nullptr);
+  Frame(FrameHost& host, const suite::AppInfo& app, QObject* parent = nullptr);
   ~Frame() override;
 
   // Claims the caption (the first free number for a numbered one), reads the
@@ -62,7 +62,7 @@ class Frame : public QObject {
  private:
   std::unique_ptr<plat::MediaEvents> mediaEvents_;  // volume arrivals and removals
   FrameHost& host_;
-  const AppInfo& app_;
+  const suite::AppInfo& app_;
 };
 
 }  // namespace frame

@@ -18,6 +18,7 @@
 #include "platform/core/process.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/programs.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -94,13 +95,13 @@ int main(int argc, char** argv) {
     const auto running =
         plat::startProgram(harnel(), {}, plat::Show::Hidden, plat::ExitWatch::Watched);
     const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!plat::mailbox::exists("ZR Robot Manager:", 1s) &&
+    while (!plat::mailbox::exists(suite::kRobotManagerCaption, 1s) &&
            std::chrono::steady_clock::now() < end) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    plat::mailbox::send("ZR Robot Manager:", 0, std::string("--action shutdown") + '\0');
+    plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
     if (running.started && !plat::waitForExit(running.pid, 30s)) kill(running.pid, SIGKILL);
     result = 0;
   }

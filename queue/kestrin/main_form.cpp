@@ -14,7 +14,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "frame/day_log.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -25,6 +24,7 @@
 #include "queue/kestrin/handover.h"
 #include "queue/kestrin/job_rows.h"
 #include "queue/model/shared_log.h"
+#include "suite/day_log.h"
 
 namespace kestrin {
 
@@ -73,7 +73,7 @@ bool KestrinPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
 }
 
 void KestrinPorts::userLog(std::string_view text) { form_.AppendLogLine(std::string(text)); }
-void KestrinPorts::diagLog(std::string_view text) { frame::FrameLog(text); }
+void KestrinPorts::diagLog(std::string_view text) { suite::ProgramLog(text); }
 void KestrinPorts::sharedLog(std::string_view text) {
   AppendLogToFile(text, form_.queues.sharedLogFile);
 }
@@ -129,7 +129,7 @@ void oneShot(QTimer& timer, int ms) {
 }
 }  // namespace
 
-TfrmMain::TfrmMain(const frame::AppInfo& app, std::vector<std::string> args)
+TfrmMain::TfrmMain(const suite::AppInfo& app, std::vector<std::string> args)
     : frame(*this, app),
       queues(this),
       ports(*this),
@@ -201,7 +201,7 @@ TfrmMain::TfrmMain(const frame::AppInfo& app, std::vector<std::string> args)
     if (!ports.startTool(Tool::Ulvic,
                          {"--Source=" + design.string(), "--LOADMERFILD=" + mergeFile.string()},
                          true, &why))
-      frame::FrameLog("Label renderer not started: " + why);
+      suite::ProgramLog("Label renderer not started: " + why);
   };
   connect(&queues, &QueueData::robotAdded, this, [this](RobotQueue* q) { addRobotEntry(q); });
   connect(&queues, &QueueData::robotChanged, this, [this](RobotQueue* q) { showRobotEntry(q); });
@@ -313,7 +313,7 @@ void TfrmMain::tmrAutoloadersChangeTimer() {
   tmrAutoloadersChange.stop();
   for (const frame::RobotNode& node : frame.autoloaders.robots) {
     if (queues.robot(node.id)) continue;
-    frame::FrameLog("Find robot " + node.callName + " model: " + node.model);
+    suite::ProgramLog("Find robot " + node.callName + " model: " + node.model);
     queues.addAutoloaderQueue(node.id, node.callName, node.model);
   }
   for (const auto& entry : queues.robots()) {
@@ -435,7 +435,7 @@ void TfrmMain::dropJob(Job* job) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   engine.pump().stop();
-  frame::FrameLog("Application stopped.\n");
+  suite::ProgramLog("Application stopped.\n");
   event->accept();
   QCoreApplication::quit();
 }

@@ -1,8 +1,7 @@
 // Device changes and reconnects of the robots manager (see device_changes.h).
 #include "robots/engine/device_changes.h"
 
-#include <cstdio>
-
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "robots/engine/answers.h"
 #include "robots/engine/targets.h"
@@ -14,10 +13,9 @@ constexpr unsigned kArrival = 0x8000;
 constexpr unsigned kRemoveComplete = 0x8004;
 
 std::string changeLine(unsigned event, std::uint32_t mask, const std::string& what) {
-  char head[64];
-  std::snprintf(head, sizeof head, "OnDeviceChange wParam = 0x%X, lParam = 0x%X -- ", event,
-                static_cast<unsigned>(mask));
-  return head + what;
+  return plat::format("OnDeviceChange wParam = 0x%X, lParam = 0x%X -- ", event,
+                      static_cast<unsigned>(mask)) +
+         what;
 }
 
 std::string rootPath(char letter) { return std::string("[") + letter + ":\\]"; }

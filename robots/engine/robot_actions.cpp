@@ -1,7 +1,5 @@
 // The robot thread's actions: the printer polling of every cycle, the disc
 // moves and the robot commands (see robot_thread.h).
-#include <cstdio>
-#include <ctime>
 
 #include "devices/robotlib/robotlib.h"
 #include "platform/core/text.h"
@@ -15,12 +13,6 @@ namespace {
 
 using plat::RegistryKey;
 using plat::RegRoot;
-
-std::string format(const char* pattern, auto... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
 
 }  // namespace
 
@@ -43,12 +35,7 @@ void RobotThread::pollPrinters() {
     ZR_Robots_IoControl(printer.nRobotID, ZR_IOCTL_PRINT_STATUS, query.c_str(),
                         static_cast<int>(query.size()), reply, 256);
     const std::string answer = plat::fieldText(reply);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string line = format("%d-%02d-%02d %02d:%02d:%02d ZR_PRN_INFO return %s",
-                                    local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                    local.tm_hour, local.tm_min, local.tm_sec, answer.c_str());
+    const std::string line = plat::logTimeStamp() + " ZR_PRN_INFO return " + answer;
     int polls = printer.nPollCount;
     if (process == 1) {
       if (answer == "ZR_CMD_PROCESSING") {
@@ -112,14 +99,15 @@ int RobotThread::move(int state, ActionParams p) {
                      : state == kLoadPrinter ? "ZR_Robots_LoadPrinter"
                                              : "ZR_Robots_UnloadPrinter";
   const std::string device = writer ? std::string(1, p.cWorkingDrive) : p.szWorkingDevice;
-  sinks_.log(format("%s(%s, %d, %d, %d);", name, device.c_str(), p.nBinNumber, p.MoveMode, 0));
+  sinks_.log(
+      plat::format("%s(%s, %d, %d, %d);", name, device.c_str(), p.nBinNumber, p.MoveMode, 0));
   const char* printer = p.szWorkingDevice.c_str();
   const int code =
       state == kLoadWriter    ? ZR_Robots_LoadDrive(p.cWorkingDrive, p.nBinNumber, p.MoveMode, 0)
       : writer                ? ZR_Robots_UnloadDrive(p.cWorkingDrive, p.nBinNumber, p.MoveMode, 0)
       : state == kLoadPrinter ? ZR_Robots_LoadPrinter(printer, p.nBinNumber, p.MoveMode, 0)
                               : ZR_Robots_UnloadPrinter(printer, p.nBinNumber, p.MoveMode, 0);
-  sinks_.log(format("%s return code = %d", name, code));
+  sinks_.log(plat::format("%s return code = %d", name, code));
   const std::string after = statusAfterMove(state, code);
   for (const auto& path : statusKeys) {
     if (auto key = RegistryKey::open(RegRoot::CurrentUser, path)) {

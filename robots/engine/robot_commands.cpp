@@ -1,11 +1,11 @@
 // The robots manager's verbs (see robot_commands.h).
 #include "robots/engine/robot_commands.h"
 
-#include <cctype>
 #include <vector>
 
-#include "robots/engine/registration.h"
+#include "platform/core/text.h"
 #include "robots/engine/targets.h"
+#include "suite/programs.h"
 
 namespace robots {
 namespace {
@@ -49,9 +49,7 @@ void RobotCommands::execute(RobotCommandLine line) {
     }
     // The lookup above saw the target as received; from here on a drive
     // letter reads in upper case.
-    if (isDriveText(target) && std::islower(static_cast<unsigned char>(target[0]))) {
-      target[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])));
-    }
+    if (isDriveText(target)) target[0] = plat::upperAscii(target[0]);
     port_.log("GetRobotID(" + target + ") = " + std::to_string(c.robotId));
   }
   Handler handle = &RobotCommands::onOtherVerb;
@@ -120,7 +118,7 @@ void RobotCommands::onRelease(const Command& c) {
 // only one; with a target it tells whether another caller owns the robot.
 void RobotCommands::onCheck(const Command& c) {
   if (c.line.target.empty()) {
-    port_.answer({c.line.caller, "Version " + std::string(kHarnelVersion), "Check", kOk,
+    port_.answer({c.line.caller, "Version " + std::string(suite::kHarnelVersion), "Check", kOk,
                   port_.callerCount() < 2 ? "Single" : "Shared"});
     return;
   }

@@ -5,7 +5,6 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 
 #include "devices/robotlib/robotlib.h"
 #include "platform/core/text.h"
@@ -13,6 +12,7 @@
 #include "robots/engine/answers.h"
 #include "robots/engine/robot_thread.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/registry_keys.h"
 
 namespace robots {
 namespace {
@@ -21,25 +21,16 @@ using plat::RegistryKey;
 using plat::RegRoot;
 using Connected = std::vector<std::pair<int, std::string>>;
 
-std::string format(const char* pattern, auto... args) {
-  char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
-
 std::string styleText(int type) {
   static const char* const kStyles[] = {"Feeder only",         "Writer only",    "Printer only",
                                         "Writer/Printer only", "Writer-Printer", "Printer-Writer"};
   return type >= 0 && type <= 5 ? kStyles[type] : "Unknown";
 }
 
-std::uint32_t leadingNumber(const std::string& text) {
-  std::uint32_t n = 0;
-  for (char ch : text) {
-    if (!std::isdigit(static_cast<unsigned char>(ch))) break;
-    n = n * 10 + static_cast<std::uint32_t>(ch - '0');
-  }
-  return n;
+// The number of a 4-character vendor or product id (0 when it starts with
+// no digit).
+std::uint32_t idNumber(const std::string& text) {
+  return plat::leadingNumber<std::uint32_t>(text).value_or(0);
 }
 
 using Eeprom = std::array<unsigned char, ZR_EEPROM_SIZE>;
@@ -134,8 +125,8 @@ void askRobot(int id, RobotFacts& facts) {
 
 void writeRobotValues(RegistryKey& key, const RobotInfo& robot) {
   key.setString("Model", robot.szModel);
-  key.setDword("PID", leadingNumber(robot.szPID));
-  key.setDword("VID", leadingNumber(robot.szVID));
+  key.setDword("PID", idNumber(robot.szPID));
+  key.setDword("VID", idNumber(robot.szVID));
   key.setString("Style", styleText(robot.nType));
   key.setDword("Online", 1);
   key.setDword("Writers", static_cast<std::uint32_t>(robot.nWriterCount));
@@ -175,8 +166,8 @@ std::string makeIdentityStamp(std::time_t when, std::time_t& last,
       std::tm local{};
       localtime_r(&t, &local);
       const std::string stamp =
-          format("%d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                 local.tm_hour, local.tm_min, local.tm_sec);
+          plat::format("%d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
       if (!taken || !taken(stamp)) {
         last = t;
         return stamp;
@@ -190,7 +181,7 @@ std::string makeIdentityStamp(std::time_t when, std::time_t& last,
 std::string RobotThread::identityOf(int id) {
   Eeprom data{};
   if (ZR_Robots_ReadEEPROM(id, data.data(), ZR_EEPROM_SIZE) == 0) {
-    sinks_.log(format("Autoloader [%d] EEProm: %s", id, printable(data).c_str()));
+    sinks_.log(plat::format("Autoloader [%d] EEProm: %s", id, printable(data).c_str()));
     if (std::string stamp = stampOf(data); !stamp.empty()) return stamp;
     if (std::string stamp = writeIdentity(id); !stamp.empty()) return stamp;
   }
@@ -204,12 +195,12 @@ std::string RobotThread::identityOf(int id) {
   char name[256] = {};
   ZR_Robots_GetDriveName(letters[0], name, 256);
   return std::string(plat::cutUtf8(
-      format("%s [%c]", plat::fieldText(model).c_str(), name[0] ? name[0] : letters[0]),
+      plat::format("%s [%c]", plat::fieldText(model).c_str(), name[0] ? name[0] : letters[0]),
       kIdentityWidth));
 }
 
 std::string RobotThread::writeIdentity(int id) {
-  auto tree = RegistryKey::open(RegRoot::CurrentUser, kRobotRegistry);
+  auto tree = RegistryKey::open(RegRoot::CurrentUser, suite::kRobotTreeKey);
   const std::string stamp = makeIdentityStamp(
       std::time(nullptr), lastStamp_,
       [&](const std::string& s) { return tree && tree->openSubkey(s).has_value(); });
@@ -240,13 +231,13 @@ void RobotThread::connect() {
   const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - started)
                          .count();
-  sinks_.log(format("Found %d autoloader online (%d ticks)", count, static_cast<int>(ticks)));
+  sinks_.log(plat::format("Found %d autoloader online (%d ticks)", count, static_cast<int>(ticks)));
 
   Connected connected;
   std::vector<int> connectedTypes;
   for (int i = 0; i < count; ++i) {
     if (!ready[i]) {
-      sinks_.log(format("Found autoloader [%d] is not ready", ids[i]));
+      sinks_.log(plat::format("Found autoloader [%d] is not ready", ids[i]));
       continue;
     }
     connected.emplace_back(ids[i], identityOf(ids[i]));
@@ -271,12 +262,12 @@ void RobotThread::connect() {
 void RobotThread::publishRobot(int id, int type, const std::string& identity) {
   char first[256] = {}, second[256] = {};
   if (!isSuccess(ZR_Robots_Active(id, first, second, 256))) {
-    sinks_.log(format("bRobotReadys[%d] is not ready", id));
+    sinks_.log(plat::format("bRobotReadys[%d] is not ready", id));
     return;
   }
-  sinks_.log(format("bRobotReadys[%d] is ready", id));
+  sinks_.log(plat::format("bRobotReadys[%d] is ready", id));
   if (identity.empty()) {
-    sinks_.log(format("Autoloader [%d] has no identity and is not published", id));
+    sinks_.log(plat::format("Autoloader [%d] has no identity and is not published", id));
     return;
   }
 

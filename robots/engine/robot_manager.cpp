@@ -6,12 +6,14 @@
 #include <future>
 
 #include "devices/robotlib/robotlib.h"
-#include "frame/day_log.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/registry/registry.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/day_log.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
 
 namespace robots {
 namespace {
@@ -58,15 +60,15 @@ RobotManager::~RobotManager() {
   outbox_.drain(std::chrono::seconds(10));
 }
 
-void RobotManager::log(const std::string& line) { frame::WriteLogLine(line, kLogFile); }
+void RobotManager::log(const std::string& line) { suite::WriteLogLine(line, kLogFile); }
 
 void RobotManager::trace(const std::string& line) { emit traceLine(QString::fromStdString(line)); }
 
 void RobotManager::start(const std::string& argumentText) {
-  frame::SetLogFileName(kLogFile);
-  frame::SetLoggingOn(frame::InitLog());
-  log("Application started Version " + std::string(kHarnelVersion));
-  if (auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kRobotRegistry)) {
+  suite::SetLogFileName(kLogFile);
+  suite::SetLoggingOn(suite::InitLog());
+  log("Application started Version " + std::string(suite::kHarnelVersion));
+  if (auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)) {
     if (key->getString().value_or("").empty()) {
       key->setString("", plat::programPath().string());
     }

@@ -23,7 +23,6 @@
 
 namespace robots {
 
-inline constexpr std::string_view kManagerCaption = "ZR Robot Manager:";
 inline constexpr std::string_view kLogFile = "Harnel.log";
 
 // A row of the robot list.

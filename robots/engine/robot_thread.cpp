@@ -10,8 +10,8 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "robots/engine/answers.h"
-#include "robots/engine/registration.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/programs.h"
 
 namespace robots {
 
@@ -100,7 +100,7 @@ void RobotThread::startLibrary() {
   const std::string init = "ZR_INIT";
   ZR_Robots_IoControl(0, ZR_IOCTL_START, init.c_str(), static_cast<int>(init.size()), nullptr, 0);
   const int rc = ZR_Robots_Init(nullptr);
-  ZR_Robots_AddLogFile(("harnel version " + std::string(kHarnelVersion)).c_str());
+  ZR_Robots_AddLogFile(("harnel version " + std::string(suite::kHarnelVersion)).c_str());
   char version[256] = {};
   ZR_Robots_GetSDKVersion(version, sizeof version);
   sinks_.log("Robot library version: " + plat::fieldText(version));

@@ -7,20 +7,22 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/drives/drives.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 
 namespace robots {
 namespace {
 
 std::optional<plat::RegistryKey> treeKey() {
-  return plat::RegistryKey::create(plat::RegRoot::CurrentUser, kRobotRegistry);
+  return plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
 }
 
 }  // namespace
 
 std::string robotKeyPath(std::string_view identity) {
-  return std::string(kRobotRegistry) + "\\" + std::string(identity);
+  return std::string(suite::kRobotTreeKey) + "\\" + std::string(identity);
 }
 
 void SetRobotStatus(std::string_view status) {
@@ -55,12 +57,11 @@ std::string MakeCallNameUnique(std::string_view name) {
         // The first run of digits from the position of the name's length.
         std::size_t i = name.size();
         while (i < value.size() && !std::isdigit(static_cast<unsigned char>(value[i]))) ++i;
-        long n = 0;
-        while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])) && n <= 255) {
-          n = n * 10 + (value[i] - '0');
-          ++i;
-        }
-        if (n <= 255) taken[static_cast<std::size_t>(n)] = true;
+        // No digits count as 0; numbers above 255 do not count.
+        const auto n = i < value.size()
+                           ? plat::leadingNumber<int>(std::string_view(value).substr(i), 0, 255)
+                           : std::optional<int>(0);
+        if (n) taken[static_cast<std::size_t>(*n)] = true;
       }
     }
   }
@@ -77,7 +78,7 @@ std::string formatDriveProductName(std::string_view raw) {
   for (char ch : raw) {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 32) continue;
-    clean += ch == '_' ? ' ' : static_cast<char>(std::toupper(byte));
+    clean += ch == '_' ? ' ' : plat::upperAscii(ch);
   }
   // A device identifier ("...&VEN_X&PROD_Y#..." or "...CDROMX&...") gives its
   // parts; a plain product text ("VENDOR MODEL") is kept as it is.
@@ -113,7 +114,7 @@ std::string GetDriveProductName(char letter) {
 }
 
 bool IsBluRayDrive(char letter) {
-  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kBluRayKey);
+  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kBluRayKey);
   if (!key) return false;
   const std::string product = GetDriveProductName(letter);
   if (product.empty()) return false;

@@ -1,19 +1,13 @@
 // Target lookups in the robot tables (see targets.h).
 #include "robots/engine/targets.h"
 
-#include <cctype>
+#include "platform/core/text.h"
 
 namespace robots {
 namespace {
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
-
 bool holdsNoCase(std::string_view name, std::string_view part) {
-  return upper(name).find(upper(part)) != std::string::npos;
+  return plat::upperCase(name).find(plat::upperCase(part)) != std::string::npos;
 }
 
 bool sameDrive(std::string_view name, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "robots/harnel/frm_about.h"
+#include "suite/programs.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ QTreeWidgetItem* row(std::initializer_list<std::string> cells) {
 }  // namespace
 
 TfrmMain::TfrmMain(robots::HarnelApp& app) : app_(app) {
-  setWindowTitle(QString::fromUtf8(robots::kManagerCaption.data(),
-                                   static_cast<int>(robots::kManagerCaption.size())));
+  setWindowTitle(suite::kRobotManagerCaption);
   resize(800, 600);
   buildControls();
   frmAbout = new TfrmAbout([this] { showNormal(); }, this);

@@ -9,16 +9,18 @@
 #include "robots/harnel/frm_main.h"
 #include "robots/harnel/handover.h"
 #include "robots/harnel/harnel_app.h"
+#include "suite/programs.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto claim = robots::claimOrHandOver(robots::argumentTextOf(args));
-  if (!claim) return claim.error();
+  int exitCode = 0;
+  auto claim = robots::claimOrHandOver(robots::argumentTextOf(args), exitCode);
+  if (!claim) return exitCode;
 
   QApplication application(argc, argv);
-  application.setApplicationName("ZR Robot Manager:");
+  application.setApplicationName(suite::kRobotManagerCaption);
   application.setQuitOnLastWindowClosed(false);
-  robots::HarnelApp app(claim.take(), args);
+  robots::HarnelApp app(std::move(*claim), args);
   TfrmMain form(app);
   QObject::connect(&app, &robots::HarnelApp::finished, &application, &QApplication::quit);
   app.start();

@@ -13,7 +13,7 @@ namespace {
 class HarnelAppTest : public HarnelTest {
  protected:
   std::unique_ptr<robots::HarnelApp> makeApp(std::vector<std::string> args) {
-    auto claim = plat::mailbox::claim("ZR Robot Manager:");
+    auto claim = plat::mailbox::claim(suite::kRobotManagerCaption);
     EXPECT_TRUE(claim);
     return std::make_unique<robots::HarnelApp>(std::move(*claim), std::move(args));
   }
@@ -35,7 +35,7 @@ TEST_F(HarnelAppTest, RunsItsOwnArgumentsTakesHandedInCommandsAndEndsOnShutdown)
   const std::string id = robotIds().at(0);
   // As a second start hands a command over.
   const auto handIn = [](const std::string& text) {
-    return plat::mailbox::send("ZR Robot Manager:", 0, text + '\0');
+    return plat::mailbox::send(suite::kRobotManagerCaption, 0, text + '\0');
   };
   ASSERT_EQ(handIn("--caller \"Caller A\" --action Reserve --target " + id),
             plat::mailbox::SendResult::Delivered);

@@ -17,6 +17,8 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
 #include "tests/support/robot_tree.h"
 #include "tests/support/test_env.h"
 
@@ -124,7 +126,7 @@ class HarnelTest : public ::testing::Test {
   }
   void stopHarnel() {
     if (pid_ <= 0) return;
-    plat::mailbox::send("ZR Robot Manager:", 0, std::string("--action shutdown") + '\0');
+    plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
     if (!plat::waitForExit(pid_, 30s)) {
       kill(pid_, SIGKILL);
       plat::waitForExit(pid_, 10s);
@@ -142,7 +144,7 @@ class HarnelTest : public ::testing::Test {
     if (ids.empty()) return std::nullopt;
     return plat::RegistryKey::open(
         plat::RegRoot::CurrentUser,
-        "SOFTWARE\\Velmora Systems\\ZRRoboter\\" + ids[0] + (sub.empty() ? "" : "\\" + sub));
+        std::string(suite::kRobotTreeKey) + "\\" + ids[0] + (sub.empty() ? "" : "\\" + sub));
   }
 
   std::optional<sim::World> world_;

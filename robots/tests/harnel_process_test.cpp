@@ -257,7 +257,7 @@ TEST_F(HarnelTest, OfTwoStartsAtOnceExactlyOneRuns) {
 // is cut off without an answer and must try again, never lose its command.
 TEST(HarnelHandOver, AHandOverCutOffByTheOwnerIsTriedAgain) {
   app();
-  auto claim = plat::mailbox::claim("ZR Robot Manager:");
+  auto claim = plat::mailbox::claim(suite::kRobotManagerCaption);
   ASSERT_TRUE(claim);
   const std::vector<std::string> args{"--caller", "Caller A", "--action", "Check"};
   const auto start = plat::startProgram(testenv::program("Harnel"), args, plat::Show::Hidden,
