@@ -20,7 +20,7 @@
 #include "frame/tool_paths.h"
 #include "frame/tray_watch.h"
 
-namespace plat {
+namespace drives {
 class MediaEvents;
 }
 
@@ -60,7 +60,7 @@ class Frame : public QObject {
   QTimer tmrHarnelClosed;  // 5 ms after a "Terminate" record: the host closes
 
  private:
-  std::unique_ptr<plat::MediaEvents> mediaEvents_;  // volume arrivals and removals
+  std::unique_ptr<drives::MediaEvents> mediaEvents_;  // volume arrivals and removals
   FrameHost& host_;
   const suite::AppInfo& app_;
 };

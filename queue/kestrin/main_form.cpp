@@ -14,12 +14,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "devices/drives/drives.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
 #include "platform/mailbox/mailbox.h"
 #include "queue/kestrin/handover.h"
 #include "queue/kestrin/job_rows.h"
@@ -108,7 +108,7 @@ bool KestrinPorts::startTrayWatch(int driveCommand, const std::string& drive) {
 int KestrinPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
 
 bool KestrinPorts::discInDrive(char letter) const {
-  return plat::mediaState(letter) == plat::MediaState::DiscPresent;
+  return drives::mediaState(letter) == drives::MediaState::DiscPresent;
 }
 
 void KestrinPorts::jobChanged(int jobId) {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "devices/drives/drives.h"
 #include "platform/core/text.h"
-#include "platform/drives/drives.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
 
@@ -108,8 +108,8 @@ std::string formatDriveProductName(std::string_view raw) {
 }
 
 std::string GetDriveProductName(char letter) {
-  const plat::DriveMap map = plat::DriveMap::load();
-  const plat::DriveInfo* drive = map.find(letter);
+  const drives::DriveMap map = drives::DriveMap::load();
+  const drives::DriveInfo* drive = map.find(letter);
   return drive ? formatDriveProductName(drive->productName) : std::string();
 }
 

@@ -36,11 +36,11 @@ void HarnelApp::wireNotices() {
           [&devices] { devices.robotArrived(); });
   connect(&robotEvents_, &robotlib::RobotEvents::robotRemoved, this,
           [&devices] { devices.robotRemoved(); });
-  connect(&mediaEvents_, &plat::MediaEvents::volumeArrived, this,
+  connect(&mediaEvents_, &drives::MediaEvents::volumeArrived, this,
           [&devices](quint32 mask) { devices.volumeArrived(mask); });
-  connect(&mediaEvents_, &plat::MediaEvents::volumeRemoved, this, [&devices](quint32 mask) {
+  connect(&mediaEvents_, &drives::MediaEvents::volumeRemoved, this, [&devices](quint32 mask) {
     // A letter that is still an optical drive only had its disc taken out.
-    devices.volumeRemoved(mask, plat::DriveMap::load().isOptical(firstLetter(mask)));
+    devices.volumeRemoved(mask, drives::DriveMap::load().isOptical(firstLetter(mask)));
   });
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "devices/robotlib/robot_events.h"
-#include "platform/drives/media_events.h"
+#include "devices/drives/media_events.h"
 #include "platform/mailbox/mailbox.h"
 #include "robots/engine/robot_manager.h"
 
@@ -67,7 +67,7 @@ class HarnelApp : public QObject {
   bool showWindow_ = false;
   std::unique_ptr<plat::mailbox::Receiver> receiver_;
   robotlib::RobotEvents robotEvents_;
-  plat::MediaEvents mediaEvents_;
+  drives::MediaEvents mediaEvents_;
   QStringList trace_;
   QString status_[2];
   std::optional<Clock::time_point> lastTrayClick_;
