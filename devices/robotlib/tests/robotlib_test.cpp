@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "devices/robotlib/robot_events.h"
-#include "devices/sim/world.h"
+#include "tests/support/listener.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -16,9 +15,8 @@ namespace {
 class RobotLib : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
-    world = *sim::World::open();
-    world->addDiscs(sim::Place::inputBin(1, 1), 2, [] { return sim::Medium::blankDisc(5); });
+    world = testenv::freshWorld();
+    testenv::addBlankDiscs(*world, 2);
     ASSERT_EQ(ZR_Robots_Init(nullptr), 0);
   }
   void TearDown() override { ZR_Robots_Close(); }
@@ -109,13 +107,8 @@ TEST_F(RobotLib, StartFailsWhenTheWorldSaysSo) {
 }
 
 TEST(RobotEvents, UnpluggingAndPluggingInTellRemovalAndArrival) {
-  int argc = 1;
-  char name[] = "robotlib-test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
-  auto world = sim::World::open();
-  ASSERT_TRUE(world);
+  testenv::qtApp();
+  const sim::World world = testenv::freshWorld();
   EXPECT_EQ(robotlib::pluggedRobots(), std::set<int>{1});
 
   robotlib::RobotEvents events;
@@ -123,21 +116,16 @@ TEST(RobotEvents, UnpluggingAndPluggingInTellRemovalAndArrival) {
   QObject::connect(&events, &robotlib::RobotEvents::robotArrived, [&] { ++arrived; });
   QObject::connect(&events, &robotlib::RobotEvents::robotRemoved, [&] { ++removed; });
   const auto pumpUntil = [](auto done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    return testenv::waitFor(
-        [&] {
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-          return done();
-        },
-        limit);
+    return testenv::waitFor([&] { return testenv::pumpEvents(), done(); }, limit);
   };
-  ASSERT_TRUE(world->setFault("Unplugged.1", "1"));
+  ASSERT_TRUE(world.setFault("Unplugged.1", "1"));
   EXPECT_TRUE(pumpUntil([&] { return removed == 1; }));
   EXPECT_TRUE(robotlib::pluggedRobots().empty());
   // A change that leaves the same robots plugged in tells nothing.
-  ASSERT_TRUE(world->setFault("NotReady.1", "1"));
-  ASSERT_TRUE(world->clearFault("Unplugged.1"));
+  ASSERT_TRUE(world.setFault("NotReady.1", "1"));
+  ASSERT_TRUE(world.clearFault("Unplugged.1"));
   EXPECT_TRUE(pumpUntil([&] { return arrived == 1; }));
-  ASSERT_TRUE(world->clearFault("NotReady.1"));
+  ASSERT_TRUE(world.clearFault("NotReady.1"));
   EXPECT_FALSE(pumpUntil([&] { return arrived + removed > 2; }, std::chrono::milliseconds(300)));
   EXPECT_EQ(arrived, 1);
   EXPECT_EQ(removed, 1);
