@@ -6,7 +6,6 @@
 // benchmark (build/bin).
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <QCoreApplication>
 #include <chrono>
@@ -18,6 +17,8 @@
 #include "platform/core/process.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/programs.h"
+#include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -74,37 +75,24 @@ BENCHMARK(BM_SecondInstanceToAnswer)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/vb-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  const fs::path root = pattern;
-  for (const char* sub : {"home", "config", "data", "run", "sim"})
-    fs::create_directories(root / sub);
-  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-  setenv("HOME", (root / "home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  setenv("VELMORA_SIM", (root / "sim").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("VELMORA_TIME_SCALE", "0.01", 0);
+  const testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 2;
   QCoreApplication app(argc, argv);
 
   int result = 1;
-  if (sim::World::create(root / "sim", sim::defaultRobots(), true)) {
+  if (sim::World::create(sim::worldFolder(), sim::defaultRobots(), true)) {
     const auto running =
         plat::startProgram(harnel(), {}, plat::Show::Hidden, plat::ExitWatch::Watched);
     const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!plat::mailbox::exists("ZR Robot Manager:", 1s) &&
+    while (!plat::mailbox::exists(suite::kRobotManagerCaption, 1s) &&
            std::chrono::steady_clock::now() < end) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    plat::mailbox::send("ZR Robot Manager:", 0, std::string("--action shutdown") + '\0');
+    plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
     if (running.started && !plat::waitForExit(running.pid, 30s)) kill(running.pid, SIGKILL);
     result = 0;
   }
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
   return result;
 }

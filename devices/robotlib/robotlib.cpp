@@ -9,7 +9,6 @@
 #include "devices/robotlib/robotlib.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -44,11 +43,7 @@ void copyOut(char* buffer, int size, std::string_view text) {
 
 std::optional<int> number(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  try {
-    return std::stoi(*text);
-  } catch (...) {
-    return std::nullopt;
-  }
+  return plat::parseNumber<int>(*text);
 }
 
 // The injected result of a call, taken once.
@@ -328,7 +323,7 @@ int ZR_Robots_LoadDrive(char letter, int bin, int mode, int /*flags*/) {
   std::lock_guard lock(s.mutex);
   const sim::World* w = world();
   if (!w) return ZR_NOT_STARTED;
-  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  letter = plat::upperAscii(letter);
   if (const auto code = injected(*w, "ZR_Robots_LoadDrive", std::string(1, letter))) return *code;
   const sim::RobotConfig* robot = robotOfWriter(*w, letter);
   if (!robot) return ZR_NO_ROBOT;
@@ -348,7 +343,7 @@ int ZR_Robots_UnloadDrive(char letter, int bin, int mode, int /*flags*/) {
   std::lock_guard lock(s.mutex);
   const sim::World* w = world();
   if (!w) return ZR_NOT_STARTED;
-  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  letter = plat::upperAscii(letter);
   if (const auto code = injected(*w, "ZR_Robots_UnloadDrive", std::string(1, letter))) return *code;
   const sim::RobotConfig* robot = robotOfWriter(*w, letter);
   if (!robot) return ZR_NO_ROBOT;
@@ -371,7 +366,7 @@ int ZR_Robots_LoadPrinter(const char* printer, int bin, int mode, int /*flags*/)
   if (mode == 2) {
     // From the writer whose drive letter is `bin`.
     if (bin <= 0 || bin > 255) return ZR_BAD_ARGUMENT;
-    from = sim::Place::writer(static_cast<char>(std::toupper(bin)));
+    from = sim::Place::writer(plat::upperAscii(static_cast<char>(bin)));
   } else if (mode == 1 || mode == 3) {
     from = inputBin(*robot, mode == 1 ? 0 : bin);
   }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
 
 namespace robots {
 namespace {
@@ -17,11 +20,7 @@ std::vector<long> versionParts(std::string_view text) {
   while (start <= text.size()) {
     std::size_t dot = text.find('.', start);
     if (dot == std::string_view::npos) dot = text.size();
-    long n = 0;
-    for (std::size_t i = start; i < dot && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-      n = std::min(n * 10 + (text[i] - '0'), 1000000L);
-    }
-    parts.push_back(n);
+    parts.push_back(plat::leadingNumber<long>(text.substr(start, dot - start), 0).value_or(0));
     start = dot + 1;
   }
   return parts;
@@ -45,19 +44,19 @@ void RegisterRobotManager(const std::filesystem::path& program) {
   const std::string path = program.string();
   if (auto versions = plat::RegistryKey::create(
           plat::RegRoot::CurrentUser,
-          std::string(kHarnelVersionKey) + "\\" + std::string(kHarnelVersion))) {
+          std::string(suite::kHarnelVersionKey) + "\\" + suite::kHarnelVersion)) {
     versions->setString("", path);
   }
-  if (auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kRobotRegistry)) {
+  if (auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)) {
     tree->setString("", path);
   }
 }
 
 std::optional<std::filesystem::path> FindNewerVersion() {
-  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kHarnelVersionKey);
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kHarnelVersionKey);
   if (!key) return std::nullopt;
   for (const std::string& sub : key->subkeyNames()) {
-    if (!isNewer(sub, kHarnelVersion)) continue;
+    if (!isNewer(sub, suite::kHarnelVersion)) continue;
     auto version = key->openSubkey(sub);
     if (!version) continue;
     const std::string path = version->getString().value_or("");

@@ -9,10 +9,6 @@
 
 namespace robots {
 
-inline constexpr std::string_view kRobotRegistry = "SOFTWARE\\Velmora Systems\\ZRRoboter";
-inline constexpr std::string_view kHarnelVersionKey = "SOFTWARE\\Velmora Systems\\HarnelVersion";
-inline constexpr std::string_view kHarnelVersion = "2.9.9.7";
-
 // The version key and the tree's default value, both the program's path.
 void RegisterRobotManager(const std::filesystem::path& program);
 // A registered version newer than our own whose program file exists.

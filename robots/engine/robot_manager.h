@@ -1,33 +1,28 @@
-// The robots manager's engine, without widgets: the command queue, command
-// execution with targets and ownership, the answer queue, the caller list,
-// device changes and reconnects, and closing. It owns the robot thread, which
-// alone calls the robot library; everything here runs on the main thread.
-//
-// Answers and "Refresh" records go out through a sender thread in order, each
-// send bounded by the mailbox time-out, so a caller that stops reading never
-// freezes the manager. Every answer is sent once.
+// The robots manager's engine, without widgets: the command queue and its
+// intake, the robot thread's reports, the robot list and closing. It owns and
+// wires the units that do the rest: the robot thread (the only caller of the
+// robot library), the verbs (RobotCommands), the answer outbox, the caller
+// list and the device changes. Everything here runs on the main thread.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "robots/engine/answers.h"
-#include "robots/engine/command_line.h"
+#include "robots/engine/answer_outbox.h"
+#include "robots/engine/caller_list.h"
+#include "robots/engine/command_port.h"
+#include "robots/engine/device_changes.h"
+#include "robots/engine/robot_commands.h"
 #include "robots/engine/robot_shared.h"
 #include "robots/engine/robot_thread.h"
 
 namespace robots {
 
-inline constexpr std::string_view kManagerCaption = "ZR Robot Manager:";
 inline constexpr std::string_view kLogFile = "Harnel.log";
 
 // A row of the robot list.
@@ -38,25 +33,7 @@ struct RobotRow {
   std::string model;
 };
 
-// Runs jobs one at a time on a thread of its own (the mailbox sends).
-class SendQueue {
- public:
-  SendQueue();
-  ~SendQueue();
-  void post(std::function<void()> job);
-  // Waits until every job posted so far has run (bounded).
-  void drain(std::chrono::milliseconds timeout);
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
-  bool busy_ = false;
-  std::thread thread_;
-};
-
-class RobotManager : public QObject {
+class RobotManager : public QObject, private CommandPort {
   Q_OBJECT
  public:
   explicit RobotManager(QObject* parent = nullptr);
@@ -67,11 +44,8 @@ class RobotManager : public QObject {
   // A command text handed over by another start (cut to 2047 bytes).
   void ReceiveCommand(std::string_view bytes);
 
-  // Device notifications. `robotInterface` is a robot arriving or leaving;
-  // otherwise a volume with its unit mask (bit 0 = A:) and whether that
-  // letter is still an optical drive.
-  void deviceArrival(bool robotInterface, std::uint32_t unitMask = 0);
-  void deviceRemoval(bool robotInterface, std::uint32_t unitMask = 0, bool stillOptical = true);
+  // Robot and volume arrivals and removals.
+  DeviceChanges& deviceChanges() { return devices_; }
 
   // Closing: true when the program may end now; otherwise the close is
   // retried once the robot thread is idle (closeRequested is emitted then).
@@ -82,18 +56,16 @@ class RobotManager : public QObject {
 
   // What the window shows.
   const std::deque<std::string>& commandQueue() const { return queue_; }
-  const std::deque<AnswerRow>& answerQueue() const { return answers_; }
-  const std::vector<std::string>& callers() const { return callers_; }
-  std::vector<RobotRow> robotRows() const { return robotRows_; }
-  bool exitEnabled() const { return exitEnabled_; }
-  bool isSimulated() const { return true; }
+  const std::deque<AnswerRow>& answerQueue() const { return outbox_.pending(); }
+  const std::vector<std::string>& callers() const { return callers_.captions(); }
+  // The robots of the last connect, with their owners as they are now.
+  std::vector<RobotRow> robotRows() const;
+  // "Exit" is offered while no robot is connected or no caller is listed.
+  bool exitEnabled() const { return robotRows_.empty() || callers_.size() == 0; }
   int stateCode() const { return shared_.nStateCode.load(); }
 
   // For tests: the robot tables as they are now.
   RobotTables tablesSnapshot() const;
-
-  // Lookups of Part "targets" (main thread, tables locked inside).
-  int GetRobotID(const std::string& text) const;
 
  signals:
   void traceLine(const QString& line);
@@ -104,61 +76,50 @@ class RobotManager : public QObject {
   void closeRequested();
 
  private:
-  void log(const std::string& line);
-  void trace(const std::string& line);
+  // CommandPort
+  void answer(const AnswerRow& row) override;
+  void startAction(int state, const ActionParams& params) override;
+  void park(int robotId) override;
+  void clearPrintJobs(int robotId) override;
+  void renameRow(const std::string& from, const std::string& to) override;
+  void ownersChanged() override;
+  std::size_t callerCount() const override { return callers_.size(); }
+  void log(const std::string& line) override;
+  void trace(const std::string& line) override;
+
+  RobotThread::Sinks robotThreadSinks();
+  void tmrParseArgumentsTimer();
   void ExecuteRobotCommand();
-  void robotAction(const RobotCommandLine& cmd, int robotId);
-  bool IsWriterOnline(const std::string& text, int& workingRobot) const;
-  bool IsPrinterOnline(const std::string& text, int& workingRobot) const;
-  void setAction(int state, const ActionParams& params);
   // False when the library failed to start: the caller was told "Terminate".
-  bool AddCaller(const std::string& caption, const RobotCommandLine& cmd);
+  bool AddCaller(const std::string& caption, const std::string& target);
   void terminateCaller(const std::string& caption, const std::string& device);
   void terminateQueuedCallers();
-  void notifyDirect(const std::string& caller, const std::string& device, const std::string& action,
-                    const std::string& result, const std::string& info);
-  void queueAnswer(AnswerRow row);
+  void writeActionResult(const AnswerRow& row);
+
   void ReportRobotResult(int state, int code, const std::string& reply);
-  void tmrParseArgumentsTimer();
-  void tmrSendNotifyTimer();
-  void tmrScanCallersTimer();
-  void tmrDeviceChangedTimer();
-  void tmrConnectTimer();
-  void releaseCaller(const std::string& caption);
-  void parkRobot(int id);
-  void updateExit();
+  void connectReport();
+  void libraryFailedReport(int code);
+  void actionReport(int state, int code, const std::string& reply);
 
   RobotShared shared_;
   std::unique_ptr<RobotThread> thread_;
-  SendQueue sender_;
   std::atomic<bool> abandonReports_{false};
+  AnswerOutbox outbox_;
+  CallerList callers_;
+  DeviceChanges devices_;
+  RobotCommands commands_;
 
   std::deque<std::string> queue_;
-  std::vector<std::string> callers_;
-  std::deque<AnswerRow> answers_;
   std::vector<RobotRow> robotRows_;
   bool bExecuting_ = false;
-  bool bExitChosen_ = false;
-  bool bScanStarted_ = false;
-  bool bSending_ = false;
-  bool exitEnabled_ = false;
   bool closed_ = false;
-  int nLastResultCode_ = 0;
-  int nConnectCountdown_ = 0;
-  int nVolumeArrivals_ = 0;
-  int lastWorkingRobot_ = -1;
-  std::string terminateResult_;
   // Set on the main thread when the failed library start is reported: from
   // then on every caller is told "Terminate" (each caller once) and the
   // program closes.
   bool libraryFailed_ = false;
-  std::vector<std::string> terminated_;
+  std::string terminateResult_;
 
   QTimer tmrParseArguments_;
-  QTimer tmrSendNotify_;
-  QTimer tmrScanCallers_;
-  QTimer tmrDeviceChanged_;
-  QTimer tmrConnect_;
   QTimer tmrNoneExclusive_;
   QTimer tmrCheckClose_;
 };

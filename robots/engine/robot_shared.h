@@ -10,6 +10,8 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "robots/engine/robot_tables.h"
 

@@ -17,6 +17,10 @@
 
 #include "robots/engine/robot_shared.h"
 
+namespace plat {
+class RegistryKey;
+}
+
 namespace robots {
 
 class RobotThread {
@@ -51,7 +55,13 @@ class RobotThread {
   void cycle();
   void connect();
   std::string identityOf(int id);
+  // A new stamp written into the robot's EEPROM and read back, or "".
+  std::string writeIdentity(int id);
   void publishRobot(int id, int type, const std::string& identity);
+  void addWriters(plat::RegistryKey* key, const std::string& keyPath, const RobotInfo& robot,
+                  const char* letters);
+  void addPrinters(plat::RegistryKey* key, const std::string& keyPath, const RobotInfo& robot,
+                   const int* indexes);
   void pollPrinters();
   int move(int state, ActionParams p);
   int command(int state, const ActionParams& p, std::string& reply);

@@ -7,17 +7,23 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/drives/drives.h"
+#include "devices/drives/drives.h"
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 
 namespace robots {
 namespace {
 
 std::optional<plat::RegistryKey> treeKey() {
-  return plat::RegistryKey::create(plat::RegRoot::CurrentUser, kRobotRegistry);
+  return plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
 }
 
 }  // namespace
+
+std::string robotKeyPath(std::string_view identity) {
+  return std::string(suite::kRobotTreeKey) + "\\" + std::string(identity);
+}
 
 void SetRobotStatus(std::string_view status) {
   if (auto key = treeKey()) key->setString("Robot status", status);
@@ -51,12 +57,11 @@ std::string MakeCallNameUnique(std::string_view name) {
         // The first run of digits from the position of the name's length.
         std::size_t i = name.size();
         while (i < value.size() && !std::isdigit(static_cast<unsigned char>(value[i]))) ++i;
-        long n = 0;
-        while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])) && n <= 255) {
-          n = n * 10 + (value[i] - '0');
-          ++i;
-        }
-        if (n <= 255) taken[static_cast<std::size_t>(n)] = true;
+        // No digits count as 0; numbers above 255 do not count.
+        const auto n = i < value.size()
+                           ? plat::leadingNumber<int>(std::string_view(value).substr(i), 0, 255)
+                           : std::optional<int>(0);
+        if (n) taken[static_cast<std::size_t>(*n)] = true;
       }
     }
   }
@@ -73,7 +78,7 @@ std::string formatDriveProductName(std::string_view raw) {
   for (char ch : raw) {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 32) continue;
-    clean += ch == '_' ? ' ' : static_cast<char>(std::toupper(byte));
+    clean += ch == '_' ? ' ' : plat::upperAscii(ch);
   }
   // A device identifier ("...&VEN_X&PROD_Y#..." or "...CDROMX&...") gives its
   // parts; a plain product text ("VENDOR MODEL") is kept as it is.
@@ -103,13 +108,13 @@ std::string formatDriveProductName(std::string_view raw) {
 }
 
 std::string GetDriveProductName(char letter) {
-  const plat::DriveMap map = plat::DriveMap::load();
-  const plat::DriveInfo* drive = map.find(letter);
+  const drives::DriveMap map = drives::DriveMap::load();
+  const drives::DriveInfo* drive = map.find(letter);
   return drive ? formatDriveProductName(drive->productName) : std::string();
 }
 
 bool IsBluRayDrive(char letter) {
-  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kBluRayKey);
+  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kBluRayKey);
   if (!key) return false;
   const std::string product = GetDriveProductName(letter);
   if (product.empty()) return false;

@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "robots/engine/registration.h"
-
 namespace robots {
 
-inline constexpr std::string_view kBluRayKey = "SOFTWARE\\Velmora Systems\\Blu-Ray";
+// The registry path of a robot's subkey, named by its identity.
+std::string robotKeyPath(std::string_view identity);
 
 // "Robot status" of the tree's key ("Idle", "Busy").
 void SetRobotStatus(std::string_view status);

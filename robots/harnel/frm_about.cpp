@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "suite/programs.h"
+
 namespace {
 // The product picture: the hourglass cursor at pixel (2, 2) marks the hidden
 // way to the trace window.
@@ -38,7 +40,7 @@ TfrmAbout::TfrmAbout(std::function<void()> showDebugWindow, QWidget* parent) : Q
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new Picture(std::move(showDebugWindow)));
   layout->addWidget(new QLabel("ZR Robot Manager"));
-  layout->addWidget(new QLabel("Version 2.9.9.7"));
+  layout->addWidget(new QLabel(QString("Version ") + suite::kHarnelVersion));
   auto* ok = new QPushButton("OK");
   connect(ok, &QPushButton::clicked, this, &QDialog::close);
   layout->addWidget(ok);

@@ -1,7 +1,7 @@
 // TfrmMain, the robots manager's window: a trace view of the command queue,
 // the robots, the pending answers, the callers and a trace memo, with a tray
-// icon ("About", "Exit") where the desktop offers one. The work is done by
-// the RobotManager engine; the form only shows it and forwards its events.
+// icon ("About", "Exit") where the desktop offers one. It only shows what
+// HarnelApp and its engine hold and sends the user's actions there.
 #pragma once
 
 #include <QLabel>
@@ -13,37 +13,26 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "platform/drives/media_events.h"
-#include "platform/mailbox/mailbox.h"
-#include "robots/engine/robot_manager.h"
-#include "robots/engine/world_watch.h"
+#include "robots/harnel/harnel_app.h"
 
 class TfrmAbout;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
  public:
-  TfrmMain(plat::mailbox::Claim claim, bool showWindow);
-  ~TfrmMain() override;
-  void start(const std::string& argumentText);
+  explicit TfrmMain(robots::HarnelApp& app);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void buildControls();
+  void buildTrayIcon();
   void Memo1Change();
   void RefreshView();
-  void TrayIcon1Click();
   void About1Click();
-  void closeProgram();
 
-  robots::RobotManager engine_;
-  std::unique_ptr<plat::mailbox::Receiver> receiver_;
-  robots::WorldWatch worldWatch_;
-  plat::MediaEvents mediaEvents_;
-  bool bShowWindow_ = false;
-  bool bExitChosen_ = false;
-  qint64 lastTrayClick_ = 0;
+  robots::HarnelApp& app_;
 
   QListWidget* ListBox1 = nullptr;
   QTreeWidget* lvRobots = nullptr;

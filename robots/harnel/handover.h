@@ -1,5 +1,5 @@
-// The single-instance rule of the robots manager: claim "ZR Robot Manager:",
-// or hand the command text to the instance that holds it.
+// The single-instance step of the robots manager's start: claim "ZR Robot
+// Manager:", or hand the command text to the instance that holds it.
 #pragma once
 
 #include <optional>
@@ -14,23 +14,10 @@ namespace robots {
 // bytes.
 std::string argumentTextOf(const std::vector<std::string>& args);
 
-// The claim, or the exit code the start ends with: 0 after the text was handed
-// to the running instance (or the hand-over failed, which is logged to
-// standard error), 1 when the mailbox cannot be claimed at all.
-class ClaimOrExit {
- public:
-  explicit ClaimOrExit(int exitCode) : exit_(exitCode) {}
-  explicit ClaimOrExit(plat::mailbox::Claim claim) : claim_(std::move(claim)) {}
-  explicit operator bool() const { return claim_.has_value(); }
-  int error() const { return exit_; }
-  std::optional<plat::mailbox::Claim>* operator->() { return &claim_; }
-  plat::mailbox::Claim take() { return std::move(*claim_); }
-
- private:
-  std::optional<plat::mailbox::Claim> claim_;
-  int exit_ = 0;
-};
-
-ClaimOrExit claimOrHandOver(const std::string& argumentText);
+// The claim; or nothing, with the exit code the start ends with in
+// `exitCode`: 0 once the running instance took the text (a hand-over that
+// failed is told on standard error and ends with 0 too), 1 when the caption
+// cannot be claimed at all.
+std::optional<plat::mailbox::Claim> claimOrHandOver(const std::string& argumentText, int& exitCode);
 
 }  // namespace robots

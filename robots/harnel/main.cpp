@@ -1,27 +1,28 @@
 // HarnelWindow: the running robots manager, started by Harnel once it found
 // no instance running. It claims "ZR Robot Manager:" first (a start that lost
-// the race hands its command over and ends), then runs the window and the
-// engine.
+// the race hands its command over and ends), then runs HarnelApp and its
+// window.
 #include <QApplication>
 #include <string>
 #include <vector>
 
-#include "platform/core/process.h"
 #include "robots/harnel/frm_main.h"
 #include "robots/harnel/handover.h"
+#include "robots/harnel/harnel_app.h"
+#include "suite/programs.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::string argumentText = robots::argumentTextOf(args);
-  auto claim = robots::claimOrHandOver(argumentText);
-  if (!claim) return claim.error();
+  int exitCode = 0;
+  auto claim = robots::claimOrHandOver(robots::argumentTextOf(args), exitCode);
+  if (!claim) return exitCode;
 
-  QApplication app(argc, argv);
-  app.setApplicationName("ZR Robot Manager:");
-  app.setQuitOnLastWindowClosed(false);
-  bool showWindow = false;
-  for (const auto& arg : args) showWindow |= arg == "UI";
-  TfrmMain form(claim.take(), showWindow && plat::startedShow() == plat::Show::Normal);
-  form.start(argumentText);
-  return app.exec();
+  QApplication application(argc, argv);
+  application.setApplicationName(suite::kRobotManagerCaption);
+  application.setQuitOnLastWindowClosed(false);
+  robots::HarnelApp app(std::move(*claim), args);
+  TfrmMain form(app);
+  QObject::connect(&app, &robots::HarnelApp::finished, &application, &QApplication::quit);
+  app.start();
+  return application.exec();
 }

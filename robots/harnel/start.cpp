@@ -24,12 +24,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string argumentText = robots::argumentTextOf(args);
 
-  auto claim = robots::claimOrHandOver(argumentText);
-  if (!claim) return claim.error();
+  int exitCode = 0;
+  auto claim = robots::claimOrHandOver(argumentText, exitCode);
+  if (!claim) return exitCode;
 
   robots::RegisterRobotManager(plat::programPath());
   if (const auto newer = robots::FindNewerVersion(); newer && *newer != plat::programPath()) {
-    claim->reset();  // the newer program claims the caption itself
+    claim.reset();  // the newer program claims the caption itself
     plat::startProgram(*newer, args, plat::Show::Normal);
     return 0;
   }
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   std::vector<char*> windowArgs{const_cast<char*>(window.c_str())};
   for (int i = 1; i < argc; ++i) windowArgs.push_back(argv[i]);
   windowArgs.push_back(nullptr);
-  claim->reset();
+  claim.reset();
   execv(window.c_str(), windowArgs.data());
   std::perror("Harnel: cannot start HarnelWindow");
   return 1;

@@ -10,6 +10,7 @@
 #include "robots/engine/command_line.h"
 #include "robots/engine/robot_thread.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/registry_keys.h"
 
 using namespace robots;
 
@@ -141,7 +142,7 @@ TEST(IdentityStamp, TwoRobotsInOneSecondGetDistinctStamps) {
 TEST(CallNames, SameModelGetsNumberedNames) {
   const auto add = [](const char* id, const char* name) {
     auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                         std::string(kRobotRegistry) + "\\" + id);
+                                         std::string(suite::kRobotTreeKey) + "\\" + id);
     ASSERT_TRUE(key);
     key->setString("", name);
   };

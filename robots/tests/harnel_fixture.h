@@ -1,22 +1,23 @@
 // A simulated world, a running Harnel and in-test caller mailboxes, for the
-// tests that start the robots manager as a process.
+// tests of the robots manager.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QCoreApplication>
-#include <deque>
-#include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "devices/sim/world.h"
-#include "platform/core/process.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
+#include "tests/support/listener.h"
 #include "tests/support/robot_tree.h"
+#include "tests/support/running_program.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace harneltest {
@@ -25,39 +26,21 @@ using namespace std::chrono_literals;
 using testenv::robotIds;
 using testenv::robotReport;
 
-inline QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "harnel-test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication instance(argc, argv);
-  return instance;
-}
-
 struct Answer {
   std::string device, action, result, info;
 };
 
-// A caller: owns a mailbox caption and keeps every "Autoloader" record.
+// A caller program: its mailbox, and its commands to Harnel handed over by a
+// second start, as every caller hands them.
 class Caller {
  public:
-  explicit Caller(const std::string& caption) : caption_(caption) {
-    app();
-    auto claim = plat::mailbox::claim(caption);
-    EXPECT_TRUE(claim);
-    receiver_ = std::make_unique<plat::mailbox::Receiver>(std::move(*claim));
-    QObject::connect(
-        receiver_.get(), &plat::mailbox::Receiver::received, [this](quint32, QByteArray bytes) {
-          const auto m =
-              plat::unpackNotifyBounded(std::string_view(bytes.constData(), bytes.size()));
-          records_.push_back(
-              {plat::deviceText(m), plat::actionText(m), plat::resultText(m), plat::infoText(m)});
-        });
+  explicit Caller(const std::string& caption) : mailbox_(caption) {
+    EXPECT_TRUE(mailbox_.claimed()) << caption;
   }
-  const std::string& caption() const { return caption_; }
+  const std::string& caption() const { return mailbox_.caption(); }
 
-  // Hands a command to Harnel through a second start, as every caller does.
   void command(const std::vector<std::string>& pairs) const {
-    std::vector<std::string> args{"--caller", caption_};
+    std::vector<std::string> args{"--caller", caption()};
     args.insert(args.end(), pairs.begin(), pairs.end());
     const auto r = testenv::run(testenv::program("Harnel"), args, 30s);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -65,17 +48,11 @@ class Caller {
 
   // The next answer other than "Refresh", waiting at most `timeout`.
   std::optional<Answer> next(std::chrono::milliseconds timeout = 20s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      while (!records_.empty()) {
-        Answer a = records_.front();
-        records_.pop_front();
-        if (a.action != "Refresh") return a;
-      }
-      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      testenv::sleepMs(2);
-    }
+    const auto record = mailbox_.nextRecord(
+        [](const plat::NotifyMessage& m) { return plat::actionText(m) != "Refresh"; }, timeout);
+    if (!record) return std::nullopt;
+    return Answer{plat::deviceText(*record), plat::actionText(*record), plat::resultText(*record),
+                  plat::infoText(*record)};
   }
 
   Answer ask(const std::vector<std::string>& pairs) {
@@ -86,44 +63,41 @@ class Caller {
   }
 
  private:
-  std::string caption_;
-  std::unique_ptr<plat::mailbox::Receiver> receiver_;
-  std::deque<Answer> records_;
+  testenv::Listener mailbox_;
 };
 
 class HarnelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
-    ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
-    world_ = sim::World::open();
-    ASSERT_TRUE(world_);
-    ASSERT_EQ(
-        world_->addDiscs(sim::Place::inputBin(1, 1), 30, [] { return sim::Medium::blankDisc(5); }),
-        30);
+    testenv::qtApp();
+    world_ = testenv::freshWorld();
+    testenv::addBlankDiscs(*world_, 30);
   }
   void TearDown() override { stopHarnel(); }
 
+  // Handles this process's events until `done` holds (at most 30 s).
+  static bool pumpUntil(const std::function<bool()>& done) {
+    return testenv::waitFor([&] { return testenv::pumpEvents(), done(); }, 30s);
+  }
+
+  // Starts Harnel hidden, with `args`, and keeps it for the test.
+  void runHarnel(const std::vector<std::string>& args = {}) {
+    harnel_ = testenv::RunningProgram("Harnel", args);
+    ASSERT_TRUE(harnel_.started()) << harnel_.error();
+  }
+  // Starts Harnel and waits until it has set up its robots.
   void startHarnel() {
-    const auto started = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
-                                            plat::ExitWatch::Watched);
-    ASSERT_TRUE(started.started) << started.error;
-    pid_ = started.pid;
+    runHarnel();
     ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
   }
   void stopHarnel() {
-    if (pid_ <= 0) return;
-    plat::mailbox::send("ZR Robot Manager:", 0, std::string("--action shutdown") + '\0');
-    if (!plat::waitForExit(pid_, 30s)) {
-      kill(pid_, SIGKILL);
-      plat::waitForExit(pid_, 10s);
-    }
-    pid_ = -1;
-  }
-  void killHarnel() {
-    kill(pid_, SIGKILL);
-    plat::waitForExit(pid_, 10s);
-    pid_ = -1;
+    if (!harnel_.started()) return;
+    harnel_.stop(
+        [] {
+          plat::mailbox::send(suite::kRobotManagerCaption, 0,
+                              std::string("--action shutdown") + '\0');
+        },
+        30s);
   }
 
   static std::optional<plat::RegistryKey> robotKey(const std::string& sub = {}) {
@@ -131,11 +105,11 @@ class HarnelTest : public ::testing::Test {
     if (ids.empty()) return std::nullopt;
     return plat::RegistryKey::open(
         plat::RegRoot::CurrentUser,
-        "SOFTWARE\\Velmora Systems\\ZRRoboter\\" + ids[0] + (sub.empty() ? "" : "\\" + sub));
+        std::string(suite::kRobotTreeKey) + "\\" + ids[0] + (sub.empty() ? "" : "\\" + sub));
   }
 
   std::optional<sim::World> world_;
-  pid_t pid_ = -1;
+  testenv::RunningProgram harnel_;
 };
 
 }  // namespace harneltest

@@ -3,10 +3,10 @@
 // that die, injected results, identity across restarts, single instance and
 // its hand-over.
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/core/process.h"
 #include "robots/tests/harnel_fixture.h"
 
 using namespace harneltest;
@@ -120,10 +120,9 @@ TEST_F(HarnelTest, ACallerThatDiesLosesItsRobot) {
   const std::string id = robotIds().at(0);
   Caller a("Caller A");
   // B is another program that reserves and then ends without releasing.
-  const auto listener = plat::startProgram(testenv::program("velmora-mbox"),
-                                           {"listen", "Caller B", "--timeout-ms", "120000"},
-                                           plat::Show::Hidden, plat::ExitWatch::Watched);
-  ASSERT_TRUE(listener.started);
+  testenv::RunningProgram listener("velmora-mbox",
+                                   {"listen", "Caller B", "--timeout-ms", "120000"});
+  ASSERT_TRUE(listener.started()) << listener.error();
   ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("Caller B", 1s); }, 20s));
   testenv::run(testenv::program("Harnel"),
                {"--caller", "Caller B", "--action", "Reserve", "--target", id}, 30s);
@@ -133,8 +132,7 @@ TEST_F(HarnelTest, ACallerThatDiesLosesItsRobot) {
       },
       30s));
   EXPECT_EQ(a.ask({"--action", "load", "--target", "E:"}).info, "Occupied");
-  kill(listener.pid, SIGKILL);
-  plat::waitForExit(listener.pid, 10s);
+  listener.kill();
   // About five seconds (scaled) later the robot is free again.
   bool freed = testenv::waitFor(
       [&] {
@@ -187,11 +185,7 @@ TEST_F(HarnelTest, AFailedLibraryStartAnswersTerminateAndEnds) {
   // The caller comes with the start itself: a command handed over later could
   // find the failed instance gone and start a fresh one, whose library works.
   Caller a("Caller A");
-  const auto started =
-      plat::startProgram(testenv::program("Harnel"), {"--caller", "Caller A", "--action", "Check"},
-                         plat::Show::Hidden, plat::ExitWatch::Watched);
-  ASSERT_TRUE(started.started);
-  pid_ = started.pid;
+  runHarnel({"--caller", "Caller A", "--action", "Check"});
   // The command may be answered before the start fails; "Terminate" follows.
   auto answer = a.next();
   ASSERT_TRUE(answer);
@@ -200,8 +194,7 @@ TEST_F(HarnelTest, AFailedLibraryStartAnswersTerminateAndEnds) {
   EXPECT_EQ(answer->action, "Terminate");
   EXPECT_EQ(answer->info, "Occupied");
   EXPECT_EQ(answer->result, "Error");
-  EXPECT_TRUE(plat::waitForExit(pid_, 30s));
-  pid_ = -1;
+  EXPECT_TRUE(harnel_.wait(30s));
 }
 
 TEST_F(HarnelTest, IdentitySurvivesRestartsAndReconnects) {
@@ -209,7 +202,7 @@ TEST_F(HarnelTest, IdentitySurvivesRestartsAndReconnects) {
   const auto first = robotIds();
   ASSERT_EQ(first.size(), 1u);
   robotKey()->setString("", "My Robot");  // a rename is kept too
-  killHarnel();
+  harnel_.kill();
   startHarnel();
   EXPECT_EQ(robotIds(), first);
   EXPECT_EQ(robotKey()->getString().value_or(""), "My Robot");
@@ -229,25 +222,21 @@ TEST_F(HarnelTest, AnEepromThatCannotBeReadNamesTheRobotByModelAndDrive) {
 }
 
 TEST_F(HarnelTest, OfTwoStartsAtOnceExactlyOneRuns) {
-  std::vector<pid_t> pids;
-  for (int i = 0; i < 2; ++i) {
-    const auto s = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
-                                      plat::ExitWatch::Watched);
-    ASSERT_TRUE(s.started);
-    pids.push_back(s.pid);
-  }
+  testenv::RunningProgram starts[2] = {testenv::RunningProgram("Harnel"),
+                                       testenv::RunningProgram("Harnel")};
+  ASSERT_TRUE(starts[0].started() && starts[1].started());
+  ASSERT_TRUE(testenv::waitFor(
+      [&] { return starts[0].exitCode().has_value() || starts[1].exitCode().has_value(); }, 30s));
   int ended = 0;
-  const auto exited = [&](pid_t pid) { return plat::waitForExit(pid, 1ms).has_value(); };
-  ASSERT_TRUE(testenv::waitFor([&] { return exited(pids[0]) || exited(pids[1]); }, 30s));
-  for (pid_t pid : pids) {
-    if (exited(pid)) {
+  for (auto& start : starts) {
+    if (start.exitCode()) {
       ++ended;
     } else {
-      pid_ = pid;
+      harnel_ = std::move(start);
     }
   }
   EXPECT_EQ(ended, 1);
-  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(harnel_.started());
   ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
   EXPECT_EQ(robotIds().size(), 1u);
 }
@@ -256,13 +245,12 @@ TEST_F(HarnelTest, OfTwoStartsAtOnceExactlyOneRuns) {
 // window program and claims again); a start whose hand-over meets that moment
 // is cut off without an answer and must try again, never lose its command.
 TEST(HarnelHandOver, AHandOverCutOffByTheOwnerIsTriedAgain) {
-  app();
-  auto claim = plat::mailbox::claim("ZR Robot Manager:");
+  testenv::qtApp();
+  auto claim = plat::mailbox::claim(suite::kRobotManagerCaption);
   ASSERT_TRUE(claim);
   const std::vector<std::string> args{"--caller", "Caller A", "--action", "Check"};
-  const auto start = plat::startProgram(testenv::program("Harnel"), args, plat::Show::Hidden,
-                                        plat::ExitWatch::Watched);
-  ASSERT_TRUE(start.started);
+  testenv::RunningProgram start("Harnel", args);
+  ASSERT_TRUE(start.started()) << start.error();
 
   // The start connects; the owner drops that connection unanswered.
   pollfd pending{claim->listenFd(), POLLIN, 0};
@@ -275,10 +263,10 @@ TEST(HarnelHandOver, AHandOverCutOffByTheOwnerIsTriedAgain) {
                    [&](quint32, const QByteArray& bytes) { texts.push_back(bytes.toStdString()); });
   ASSERT_TRUE(testenv::waitFor(
       [&] {
-        QCoreApplication::processEvents();
+        testenv::pumpEvents();
         return !texts.empty();
       },
       30s));
   EXPECT_EQ(texts.front(), plat::joinCommandLine(args) + std::string(1, '\0'));
-  EXPECT_EQ(plat::waitForExit(start.pid, 30s), 0);
+  EXPECT_EQ(start.wait(30s), 0);
 }

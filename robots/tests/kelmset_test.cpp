@@ -2,11 +2,10 @@
 // caption, and the window hiding once the library reports the command ready.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "devices/robotlib/service_status.h"
-#include "devices/sim/world.h"
 #include "robots/kelmset/service_poll.h"
+#include "tests/support/listener.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 TEST(Kelmset, ServiceNameAndFirstCaption) {
@@ -17,11 +16,8 @@ TEST(Kelmset, ServiceNameAndFirstCaption) {
 }
 
 TEST(Kelmset, StaysVisibleWhileProcessingAndHidesWhenReady) {
-  int argc = 1;
-  char name[] = "kelmset-test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+  testenv::qtApp();
+  testenv::freshWorld();
   robotlib::writeServiceStatus(sim::worldFolder(), "Model X", "CLIP-UP", "ZR_CMD_PROCESSING");
 
   kelmset::ServicePoll poll("Calibrate\\Arm");
@@ -37,12 +33,8 @@ TEST(Kelmset, StaysVisibleWhileProcessingAndHidesWhenReady) {
   poll.start();
   EXPECT_EQ(caption, "ZService : Calibrate");
   const auto spinUntil = [&](auto condition) {
-    return testenv::waitFor(
-        [&] {
-          QCoreApplication::processEvents();
-          return condition();
-        },
-        std::chrono::seconds(20));
+    return testenv::waitFor([&] { return testenv::pumpEvents(), condition(); },
+                            std::chrono::seconds(20));
   };
   ASSERT_TRUE(spinUntil([&] { return status == "ZR_CMD_PROCESSING"; }));
   EXPECT_EQ(caption, "ZService : Model X");

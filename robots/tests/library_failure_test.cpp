@@ -13,18 +13,7 @@
 namespace harneltest {
 namespace {
 
-class LibraryFailure : public HarnelTest {
- protected:
-  // Pumps events until `done` holds (bounded).
-  static bool pumpUntil(const std::function<bool()>& done) {
-    return testenv::waitFor(
-        [&] {
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-          return done();
-        },
-        30s);
-  }
-};
+using LibraryFailure = HarnelTest;
 
 TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
   ASSERT_TRUE(world_->setFault("RobotLibraryStart", "400"));

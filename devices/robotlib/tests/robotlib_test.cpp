@@ -1,19 +1,22 @@
 // The robot library on the default simulated world: discovery, EEPROM, moves
-// with their natural outcomes, and results injected through the world.
+// with their natural outcomes, results injected through the world, and the
+// notices of robots plugged in and unplugged.
 #include "devices/robotlib/robotlib.h"
 
 #include <gtest/gtest.h>
 
-#include "devices/sim/world.h"
+#include "devices/robotlib/robot_events.h"
+#include "tests/support/listener.h"
+#include "tests/support/sim_world.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 class RobotLib : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
-    world = *sim::World::open();
-    world->addDiscs(sim::Place::inputBin(1, 1), 2, [] { return sim::Medium::blankDisc(5); });
+    world = testenv::freshWorld();
+    testenv::addBlankDiscs(*world, 2);
     ASSERT_EQ(ZR_Robots_Init(nullptr), 0);
   }
   void TearDown() override { ZR_Robots_Close(); }
@@ -101,6 +104,31 @@ TEST_F(RobotLib, StartFailsWhenTheWorldSaysSo) {
   int count = 0, ids[ZR_MAX_ROBOTS], types[ZR_MAX_ROBOTS];
   unsigned char ready[ZR_MAX_ROBOTS];
   EXPECT_EQ(ZR_Robots_Connect(&count, ids, types, ready), ZR_NOT_STARTED);
+}
+
+TEST(RobotEvents, UnpluggingAndPluggingInTellRemovalAndArrival) {
+  testenv::qtApp();
+  const sim::World world = testenv::freshWorld();
+  EXPECT_EQ(robotlib::pluggedRobots(), std::set<int>{1});
+
+  robotlib::RobotEvents events;
+  int arrived = 0, removed = 0;
+  QObject::connect(&events, &robotlib::RobotEvents::robotArrived, [&] { ++arrived; });
+  QObject::connect(&events, &robotlib::RobotEvents::robotRemoved, [&] { ++removed; });
+  const auto pumpUntil = [](auto done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    return testenv::waitFor([&] { return testenv::pumpEvents(), done(); }, limit);
+  };
+  ASSERT_TRUE(world.setFault("Unplugged.1", "1"));
+  EXPECT_TRUE(pumpUntil([&] { return removed == 1; }));
+  EXPECT_TRUE(robotlib::pluggedRobots().empty());
+  // A change that leaves the same robots plugged in tells nothing.
+  ASSERT_TRUE(world.setFault("NotReady.1", "1"));
+  ASSERT_TRUE(world.clearFault("Unplugged.1"));
+  EXPECT_TRUE(pumpUntil([&] { return arrived == 1; }));
+  ASSERT_TRUE(world.clearFault("NotReady.1"));
+  EXPECT_FALSE(pumpUntil([&] { return arrived + removed > 2; }, std::chrono::milliseconds(300)));
+  EXPECT_EQ(arrived, 1);
+  EXPECT_EQ(removed, 1);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// A thread of its own that runs jobs one at a time, in the order they were
+// posted: the robots manager's mailbox sends and window searches, so that a
+// caller that stops reading costs this thread a time-out, never the main
+// thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace robots {
+
+class SendQueue {
+ public:
+  SendQueue();
+  // Runs what is still queued, then ends the thread.
+  ~SendQueue();
+  SendQueue(const SendQueue&) = delete;
+  SendQueue& operator=(const SendQueue&) = delete;
+
+  void post(std::function<void()> job);
+  // Waits until every job posted so far has run, at most `timeout`.
+  void drain(std::chrono::milliseconds timeout);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  bool busy_ = false;
+  std::thread thread_;
+};
+
+}  // namespace robots

@@ -1,0 +1,70 @@
+// The running robots manager's owner (see harnel_app.h).
+#include "robots/harnel/harnel_app.h"
+
+#include "platform/core/process.h"
+#include "robots/engine/device_changes.h"
+#include "robots/harnel/handover.h"
+
+namespace robots {
+
+HarnelApp::HarnelApp(plat::mailbox::Claim claim, std::vector<std::string> args, QObject* parent)
+    : QObject(parent),
+      args_(std::move(args)),
+      receiver_(std::make_unique<plat::mailbox::Receiver>(std::move(claim))) {
+  for (const std::string& arg : args_) showWindow_ |= arg == "UI";
+  showWindow_ = showWindow_ && plat::startedShow() == plat::Show::Normal;
+
+  // Every message to this caption is a command text; its kind is not looked at.
+  connect(receiver_.get(), &plat::mailbox::Receiver::received, this,
+          [this](quint32, const QByteArray& bytes) {
+            engine_.ReceiveCommand(std::string_view(bytes.constData(), bytes.size()));
+          });
+  connect(&engine_, &RobotManager::traceLine, this, &HarnelApp::appendTrace);
+  connect(&engine_, &RobotManager::statusLine, this, [this](int panel, const QString& line) {
+    status_[panel == 0 ? 0 : 1] = line;
+    emit statusChanged();
+  });
+  connect(&engine_, &RobotManager::closeRequested, this, &HarnelApp::closeProgram);
+  wireNotices();
+}
+
+HarnelApp::~HarnelApp() { engine_.FormClose(); }
+
+void HarnelApp::wireNotices() {
+  DeviceChanges& devices = engine_.deviceChanges();
+  connect(&robotEvents_, &robotlib::RobotEvents::robotArrived, this,
+          [&devices] { devices.robotArrived(); });
+  connect(&robotEvents_, &robotlib::RobotEvents::robotRemoved, this,
+          [&devices] { devices.robotRemoved(); });
+  connect(&mediaEvents_, &drives::MediaEvents::volumeArrived, this,
+          [&devices](quint32 mask) { devices.volumeArrived(mask); });
+  connect(&mediaEvents_, &drives::MediaEvents::volumeRemoved, this, [&devices](quint32 mask) {
+    // A letter that is still an optical drive only had its disc taken out.
+    devices.volumeRemoved(mask, drives::DriveMap::load().isOptical(firstLetter(mask)));
+  });
+}
+
+void HarnelApp::start() { engine_.start(argumentTextOf(args_)); }
+
+void HarnelApp::appendTrace(const QString& line) {
+  trace_.append(line.split('\n'));
+  if (trace_.size() > kTraceMax) trace_.erase(trace_.begin() + 1, trace_.begin() + 101);
+  emit traceChanged();
+}
+
+void HarnelApp::trayClicked(Clock::time_point now) {
+  const bool twice = lastTrayClick_ && now - *lastTrayClick_ < std::chrono::milliseconds(500);
+  lastTrayClick_ = now;
+  if (twice) emit aboutRequested();
+}
+
+void HarnelApp::exitChosen() { engine_.popExitClick(); }
+
+void HarnelApp::closeProgram() {
+  if (finished_ || !engine_.FormCloseQuery()) return;  // retried once the robot thread is idle
+  engine_.FormClose();
+  finished_ = true;
+  emit finished();
+}
+
+}  // namespace robots
