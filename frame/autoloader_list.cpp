@@ -3,7 +3,6 @@
 #include "frame/autoloader_list.h"
 
 #include "frame/day_log.h"
-#include "frame/host.h"
 #include "frame/suite_folders.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
@@ -31,7 +30,7 @@ std::string cut(std::optional<std::string> value, std::size_t room) {
 
 }  // namespace
 
-AutoloaderList::AutoloaderList(FrameHost& host, QObject* parent) : QObject(parent), host_(host) {
+AutoloaderList::AutoloaderList(QObject* parent) : QObject(parent) {
   tmrCheckRobot.setSingleShot(true);
   tmrCheckRobot.setInterval(plat::scaledMs(10));
   connect(&tmrCheckRobot, &QTimer::timeout, this, &AutoloaderList::tmrCheckRobotTimer);
@@ -75,7 +74,7 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
     writers[i].bPresent = false;
   }
 
-  // 2. The robot tree; without it the host's list is left as it was.
+  // 2. The robot tree; without it the owner's list is left as it was.
   const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kRobotTreeKey);
   if (!tree) return;
 
@@ -164,40 +163,52 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
   }
   if (!devices.empty()) deviceIndex = 0;
 
-  // 4. The host's combo box.
+  // 4. The owner's combo box.
   std::vector<std::string> names;
   for (const RobotNode& node : robots) {
     names.push_back(node.callName);
     FrameLog("Find autoloader [" + node.callName + "]");
   }
-  host_.setAutoloaderNames(names);
+  const bool anyOnline = !names.empty();
+  listNames(std::move(names));
   // 5.
-  host_.startAutoloadersChange();
+  emit autoloadersChanged();
   // 6.
   if (selectionFound) {
-    host_.selectAutoloaderIndex(selectionIndex);
+    chooseIndex(selectionIndex);
   } else if (!szSelectedAutoloader.empty()) {
-    host_.startAutoloaderOffline();
+    emit selectedAutoloaderOffline();
     return;
   }
   // 7.
   emit scanShown();
   // 8.
-  if (!names.empty()) {
-    host_.enableAutoloaders(true);
-    host_.selectAutoloaderIndex(selectionIndex);
-    host_.startAutoloadersChange();
-    host_.showModelLabel(true);
+  if (anyOnline) {
+    emit autoloadersEnabled(true);
+    chooseIndex(selectionIndex);
+    emit autoloadersChanged();
+    emit modelLabelShown(true);
   } else {
-    host_.showModelLabel(false);
-    host_.enableAutoloaders(false);
-    host_.setAutoloaderNames({noAutoloaderText});
-    host_.selectAutoloaderIndex(0);
+    emit modelLabelShown(false);
+    emit autoloadersEnabled(false);
+    listNames({noAutoloaderText});
+    chooseIndex(0);
   }
 }
 
+void AutoloaderList::listNames(std::vector<std::string> names) {
+  autoloaderNames_ = std::move(names);
+  autoloaderIndex_ = -1;
+  emit autoloaderNamesListed(autoloaderNames_);
+}
+
+void AutoloaderList::chooseIndex(int index) {
+  autoloaderIndex_ = index;
+  emit autoloaderIndexChosen(index);
+}
+
 void AutoloaderList::SelectAutoloader(bool /*byName*/, const std::string& /*name*/) {
-  const int index = host_.autoloaderIndex();
+  const int index = autoloaderIndex_;
   if (index < 0 || index >= static_cast<int>(robots.size())) return;
   szSelectedAutoloader = std::string(plat::cutUtf8(robots[std::size_t(index)].id, 127));
   emit monitorText(QString::fromStdString(szSelectedAutoloader));

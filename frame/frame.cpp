@@ -3,7 +3,6 @@
 
 #include <ctime>
 
-#include "frame/host.h"
 #include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -13,19 +12,14 @@
 
 namespace frame {
 
-Frame::Frame(FrameHost& host, const AppInfo& app, QObject* parent)
-    : QObject(parent),
-      router(host),
-      autoloaders(host),
-      driveWatch(host, autoloaders),
-      trayWatch(host),
-      host_(host),
-      app_(app) {
+Frame::Frame(const FrameQueries& owner, const AppInfo& app, QObject* parent)
+    : QObject(parent), driveWatch(autoloaders), trayWatch(owner), owner_(owner), app_(app) {
   tmrHarnelClosed.setSingleShot(true);
   tmrHarnelClosed.setInterval(plat::scaledMs(5));
   connect(&router, &MessageRouter::terminateReceived, &tmrHarnelClosed,
           qOverload<>(&QTimer::start));
-  connect(&tmrHarnelClosed, &QTimer::timeout, this, [this] { host_.Close(); });
+  connect(&tmrHarnelClosed, &QTimer::timeout, this, &Frame::robotsManagerEnded);
+  connect(&driveWatch, &DriveWatch::discReady, this, &Frame::discReady);
 }
 
 Frame::~Frame() = default;
@@ -62,9 +56,12 @@ std::string Frame::AppendLogLine(std::string_view text) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d ", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  const plat::NotifyMessage record = plat::makeLogInfo("Kestrin", host_.caption(), text);
-  router.relay(plat::COPYDATA_NOTIFY, plat::packNotify(record));
+  sendToListeners(plat::makeLogInfo("Kestrin", owner_.caption(), text));
   return stamp + std::string(text);
+}
+
+void Frame::sendToListeners(const plat::NotifyMessage& record) {
+  router.relay(plat::COPYDATA_NOTIFY, plat::packNotify(record));
 }
 
 }  // namespace frame

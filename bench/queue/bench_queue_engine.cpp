@@ -98,8 +98,8 @@ RunResult runOnce(int run) {
   RobotQueue* robot = queues.addAutoloaderQueue(kRobot, "Bench Robot", "Velmora DiscRobot");
   robot->szStyle = "Writer only";
   queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
-  JobEngine::Writers writers{};
-  JobEngine::Printers printers{};
+  frame::WriterSlots writers{};
+  frame::PrinterSlots printers{};
   for (char letter : {'E', 'F'}) {
     auto& w = writers[letter - 'A'];
     plat::copyToField(w.szAutoloaderKey, kRobot);

@@ -1,6 +1,6 @@
 // Kestrin, the queue manager: single-instance start with the hand-over of a
-// second start's arguments, then the main window over the queues and the
-// job engine.
+// second start's arguments, then the queue manager (QueueManager) and its
+// main window.
 #include <QApplication>
 #include <cstdio>
 #include <string>
@@ -10,8 +10,8 @@
 #include "frame/day_log.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
-#include "queue/kestrin/handover.h"
 #include "queue/kestrin/main_form.h"
+#include "queue/manager/handover.h"
 
 namespace {
 
@@ -56,13 +56,15 @@ int main(int argc, char** argv) {
   frame::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);
   frame::UseProgramLanguage(programPath);
 
-  kestrin::TfrmMain form(app, args);
+  kestrin::QueueManager manager(app, args);
   std::string error;
-  if (!form.FormCreate(&error)) {
+  if (!manager.start(&error)) {
     // Another instance claimed the caption in the meantime: it gets the text.
     if (const int handed = handOver(text); handed >= 0) return handed;
     std::fprintf(stderr, "Kestrin: %s\n", error.c_str());
     return 1;
   }
+  kestrin::TfrmMain form(manager, app);
+  QObject::connect(&manager, &kestrin::QueueManager::closed, &application, &QCoreApplication::quit);
   return application.exec();
 }

@@ -128,8 +128,8 @@ class EngineTest : public ::testing::Test {
 
   QueueData queues;
   RobotQueue* robot = nullptr;
-  JobEngine::Writers writers{};
-  JobEngine::Printers printers{};
+  frame::WriterSlots writers{};
+  frame::PrinterSlots printers{};
   FakePorts ports;
   std::unique_ptr<JobEngine> engine;
   std::uint64_t serial = 0;
@@ -176,7 +176,7 @@ TEST_F(EngineTest, RunsAJobFromReservationToTheHistory) {
   EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
   answer(kRobot, "Release", "OK");
   EXPECT_FALSE(robot->bRobotReserved);
-  for (const auto& w : writers) EXPECT_EQ(w.pJob, nullptr);
+  for (int i = 0; i < frame::kDriveLetters; ++i) EXPECT_EQ(engine->writerJob(i), nullptr);
   EXPECT_TRUE(settle([&] { return !ports.sent.empty(); }));
   EXPECT_EQ(plat::actionText(ports.sent.front()), "BurnerInfo");
 }
@@ -235,7 +235,7 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   answer("F:", "load", "OK", " ");
   engine->OnDiscReady('F', true);
   queues.removeJob(*job());
-  for (const auto& w : writers) EXPECT_EQ(w.pJob, nullptr);
+  for (int i = 0; i < frame::kDriveLetters; ++i) EXPECT_EQ(engine->writerJob(i), nullptr);
   answer("E:", "unload", "OK");
   settleFor(50);
   engine->TestrelNotify(rec("Testrel", "F:", "", "DVD-R", "Blank\n4489.00 MB"));
@@ -243,8 +243,8 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   EXPECT_EQ(ports.robotCommands().back(), "reject F:");
   answer("F:", "reject", "OK");
   EXPECT_EQ(loads(), 2);
-  EXPECT_EQ(writers['E' - 'A'].nState, kWriterIdle);
-  EXPECT_EQ(writers['F' - 'A'].nState, kWriterIdle);
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterIdle);
+  EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterIdle);
 }
 
 TEST_F(EngineTest, AJobTheEngineCannotRunEndsAbortedAndTheNextOneStarts) {
@@ -321,9 +321,10 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
       EXPECT_EQ(ports.robotCommands().back(), "reject E:");
     }
     EXPECT_GT(ports.started.size(), before);
-    // Clear the stage for the next case.
+    // Clear the stage for the next case: a fresh engine has idle writers.
     queues.removeJob(*queues.findJobBySerial(serial));
-    for (int i : {'E' - 'A', 'F' - 'A'}) writers[i].nState = kWriterIdle;
+    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
+    engine->minimumWait = std::chrono::milliseconds(0);
     robot->bRobotReserved = false;
     robot->bJobProcessing = false;
     ports.started.clear();

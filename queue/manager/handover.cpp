@@ -1,5 +1,5 @@
 // Hand-over of a second start's arguments, and the tray test.
-#include "queue/kestrin/handover.h"
+#include "queue/manager/handover.h"
 
 #include <chrono>
 #include <thread>
