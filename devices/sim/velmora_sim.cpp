@@ -210,10 +210,8 @@ int cmdAdd(const std::vector<std::string>& args) {
     if (args[i] == "--recorded")
       recorded = true;
     else if (args[i] == "--robot" && i + 1 < args.size()) {
-      char* end = nullptr;
-      const long n = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end || n < 1) return usage("not a library number: " + args[i], addHelp());
-      robot = static_cast<int>(n);
+      robot = plat::parseNumber<int>(args[++i], 1);
+      if (!robot) return usage("not a library number: " + args[i], addHelp());
     } else if (args[i].rfind("--", 0) == 0)
       return usage("unknown option: " + args[i], addHelp());
     else
@@ -230,19 +228,12 @@ int cmdAdd(const std::vector<std::string>& args) {
     kind = Place::Kind::OutputBin, number = bin.substr(6);
   else
     return usage("not a bin: " + positional[0] + " (input, input2, output ...)", addHelp());
-  int index = 1;
-  if (!number.empty()) {
-    char* end = nullptr;
-    const long n = std::strtol(number.c_str(), &end, 10);
-    if (*end || n < 1 || n > 10) return usage("not a bin: " + positional[0], addHelp());
-    index = static_cast<int>(n);
-  }
+  const auto index = number.empty() ? 1 : plat::parseNumber<int>(number, 1, 10);
+  if (!index) return usage("not a bin: " + positional[0], addHelp());
   const auto type = sim::discTypeByName(positional[1]);
   if (!type) return usage("unknown disc type: " + positional[1], addHelp());
-  char* end = nullptr;
-  const long count = std::strtol(positional[2].c_str(), &end, 10);
-  if (positional[2].empty() || *end || count < 1 || count > 100000)
-    return usage("not a disc count: " + positional[2], addHelp());
+  const auto count = plat::parseNumber<int>(positional[2], 1, 100000);
+  if (!count) return usage("not a disc count: " + positional[2], addHelp());
 
   const auto world = openWorld();
   if (!world) return kFailed;
@@ -250,21 +241,21 @@ int cmdAdd(const std::vector<std::string>& args) {
     std::cerr << "velmora-sim: the world has no robots\n";
     return kFailed;
   }
-  const Place place{kind, robot.value_or(world->robots().front().library), index, 0};
+  const Place place{kind, robot.value_or(world->robots().front().library), *index, 0};
   if (!world->placeExists(place)) {
     std::cerr << "velmora-sim: no such bin: " << place.describe() << "\n";
     return kFailed;
   }
   std::string error;
   const int added = world->addDiscs(
-      place, static_cast<int>(count),
+      place, *count,
       [&] {
         return recorded ? sim::Medium::recordedDisc(*type, 2048) : sim::Medium::blankDisc(*type);
       },
       &error);
   std::cout << "Added " << added << " " << sim::discTypeText(*type) << " to " << place.describe()
             << " (" << world->discCount(place) << " discs now)\n";
-  if (added != count) {
+  if (added != *count) {
     std::cerr << "velmora-sim: " << error << "\n";
     return kFailed;
   }

@@ -14,8 +14,9 @@
 namespace plat {
 namespace {
 
+// The drive letter A..Z of `c` in any case, or 0.
 char upperLetter(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  c = upperAscii(c);
   return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 
@@ -35,7 +36,7 @@ std::filesystem::path mountPointOf(const std::string& device) {
         if (target[i] == '\\' && i + 3 < target.size()) {
           const std::string octal = target.substr(i + 1, 3);
           if (octal.find_first_not_of("01234567") == std::string::npos) {
-            decoded.push_back(static_cast<char>(std::stoi(octal, nullptr, 8)));
+            decoded.push_back(static_cast<char>(*parseNumber<int>(octal, 0, 0777, 8)));
             i += 3;
             continue;
           }

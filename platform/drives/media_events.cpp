@@ -3,6 +3,7 @@
 #include "platform/drives/media_events.h"
 
 #include "devices/sim/world.h"
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/drives/backends.h"
 #include "platform/drives/udev_watch.h"
@@ -16,7 +17,7 @@ constexpr long long kRescanMs = 2000;
 }  // namespace
 
 quint32 MediaEvents::unitMask(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = upperAscii(letter);
   if (letter < 'A' || letter > 'Z') return 0;
   return quint32{1} << (letter - 'A');
 }

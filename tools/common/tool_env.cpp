@@ -8,30 +8,15 @@
 #include <system_error>
 
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 namespace tools {
 namespace {
 
-std::tm localNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return tm;
-}
-
-std::string format(const char* fmt, int a, int b, int c) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, a, b, c);
-  return buf;
-}
-
-std::string timeStamp(const std::tm& tm) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
+using plat::format;
+using plat::localNow;
+using plat::logTimeStamp;
 
 std::filesystem::path dayFolder(const std::filesystem::path& logFolder, const std::tm& tm) {
   char day[8];
@@ -90,7 +75,7 @@ void DayLog::write(std::string_view message) {
   if (!out) return;
   if (!append) out << header << "\r\n\r\n";
   // Entries are kept to one line buffer's worth, as the other programs' logs.
-  out << timeStamp(tm) << ' ' << message.substr(0, 2000) << "\r\n";
+  out << logTimeStamp(tm) << ' ' << message.substr(0, 2000) << "\r\n";
 }
 
 std::filesystem::path startToolLibraryLog(const std::filesystem::path& logFolder,
@@ -101,7 +86,7 @@ std::filesystem::path startToolLibraryLog(const std::filesystem::path& logFolder
       dayFolder(logFolder, tm) /
       (std::string(prefix) + format("_%02d%02d%02d.log", tm.tm_hour, tm.tm_min, tm.tm_sec));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << timeStamp(tm) << "\n";
+  out << logTimeStamp(tm) << "\n";
   return out ? path : std::filesystem::path{};
 }
 
@@ -127,7 +112,7 @@ std::filesystem::path startNumberedLibraryLog(const std::filesystem::path& logFo
       std::filesystem::remove(path, ec);
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << timeStamp(tm) << "\n";
+    out << logTimeStamp(tm) << "\n";
     return out ? path : std::filesystem::path{};
   }
   return {};

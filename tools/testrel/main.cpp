@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/burnlib/burn.h"
+#include "platform/core/text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
@@ -47,7 +48,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   auto line = tools::parseToolCommandLine(args);
-  line.target = tools::upperCase(line.target);
+  line.target = plat::upperCase(line.target);
   tools::Reporter reporter(line.caller, "Testrel", line.target, line.action);
   log.write("Application started " + std::string(kVersion) + " for [" + line.caller + "]");
   std::printf("Target: %s\n", line.target.c_str());

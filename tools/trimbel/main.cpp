@@ -10,6 +10,7 @@
 
 #include "devices/burnlib/burn.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "tools/common/command_line.h"
 #include "tools/common/disc_probe.h"
@@ -222,8 +223,7 @@ class DataBurner {
 
   // The probe and the checks before writing; the failure class on false.
   bool prepare(std::string& failure) {
-    const char letter =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(line_.target[0])));
+    const char letter = plat::upperAscii(line_.target[0]);
     disc_ = {};
     disc_.driveText = std::string(1, letter) + ":";
     trace(disc_.driveText);
