@@ -1,8 +1,6 @@
 // The frame's widget-free whole (see frame.h).
 #include "frame/frame.h"
 
-#include <ctime>
-
 #include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -31,7 +29,12 @@ bool Frame::FormCreate(std::string* error) {
     if (error) *error = claimError.message;
     return false;
   }
-  router.start(std::move(*claim));
+  FormCreate(std::move(*claim));
+  return true;
+}
+
+void Frame::FormCreate(plat::mailbox::Claim claim) {
+  router.start(std::move(claim));
   const CaptionParts parts = captionParts(router.caption());
   szMailboxTitleTail = parts.tail;
   szMailboxTitleUnderscored = parts.underscored;
@@ -46,16 +49,10 @@ bool Frame::FormCreate(std::string* error) {
           [this](quint32 event, quint32 mask) { driveWatch.OnDeviceChange(event, mask); });
   // The data-to-image program drives no robot: no "Check" at creation.
   if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();
-  return true;
 }
 
 std::string Frame::AppendLogLine(std::string_view text) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d ", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  const std::string stamp = plat::logTimeStamp() + " ";
   sendToListeners(plat::makeLogInfo("Kestrin", owner_.caption(), text));
   return stamp + std::string(text);
 }

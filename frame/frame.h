@@ -41,6 +41,9 @@ class Frame : public QObject {
   // sibling program paths, makes the temporary folder and arms the first
   // "Check". False, with `error`, when the caption cannot be claimed.
   bool FormCreate(std::string* error = nullptr);
+  // The same on a caption the program claimed already (a single-instance
+  // start that claimed it or handed its arguments over).
+  void FormCreate(plat::mailbox::Claim claim);
 
   const std::string& szMailboxTitle() const { return router.caption(); }
   std::string szMailboxTitleTail;

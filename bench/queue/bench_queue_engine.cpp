@@ -147,7 +147,7 @@ RunResult runOnce(int run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int runs = argc > 1 ? plat::parseNumber<int>(argv[1], 1).value_or(3) : 3;
   // A private world of folders, so the benchmark touches nothing of the user.
   char pattern[] = "/tmp/bench-queue-XXXXXX";
   const char* root = mkdtemp(pattern);

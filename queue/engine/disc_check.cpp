@@ -1,11 +1,10 @@
 // A writer's disc check: the disc-information tool on the reported disc, the
 // decision on its answer (burn, erase or reject), and the start of the
 // burner of the job's type or of the eraser.
-#include <cstdlib>
 #include <vector>
 
 #include "platform/core/process.h"
-#include "queue/engine/engine_text.h"
+#include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
 
@@ -69,27 +68,28 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   const std::string drive = this->drive();
   const std::string& discType = reply.result;
   const std::vector<std::string> info = lines(reply.info);
-  ports.diagLog(
-      format("TestrelNotify: [%s] [%s] [%s] ", drive.c_str(), discType.c_str(), info[0].c_str()) +
-      (info.size() > 1 ? info[1] : std::string()));
+  ports.diagLog(plat::format("TestrelNotify: [%s] [%s] [%s] ", drive.c_str(), discType.c_str(),
+                             info[0].c_str()) +
+                (info.size() > 1 ? info[1] : std::string()));
   if (discType == "Empty") {
     awaitingDisc_ = false;
-    return rejectDisc(format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
+    return rejectDisc(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
   }
   const JobRecord& rec = job->rec;
   if (wrongKind(rec, discType)) {
-    const std::string line = format("[%s] disc required, not %s", rec.szDiscType, discType.c_str());
+    const std::string line =
+        plat::format("[%s] disc required, not %s", rec.szDiscType, discType.c_str());
     ports.userLog(line);
     ports.diagLog(line);
-    ports.userLog(format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
+    ports.userLog(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
     engine_->RejectDisc(drive);
     return;
   }
   if (contains(reply.info, "Blank") && info.size() > 1 && rec.bBD) {
-    const long megabytes = std::strtol(info[1].c_str(), nullptr, 10);
+    const long megabytes = plat::leadingNumber<long>(info[1]).value_or(0);
     if ((rec.bDL && megabytes < 40000) || (rec.bXL && megabytes < 80000))
       return rejectDisc(
-          format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
+          plat::format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
   }
   if (info[0] == "Blank") {
     setState(kWriterWorking);
@@ -102,16 +102,17 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     });
     return;
   }
-  ports.diagLog(format("Disc in [%s] [%s] is not blank", drive.c_str(), discType.c_str()));
+  ports.diagLog(plat::format("Disc in [%s] [%s] is not blank", drive.c_str(), discType.c_str()));
   if (!rec.bAutoErase) {
-    ports.userLog(format("[%s] %s disc is not blank", ports.caption().c_str(), rec.szDiscType));
-    return rejectDisc(
-        format("Reject Writer [%s] when is not Auto-erase to %s", drive.c_str(), discType.c_str()));
+    ports.userLog(
+        plat::format("[%s] %s disc is not blank", ports.caption().c_str(), rec.szDiscType));
+    return rejectDisc(plat::format("Reject Writer [%s] when is not Auto-erase to %s", drive.c_str(),
+                                   discType.c_str()));
   }
   if (!contains(discType, "RW") && !contains(discType, "RE")) {
-    ports.userLog(format("[%s] This disc is not capable to erase", ports.caption().c_str()));
-    return rejectDisc(
-        format("Reject Writer [%s] when is Auto-erase to %s", drive.c_str(), discType.c_str()));
+    ports.userLog(plat::format("[%s] This disc is not capable to erase", ports.caption().c_str()));
+    return rejectDisc(plat::format("Reject Writer [%s] when is Auto-erase to %s", drive.c_str(),
+                                   discType.c_str()));
   }
   startEraser(discType);
 }
@@ -126,21 +127,21 @@ void WriterCycle::startBurner(Job& job) {
   if (type == "Burn Data") {
     tool = Tool::Trimbel;
     hidden = false;
-    line = format("Calling Trimbel to burn disc in [%s]", drive.c_str());
+    line = plat::format("Calling Trimbel to burn disc in [%s]", drive.c_str());
   } else if (type == "Burn Image" || type == "Copy Disc") {
     tool = Tool::Corvath;
     if (job.rec.bEmulate) action = "EMULATE";
     source = job.rec.szImageFile;
   } else if (type == "Burn Audio" || type == "Copy Audio CD") {
     tool = Tool::Sundral;
-    line = format("Calling Sundral to burn disc in [%s]", drive.c_str());
+    line = plat::format("Calling Sundral to burn disc in [%s]", drive.c_str());
   } else if (type == "Burn Video") {
     tool = Tool::Lumerra;
-    line = format("Call Lumerra to burn disc in [%s]", drive.c_str());
+    line = plat::format("Call Lumerra to burn disc in [%s]", drive.c_str());
   } else {
     workerBusy_ = false;
     engine_->RejectDisc(drive);
-    engine_->abortJob(job, format("no burner for the job type [%s]", type.c_str()));
+    engine_->abortJob(job, plat::format("no burner for the job type [%s]", type.c_str()));
     return;
   }
   const std::vector<std::string> args{"--CALLER", ports.caption(), "--action", action,
@@ -155,14 +156,15 @@ void WriterCycle::startBurner(Job& job) {
   // goes out and the job ends visibly instead of rejecting every disc.
   workerBusy_ = false;
   engine_->RejectDisc(drive);
-  engine_->abortJob(job, format("%s could not be started: %s", toolName(tool), error.c_str()));
+  engine_->abortJob(job,
+                    plat::format("%s could not be started: %s", toolName(tool), error.c_str()));
 }
 
 void WriterCycle::startEraser(const std::string& discType) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   const std::string line =
-      format("Calling Eraser to erase [%s] in [%s]", discType.c_str(), drive.c_str());
+      plat::format("Calling Eraser to erase [%s] in [%s]", discType.c_str(), drive.c_str());
   ports.diagLog(line);
   ports.userLog(line);
   const std::vector<std::string> args{"--CALLER", ports.caption(), "--action",
@@ -173,7 +175,7 @@ void WriterCycle::startEraser(const std::string& discType) {
   if (ports.startTool(Tool::Eraser, args, true, &error)) return;
   workerBusy_ = false;
   ports.userLog(
-      format("[%s] Eraser could not be started: %s", ports.caption().c_str(), error.c_str()));
+      plat::format("[%s] Eraser could not be started: %s", ports.caption().c_str(), error.c_str()));
   engine_->RejectDisc(drive);
 }
 

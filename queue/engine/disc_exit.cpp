@@ -6,7 +6,6 @@
 #include "frame/suite_folders.h"
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
-#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
 
@@ -41,7 +40,7 @@ void JobEngine::RejectDisc(const std::string& drive) {
   robotCommand("reject", drive);
   if (writer) writer->setState(kWriterRejectSent);
   const std::string line =
-      format("[%s] Rejecting disc from writer %s", ports_.caption().c_str(), drive.c_str());
+      plat::format("[%s] Rejecting disc from writer %s", ports_.caption().c_str(), drive.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
 }
@@ -61,7 +60,7 @@ void JobEngine::UnloadDisc(const std::string& drive) {
   if (ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
   robotCommand("unload", drive);
   if (writer) writer->setState(kWriterUnloadSent);
-  const std::string line = format("Unloading disc from [%s]", drive.c_str());
+  const std::string line = plat::format("Unloading disc from [%s]", drive.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
   later(100, [this, drive] {
@@ -98,7 +97,7 @@ void JobEngine::sendRejectInfo(const std::string& drive) {
 void JobEngine::MoveJobToHistory(Job& job) {
   const std::string title = job.rec.szJobTitle;
   const std::string line =
-      format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
+      plat::format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
   const fs::path jobFile = job.rec.szJobFile;
@@ -112,8 +111,8 @@ void JobEngine::MoveJobToHistory(Job& job) {
   std::string error;
   if (!queues_.moveJobToHistory(job, &error)) {
     // The job stays in its list with its files; the line says why.
-    ports_.userLog(format("[%s] Job [%s] stays in its queue: %s", ports_.caption().c_str(),
-                          title.c_str(), error.c_str()));
+    ports_.userLog(plat::format("[%s] Job [%s] stays in its queue: %s", ports_.caption().c_str(),
+                                title.c_str(), error.c_str()));
     return;
   }
   removeJobFiles(before);

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/core/text.h"
-#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_reader.h"
 
@@ -18,22 +17,22 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot || robot->isHistory()) return;
   robot->bJobProcessing = false;
-  ports_.diagLog(format("Setting JobProcessing off to [%s]", robot->szCallName.c_str()));
+  ports_.diagLog(plat::format("Setting JobProcessing off to [%s]", robot->szCallName.c_str()));
 
   // One running job per robot: Processing, Out of Discs or Canceling.
   for (auto& job : robot->JobList) {
     const JobStatus s = job->rec.status();
     if (s == JobStatus::Processing || s == JobStatus::OutOfDiscs || s == JobStatus::Canceling) {
-      ports_.diagLog(format("[%s] Job %s is marked still in processing.", robot->szCallName.c_str(),
-                            job->rec.szJobTitle));
+      ports_.diagLog(plat::format("[%s] Job %s is marked still in processing.",
+                                  robot->szCallName.c_str(), job->rec.szJobTitle));
       robot->bJobProcessing = true;
       return;
     }
   }
   bool started = false;
   if (Job* waiting = robot->firstJob(JobStatus::Waiting)) {
-    ports_.diagLog(format("Setting JobProcessing on to [%s] with waiting job %s",
-                          robot->szCallName.c_str(), waiting->rec.szJobTitle));
+    ports_.diagLog(plat::format("Setting JobProcessing on to [%s] with waiting job %s",
+                                robot->szCallName.c_str(), waiting->rec.szJobTitle));
     robot->bJobProcessing = true;
     started = true;
     StartJob(*waiting);
@@ -53,22 +52,22 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
 void JobEngine::StartJob(Job& job) {
   plat::copyToField(job.rec.szStartTime, jobTimeStamp());
   setStatus(job, JobStatus::Processing);
-  ports_.diagLog(format("Process NewJob [%s]", job.rec.szJobTitle));
+  ports_.diagLog(plat::format("Process NewJob [%s]", job.rec.szJobTitle));
   const std::string type = job.rec.szJobType;
   RobotQueue* robot = robotOf(job);
   if (!isKnownJobType(type)) {
-    abortJob(job, format("unknown job type [%s]", type.c_str()));
+    abortJob(job, plat::format("unknown job type [%s]", type.c_str()));
     return;
   }
   if (type == "Burn Audio") NormalizeAudioJob(job.rec.szJobFile, ports_);
 
   bindDevices(job);
   queues_.saveJobState(job);
-  ports_.userLog(format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
+  ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
 
   const std::string style = robot ? robot->szStyle : std::string();
   if (style != "Writer only" && style != "Writer-Printer") {
-    abortJob(job, format("no disc cycle for a robot of the style [%s]", style.c_str()));
+    abortJob(job, plat::format("no disc cycle for a robot of the style [%s]", style.c_str()));
     return;
   }
   if (robotWriters(job.robotId).empty()) {
@@ -107,8 +106,8 @@ void JobEngine::LoadNextDisc(Job& job) {
 void JobEngine::endCanceledJob(Job& job) {
   const RobotQueue* robot = robotOf(job);
   if (robot->nDiscsInRobot > 0 || writersBusy(job)) return;
-  ports_.diagLog(
-      format("Setting JobProcessing off to [%s] due to no disc in it", robot->szCallName.c_str()));
+  ports_.diagLog(plat::format("Setting JobProcessing off to [%s] due to no disc in it",
+                              robot->szCallName.c_str()));
   const std::string robotId = job.robotId;
   setStatus(job, JobStatus::Finished);
   unbindJob(job);
@@ -144,10 +143,11 @@ void JobEngine::abortJob(Job& job, const std::string& why) {
   setStatus(job, JobStatus::Aborted);
   queues_.saveJobState(job);
   const std::string line =
-      format("[%s] Job %s is aborted by error.", callNameOf(job).c_str(), job.rec.szJobTitle);
+      plat::format("[%s] Job %s is aborted by error.", callNameOf(job).c_str(), job.rec.szJobTitle);
   ports_.diagLog(line + " " + why);
   ports_.userLog(line);
-  ports_.userLog(format("[%s] %s: %s", ports_.caption().c_str(), job.rec.szJobTitle, why.c_str()));
+  ports_.userLog(
+      plat::format("[%s] %s: %s", ports_.caption().c_str(), job.rec.szJobTitle, why.c_str()));
   emit jobEnded(job.rec.nJobId);
   // Discs of the job still in its writers leave the robot; the robot goes
   // on with its next job once they are out.

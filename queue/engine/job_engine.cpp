@@ -8,7 +8,6 @@
 
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "queue/engine/engine_text.h"
 
 namespace kestrin {
 
@@ -168,8 +167,8 @@ bool JobEngine::robotCommand(const std::string& action, const std::string& targe
   std::string error;
   if (ports_.startTool(Tool::Harnel, args, true, &error)) return true;
   const std::string line =
-      format("[%s] The robots manager could not be started for %s %s: %s", ports_.caption().c_str(),
-             action.c_str(), target.c_str(), error.c_str());
+      plat::format("[%s] The robots manager could not be started for %s %s: %s",
+                   ports_.caption().c_str(), action.c_str(), target.c_str(), error.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
   return false;
@@ -197,15 +196,16 @@ void JobEngine::setAutoCheckDisc(bool on) {
 // ---------------------------------------------------------------- reservation
 
 void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
-  const std::string line =
-      format(reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
+  const std::string line = plat::format(
+      reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
   if (reserve && std::find(reserving_.begin(), reserving_.end(), robotId) == reserving_.end())
     reserving_.push_back(robotId);
   robotCommand(reserve ? "Reserve" : "Release", robotId);
   if (const RobotQueue* robot = queues_.robot(robotId); robot && !robot->isHistory()) {
-    ports_.userLog(format(reserve ? "[%s] Reserving autoloader %s" : "[%s] Releasing autoloader %s",
-                          ports_.caption().c_str(), robot->szCallName.c_str()));
+    ports_.userLog(
+        plat::format(reserve ? "[%s] Reserving autoloader %s" : "[%s] Releasing autoloader %s",
+                     ports_.caption().c_str(), robot->szCallName.c_str()));
   } else {
     ports_.userLog(line);
   }

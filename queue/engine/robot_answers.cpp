@@ -4,7 +4,7 @@
 // eraser's records, and the drive watch's detections.
 #include <algorithm>
 
-#include "queue/engine/engine_text.h"
+#include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 
 namespace kestrin {
@@ -12,7 +12,8 @@ namespace kestrin {
 void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
   const PeerRecord answer(reply);
   if (answer.action == "Check" || answer.action == "Refresh") {
-    ports_.sharedLog(format("[%s] Harnel notify to check dll info", ports_.caption().c_str()));
+    ports_.sharedLog(
+        plat::format("[%s] Harnel notify to check dll info", ports_.caption().c_str()));
     return;
   }
   if (answer.action == "Reserve" || answer.action == "Release") {
@@ -41,8 +42,8 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
   reserving_.erase(std::remove(reserving_.begin(), reserving_.end(), id), reserving_.end());
   const bool reserved = answer.result == "OK";
   const std::string line =
-      format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
-             answer.sender.c_str(), robot.szCallName.c_str());
+      plat::format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
+                   answer.sender.c_str(), robot.szCallName.c_str());
   ports_.userLog(line);
   if (reserved) robot.bRobotReserved = true;
   ports_.sharedLog(line);
@@ -54,8 +55,8 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
 void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
   robot.bRobotReserved = false;
   if (answer.result == "OK") {
-    const std::string line =
-        format("[%s] Autoloader %s released", answer.sender.c_str(), robot.szCallName.c_str());
+    const std::string line = plat::format("[%s] Autoloader %s released", answer.sender.c_str(),
+                                          robot.szCallName.c_str());
     ports_.userLog(line);
     ports_.sharedLog(line);
   }
@@ -66,7 +67,7 @@ void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
 // "--AUTOCHECKDISC" on and a load answered "No disc": the listeners hear of
 // it, and the robot tries again by itself.
 void JobEngine::retryWhenOutOfDiscs(const std::string& drive, const std::string& robotId) {
-  ports_.userLog(format("Try to load disc to %s", drive.c_str()));
+  ports_.userLog(plat::format("Try to load disc to %s", drive.c_str()));
   szNoDiscDevice = drive;
   later(10000, [this] {
     ports_.sendToListeners(plat::makeNotify("Kestrin", szNoDiscDevice, "load", "No disc", ""));

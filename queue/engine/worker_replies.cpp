@@ -2,7 +2,7 @@
 // "Sundral") and the eraser. Progress is shown; a finishing "OK" sends the
 // disc on; an "Error" rejects it; an erased disc is checked again after a
 // tray cycle.
-#include "queue/engine/engine_text.h"
+#include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
 
@@ -56,8 +56,8 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
 void WriterCycle::finishDisc(Job& job) {
   if (job.rec.bLabeled) {
     engine_->ports_.userLog(
-        format("[%s] %s: no printer cycle, the disc from %s goes out without its label",
-               engine_->ports_.caption().c_str(), job.rec.szJobTitle, drive().c_str()));
+        plat::format("[%s] %s: no printer cycle, the disc from %s goes out without its label",
+                     engine_->ports_.caption().c_str(), job.rec.szJobTitle, drive().c_str()));
   }
   engine_->UnloadDisc(drive());
 }
@@ -71,8 +71,8 @@ void WriterCycle::eraserRecord(const PeerRecord& record) {
   ports.diagLog(line);
   if (record.result == "Error") {
     workerBusy_ = false;
-    ports.userLog(format("RejectWriter [%s] when EraserMessage %s", record.device.c_str(),
-                         record.result.c_str()));
+    ports.userLog(plat::format("RejectWriter [%s] when EraserMessage %s", record.device.c_str(),
+                               record.result.c_str()));
     engine_->RejectDisc(drive());
   } else if (record.result == "OK") {
     workerBusy_ = false;

@@ -1,7 +1,7 @@
 // The robots manager's answers for a writer: the load (with the empty input
 // bin and the foreign disc), the reject and the unload, with the discs in the
 // robot and the count of done discs kept right on every way.
-#include "queue/engine/engine_text.h"
+#include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
 
@@ -22,26 +22,28 @@ void WriterCycle::loadAnswered(const PeerRecord& answer) {
     // A disc no job loaded sits in the writer (left there by an earlier
     // run): it goes to the reject place and does not count.
     engine_->ports_.diagLog(
-        format("Reject [%s] when there is a disc in it", answer.device.c_str()));
+        plat::format("Reject [%s] when there is a disc in it", answer.device.c_str()));
     if (RobotQueue* robot = engine_->robotOf(*job)) robot->bHasDiscMark = true;
     foreignDisc_ = true;
     setState(kWriterLoaded);
     engine_->RejectDisc(drive());
     return;
   }
-  commandFailed(*job, format("[%s] Failed to load disc to [%s]", engine_->ports_.caption().c_str(),
-                             answer.device.c_str()));
+  commandFailed(*job, plat::format("[%s] Failed to load disc to [%s]",
+                                   engine_->ports_.caption().c_str(), answer.device.c_str()));
 }
 
 void WriterCycle::loaded(Job& job, const PeerRecord& answer) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
-  ports.userLog(format("[%s] Disc loaded in %s", answer.sender.c_str(), answer.device.c_str()));
-  ports.diagLog(format("[%s] Disc loaded in writer [%s]", answer.sender.c_str(), drive.c_str()));
+  ports.userLog(
+      plat::format("[%s] Disc loaded in %s", answer.sender.c_str(), answer.device.c_str()));
+  ports.diagLog(
+      plat::format("[%s] Disc loaded in writer [%s]", answer.sender.c_str(), drive.c_str()));
   ports.setDriveWatchOff(drive[0], false);
   if (RobotQueue* robot = engine_->robotOf(job)) ++robot->nDiscsInRobot;
   awaitDisc();
-  ports.diagLog(format("Set [%s] Timeout Counting flag on", drive.c_str()));
+  ports.diagLog(plat::format("Set [%s] Timeout Counting flag on", drive.c_str()));
   setState(kWriterLoaded);
   if (job.rec.status() == JobStatus::Aborted) {
     // The job ended while the load travelled: the disc goes out again.
@@ -56,7 +58,7 @@ void WriterCycle::noDiscToLoad(Job& job) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   const std::string line =
-      format("[%s] There is no disc to load to %s", ports.caption().c_str(), drive.c_str());
+      plat::format("[%s] There is no disc to load to %s", ports.caption().c_str(), drive.c_str());
   ports.userLog(line);
   ports.diagLog(line);
   setState(kWriterIdle);
@@ -81,14 +83,14 @@ void WriterCycle::rejectAnswered(const PeerRecord& answer) {
   }
   if (answer.result == "OK") {
     engine_->ports_.userLog(
-        format("[%s] Disc rejected from %s", answer.sender.c_str(), answer.device.c_str()));
+        plat::format("[%s] Disc rejected from %s", answer.sender.c_str(), answer.device.c_str()));
     setState(kWriterIdle);
     if (job) engine_->LoadNextDisc(*job);
     return;
   }
   if (!job) return setState(kWriterIdle);
-  commandFailed(*job, format("[%s] Failed to reject disc from [%s]",
-                             engine_->ports_.caption().c_str(), answer.device.c_str()));
+  commandFailed(*job, plat::format("[%s] Failed to reject disc from [%s]",
+                                   engine_->ports_.caption().c_str(), answer.device.c_str()));
 }
 
 void WriterCycle::unloadAnswered(const PeerRecord& answer) {
@@ -104,7 +106,8 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
   if (answer.result != "OK" && !gone) {
     if (!job) return setState(kWriterIdle);
     unloadNotDone(*job, earlierRun);
-    return commandFailed(*job, format("[%s] Failed to unload disc from [%s]",
+    return commandFailed(*job,
+                         plat::format("[%s] Failed to unload disc from [%s]",
                                       engine_->ports_.caption().c_str(), answer.device.c_str()));
   }
   if (earlierRun && robot) ++robot->nDiscsInRobot;  // never counted in by this run
@@ -112,7 +115,7 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
     UnloadJournal::remove(engine_->journalOf(id), drive());
   if (robot && robot->nDiscsInRobot > 0) --robot->nDiscsInRobot;
   const std::string line =
-      format("[%s] Disc unloaded from %s", answer.sender.c_str(), answer.device.c_str());
+      plat::format("[%s] Disc unloaded from %s", answer.sender.c_str(), answer.device.c_str());
   engine_->ports_.userLog(line);
   engine_->ports_.diagLog(line);
   countedDone_ = false;

@@ -6,8 +6,8 @@
 
 #include "frame/device_tables.h"
 #include "platform/core/process.h"
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 
 namespace kestrin {
@@ -20,7 +20,8 @@ PeerRecord::PeerRecord(const plat::NotifyMessage& record)
       info(plat::infoText(record)) {}
 
 std::string PeerRecord::line() const {
-  return format("[%s] %s %s %s", sender.c_str(), device.c_str(), action.c_str(), result.c_str());
+  return plat::format("[%s] %s %s %s", sender.c_str(), device.c_str(), action.c_str(),
+                      result.c_str());
 }
 
 void WriterCycle::attach(JobEngine& engine, int index) {
@@ -76,14 +77,14 @@ bool WriterCycle::load(Job& job, int n) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   if (!engine_->robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
-    commandFailed(
-        job, format("[%s] Failed to load disc to [%s]", ports.caption().c_str(), drive.c_str()));
+    commandFailed(job, plat::format("[%s] Failed to load disc to [%s]", ports.caption().c_str(),
+                                    drive.c_str()));
     return false;
   }
   setState(kWriterLoadSent);
   foreignDisc_ = false;
   countedDone_ = false;
-  const std::string line = format("Loading disc # %d to %s", n, drive.c_str());
+  const std::string line = plat::format("Loading disc # %d to %s", n, drive.c_str());
   ports.userLog(line);
   ports.diagLog(line);
   return true;
@@ -104,13 +105,13 @@ void WriterCycle::discReady() {
   RobotQueue* robot = job ? engine_->robotOf(*job) : nullptr;
   const std::string drive = this->drive();
   if (!job || !robot || !robot->bJobProcessing) {
-    ports.diagLog(format("[%s] Do nothing to %s because JobProcessing is off",
-                         ports.caption().c_str(), drive.c_str()));
+    ports.diagLog(plat::format("[%s] Do nothing to %s because JobProcessing is off",
+                               ports.caption().c_str(), drive.c_str()));
     orphan();
     return;
   }
   setState(kWriterDiscSeen);
-  ports.userLog(format("[%s] Get disc info for %s", ports.caption().c_str(), drive.c_str()));
+  ports.userLog(plat::format("[%s] Get disc info for %s", ports.caption().c_str(), drive.c_str()));
   const std::uint64_t serial = job->serial;
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
@@ -124,9 +125,10 @@ bool WriterCycle::detectTick(bool watchOff) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   ++detectCount_;
-  ports.diagLog(format("Checking writer time out [%s] (%d)", drive.c_str(), detectCount_));
+  ports.diagLog(plat::format("Checking writer time out [%s] (%d)", drive.c_str(), detectCount_));
   if (detectCount_ < 6) return true;
-  ports.userLog(format("[%s] %s failed to detect disc", ports.caption().c_str(), drive.c_str()));
+  ports.userLog(
+      plat::format("[%s] %s failed to detect disc", ports.caption().c_str(), drive.c_str()));
   awaitingDisc_ = false;
   ports.setDriveWatchOff(letter(), true);
   engine_->RejectDisc(drive);
@@ -146,7 +148,7 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
       workerBusy_ = false;
       if (job) {
         const std::string robotId = job->robotId;
-        engine_->abortJob(*job, format("no answer from the tool on %s", drive().c_str()));
+        engine_->abortJob(*job, plat::format("no answer from the tool on %s", drive().c_str()));
         engine_->ResumePendingJobs(robotId);
         job = this->job();
       }
@@ -158,8 +160,8 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
       plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
   if (!awaitsAnswer || now - commandSent_ < answerLimit) return;
   EnginePorts& ports = engine_->ports_;
-  const std::string line = format("[%s] No answer from the robots manager for [%s]",
-                                  ports.caption().c_str(), drive().c_str());
+  const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
+                                        ports.caption().c_str(), drive().c_str());
   if (!job) {
     ports.userLog(line);
     setState(kWriterIdle);
@@ -221,7 +223,7 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   const std::string drive = this->drive();
   if (!finishedCopy) {
     if (!ports.discInDrive(drive[0])) return;
-    ports.diagLog(format("Disc of an earlier run in [%s]", drive.c_str()));
+    ports.diagLog(plat::format("Disc of an earlier run in [%s]", drive.c_str()));
     foreignDisc_ = true;  // never counted as a disc of this run
     engine_->RejectDisc(drive);
     return;
@@ -236,11 +238,11 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
       ports.jobChanged(job->rec.nJobId);
     }
   }
-  ports.diagLog(format("Finished disc of an earlier run in [%s]", drive.c_str()));
+  ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", drive.c_str()));
   journalUnload_ = true;
   setState(kWriterUnloadSent);
   engine_->robotCommand("unload", drive);
-  ports.userLog(format("Unloading disc from [%s]", drive.c_str()));
+  ports.userLog(plat::format("Unloading disc from [%s]", drive.c_str()));
 }
 
 }  // namespace kestrin

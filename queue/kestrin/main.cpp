@@ -12,27 +12,11 @@
 #include "platform/core/files.h"
 #include "queue/kestrin/main_form.h"
 #include "queue/manager/handover.h"
+#include "queue/manager/queue_manager.h"
 
 namespace {
 
 constexpr const char* kDayLogFile = "ZRQueneManager.log";
-
-// Hands the text to a running instance: 0 when it took it, 1 when it refused
-// it, -1 when there is none.
-int handOver(const std::string& text) {
-  std::string why;
-  switch (kestrin::ArgumentHandOver(kestrin::kMailboxCaption, text, &why)) {
-    case kestrin::HandOver::Delivered:
-      return 0;
-    case kestrin::HandOver::Failed:
-      std::fprintf(stderr, "Kestrin: the running queue manager did not take the command: %s\n",
-                   why.c_str());
-      return 1;
-    case kestrin::HandOver::NoInstance:
-      break;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -42,8 +26,14 @@ int main(int argc, char** argv) {
   const auto programPath = plat::programPath();
 
   frame::RegisterVersionKey(app, programPath);
-  const std::string text = kestrin::argumentsText(args);
-  if (const int handed = handOver(text); handed >= 0) return handed;
+  kestrin::StartClaim start =
+      kestrin::claimOrHandOverArguments(kestrin::kMailboxCaption, kestrin::argumentsText(args));
+  if (!start.claim) {
+    if (start.exitCode != 0)
+      std::fprintf(stderr, "Kestrin: the running queue manager did not take the command: %s\n",
+                   start.error.c_str());
+    return start.exitCode;
+  }
 
   // Registered ("INIT") or handed over to a newer version: nothing more to do.
   if (frame::startUp(app, args, programPath) != frame::StartDecision::Run) return 0;
@@ -57,13 +47,7 @@ int main(int argc, char** argv) {
   frame::UseProgramLanguage(programPath);
 
   kestrin::QueueManager manager(app, args);
-  std::string error;
-  if (!manager.start(&error)) {
-    // Another instance claimed the caption in the meantime: it gets the text.
-    if (const int handed = handOver(text); handed >= 0) return handed;
-    std::fprintf(stderr, "Kestrin: %s\n", error.c_str());
-    return 1;
-  }
+  manager.start(std::move(*start.claim));
   kestrin::TfrmMain form(manager, app);
   QObject::connect(&manager, &kestrin::QueueManager::closed, &application, &QCoreApplication::quit);
   return application.exec();

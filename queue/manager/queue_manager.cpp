@@ -88,12 +88,11 @@ void QueueManager::wire() {
   timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
 }
 
-bool QueueManager::start(std::string* error) {
-  if (!frame_.FormCreate(error)) return false;
+void QueueManager::start(plat::mailbox::Claim claim) {
+  frame_.FormCreate(std::move(claim));
   queues_.caption = frame_.szMailboxTitle();
   queues_.build();
   tmrArrangeUI.start();
-  return true;
 }
 
 void QueueManager::close() {

@@ -48,10 +48,9 @@ class QueueManager : public QObject, private frame::FrameQueries {
   QueueManager(const frame::AppInfo& app, std::vector<std::string> args, QObject* parent = nullptr);
   ~QueueManager() override;
 
-  // Claims the mailbox, reads the sibling paths, builds the queues and arms
-  // the first "Check"; false when the caption is taken (another instance
-  // won the race).
-  bool start(std::string* error = nullptr);
+  // On the claimed mailbox caption: reads the sibling paths, builds the
+  // queues and arms the first "Check".
+  void start(plat::mailbox::Claim claim);
   // The program ends: the pump stops and queued messages are dropped; emits
   // closed() once.
   void close();

@@ -40,8 +40,4 @@ bool isKnownJobType(const std::string& jobType);
 std::string refusalReason(const JobRecord& record, const std::vector<jobfile::Line>& lines,
                           int maxCopies);
 
-// The COPIES/TIMEOUT number rule: leading blanks and a sign allowed, digits
-// up to the first non-digit; nothing when no digit is read or it overflows.
-std::optional<int> readNumber(std::string_view text);
-
 }  // namespace kestrin
