@@ -62,8 +62,7 @@ void AutoloaderList::tmrCheckRobotTimer() {
   emit checkStarted(started);
 }
 
-void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
-  // 1. Clear the list and the scan-owned marks.
+void AutoloaderList::clearScan() {
   robots.clear();
   devices.clear();
   deviceIndex = -1;
@@ -73,96 +72,112 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
     printers[i].bUsed = false;
     writers[i].bPresent = false;
   }
+}
 
+// The robot's writers: each that opens fills the slot of its drive letter.
+void AutoloaderList::scanWriters(const plat::RegistryKey& robot, RobotNode& node,
+                                 const std::string& robotPath) {
+  const std::uint32_t writerCount = robot.getDword("Writers").value_or(0);
+  node.info.nWriters = static_cast<std::int32_t>(std::min<std::uint32_t>(writerCount, INT32_MAX));
+  int writerNumber = 0;
+  for (std::uint32_t n = 1; n <= std::min(writerCount, kMaxDevices); ++n) {
+    const std::string name = "Writer" + std::to_string(n);
+    const auto writer = robot.openSubkey(name);
+    if (!writer) continue;
+    const std::string drive = cut(writer->getString(), 128);
+    node.writers.emplace_back(name, drive);
+    const int index = drive.empty() ? -1 : letterIndex(drive[0]);
+    if (index >= 0 && drive[0] >= 'A' && drive[0] <= 'Z') {
+      WriterSlot& slot = writers[index];
+      plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
+      plat::copyToField(slot.szDrive, drive);
+      slot.nWriterNumber = writerNumber;
+      slot.bPresent = true;
+      slot.bBluRay = writer->getDword("BluRay").value_or(0) != 0;
+      plat::copyToField(slot.szAutoloaderKey, node.id);
+      DriveIsOurs[index] = true;
+      WriterPresent[index] = true;
+    }
+    ++writerNumber;
+  }
+}
+
+// The robot's printers: each that opens takes the first free printer slot; a
+// printer seen as a drive ("X:") marks its letter as one of the robots'.
+void AutoloaderList::scanPrinters(const plat::RegistryKey& robot, RobotNode& node,
+                                  const std::string& robotPath) {
+  const std::uint32_t printerCount = robot.getDword("Printers").value_or(0);
+  node.info.nPrinters = static_cast<std::int32_t>(std::min<std::uint32_t>(printerCount, INT32_MAX));
+  for (std::uint32_t n = 1; n <= std::min(printerCount, kMaxDevices); ++n) {
+    const std::string name = "Printer" + std::to_string(n);
+    const auto printer = robot.openSubkey(name);
+    if (!printer) continue;
+    const std::string printerName = cut(printer->getString(), 128);
+    node.printers.emplace_back(name, printerName);
+    for (PrinterSlot& slot : printers) {
+      if (slot.bUsed) continue;
+      slot.bUsed = true;
+      plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
+      plat::copyToField(slot.szPrinterName, printerName);
+      plat::copyToField(slot.szAutoloaderKey, node.id);
+      break;
+    }
+    if (printerName.size() >= 2 && printerName[1] == ':') {
+      const int index = letterIndex(printerName[0]);
+      if (index >= 0) {
+        WriterPresent[index] = true;
+        DriveIsOurs[index] = true;
+      }
+    }
+  }
+}
+
+void AutoloaderList::scanRobot(const plat::RegistryKey& robot, const std::string& id) {
+  RobotNode node;
+  node.id = id;
+  node.callName = cut(robot.getString(), 256);
+  node.model = cut(robot.getString("Model"), 256);
+  node.style = cut(robot.getString("Style"), 64);
+  const std::string robotPath = std::string(kRobotTreeKey) + "\\" + id;
+  scanWriters(robot, node, robotPath);
+  scanPrinters(robot, node, robotPath);
+  // cbxDevices: the robot's first device, a writer's drive before a printer.
+  if (!node.writers.empty())
+    devices.push_back(node.writers.front().second);
+  else if (!node.printers.empty())
+    devices.push_back(node.printers.front().second);
+  plat::copyToField(node.info.szCallName, node.callName);
+  plat::copyToField(node.info.szModel, node.model);
+  plat::copyToField(node.info.szAutoloaderKey, id);
+  plat::copyToField(node.info.szStyle, node.style);
+  robots.push_back(std::move(node));
+}
+
+void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
+  // 1. Clear the list and the scan-owned marks.
+  clearScan();
   // 2. The robot tree; without it the owner's list is left as it was.
   const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kRobotTreeKey);
   if (!tree) return;
-
+  // 3. The online robots, and the selection's place among them.
   bool selectionFound = false;
   int selectionIndex = 0;
   for (const std::string& id : tree->subkeyNames()) {
     if (id.size() > kMaxRobotId) continue;
     const auto robot = tree->openSubkey(id);
     if (!robot || robot->getDword("Online").value_or(0) == 0) continue;
-
-    RobotNode node;
-    node.id = id;
     if (!szSelectedAutoloader.empty()) {
       if (szSelectedAutoloader == id) selectionFound = true;
       if (!selectionFound) ++selectionIndex;
     }
-    node.callName = cut(robot->getString(), 256);
-    node.model = cut(robot->getString("Model"), 256);
-    node.style = cut(robot->getString("Style"), 64);
-    const std::string robotPath = std::string(kRobotTreeKey) + "\\" + id;
-    bool haveDevice = false;
-
-    const std::uint32_t writerCount = robot->getDword("Writers").value_or(0);
-    int writerNumber = 0;
-    for (std::uint32_t n = 1; n <= std::min(writerCount, kMaxDevices); ++n) {
-      const std::string name = "Writer" + std::to_string(n);
-      const auto writer = robot->openSubkey(name);
-      if (!writer) continue;
-      const std::string drive = cut(writer->getString(), 128);
-      node.writers.emplace_back(name, drive);
-      const int index = drive.empty() ? -1 : letterIndex(drive[0]);
-      if (index >= 0 && drive[0] >= 'A' && drive[0] <= 'Z') {
-        WriterSlot& slot = writers[index];
-        plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
-        plat::copyToField(slot.szDrive, drive);
-        slot.nWriterNumber = writerNumber;
-        slot.bPresent = true;
-        slot.bBluRay = writer->getDword("BluRay").value_or(0) != 0;
-        plat::copyToField(slot.szAutoloaderKey, id);
-        DriveIsOurs[index] = true;
-        WriterPresent[index] = true;
-      }
-      ++writerNumber;
-      if (!haveDevice) {
-        devices.push_back(drive);
-        haveDevice = true;
-      }
-    }
-
-    const std::uint32_t printerCount = robot->getDword("Printers").value_or(0);
-    for (std::uint32_t n = 1; n <= std::min(printerCount, kMaxDevices); ++n) {
-      const std::string name = "Printer" + std::to_string(n);
-      const auto printer = robot->openSubkey(name);
-      if (!printer) continue;
-      const std::string printerName = cut(printer->getString(), 128);
-      node.printers.emplace_back(name, printerName);
-      for (PrinterSlot& slot : printers) {
-        if (slot.bUsed) continue;
-        slot.bUsed = true;
-        plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
-        plat::copyToField(slot.szPrinterName, printerName);
-        plat::copyToField(slot.szAutoloaderKey, id);
-        break;
-      }
-      if (printerName.size() >= 2 && printerName[1] == ':') {
-        const int index = letterIndex(printerName[0]);
-        if (index >= 0) {
-          WriterPresent[index] = true;
-          DriveIsOurs[index] = true;
-        }
-      }
-      if (!haveDevice) {
-        devices.push_back(printerName);
-        haveDevice = true;
-      }
-    }
-
-    plat::copyToField(node.info.szCallName, node.callName);
-    plat::copyToField(node.info.szModel, node.model);
-    plat::copyToField(node.info.szAutoloaderKey, id);
-    plat::copyToField(node.info.szStyle, node.style);
-    node.info.nWriters = static_cast<std::int32_t>(std::min<std::uint32_t>(writerCount, INT32_MAX));
-    node.info.nPrinters =
-        static_cast<std::int32_t>(std::min<std::uint32_t>(printerCount, INT32_MAX));
-    robots.push_back(std::move(node));
+    scanRobot(*robot, id);
   }
   if (!devices.empty()) deviceIndex = 0;
+  listScan(selectionFound, selectionIndex);
+}
 
+// Steps 4 to 8: the owner's combo box, the selection, the scan display.
+void AutoloaderList::listScan(bool selectionFound, int selectionIndex) {
   // 4. The owner's combo box.
   std::vector<std::string> names;
   for (const RobotNode& node : robots) {

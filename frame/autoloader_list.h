@@ -18,6 +18,10 @@
 
 #include "frame/device_tables.h"
 
+namespace plat {
+class RegistryKey;
+}
+
 namespace frame {
 
 // One online robot as the scan found it (a top node of tvAutoloaders).
@@ -93,6 +97,11 @@ class AutoloaderList : public QObject {
   void selectedAutoloaderOffline();
 
  private:
+  void clearScan();
+  void scanRobot(const plat::RegistryKey& robot, const std::string& id);
+  void scanWriters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
+  void scanPrinters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
+  void listScan(bool selectionFound, int selectionIndex);
   void listNames(std::vector<std::string> names);
   void chooseIndex(int index);
 
