@@ -2,12 +2,12 @@
 // autoloader_list.h).
 #include "frame/autoloader_list.h"
 
-#include "frame/day_log.h"
-#include "frame/suite_folders.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/registry/registry.h"
+#include "suite/day_log.h"
+#include "suite/registry_keys.h"
 
 namespace frame {
 namespace {
@@ -57,7 +57,7 @@ void AutoloaderList::tmrCheckRobotTimer() {
     const auto result = plat::startProgram(harnelPath_, {"--caller", caption_, "--action", "Check"},
                                            plat::Show::Hidden);
     started = result.started;
-    if (!started) FrameLog("Start of robots manager failed: " + result.error);
+    if (!started) suite::ProgramLog("Start of robots manager failed: " + result.error);
   }
   emit checkStarted(started);
 }
@@ -138,7 +138,7 @@ void AutoloaderList::scanRobot(const plat::RegistryKey& robot, const std::string
   node.callName = cut(robot.getString(), 256);
   node.model = cut(robot.getString("Model"), 256);
   node.style = cut(robot.getString("Style"), 64);
-  const std::string robotPath = std::string(kRobotTreeKey) + "\\" + id;
+  const std::string robotPath = std::string(suite::kRobotTreeKey) + "\\" + id;
   scanWriters(robot, node, robotPath);
   scanPrinters(robot, node, robotPath);
   // cbxDevices: the robot's first device, a writer's drive before a printer.
@@ -157,7 +157,7 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
   // 1. Clear the list and the scan-owned marks.
   clearScan();
   // 2. The robot tree; without it the owner's list is left as it was.
-  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kRobotTreeKey);
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   if (!tree) return;
   // 3. The online robots, and the selection's place among them.
   bool selectionFound = false;
@@ -182,7 +182,7 @@ void AutoloaderList::listScan(bool selectionFound, int selectionIndex) {
   std::vector<std::string> names;
   for (const RobotNode& node : robots) {
     names.push_back(node.callName);
-    FrameLog("Find autoloader [" + node.callName + "]");
+    suite::ProgramLog("Find autoloader [" + node.callName + "]");
   }
   const bool anyOnline = !names.empty();
   listNames(std::move(names));

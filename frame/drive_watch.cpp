@@ -6,10 +6,10 @@
 #include <string>
 
 #include "frame/autoloader_list.h"
-#include "frame/day_log.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "platform/drives/drives.h"
+#include "suite/day_log.h"
 
 namespace frame {
 
@@ -30,10 +30,10 @@ DriveWatch::~DriveWatch() {
 
 void DriveWatch::StartDriveReadyThread() {
   if (!bRunStarted) {
-    FrameLog("No Thread [DriveReadyThread]");
+    suite::ProgramLog("No Thread [DriveReadyThread]");
     return;
   }
-  FrameLog("CreateThread [DriveReadyThread]");
+  suite::ProgramLog("CreateThread [DriveReadyThread]");
   if (!thread_.joinable()) thread_ = std::thread([this] { DriveReadyThread(); });
 }
 
@@ -46,13 +46,14 @@ void DriveWatch::DriveReadyThread() {
       const char letter = static_cast<char>('A' + i);
       const plat::MediaState state = plat::mediaState(letter);
       if (state == plat::MediaState::NoDevice) {
-        FrameLog(std::string("[DriveReadyThread] Detecting Disc in drive ") + letter + " failed");
+        suite::ProgramLog(std::string("[DriveReadyThread] Detecting Disc in drive ") + letter +
+                          " failed");
         continue;
       }
       std::uint8_t waiting = 0;
       if (state == plat::MediaState::DiscPresent &&
           DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
-        FrameLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
+        suite::ProgramLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
         QMetaObject::invokeMethod(
             this, [this, letter] { reportDisc(letter); }, Qt::QueuedConnection);
       }
@@ -76,12 +77,12 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
       const char letter = static_cast<char>('A' + i);
       if (!quellanPath.empty()) {
         const auto started = plat::startProgram(quellanPath, {}, plat::Show::Normal);
-        if (!started.started) FrameLog("Autorun suppressor not started: " + started.error);
+        if (!started.started) suite::ProgramLog("Autorun suppressor not started: " + started.error);
       }
       if (!bRunStarted) {
         for (const WriterSlot& slot : autoloaders_.writers) {
           if (slot.szDrive[0] != letter) continue;
-          FrameLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
+          suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
           emit discReady(letter);
           break;
         }
@@ -90,7 +91,7 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
         if (slot.szPrinterName[0] != letter || slot.szPrinterName[1] != ':' ||
             slot.szPrinterName[2] != '\0')
           continue;
-        FrameLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
+        suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
         emit discReady(letter);
         break;
       }

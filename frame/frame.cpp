@@ -1,16 +1,16 @@
 // The frame's widget-free whole (see frame.h).
 #include "frame/frame.h"
 
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/drives/media_events.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/suite_folders.h"
 
 namespace frame {
 
-Frame::Frame(const FrameQueries& owner, const AppInfo& app, QObject* parent)
+Frame::Frame(const FrameQueries& owner, const suite::AppInfo& app, QObject* parent)
     : QObject(parent), driveWatch(autoloaders), trayWatch(owner), owner_(owner), app_(app) {
   tmrHarnelClosed.setSingleShot(true);
   tmrHarnelClosed.setInterval(plat::scaledMs(5));
@@ -40,7 +40,7 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   szMailboxTitleUnderscored = parts.underscored;
 
   paths = readToolPaths(plat::programFolder());
-  tempFolder = makeTempFolder();
+  tempFolder = suite::makeTempFolder();
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
   driveWatch.quellanPath = paths.quellan;

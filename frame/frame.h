@@ -34,7 +34,7 @@ namespace frame {
 class Frame : public QObject {
   Q_OBJECT
  public:
-  Frame(const FrameQueries& owner, const AppInfo& app, QObject* parent = nullptr);
+  Frame(const FrameQueries& owner, const suite::AppInfo& app, QObject* parent = nullptr);
   ~Frame() override;
 
   // Claims the caption (the first free number for a numbered one), reads the
@@ -76,7 +76,7 @@ class Frame : public QObject {
  private:
   std::unique_ptr<plat::MediaEvents> mediaEvents_;  // volume arrivals and removals
   const FrameQueries& owner_;
-  const AppInfo& app_;
+  const suite::AppInfo& app_;
 };
 
 }  // namespace frame

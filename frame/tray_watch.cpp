@@ -3,10 +3,10 @@
 
 #include <QMetaObject>
 
-#include "frame/day_log.h"
 #include "frame/frame_queries.h"
 #include "platform/core/timescale.h"
 #include "platform/drives/drives.h"
+#include "suite/day_log.h"
 
 namespace frame {
 
@@ -63,7 +63,7 @@ void TrayWatch::TrayEjectThread(int index) {
       opened = true;
       break;
     }
-    FrameLog(std::string("Eject of drive ") + letter + " failed: " + error);
+    suite::ProgramLog(std::string("Eject of drive ") + letter + " failed: " + error);
     std::unique_lock lock(mutex_);
     if (wake_.wait_for(lock, plat::scaled(6000), [this] { return stop_; })) break;
   }

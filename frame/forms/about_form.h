@@ -20,7 +20,7 @@ class Frame;
 class TfrmAbout : public QDialog {
   Q_OBJECT
  public:
-  TfrmAbout(Frame& frame, const AppInfo& app, QWidget* parent = nullptr);
+  TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent = nullptr);
 
   // The owner's lblModel, which the scan display borrows while it runs.
   void setModelLabel(QLabel* label) { lblModel_ = label; }

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "queue/engine/job_engine.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace kestrin {
 

@@ -3,11 +3,11 @@
 // and the end of a job: its move to the history with its temporary files.
 #include <system_error>
 
-#include "frame/suite_folders.h"
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
+#include "suite/suite_folders.h"
 
 namespace kestrin {
 
@@ -127,7 +127,7 @@ void JobEngine::removeJobFiles(const Job& job) {
   const fs::path imageFile = job.rec.szImageFile;
   const fs::path queueFolder = QueueFolder::forRobot(job.robotId);
   if (std::string(job.rec.szJobType) == "Copy Disc" &&
-      inside(imageFile, frame::suiteFolders().temp)) {
+      inside(imageFile, suite::suiteFolders().temp)) {
     std::string companion = imageFile.string();
     if (companion.size() >= 3) companion.replace(companion.size() - 3, 3, "mdf");
     removeQuietly(imageFile);

@@ -18,7 +18,7 @@
 
 namespace kestrin {
 
-TfrmMain::TfrmMain(QueueManager& manager, const frame::AppInfo& app) : manager_(manager) {
+TfrmMain::TfrmMain(QueueManager& manager, const suite::AppInfo& app) : manager_(manager) {
   buildWindow();
   frmMessage = std::make_unique<frame::TfrmMessage>(manager_.frame());
   const frame::LanguageSetup& language = frame::currentLanguage();

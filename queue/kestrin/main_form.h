@@ -28,7 +28,7 @@ class TfrmMain : public QMainWindow {
   Q_OBJECT
  public:
   // Builds the window and the program's other forms over a started manager.
-  TfrmMain(QueueManager& manager, const frame::AppInfo& app);
+  TfrmMain(QueueManager& manager, const suite::AppInfo& app);
   ~TfrmMain() override;
 
   void ShowCurrentView();

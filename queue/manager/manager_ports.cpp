@@ -1,11 +1,11 @@
 // The engine's ports on the queue manager (see manager_ports.h).
 #include "queue/manager/manager_ports.h"
 
-#include "frame/day_log.h"
 #include "platform/drives/drives.h"
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
+#include "suite/day_log.h"
 
 namespace kestrin {
 
@@ -51,7 +51,7 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
 }
 
 void ManagerPorts::userLog(std::string_view text) { manager_.AppendLogLine(std::string(text)); }
-void ManagerPorts::diagLog(std::string_view text) { frame::FrameLog(text); }
+void ManagerPorts::diagLog(std::string_view text) { suite::ProgramLog(text); }
 void ManagerPorts::sharedLog(std::string_view text) {
   AppendLogToFile(text, manager_.queues().sharedLogFile);
 }

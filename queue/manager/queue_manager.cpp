@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "frame/day_log.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -13,10 +12,11 @@
 #include "queue/manager/manager_ports.h"
 #include "queue/manager/one_shot.h"
 #include "queue/model/shared_log.h"
+#include "suite/day_log.h"
 
 namespace kestrin {
 
-QueueManager::QueueManager(const frame::AppInfo& app, std::vector<std::string> args,
+QueueManager::QueueManager(const suite::AppInfo& app, std::vector<std::string> args,
                            QObject* parent)
     : QObject(parent),
       app_(app),
@@ -79,7 +79,7 @@ void QueueManager::wire() {
     if (!ports_->startTool(Tool::Ulvic,
                            {"--Source=" + design.string(), "--LOADMERFILD=" + mergeFile.string()},
                            true, &why))
-      frame::FrameLog("Label renderer not started: " + why);
+      suite::ProgramLog("Label renderer not started: " + why);
   };
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });
@@ -99,7 +99,7 @@ void QueueManager::close() {
   if (closed_) return;
   closed_ = true;
   engine_.pump().stop();
-  frame::FrameLog("Application stopped.\n");
+  suite::ProgramLog("Application stopped.\n");
   emit closed();
 }
 

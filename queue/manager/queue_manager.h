@@ -45,7 +45,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
       const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show)>;
 
   // `args` are the program arguments (argv[1..]).
-  QueueManager(const frame::AppInfo& app, std::vector<std::string> args, QObject* parent = nullptr);
+  QueueManager(const suite::AppInfo& app, std::vector<std::string> args, QObject* parent = nullptr);
   ~QueueManager() override;
 
   // On the claimed mailbox caption: reads the sibling paths, builds the
@@ -115,7 +115,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
 
-  const frame::AppInfo& app_;
+  const suite::AppInfo& app_;
   std::vector<std::string> args_;
   std::string argumentsText_;
   int ViewMode = 2;  // 1 simple view, 2 advanced view

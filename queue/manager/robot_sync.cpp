@@ -5,8 +5,8 @@
 // is the one shown.
 #include <algorithm>
 
-#include "frame/day_log.h"
 #include "queue/manager/queue_manager.h"
+#include "suite/day_log.h"
 
 namespace kestrin {
 
@@ -15,7 +15,7 @@ void QueueManager::syncRobots() {
   const auto& nodes = frame_.autoloaders.robots;
   for (const frame::RobotNode& node : nodes) {
     if (queues_.robot(node.id)) continue;
-    frame::FrameLog("Find robot " + node.callName + " model: " + node.model);
+    suite::ProgramLog("Find robot " + node.callName + " model: " + node.model);
     queues_.addAutoloaderQueue(node.id, node.callName, node.model);
   }
   for (const auto& entry : queues_.robots()) {

@@ -1,6 +1,6 @@
 // The job file as the queue manager reads it: which lines it takes into the
 // job record, with which defaults, and what it refuses. Pure functions over
-// the lines of the job file codec (tools/jobfile), so every reader agrees on
+// the lines of the job file codec (suite/jobfile), so every reader agrees on
 // the container.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "queue/model/job_record.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace kestrin {
 

@@ -12,6 +12,10 @@
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/day_log.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
 #include "tools/common/command_line.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
@@ -22,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kVersion = "Version 3.2.1.1";
 
 // Write speeds in KB/s by speed label and disc class.
 std::uint32_t writeSpeed(const std::string& label, const tools::DiscRecord& disc) {
@@ -74,11 +77,11 @@ class DataBurner {
   explicit DataBurner(const std::vector<std::string>& args) : args_(args) {}
 
   int run() {
-    tools::registerProgramPath("Trimbor");
-    logFolder_ = tools::createSuiteFolders();
-    log_ = std::make_unique<tools::DayLog>(logFolder_, "Trimbel.log", tools::debugLoggingOn());
+    tools::registerProgramPath(suite::toolkeys::kTrimbel);
+    logFolder_ = suite::createLogFolders();
+    log_ = std::make_unique<suite::DayLog>(logFolder_, "Trimbel.log", suite::debugLoggingOn());
     libraryLog_ = tools::startNumberedLibraryLog(logFolder_, "sbTrimbel", log_->on());
-    log_->write("Application started " + std::string(kVersion) + " for []");
+    log_->write("Application started " + std::string(suite::kTrimbelVersion) + " for []");
 
     line_ = tools::parseToolCommandLine(args_, tools::CommandLineFlavor::DataBurner);
     if (line_.target.empty())
@@ -88,8 +91,8 @@ class DataBurner {
     if (line_.source.empty())
       return endWithoutRecord("No source script file specified, program terminated");
 
-    reporter_ =
-        std::make_unique<tools::Reporter>(line_.caller, "Trimbor", line_.target, line_.action);
+    reporter_ = std::make_unique<tools::Reporter>(line_.caller, suite::kTrimbelSender, line_.target,
+                                                  line_.action);
 
     burn::Result started;
     library_ = burn::Library::start(libraryLog_, &started);
@@ -379,7 +382,7 @@ class DataBurner {
   std::vector<std::string> args_;
   fs::path logFolder_;
   fs::path libraryLog_;
-  std::unique_ptr<tools::DayLog> log_;
+  std::unique_ptr<suite::DayLog> log_;
   tools::ToolCommandLine line_;
   std::unique_ptr<tools::Reporter> reporter_;
   std::unique_ptr<burn::Library> library_;

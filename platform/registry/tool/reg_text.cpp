@@ -23,6 +23,8 @@ std::optional<std::uint32_t> parseDword(std::string_view text) {
     text.remove_prefix(2);
     base = 16;
   }
+  // Digits only: no blanks and no sign, as a value typed for the tool must be.
+  if (text.empty() || hexDigit(text.front()) < 0 || hexDigit(text.back()) < 0) return std::nullopt;
   return plat::parseNumber<std::uint32_t>(text, 0, UINT32_MAX, base);
 }
 

@@ -10,14 +10,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "frame/suite_folders.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/registry/registry.h"
 #include "queue/manager/handover.h"
 #include "queue/model/job_state_file.h"
+#include "suite/jobfile.h"
+#include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
-#include "tools/jobfile/jobfile.h"
 
 namespace fs = std::filesystem;
 using namespace kestrin;
@@ -53,7 +53,7 @@ void settleFor(int ms) {
 // A robot in the robot tree, online, with one writer. The tree names no
 // robots manager that exists: the frame's own "Check" starts nothing.
 void addOnlineRobot() {
-  auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   ASSERT_TRUE(tree);
   tree->setString({}, (testenv::root() / "no-robots-manager").string());
   auto robot = tree->createSubkey(kRobot);
@@ -86,7 +86,7 @@ class QueueManagerTest : public ::testing::Test {
 
   // A started manager whose program starts are recorded, never run.
   void start(std::vector<std::string> args = {}) {
-    manager = std::make_unique<QueueManager>(*frame::findApp("Kestrin"), std::move(args));
+    manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
     manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
                                    plat::Show) {
       started.push_back(program.filename().string() + " " + plat::joinCommandLine(a));

@@ -1,5 +1,5 @@
 // The job file container: byte-order mark, line ends, key and value split.
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"

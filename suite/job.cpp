@@ -1,5 +1,5 @@
 // Key sets and order of every job type, and the payload line grammar.
-#include "tools/jobfile/job.h"
+#include "suite/job.h"
 
 #include <string_view>
 

@@ -1,17 +1,9 @@
-// The suite's registry key names and its fixed folders under the user's
-// documents folder.
+// The suite's fixed folders under the user's documents folder.
 #pragma once
 
 #include <filesystem>
-#include <string>
 
-namespace frame {
-
-inline constexpr const char* kMakerKey = "SOFTWARE\\Velmora Systems";
-inline constexpr const char* kProductKey = "SOFTWARE\\Velmora Systems\\Orvane Pro3";
-inline constexpr const char* kApplicationsKey =
-    "SOFTWARE\\Velmora Systems\\Orvane Pro3\\Applications";
-inline constexpr const char* kRobotTreeKey = "SOFTWARE\\Velmora Systems\\ZRRoboter";
+namespace suite {
 
 struct SuiteFolders {
   std::filesystem::path documents;  // the user's documents folder
@@ -26,8 +18,12 @@ struct SuiteFolders {
 // The folders, computed from the documents folder; nothing is created.
 SuiteFolders suiteFolders();
 
-// Creates the temporary folder (the only suite folder the frame makes besides
-// the log folders) and returns it.
+// Creates the temporary folder and returns it.
 std::filesystem::path makeTempFolder();
 
-}  // namespace frame
+// Creates "Velmora Systems", its "Temp", the log folder "ZRLOG" and the day
+// folders "01" to "31" of the day logs; returns the log folder. Failures are
+// ignored: a log then simply finds no folder.
+std::filesystem::path createLogFolders();
+
+}  // namespace suite

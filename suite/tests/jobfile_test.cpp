@@ -1,5 +1,5 @@
 // The job file codec: container decoding, byte-exact writing, key order.
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"
+#include "suite/job.h"
 #include "tests/support/test_env.h"
-#include "tools/jobfile/job.h"
 
 using jobfile::Line;
 

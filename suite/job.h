@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace jobfile {
 

@@ -1,17 +1,18 @@
 // The day-folder diagnostic log.
-#include "frame/day_log.h"
+#include "suite/day_log.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
 
 namespace fs = std::filesystem;
-using namespace frame;
+using namespace suite;
 
 namespace {
 
@@ -71,4 +72,23 @@ TEST(DayLog, NothingWhenDebugIsOffOrMissing) {
     WriteLogLineAt("line", "Tandrel.log", at(2024, 3, 5, 7, 8, 9));
     EXPECT_FALSE(fs::exists(folder / "05" / "Tandrel.log"));
   }
+}
+
+// A worker tool's own log: the same file format, its own file and switch.
+TEST(DayLog, AToolsLogWritesTodaysFileUntilSwitchedOff) {
+  const fs::path folder = createLogFolders();
+  const std::tm day = at(2024, 3, 5, 7, 8, 9);
+  std::ofstream(folder / "05" / "Testrel.log", std::ios::binary)
+      << "Create:19990105\r\n\r\nold\r\n";
+  DayLog log(folder, "Testrel.log", true);
+  log.writeAt("first\nsecond line", day);
+  log.writeAt("third", day);
+  EXPECT_EQ(plat::readFile(folder / "05" / "Testrel.log").value_or(""),
+            "Create:20240305\r\n\r\n"
+            "2024-03-05 07:08:09 first\r\nsecond line\r\n"
+            "2024-03-05 07:08:09 third\r\n");
+
+  DayLog off(folder, "Off.log", false);
+  off.writeAt("x", day);
+  EXPECT_FALSE(fs::exists(folder / "05" / "Off.log"));
 }

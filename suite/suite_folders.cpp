@@ -1,11 +1,12 @@
 // The suite's fixed folders (see suite_folders.h).
-#include "frame/suite_folders.h"
+#include "suite/suite_folders.h"
 
 #include <system_error>
 
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 
-namespace frame {
+namespace suite {
 
 SuiteFolders suiteFolders() {
   SuiteFolders f;
@@ -26,4 +27,13 @@ std::filesystem::path makeTempFolder() {
   return temp;
 }
 
-}  // namespace frame
+std::filesystem::path createLogFolders() {
+  const SuiteFolders folders = suiteFolders();
+  std::error_code ec;
+  std::filesystem::create_directories(folders.temp, ec);
+  for (int day = 1; day <= 31; ++day)
+    std::filesystem::create_directories(folders.log / plat::format("%02d", day), ec);
+  return folders.log;
+}
+
+}  // namespace suite
