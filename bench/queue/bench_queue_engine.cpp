@@ -22,6 +22,7 @@
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_state_file.h"
+#include "suite/programs.h"
 
 using namespace kestrin;
 namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ const std::string kRobot = "20240101000001";
 class InstantPorts : public EnginePorts {
  public:
   JobEngine* engine = nullptr;
-  std::string caption() const override { return "ZR_Spooler:"; }
+  std::string caption() const override { return suite::kQueueManagerCaption; }
   bool startTool(Tool tool, const std::vector<std::string>& args, bool, std::string*) override {
     const auto value = [&](const std::string& option) {
       for (std::size_t i = 0; i + 1 < args.size(); ++i)

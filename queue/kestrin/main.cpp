@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
 
   frame::RegisterVersionKey(app, programPath);
   kestrin::StartClaim start =
-      kestrin::claimOrHandOverArguments(kestrin::kMailboxCaption, kestrin::argumentsText(args));
+      kestrin::claimOrHandOverArguments(app.caption, kestrin::argumentsText(args));
   if (!start.claim) {
     if (start.exitCode != 0)
       std::fprintf(stderr, "Kestrin: the running queue manager did not take the command: %s\n",

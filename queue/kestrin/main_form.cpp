@@ -19,7 +19,7 @@
 namespace kestrin {
 
 TfrmMain::TfrmMain(QueueManager& manager, const suite::AppInfo& app) : manager_(manager) {
-  buildWindow();
+  buildWindow(app);
   frmMessage = std::make_unique<frame::TfrmMessage>(manager_.frame());
   const frame::LanguageSetup& language = frame::currentLanguage();
   frmQueueData = std::make_unique<TfrmQueueData>(
@@ -31,8 +31,8 @@ TfrmMain::TfrmMain(QueueManager& manager, const suite::AppInfo& app) : manager_(
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::buildWindow() {
-  setWindowTitle("Queue Manager");
+void TfrmMain::buildWindow(const suite::AppInfo& app) {
+  setWindowTitle(app.title);
   resize(800, 600);
   lvQueue = new QListWidget;
   lvQueue->setFixedWidth(112);

@@ -47,7 +47,7 @@ class TfrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void buildWindow();
+  void buildWindow(const suite::AppInfo& app);
   void observe();
   void showView(ViewRequest request);
   void showWriterProgress(int writerNumber, const QString& text);

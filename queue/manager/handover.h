@@ -12,7 +12,6 @@
 
 namespace kestrin {
 
-inline constexpr const char* kMailboxCaption = "ZR_Spooler:";
 // Room of the hand-over buffer in UTF-16 units, terminator included.
 inline constexpr std::size_t kHandOverUnits = 4096;
 

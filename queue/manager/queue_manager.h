@@ -102,7 +102,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void closed();
 
  private:
-  std::string caption() const override { return "Queue Manager"; }
+  std::string caption() const override { return app_.title; }
   void wire();
   void tmrMessageTimer();
   void messageArriving(quint32 kind, qsizetype bytes);

@@ -99,7 +99,7 @@ class QueueManagerTest : public ::testing::Test {
     QObject::connect(manager.get(), &QueueManager::robotSelected,
                      [this](const QString& id) { selected.push_back(id.toStdString()); });
     QObject::connect(manager.get(), &QueueManager::closed, [this] { ++closes; });
-    auto claim = plat::mailbox::claim(kMailboxCaption);
+    auto claim = plat::mailbox::claim(suite::kQueueManagerCaption);
     ASSERT_TRUE(claim);
     manager->start(std::move(*claim));
   }

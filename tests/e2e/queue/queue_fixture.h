@@ -20,6 +20,7 @@
 #include "platform/registry/registry.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
+#include "suite/programs.h"
 #include "tests/support/robot_tree.h"
 #include "tests/support/test_env.h"
 
@@ -56,8 +57,8 @@ class QueueRoad : public ::testing::Test {
         }
       }
     }
-    stop(kestrin_, "ZR_Spooler:", "--CHECKQUEUE x");
-    stop(harnel_, "ZR Robot Manager:", "--action shutdown");
+    stop(kestrin_, suite::kQueueManagerCaption, "--CHECKQUEUE x");
+    stop(harnel_, suite::kRobotManagerCaption, "--action shutdown");
   }
 
   void addDiscs(int blank, int recorded = 0) {
@@ -79,7 +80,8 @@ class QueueRoad : public ::testing::Test {
                                       plat::ExitWatch::Watched);
     ASSERT_TRUE(r.started) << r.error;
     kestrin_ = r.pid;
-    ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("ZR_Spooler:", 1s); }, 30s));
+    ASSERT_TRUE(testenv::waitFor(
+        [] { return plat::mailbox::exists(suite::kQueueManagerCaption, 1s); }, 30s));
   }
   void killKestrin() {
     kill(kestrin_, SIGKILL);
@@ -209,7 +211,7 @@ class QueueRoad : public ::testing::Test {
   // Harnel ends by its "shutdown" command; Kestrin by a signal.
   static void stop(pid_t& pid, const std::string& caption, const std::string& shutdown) {
     if (pid <= 0) return;
-    if (caption == "ZR Robot Manager:")
+    if (caption == suite::kRobotManagerCaption)
       plat::mailbox::send(caption, 0, shutdown + '\0');
     else
       kill(pid, SIGTERM);
