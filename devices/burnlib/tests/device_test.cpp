@@ -9,6 +9,7 @@
 #include "devices/burnlib/burn.h"
 #include "devices/burnlib/image/image.h"
 #include "devices/sim/world.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -16,22 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Fixture {
-  std::optional<sim::World> world;
+  std::optional<sim::World> world = testenv::freshWorld();
   std::unique_ptr<burn::Library> library;
 
-  Fixture() {
-    std::string error;
-    EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error))
-        << error;
-    world = sim::World::open(&error);
-    EXPECT_TRUE(world) << error;
-  }
   // Puts `medium` into writer E.
-  void insert(const sim::Medium& medium) {
-    const auto bin = sim::Place::inputBin(1, 1);
-    ASSERT_TRUE(world->addDisc(bin, medium));
-    ASSERT_EQ(world->move(bin, sim::Place::writer('E')), sim::MoveResult::Ok);
-  }
+  void insert(const sim::Medium& medium) { testenv::putInWriter(*world, medium, 'E'); }
   std::unique_ptr<burn::Device> device(burn::EventCallback callback = {}) {
     burn::Result result;
     if (!library) library = burn::Library::start({}, &result);

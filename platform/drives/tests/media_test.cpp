@@ -1,7 +1,6 @@
 // Tests of the drive map, media state and media events on a simulated world.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QThread>
 #include <vector>
 
@@ -9,6 +8,8 @@
 #include "platform/core/files.h"
 #include "platform/drives/drives.h"
 #include "platform/drives/media_events.h"
+#include "tests/support/listener.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -21,22 +22,15 @@ namespace {
 // recorded DVD-ROM labelled "HOLIDAY" in input bin 1: the first load takes
 // the recorded disc, the second the blank one.
 sim::World makeWorld() {
-  std::string error;
-  EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error)) << error;
-  auto world = sim::World::open(&error);
-  EXPECT_TRUE(world.has_value()) << error;
-  const sim::Place bin = sim::Place::inputBin(1, 1);
-  EXPECT_TRUE(world->addDisc(bin, sim::Medium::blankDisc(*sim::discTypeByName("dvd-r"))));
+  sim::World world = testenv::freshWorld();
+  testenv::addBlankDiscs(world, 1, "dvd-r");
   sim::Medium recorded = sim::Medium::recordedDisc(*sim::discTypeByName("dvd-rom"), 1000);
   recorded.volumeLabel = "HOLIDAY";
-  EXPECT_TRUE(world->addDisc(bin, recorded));
-  return *world;
+  EXPECT_TRUE(world.addDisc(testenv::kInputBin, recorded));
+  return world;
 }
 
-void load(const sim::World& world, char letter) {
-  ASSERT_EQ(world.move(sim::Place::inputBin(1, 1), sim::Place::writer(letter)),
-            sim::MoveResult::Ok);
-}
+using testenv::loadWriter;
 
 struct Event {
   bool arrival;
@@ -51,16 +45,16 @@ class Recorder {
  public:
   Recorder() {
     QObject::connect(&events_, &MediaEvents::volumeArrived, [this](quint32 mask) {
-      got_.push_back({true, mask, QThread::currentThread() == qApp->thread()});
+      got_.push_back({true, mask, QThread::currentThread() == testenv::qtApp().thread()});
     });
     QObject::connect(&events_, &MediaEvents::volumeRemoved, [this](quint32 mask) {
-      got_.push_back({false, mask, QThread::currentThread() == qApp->thread()});
+      got_.push_back({false, mask, QThread::currentThread() == testenv::qtApp().thread()});
     });
   }
   bool waitForCount(std::size_t n) {
     return testenv::waitFor(
         [&] {
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+          testenv::pumpEvents();
           return got_.size() >= n;
         },
         30s);
@@ -71,10 +65,6 @@ class Recorder {
   MediaEvents events_;
   std::vector<Event> got_;
 };
-
-int argc = 1;
-char name[] = "drives_media";
-char* argv[] = {name, nullptr};
 
 }  // namespace
 
@@ -125,8 +115,8 @@ TEST(drives_media, StateTrayLabelAndFreeSpaceOfSimulatedDrives) {
   EXPECT_EQ(mediaState('C'), MediaState::NoDevice);  // not an optical drive
   EXPECT_FALSE(volumeLabel('E').has_value());
 
-  load(world, 'E');  // the recorded disc
-  load(world, 'F');  // the blank disc
+  loadWriter(world, 'E');  // the recorded disc
+  loadWriter(world, 'F');  // the blank disc
   EXPECT_EQ(mediaState('e'), MediaState::DiscPresent);
   EXPECT_EQ(volumeLabel('E'), "HOLIDAY");
   EXPECT_EQ(driveFreeSpace('E'), 0u);  // closed
@@ -153,13 +143,13 @@ TEST(drives_media, StateTrayLabelAndFreeSpaceOfSimulatedDrives) {
 }
 
 TEST(drives_media, EventsFollowDiscsAndTraysOnTheMainThread) {
-  QCoreApplication app(argc, argv);
+  testenv::qtApp();
   const sim::World world = makeWorld();
-  load(world, 'F');  // present before the watch starts: no event
+  loadWriter(world, 'F');  // present before the watch starts: no event
   Recorder recorder;
   const quint32 e = 1u << 4, f = 1u << 5;
 
-  load(world, 'E');
+  loadWriter(world, 'E');
   ASSERT_TRUE(recorder.waitForCount(1));
   ASSERT_TRUE(ejectTray('E') == EjectResult::Moved);
   ASSERT_TRUE(recorder.waitForCount(2));
@@ -176,13 +166,14 @@ TEST(drives_media, EventsFollowDiscsAndTraysOnTheMainThread) {
 }
 
 TEST(drives_media, DiscLoadedByAnotherProcessArrives) {
-  QCoreApplication app(argc, argv);
+  testenv::qtApp();
   makeWorld();
   Recorder recorder;
-  const auto loaded = testenv::run(DRIVES_SIM_MOVE, {"load", "F"});
+  const auto sim = testenv::program("velmora-sim");
+  const auto loaded = testenv::run(sim, {"move", "input", "F:"});
   ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
   ASSERT_TRUE(recorder.waitForCount(1));
-  const auto unloaded = testenv::run(DRIVES_SIM_MOVE, {"unload", "F"});
+  const auto unloaded = testenv::run(sim, {"move", "F:", "output"});
   ASSERT_EQ(unloaded.exitCode, 0) << unloaded.err;
   ASSERT_TRUE(recorder.waitForCount(2));
   EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, 1u << 5, true}, {false, 1u << 5, true}}));

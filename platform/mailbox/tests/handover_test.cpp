@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/listener.h"
 
 namespace mb = plat::mailbox;
 using Outcome = mb::ClaimOrHandOver::Outcome;
@@ -16,15 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class mailbox_handover : public ::testing::Test {
- protected:
-  int argc_ = 1;
-  char name_[9] = "handover";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-};
-
-TEST_F(mailbox_handover, AFreeCaptionIsClaimedAndHeld) {
+TEST(mailbox_handover, AFreeCaptionIsClaimedAndHeld) {
   auto first = mb::claimOrHandOver("ZR Robot Manager:", 0, "--action Check");
   ASSERT_EQ(first.outcome, Outcome::Claimed) << first.error;
   ASSERT_TRUE(first.claim);
@@ -34,30 +27,26 @@ TEST_F(mailbox_handover, AFreeCaptionIsClaimedAndHeld) {
   EXPECT_EQ(error.reason, mb::ClaimError::Taken);
 }
 
-TEST_F(mailbox_handover, ARunningInstanceGetsTheRecordOnce) {
-  auto owner = mb::claim("ZR_Spooler:");
-  ASSERT_TRUE(owner);
-  mb::Receiver receiver(std::move(*owner));
-  std::vector<std::pair<quint32, std::string>> got;
-  QObject::connect(&receiver, &mb::Receiver::received, [&](quint32 kind, QByteArray bytes) {
-    got.emplace_back(kind, bytes.toStdString());
-  });
+TEST(mailbox_handover, ARunningInstanceGetsTheRecordOnce) {
+  testenv::Listener owner("ZR_Spooler:");
+  ASSERT_TRUE(owner.claimed());
 
   mb::ClaimOrHandOver second;
   std::thread start([&] { second = mb::claimOrHandOver("ZR_Spooler:", 1002, "--SOURCE job"); });
   start.join();
-  for (int i = 0; i < 50 && got.empty(); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
   EXPECT_EQ(second.outcome, Outcome::HandedOver);
   EXPECT_FALSE(second.claim);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], std::make_pair(quint32{1002}, std::string("--SOURCE job")));
+  const auto got = owner.next();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->kind, 1002u);
+  EXPECT_EQ(got->bytes, "--SOURCE job");
+  EXPECT_FALSE(owner.next(std::chrono::milliseconds(100)));
 }
 
 // The owner holds the caption but never takes a message: the start gives up
 // after its time-out, and says so.
-TEST_F(mailbox_handover, AnOwnerThatNeverAnswersFailsTheHandOverInTime) {
+TEST(mailbox_handover, AnOwnerThatNeverAnswersFailsTheHandOverInTime) {
   auto owner = mb::claim("Deaf Owner:");
   ASSERT_TRUE(owner);
   const auto start = std::chrono::steady_clock::now();
@@ -69,7 +58,7 @@ TEST_F(mailbox_handover, AnOwnerThatNeverAnswersFailsTheHandOverInTime) {
 
 // An owner passing its caption on while the start tries to hand over: the
 // start claims the caption as soon as it is free instead of failing.
-TEST_F(mailbox_handover, ACaptionFreedMidHandOverIsClaimed) {
+TEST(mailbox_handover, ACaptionFreedMidHandOverIsClaimed) {
   auto owner = mb::claim("Passing On:");
   ASSERT_TRUE(owner);
   std::thread release([&] {
@@ -82,7 +71,7 @@ TEST_F(mailbox_handover, ACaptionFreedMidHandOverIsClaimed) {
   EXPECT_TRUE(result.claim);
 }
 
-TEST_F(mailbox_handover, ACaptionThatCannotBeAMailboxFailsTheClaim) {
+TEST(mailbox_handover, ACaptionThatCannotBeAMailboxFailsTheClaim) {
   const auto result = mb::claimOrHandOver("", 0, "x");
   EXPECT_EQ(result.outcome, Outcome::ClaimFailed);
   EXPECT_FALSE(result.error.empty());
