@@ -6,28 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "platform/core/text.h"
 #include "queue/engine/tests/fake_ports.h"
+#include "queue/engine/tests/settle.h"
 #include "queue/model/job_state_file.h"
+#include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
 using namespace kestrin;
 using enginetest::FakePorts;
+using enginetest::settle;
+using enginetest::settleFor;
 
 namespace {
 
 const std::string kRobot = "20240101000001";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "engine-test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication instance(argc, argv);
-  return instance;
-}
 
 plat::NotifyMessage rec(const std::string& sender, const std::string& device,
                         const std::string& action, const std::string& result,
@@ -38,7 +31,7 @@ plat::NotifyMessage rec(const std::string& sender, const std::string& device,
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    testenv::qtApp();
     robot = queues.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
     ASSERT_NE(robot, nullptr);
     robot->szStyle = "Writer-Printer";
@@ -77,23 +70,6 @@ class EngineTest : public ::testing::Test {
     return job;
   }
   Job* job() const { return queues.findJobBySerial(serial); }
-
-  // Runs the event loop until `done` holds (the engine's pauses are timers).
-  template <typename Condition>
-  bool settle(Condition done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > ms) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-  }
-  void settleFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
 
   void answer(const std::string& device, const std::string& action, const std::string& result,
               const std::string& info = "") {
@@ -431,7 +407,7 @@ TEST_F(EngineTest, AMissingBurnerEndsTheJobInsteadOfRejectingEveryDisc) {
 }
 
 TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
-  app();
+  testenv::qtApp();
   std::vector<std::string> seen;
   PumpHandlers handlers;
   bool inside = false;
@@ -459,9 +435,12 @@ TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
   pump.post({plat::COPYDATA_LABEL_FILE, std::nullopt, "label"});
   pump.post({77, std::nullopt, ""});
   pump.post(record("Testrel", ""));
-  QElapsedTimer t;
-  t.start();
-  while (pump.pending() > 0 && t.elapsed() < 5000) QCoreApplication::processEvents();
+  testenv::waitFor(
+      [&] {
+        testenv::pumpEvents();
+        return pump.pending() == 0;
+      },
+      std::chrono::seconds(5));
   EXPECT_EQ(seen, (std::vector<std::string>{"A load", "A unload", "B Trimbor", "C --SOURCE a.ovj",
                                             "default ???", "T"}));
 }

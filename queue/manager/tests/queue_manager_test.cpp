@@ -7,48 +7,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/registry/registry.h"
+#include "queue/engine/tests/settle.h"
 #include "queue/manager/handover.h"
 #include "queue/model/job_state_file.h"
 #include "suite/jobfile.h"
 #include "suite/registry_keys.h"
+#include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 using namespace kestrin;
+using enginetest::settle;
+using enginetest::settleFor;
 
 namespace {
 
 const std::string kRobot = "20240101000001";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "queue-manager-test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication instance(argc, argv);
-  return instance;
-}
-
-// Runs the event loop until `done` holds.
-template <typename Condition>
-bool settle(Condition done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-void settleFor(int ms) {
-  settle([] { return false; }, ms);
-}
 
 // A robot in the robot tree, online, with one writer. The tree names no
 // robots manager that exists: the frame's own "Check" starts nothing.
@@ -82,7 +59,7 @@ plat::NotifyMessage checkAnswer() {
 
 class QueueManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { app(); }
+  void SetUp() override { testenv::qtApp(); }
 
   // A started manager whose program starts are recorded, never run.
   void start(std::vector<std::string> args = {}) {
@@ -135,16 +112,8 @@ TEST_F(QueueManagerTest, ARobotTheCheckListsGetsItsQueueAndItsHeldJobsGoOn) {
   record.setStatus(JobStatus::Waiting);
   ASSERT_TRUE(JobStateFile::write(JobStateFile::pathForJob(job), record));
 
-  auto claim = plat::mailbox::claim("Queue Listener:");
-  ASSERT_TRUE(claim);
-  plat::mailbox::Receiver listener(std::move(*claim));
-  std::vector<std::string> heard;
-  QObject::connect(&listener, &plat::mailbox::Receiver::received,
-                   [&](quint32, const QByteArray& bytes) {
-                     const auto m = plat::unpackNotifyBounded(bytes.toStdString());
-                     heard.push_back(plat::senderText(m) + " " + plat::deviceText(m) + " " +
-                                     plat::actionText(m));
-                   });
+  testenv::Listener listener("Queue Listener:");
+  ASSERT_TRUE(listener.claimed());
 
   start();
   RobotQueue* robot = manager->queues().robot(kRobot);
@@ -160,15 +129,18 @@ TEST_F(QueueManagerTest, ARobotTheCheckListsGetsItsQueueAndItsHeldJobsGoOn) {
   EXPECT_EQ(robot->szStyle, "Writer only");
   EXPECT_EQ(robot->firstJob(JobStatus::Waiting)->rec.szJobTitle, std::string("held"));
   EXPECT_EQ(selected, std::vector<std::string>{kRobot});
-  EXPECT_TRUE(settle(
-      [&] { return std::find(heard.begin(), heard.end(), "Kestrin ALL Refresh") != heard.end(); }));
+  const auto isRefresh = [](const plat::NotifyMessage& m) {
+    return plat::senderText(m) == "Kestrin" && plat::deviceText(m) == "ALL" &&
+           plat::actionText(m) == "Refresh";
+  };
+  EXPECT_TRUE(listener.nextRecord(isRefresh));
 
   // A second "Check" answer while the robot stays online changes nothing.
   const std::size_t starts = started.size();
   receive(checkAnswer());
   settleFor(200);
   EXPECT_EQ(started.size(), starts);
-  EXPECT_EQ(std::count(heard.begin(), heard.end(), "Kestrin ALL Refresh"), 1);
+  for (const auto& message : listener.takeAll()) EXPECT_FALSE(isRefresh(message.record()));
 }
 
 TEST_F(QueueManagerTest, TheOwnFirstCommandWaitsForTheFirstScanThenTakesTheCommandRoad) {
