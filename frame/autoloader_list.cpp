@@ -81,7 +81,7 @@ void AutoloaderList::scanWriters(const plat::RegistryKey& robot, RobotNode& node
   node.info.nWriters = static_cast<std::int32_t>(std::min<std::uint32_t>(writerCount, INT32_MAX));
   int writerNumber = 0;
   for (std::uint32_t n = 1; n <= std::min(writerCount, kMaxDevices); ++n) {
-    const std::string name = "Writer" + std::to_string(n);
+    const std::string name = plat::numbered("Writer", n);
     const auto writer = robot.openSubkey(name);
     if (!writer) continue;
     const std::string drive = cut(writer->getString(), 128);
@@ -109,7 +109,7 @@ void AutoloaderList::scanPrinters(const plat::RegistryKey& robot, RobotNode& nod
   const std::uint32_t printerCount = robot.getDword("Printers").value_or(0);
   node.info.nPrinters = static_cast<std::int32_t>(std::min<std::uint32_t>(printerCount, INT32_MAX));
   for (std::uint32_t n = 1; n <= std::min(printerCount, kMaxDevices); ++n) {
-    const std::string name = "Printer" + std::to_string(n);
+    const std::string name = plat::numbered("Printer", n);
     const auto printer = robot.openSubkey(name);
     if (!printer) continue;
     const std::string printerName = cut(printer->getString(), 128);
