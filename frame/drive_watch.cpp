@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "devices/drives/drives.h"
 #include "frame/autoloader_list.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
 #include "suite/day_log.h"
 
 namespace frame {
@@ -44,14 +44,14 @@ void DriveWatch::DriveReadyThread() {
     for (int i = 0; i < kDriveLetters; ++i) {
       if (DriveWatchOff[i] != 0) continue;
       const char letter = static_cast<char>('A' + i);
-      const plat::MediaState state = plat::mediaState(letter);
-      if (state == plat::MediaState::NoDevice) {
+      const drives::MediaState state = drives::mediaState(letter);
+      if (state == drives::MediaState::NoDevice) {
         suite::ProgramLog(std::string("[DriveReadyThread] Detecting Disc in drive ") + letter +
                           " failed");
         continue;
       }
       std::uint8_t waiting = 0;
-      if (state == plat::MediaState::DiscPresent &&
+      if (state == drives::MediaState::DiscPresent &&
           DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
         suite::ProgramLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
         QMetaObject::invokeMethod(

@@ -1,10 +1,10 @@
 // The frame's widget-free whole (see frame.h).
 #include "frame/frame.h"
 
+#include "devices/drives/media_events.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/media_events.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/suite_folders.h"
 
@@ -44,8 +44,8 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
   driveWatch.quellanPath = paths.quellan;
-  mediaEvents_ = std::make_unique<plat::MediaEvents>();
-  connect(mediaEvents_.get(), &plat::MediaEvents::deviceChange, &driveWatch,
+  mediaEvents_ = std::make_unique<drives::MediaEvents>();
+  connect(mediaEvents_.get(), &drives::MediaEvents::deviceChange, &driveWatch,
           [this](quint32 event, quint32 mask) { driveWatch.OnDeviceChange(event, mask); });
   // The data-to-image program drives no robot: no "Check" at creation.
   if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();

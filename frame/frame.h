@@ -25,7 +25,7 @@
 #include "frame/tray_watch.h"
 #include "platform/mailbox/notify_message.h"
 
-namespace plat {
+namespace drives {
 class MediaEvents;
 }
 
@@ -74,7 +74,7 @@ class Frame : public QObject {
   void robotsManagerEnded();
 
  private:
-  std::unique_ptr<plat::MediaEvents> mediaEvents_;  // volume arrivals and removals
+  std::unique_ptr<drives::MediaEvents> mediaEvents_;  // volume arrivals and removals
   const FrameQueries& owner_;
   const suite::AppInfo& app_;
 };

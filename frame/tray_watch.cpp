@@ -3,9 +3,9 @@
 
 #include <QMetaObject>
 
+#include "devices/drives/drives.h"
 #include "frame/frame_queries.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
 #include "suite/day_log.h"
 
 namespace frame {
@@ -35,8 +35,8 @@ bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
   if ((nDriveCommand == kUnloadPrinter || nDriveCommand == kRejectPrinter) &&
       (drivePath.size() < 2 || drivePath[1] != ':'))
     return false;
-  const char letter = plat::driveLetterOf(drivePath);
-  if (letter == 0 || !plat::DriveMap::load().isOptical(letter)) return false;
+  const char letter = drives::driveLetterOf(drivePath);
+  if (letter == 0 || !drives::DriveMap::load().isOptical(letter)) return false;
   const int index = letter - 'A';
 
   std::lock_guard lock(mutex_);
@@ -58,8 +58,8 @@ void TrayWatch::TrayEjectThread(int index) {
   bool opened = false;
   for (int attempt = 0; attempt < kEjectAttempts && !opened; ++attempt) {
     std::string error;
-    const plat::EjectResult result = plat::ejectTray(letter, &error);
-    if (result != plat::EjectResult::Failed) {
+    const drives::EjectResult result = drives::ejectTray(letter, &error);
+    if (result != drives::EjectResult::Failed) {
       opened = true;
       break;
     }
@@ -93,14 +93,14 @@ std::optional<TrayRequest> TrayWatch::openedRequest() const {
 }
 
 void TrayWatch::finish(char letter) {
-  const char l = plat::driveLetterOf(std::string(1, letter) + ":");
+  const char l = drives::driveLetterOf(std::string(1, letter) + ":");
   if (l == 0) return;
   std::lock_guard lock(mutex_);
   pending_[l - 'A'].reset();
 }
 
 bool TrayWatch::watching(char letter) const {
-  const char l = plat::driveLetterOf(std::string(1, letter) + ":");
+  const char l = drives::driveLetterOf(std::string(1, letter) + ":");
   if (l == 0) return false;
   std::lock_guard lock(mutex_);
   return pending_[l - 'A'].has_value();

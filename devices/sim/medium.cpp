@@ -1,10 +1,12 @@
 // The disc model: a disc's facts in its folder's medium.ini.
+#include "devices/sim/medium.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
 
+#include "devices/sim/disc_types.h"
 #include "devices/sim/ini_values.h"
-#include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
 

@@ -1,7 +1,7 @@
 // The engine's ports on the queue manager (see manager_ports.h).
 #include "queue/manager/manager_ports.h"
 
-#include "platform/drives/drives.h"
+#include "devices/drives/drives.h"
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
@@ -86,7 +86,7 @@ bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
 int ManagerPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
 
 bool ManagerPorts::discInDrive(char letter) const {
-  return plat::mediaState(letter) == plat::MediaState::DiscPresent;
+  return drives::mediaState(letter) == drives::MediaState::DiscPresent;
 }
 
 void ManagerPorts::jobChanged(int jobId) {

@@ -1,14 +1,14 @@
 // The two kinds of optical drive behind a letter: a writer of the simulated
-// world, and a Linux block device. Internal to plat_drives.
+// world, and a Linux block device. Internal to the drives library.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/drives/drives.h"
+#include "devices/drives/drives.h"
 
-namespace plat::drives_detail {
+namespace drives::detail {
 
 // Simulated writer `letter` of the world in $VELMORA_SIM.
 MediaState simMediaState(char letter);
@@ -26,4 +26,4 @@ EjectResult blockEject(const std::string& device, std::string* error);
 bool blockClose(const std::string& device, std::string* error);
 std::optional<std::string> blockVolumeLabel(const std::string& device);
 
-}  // namespace plat::drives_detail
+}  // namespace drives::detail

@@ -1,6 +1,6 @@
 // Block-device change notices from udev (a disc inserted or taken out of a
-// real drive), delivered on the thread that owns the watch. Internal to
-// plat_drives.
+// real drive), delivered on the thread that owns the watch. Internal to the
+// drives library.
 #pragma once
 
 #include <QObject>
@@ -12,7 +12,7 @@
 struct udev;
 struct udev_monitor;
 
-namespace plat {
+namespace drives {
 
 class UdevWatch {
  public:
@@ -32,4 +32,4 @@ class UdevWatch {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace plat
+}  // namespace drives

@@ -11,9 +11,9 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/drives/backends.h"
+#include "devices/drives/backends.h"
 
-namespace plat::drives_detail {
+namespace drives::detail {
 namespace {
 
 class Device {
@@ -101,4 +101,4 @@ std::optional<std::string> blockVolumeLabel(const std::string& device) {
   return label;
 }
 
-}  // namespace plat::drives_detail
+}  // namespace drives::detail

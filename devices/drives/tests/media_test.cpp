@@ -4,16 +4,16 @@
 #include <QThread>
 #include <vector>
 
+#include "devices/drives/drives.h"
+#include "devices/drives/media_events.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
-#include "platform/drives/drives.h"
-#include "platform/drives/media_events.h"
 #include "tests/support/listener.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
-using namespace plat;
+using namespace drives;
 using namespace std::chrono_literals;
 
 namespace {
@@ -84,15 +84,15 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
 
   // drives.ini takes a letter from the world, adds drives, and its
   // unusable sections are left out.
-  ASSERT_TRUE(atomicReplace(configFolder() / "drives.ini",
-                            "[E:]\nKind=optical\nDevice=/dev/no-such-sr\nProduct=ACME DW-1\n"
-                            "Mount=/media/acme\n"
-                            "[D]\nKind=fixed\nFolder=" +
-                                testenv::root().string() +
-                                "\n"
-                                "[H]\nKind=optical\nDevice=sim:F\n"
-                                "[Z]\nKind=floppy\nFolder=/\n"
-                                "[Drive]\nKind=fixed\nFolder=/\n"));
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[E:]\nKind=optical\nDevice=/dev/no-such-sr\nProduct=ACME DW-1\n"
+                                  "Mount=/media/acme\n"
+                                  "[D]\nKind=fixed\nFolder=" +
+                                      testenv::root().string() +
+                                      "\n"
+                                      "[H]\nKind=optical\nDevice=sim:F\n"
+                                      "[Z]\nKind=floppy\nFolder=/\n"
+                                      "[Drive]\nKind=fixed\nFolder=/\n"));
   map = DriveMap::load();
   ASSERT_NE(map.find('E'), nullptr);
   EXPECT_FALSE(map.find('E')->simulated());

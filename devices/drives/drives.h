@@ -1,5 +1,7 @@
 // Drive letters and media: the drive map, media state, trays, volume labels
-// and free space.
+// and free space. The drive map is the one source of drive letters: every
+// program and library that turns a letter into a drive asks it (the burning
+// library's identifyDrive included).
 //
 // The suite names drives by letter ("E:") in records, commands and job files.
 // The drive map gives each letter a kind, a device and the folder where a data
@@ -20,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+namespace drives {
 
 enum class DriveKind { Optical, Fixed };
 
@@ -76,4 +78,4 @@ std::optional<std::string> volumeLabel(char letter);
 // of the disc in it (what can still be written). Nothing when unknown.
 std::optional<std::uint64_t> driveFreeSpace(char letter);
 
-}  // namespace plat
+}  // namespace drives

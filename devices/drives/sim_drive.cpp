@@ -2,10 +2,10 @@
 // of drives/<L>/ in the world folder stand for the drive's media.
 #include <optional>
 
+#include "devices/drives/backends.h"
 #include "devices/sim/world.h"
-#include "platform/drives/backends.h"
 
-namespace plat::drives_detail {
+namespace drives::detail {
 namespace {
 
 std::optional<sim::World> openWorld(std::string* error = nullptr) {
@@ -84,4 +84,4 @@ std::string simDiscIdentity(char letter) {
   return disc ? disc->serial : std::string();
 }
 
-}  // namespace plat::drives_detail
+}  // namespace drives::detail

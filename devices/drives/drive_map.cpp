@@ -5,18 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "devices/drives/drives.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
-#include "platform/drives/drives.h"
 
-namespace plat {
+namespace drives {
 namespace {
 
 // The drive letter A..Z of `c` in any case, or 0.
 char upperLetter(char c) {
-  c = upperAscii(c);
+  c = plat::upperAscii(c);
   return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 
@@ -36,7 +36,7 @@ std::filesystem::path mountPointOf(const std::string& device) {
         if (target[i] == '\\' && i + 3 < target.size()) {
           const std::string octal = target.substr(i + 1, 3);
           if (octal.find_first_not_of("01234567") == std::string::npos) {
-            decoded.push_back(static_cast<char>(*parseNumber<int>(octal, 0, 0777, 8)));
+            decoded.push_back(static_cast<char>(*plat::parseNumber<int>(octal, 0, 0777, 8)));
             i += 3;
             continue;
           }
@@ -50,15 +50,15 @@ std::filesystem::path mountPointOf(const std::string& device) {
 }
 
 void addConfigured(std::vector<DriveInfo>& drives) {
-  const IniFile ini = IniFile::load(configFolder() / "drives.ini");
+  const plat::IniFile ini = plat::IniFile::load(plat::configFolder() / "drives.ini");
   for (const std::string& section : ini.sections()) {
-    const std::string_view name = trim(section);
+    const std::string_view name = plat::trim(section);
     if (name.empty() || name.size() > 2 || (name.size() == 2 && name[1] != ':')) continue;
     const char letter = upperLetter(name[0]);
     if (letter == 0) continue;
     DriveInfo info;
     info.letter = letter;
-    const std::string kind = foldCase(ini.get(section, "Kind", "optical"));
+    const std::string kind = plat::foldCase(ini.get(section, "Kind", "optical"));
     if (kind == "fixed") {
       info.kind = DriveKind::Fixed;
       info.folder = ini.get(section, "Folder");
@@ -136,4 +136,4 @@ bool DriveMap::isOptical(char letter) const {
   return d && d->kind == DriveKind::Optical;
 }
 
-}  // namespace plat
+}  // namespace drives

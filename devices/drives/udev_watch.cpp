@@ -1,10 +1,10 @@
 // udev monitor for the "block" subsystem, read through a socket notifier on
 // the owner's event loop.
-#include "platform/drives/udev_watch.h"
+#include "devices/drives/udev_watch.h"
 
 #include <libudev.h>
 
-namespace plat {
+namespace drives {
 
 UdevWatch::UdevWatch(std::function<void(const std::string&)> onChange)
     : onChange_(std::move(onChange)) {
@@ -37,4 +37,4 @@ void UdevWatch::receive() {
   if (!devnode.empty() && onChange_) onChange_(devnode);
 }
 
-}  // namespace plat
+}  // namespace drives

@@ -1,14 +1,14 @@
 // Turns changes of the drives' media into arrival and removal events by
 // comparing each drive's state with the state last seen.
-#include "platform/drives/media_events.h"
+#include "devices/drives/media_events.h"
 
+#include "devices/drives/backends.h"
+#include "devices/drives/udev_watch.h"
 #include "devices/sim/world.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/backends.h"
-#include "platform/drives/udev_watch.h"
 
-namespace plat {
+namespace drives {
 namespace {
 
 // The slow re-scan, in unscaled milliseconds.
@@ -17,7 +17,7 @@ constexpr long long kRescanMs = 2000;
 }  // namespace
 
 quint32 MediaEvents::unitMask(char letter) {
-  letter = upperAscii(letter);
+  letter = plat::upperAscii(letter);
   if (letter < 'A' || letter > 'Z') return 0;
   return quint32{1} << (letter - 'A');
 }
@@ -35,7 +35,7 @@ MediaEvents::MediaEvents(QObject* parent) : QObject(parent) {
     rescan();  // the world folder itself: world.ini was rewritten
   });
   connect(&rescanTimer_, &QTimer::timeout, this, &MediaEvents::rescan);
-  rescanTimer_.start(scaledMs(kRescanMs));
+  rescanTimer_.start(plat::scaledMs(kRescanMs));
   // The first scan records the states present now: they are the starting
   // point, not events.
   rescan();
@@ -47,12 +47,12 @@ MediaEvents::~MediaEvents() = default;
 MediaEvents::Seen MediaEvents::observe(const DriveInfo& drive) const {
   Seen seen;
   if (drive.simulated()) {
-    seen.state = drives_detail::simMediaState(drive.letter);
+    seen.state = detail::simMediaState(drive.letter);
     if (seen.state == MediaState::DiscPresent) {
-      seen.identity = drives_detail::simDiscIdentity(drive.letter);
+      seen.identity = detail::simDiscIdentity(drive.letter);
     }
   } else {
-    seen.state = drives_detail::blockMediaState(drive.device);
+    seen.state = detail::blockMediaState(drive.device);
   }
   return seen;
 }
@@ -112,4 +112,4 @@ void MediaEvents::checkDevice(const std::string& device) {
   }
 }
 
-}  // namespace plat
+}  // namespace drives

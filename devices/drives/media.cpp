@@ -1,13 +1,13 @@
 // Media operations by drive letter: each looks the letter up in a fresh drive
 // map and hands the work to the simulated or the block-device backend.
+#include "devices/drives/backends.h"
+#include "devices/drives/drives.h"
 #include "platform/core/files.h"
-#include "platform/drives/backends.h"
-#include "platform/drives/drives.h"
 
-namespace plat {
+namespace drives {
 namespace {
 
-using namespace drives_detail;
+using namespace detail;
 
 // The optical drive of that letter, or nothing.
 std::optional<DriveInfo> opticalDrive(char letter, std::string* error = nullptr) {
@@ -50,14 +50,14 @@ std::optional<std::uint64_t> driveFreeSpace(char letter) {
   const DriveMap map = DriveMap::load();
   const DriveInfo* drive = map.find(letter);
   if (drive == nullptr) return std::nullopt;
-  if (drive->kind == DriveKind::Fixed) return freeSpace(drive->folder);
+  if (drive->kind == DriveKind::Fixed) return plat::freeSpace(drive->folder);
   if (drive->simulated()) return simFreeBytes(drive->letter);
   // A mounted real disc: what its file system reports (0 for a pressed or
   // closed disc).
   if (blockMediaState(drive->device) != MediaState::DiscPresent || drive->folder.empty()) {
     return std::nullopt;
   }
-  return freeSpace(drive->folder);
+  return plat::freeSpace(drive->folder);
 }
 
-}  // namespace plat
+}  // namespace drives

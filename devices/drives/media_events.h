@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/drives/drives.h"
+#include "devices/drives/drives.h"
 
-namespace plat {
+namespace drives {
 
 class UdevWatch;
 
@@ -62,4 +62,4 @@ class MediaEvents : public QObject {
   std::unique_ptr<UdevWatch> udev_;
 };
 
-}  // namespace plat
+}  // namespace drives
