@@ -138,9 +138,12 @@ void QueueManager::tmrMessageTimer() {
 }
 
 void QueueManager::handleCommandText(const std::string& text) {
+  // As for a second start's record: one of fewer than 4 bytes (an empty
+  // start) brings the advanced view forward, and fewer than four characters
+  // carry no command.
   const std::size_t units = plat::utf8ToUtf16(text).size();
   showView(units * 2 < 4 ? ViewRequest::Advanced : ViewRequest::Current);
-  if (units < 4) return;  // fewer than four characters carry no command
+  if (units < 4) return;
   engine_.post({plat::COPYDATA_ARGUMENTS, std::nullopt, text});
 }
 
