@@ -2,7 +2,6 @@
 // autoloader_list.h).
 #include "frame/autoloader_list.h"
 
-#include "frame/host.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -31,7 +30,7 @@ std::string cut(std::optional<std::string> value, std::size_t room) {
 
 }  // namespace
 
-AutoloaderList::AutoloaderList(FrameHost& host, QObject* parent) : QObject(parent), host_(host) {
+AutoloaderList::AutoloaderList(QObject* parent) : QObject(parent) {
   tmrCheckRobot.setSingleShot(true);
   tmrCheckRobot.setInterval(plat::scaledMs(10));
   connect(&tmrCheckRobot, &QTimer::timeout, this, &AutoloaderList::tmrCheckRobotTimer);
@@ -63,8 +62,7 @@ void AutoloaderList::tmrCheckRobotTimer() {
   emit checkStarted(started);
 }
 
-void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
-  // 1. Clear the list and the scan-owned marks.
+void AutoloaderList::clearScan() {
   robots.clear();
   devices.clear();
   deviceIndex = -1;
@@ -74,130 +72,158 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
     printers[i].bUsed = false;
     writers[i].bPresent = false;
   }
+}
 
-  // 2. The robot tree; without it the host's list is left as it was.
+// The robot's writers: each that opens fills the slot of its drive letter.
+void AutoloaderList::scanWriters(const plat::RegistryKey& robot, RobotNode& node,
+                                 const std::string& robotPath) {
+  const std::uint32_t writerCount = robot.getDword("Writers").value_or(0);
+  node.info.nWriters = static_cast<std::int32_t>(std::min<std::uint32_t>(writerCount, INT32_MAX));
+  int writerNumber = 0;
+  for (std::uint32_t n = 1; n <= std::min(writerCount, kMaxDevices); ++n) {
+    const std::string name = plat::numbered("Writer", n);
+    const auto writer = robot.openSubkey(name);
+    if (!writer) continue;
+    const std::string drive = cut(writer->getString(), 128);
+    node.writers.emplace_back(name, drive);
+    const int index = drive.empty() ? -1 : letterIndex(drive[0]);
+    if (index >= 0 && drive[0] >= 'A' && drive[0] <= 'Z') {
+      WriterSlot& slot = writers[index];
+      plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
+      plat::copyToField(slot.szDrive, drive);
+      slot.nWriterNumber = writerNumber;
+      slot.bPresent = true;
+      slot.bBluRay = writer->getDword("BluRay").value_or(0) != 0;
+      plat::copyToField(slot.szAutoloaderKey, node.id);
+      DriveIsOurs[index] = true;
+      WriterPresent[index] = true;
+    }
+    ++writerNumber;
+  }
+}
+
+// The robot's printers: each that opens takes the first free printer slot; a
+// printer seen as a drive ("X:") marks its letter as one of the robots'.
+void AutoloaderList::scanPrinters(const plat::RegistryKey& robot, RobotNode& node,
+                                  const std::string& robotPath) {
+  const std::uint32_t printerCount = robot.getDword("Printers").value_or(0);
+  node.info.nPrinters = static_cast<std::int32_t>(std::min<std::uint32_t>(printerCount, INT32_MAX));
+  for (std::uint32_t n = 1; n <= std::min(printerCount, kMaxDevices); ++n) {
+    const std::string name = plat::numbered("Printer", n);
+    const auto printer = robot.openSubkey(name);
+    if (!printer) continue;
+    const std::string printerName = cut(printer->getString(), 128);
+    node.printers.emplace_back(name, printerName);
+    for (PrinterSlot& slot : printers) {
+      if (slot.bUsed) continue;
+      slot.bUsed = true;
+      plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
+      plat::copyToField(slot.szPrinterName, printerName);
+      plat::copyToField(slot.szAutoloaderKey, node.id);
+      break;
+    }
+    if (printerName.size() >= 2 && printerName[1] == ':') {
+      const int index = letterIndex(printerName[0]);
+      if (index >= 0) {
+        WriterPresent[index] = true;
+        DriveIsOurs[index] = true;
+      }
+    }
+  }
+}
+
+void AutoloaderList::scanRobot(const plat::RegistryKey& robot, const std::string& id) {
+  RobotNode node;
+  node.id = id;
+  node.callName = cut(robot.getString(), 256);
+  node.model = cut(robot.getString("Model"), 256);
+  node.style = cut(robot.getString("Style"), 64);
+  const std::string robotPath = std::string(suite::kRobotTreeKey) + "\\" + id;
+  scanWriters(robot, node, robotPath);
+  scanPrinters(robot, node, robotPath);
+  // cbxDevices: the robot's first device, a writer's drive before a printer.
+  if (!node.writers.empty())
+    devices.push_back(node.writers.front().second);
+  else if (!node.printers.empty())
+    devices.push_back(node.printers.front().second);
+  plat::copyToField(node.info.szCallName, node.callName);
+  plat::copyToField(node.info.szModel, node.model);
+  plat::copyToField(node.info.szAutoloaderKey, id);
+  plat::copyToField(node.info.szStyle, node.style);
+  robots.push_back(std::move(node));
+}
+
+void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
+  // 1. Clear the list and the scan-owned marks.
+  clearScan();
+  // 2. The robot tree; without it the owner's list is left as it was.
   const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   if (!tree) return;
-
+  // 3. The online robots, and the selection's place among them.
   bool selectionFound = false;
   int selectionIndex = 0;
   for (const std::string& id : tree->subkeyNames()) {
     if (id.size() > kMaxRobotId) continue;
     const auto robot = tree->openSubkey(id);
     if (!robot || robot->getDword("Online").value_or(0) == 0) continue;
-
-    RobotNode node;
-    node.id = id;
     if (!szSelectedAutoloader.empty()) {
       if (szSelectedAutoloader == id) selectionFound = true;
       if (!selectionFound) ++selectionIndex;
     }
-    node.callName = cut(robot->getString(), 256);
-    node.model = cut(robot->getString("Model"), 256);
-    node.style = cut(robot->getString("Style"), 64);
-    const std::string robotPath = std::string(suite::kRobotTreeKey) + "\\" + id;
-    bool haveDevice = false;
-
-    const std::uint32_t writerCount = robot->getDword("Writers").value_or(0);
-    int writerNumber = 0;
-    for (std::uint32_t n = 1; n <= std::min(writerCount, kMaxDevices); ++n) {
-      const std::string name = "Writer" + std::to_string(n);
-      const auto writer = robot->openSubkey(name);
-      if (!writer) continue;
-      const std::string drive = cut(writer->getString(), 128);
-      node.writers.emplace_back(name, drive);
-      const int index = drive.empty() ? -1 : letterIndex(drive[0]);
-      if (index >= 0 && drive[0] >= 'A' && drive[0] <= 'Z') {
-        WriterSlot& slot = writers[index];
-        plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
-        plat::copyToField(slot.szDrive, drive);
-        slot.nWriterNumber = writerNumber;
-        slot.bPresent = true;
-        slot.bBluRay = writer->getDword("BluRay").value_or(0) != 0;
-        plat::copyToField(slot.szAutoloaderKey, id);
-        DriveIsOurs[index] = true;
-        WriterPresent[index] = true;
-      }
-      ++writerNumber;
-      if (!haveDevice) {
-        devices.push_back(drive);
-        haveDevice = true;
-      }
-    }
-
-    const std::uint32_t printerCount = robot->getDword("Printers").value_or(0);
-    for (std::uint32_t n = 1; n <= std::min(printerCount, kMaxDevices); ++n) {
-      const std::string name = "Printer" + std::to_string(n);
-      const auto printer = robot->openSubkey(name);
-      if (!printer) continue;
-      const std::string printerName = cut(printer->getString(), 128);
-      node.printers.emplace_back(name, printerName);
-      for (PrinterSlot& slot : printers) {
-        if (slot.bUsed) continue;
-        slot.bUsed = true;
-        plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
-        plat::copyToField(slot.szPrinterName, printerName);
-        plat::copyToField(slot.szAutoloaderKey, id);
-        break;
-      }
-      if (printerName.size() >= 2 && printerName[1] == ':') {
-        const int index = letterIndex(printerName[0]);
-        if (index >= 0) {
-          WriterPresent[index] = true;
-          DriveIsOurs[index] = true;
-        }
-      }
-      if (!haveDevice) {
-        devices.push_back(printerName);
-        haveDevice = true;
-      }
-    }
-
-    plat::copyToField(node.info.szCallName, node.callName);
-    plat::copyToField(node.info.szModel, node.model);
-    plat::copyToField(node.info.szAutoloaderKey, id);
-    plat::copyToField(node.info.szStyle, node.style);
-    node.info.nWriters = static_cast<std::int32_t>(std::min<std::uint32_t>(writerCount, INT32_MAX));
-    node.info.nPrinters =
-        static_cast<std::int32_t>(std::min<std::uint32_t>(printerCount, INT32_MAX));
-    robots.push_back(std::move(node));
+    scanRobot(*robot, id);
   }
   if (!devices.empty()) deviceIndex = 0;
+  listScan(selectionFound, selectionIndex);
+}
 
-  // 4. The host's combo box.
+// Steps 4 to 8: the owner's combo box, the selection, the scan display.
+void AutoloaderList::listScan(bool selectionFound, int selectionIndex) {
+  // 4. The owner's combo box.
   std::vector<std::string> names;
   for (const RobotNode& node : robots) {
     names.push_back(node.callName);
     suite::ProgramLog("Find autoloader [" + node.callName + "]");
   }
-  host_.setAutoloaderNames(names);
+  const bool anyOnline = !names.empty();
+  listNames(std::move(names));
   // 5.
-  host_.startAutoloadersChange();
+  emit autoloadersChanged();
   // 6.
   if (selectionFound) {
-    host_.selectAutoloaderIndex(selectionIndex);
+    chooseIndex(selectionIndex);
   } else if (!szSelectedAutoloader.empty()) {
-    host_.startAutoloaderOffline();
+    emit selectedAutoloaderOffline();
     return;
   }
   // 7.
   emit scanShown();
   // 8.
-  if (!names.empty()) {
-    host_.enableAutoloaders(true);
-    host_.selectAutoloaderIndex(selectionIndex);
-    host_.startAutoloadersChange();
-    host_.showModelLabel(true);
+  if (anyOnline) {
+    emit autoloadersEnabled(true);
+    chooseIndex(selectionIndex);
+    emit autoloadersChanged();
+    emit modelLabelShown(true);
   } else {
-    host_.showModelLabel(false);
-    host_.enableAutoloaders(false);
-    host_.setAutoloaderNames({noAutoloaderText});
-    host_.selectAutoloaderIndex(0);
+    emit modelLabelShown(false);
+    emit autoloadersEnabled(false);
+    listNames({noAutoloaderText});
+    chooseIndex(0);
   }
 }
 
+void AutoloaderList::listNames(std::vector<std::string> names) {
+  autoloaderNames_ = std::move(names);
+  autoloaderIndex_ = -1;
+  emit autoloaderNamesListed(autoloaderNames_);
+}
+
+void AutoloaderList::chooseIndex(int index) {
+  autoloaderIndex_ = index;
+  emit autoloaderIndexChosen(index);
+}
+
 void AutoloaderList::SelectAutoloader(bool /*byName*/, const std::string& /*name*/) {
-  const int index = host_.autoloaderIndex();
+  const int index = autoloaderIndex_;
   if (index < 0 || index >= static_cast<int>(robots.size())) return;
   szSelectedAutoloader = std::string(plat::cutUtf8(robots[std::size_t(index)].id, 127));
   emit monitorText(QString::fromStdString(szSelectedAutoloader));

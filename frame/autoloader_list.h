@@ -2,7 +2,9 @@
 // to look at the robots, the scan of the robot tree it publishes
 // ("SOFTWARE\Velmora Systems\ZRRoboter"), the list of online robots with
 // their writers and printers, the device tables, and the selection of an
-// autoloader. Everything runs on the main thread.
+// autoloader. It keeps the owner's autoloader list (cbxAutoloaders: the
+// names and the chosen index) and tells the owner of every change through
+// signals. Everything runs on the main thread.
 #pragma once
 
 #include <QObject>
@@ -16,9 +18,11 @@
 
 #include "frame/device_tables.h"
 
-namespace frame {
+namespace plat {
+class RegistryKey;
+}
 
-class FrameHost;
+namespace frame {
 
 // One online robot as the scan found it (a top node of tvAutoloaders).
 struct RobotNode {
@@ -34,7 +38,7 @@ struct RobotNode {
 class AutoloaderList : public QObject {
   Q_OBJECT
  public:
-  AutoloaderList(FrameHost& host, QObject* parent = nullptr);
+  explicit AutoloaderList(QObject* parent = nullptr);
 
   // Where "Check" goes and who asks.
   void setRobotsManager(std::filesystem::path harnelPath) { harnelPath_ = std::move(harnelPath); }
@@ -47,11 +51,19 @@ class AutoloaderList : public QObject {
   void armCheck(int ms);
 
   void ScanAutoloaders(bool show = false, int listMode = 0);
+  // The robot at the chosen index becomes szSelectedAutoloader.
   void SelectAutoloader(bool byName = false, const std::string& name = {});
+  // The user chose an entry of cbxAutoloaders.
+  void chooseAutoloader(int index) { autoloaderIndex_ = index; }
+
+  // cbxAutoloaders: the display names of the online robots (or the one
+  // "no autoloader" text) and the chosen index.
+  const std::vector<std::string>& autoloaderNames() const { return autoloaderNames_; }
+  int autoloaderIndex() const { return autoloaderIndex_; }
 
   // The tables.
-  std::array<WriterSlot, kDriveLetters> writers{};
-  std::array<PrinterSlot, kDriveLetters> printers{};
+  WriterSlots writers{};
+  PrinterSlots printers{};
   std::array<bool, kDriveLetters> WriterPresent{};
   std::array<bool, kDriveLetters> DriveIsOurs{};
   std::vector<RobotNode> robots;     // tvAutoloaders
@@ -73,9 +85,28 @@ class AutoloaderList : public QObject {
   void monitorText(QString text);
   // A "Check" was started (or could not be: started false).
   void checkStarted(bool started);
+  // cbxAutoloaders: new names, a chosen index, enabled or not.
+  void autoloaderNamesListed(const std::vector<std::string>& names);
+  void autoloaderIndexChosen(int index);
+  void autoloadersEnabled(bool enabled);
+  // lblModel shown (with its saved caption) or hidden by the scan.
+  void modelLabelShown(bool visible);
+  // tmrAutoloadersChange: the list of online robots was rebuilt.
+  void autoloadersChanged();
+  // tmrAutoloaderOffline: the chosen robot is no longer online.
+  void selectedAutoloaderOffline();
 
  private:
-  FrameHost& host_;
+  void clearScan();
+  void scanRobot(const plat::RegistryKey& robot, const std::string& id);
+  void scanWriters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
+  void scanPrinters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
+  void listScan(bool selectionFound, int selectionIndex);
+  void listNames(std::vector<std::string> names);
+  void chooseIndex(int index);
+
+  std::vector<std::string> autoloaderNames_;
+  int autoloaderIndex_ = -1;
   std::filesystem::path harnelPath_;
   std::string caption_;
 };

@@ -1,8 +1,8 @@
-// The device tables the run engines of the host programs drive: one
-// WriterSlot per drive letter, PrinterSlot records taken first-free, the
-// per-robot AutoloaderInfo, and the writer state names. The autoloader scan
-// fills the fields marked "scan"; the engines own the others, which keep
-// their values across scans.
+// The device tables the autoloader scan fills: one WriterSlot per drive
+// letter, PrinterSlot records taken first-free, the per-robot
+// AutoloaderInfo, and the writer state names. The slots hold only what the
+// scan reads from the robot tree; each program's run engine keeps its own
+// state per writer and printer beside them, indexed the same way.
 #pragma once
 
 #include <array>
@@ -14,39 +14,23 @@ namespace frame {
 inline constexpr int kDriveLetters = 26;
 
 struct WriterSlot {
-  bool bPresent = false;          // scan: a writer of an online robot
-  bool bBluRay = false;           // scan: its "BluRay" value is non-zero
-  bool bEngineFlag = false;       // disc-to-hard-disk engine mark
-  bool bWorkerBusy = false;       // queue manager: a worker program works on the drive
-  bool bAwaitingDisc = false;     // engines; cleared by the frame on detection
-  char szAutoloaderKey[40] = {};  // scan: robot id
-  char szDrive[64] = {};          // scan: "E:"
-  char szRegistryPath[131] = {};  // scan: the writer's key
-  std::int32_t nEngineValue = 0;
-  std::int32_t nState = 0;
-  std::int32_t nDetectCount = 0;
-  std::int32_t nEngineIndex = 0;
-  std::int32_t nWriterNumber = 0;  // scan: 0-based among the robot's writers found
-  std::int32_t nWorkerSeconds = 0;
-  void* pJob = nullptr;  // engines: the job's row in the host's job list (not owned)
+  bool bPresent = false;           // a writer of an online robot
+  bool bBluRay = false;            // its "BluRay" value is non-zero
+  char szAutoloaderKey[40] = {};   // robot id
+  char szDrive[64] = {};           // "E:"
+  char szRegistryPath[131] = {};   // the writer's key; empty when no robot has the drive
+  std::int32_t nWriterNumber = 0;  // 0-based among the robot's writers found
 };
 
 struct PrinterSlot {
-  bool bUsed = false;             // scan: holds a printer of an online robot
-  bool bPrintFileReady = false;   // queue manager
-  bool bEngineFlag = false;       // box-set engine
-  bool bAwaitingDisc = false;     // engines; cleared by the frame on detection
-  char szAutoloaderKey[40] = {};  // scan
-  char szPrintFile[260] = {};     // engines
-  char szPrinterName[64] = {};    // scan: printer name, or "X:" for a printer seen as a drive
-  char szRegistryPath[128] = {};  // scan
-  std::int32_t nPrintResult = 0;
-  std::int32_t nState = 0;
-  std::int32_t nDetectCount = 0;
-  std::int32_t nQuality = 0;
-  std::int32_t nPrintSession = 0;
-  void* pJob = nullptr;
+  bool bUsed = false;             // holds a printer of an online robot
+  char szAutoloaderKey[40] = {};  // robot id
+  char szPrinterName[64] = {};    // printer name, or "X:" for a printer seen as a drive
+  char szRegistryPath[128] = {};  // the printer's key
 };
+
+using WriterSlots = std::array<WriterSlot, kDriveLetters>;
+using PrinterSlots = std::array<PrinterSlot, kDriveLetters>;
 
 // One per online robot, attached to its top node in the robot list.
 struct AutoloaderInfo {
@@ -58,8 +42,8 @@ struct AutoloaderInfo {
   std::int32_t nPrinters = 0;
 };
 
-// Writer state names (index = WriterSlot::nState), empty where unnamed; an
-// index outside 0..13 gives an empty text.
+// Writer state names (index = an engine's writer state), empty where
+// unnamed; an index outside 0..13 gives an empty text.
 const char* writerStateName(int state);
 
 }  // namespace frame

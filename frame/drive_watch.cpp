@@ -7,15 +7,14 @@
 
 #include "devices/drives/drives.h"
 #include "frame/autoloader_list.h"
-#include "frame/host.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 
 namespace frame {
 
-DriveWatch::DriveWatch(FrameHost& host, AutoloaderList& autoloaders, QObject* parent)
-    : QObject(parent), host_(host), autoloaders_(autoloaders) {
+DriveWatch::DriveWatch(AutoloaderList& autoloaders, QObject* parent)
+    : QObject(parent), autoloaders_(autoloaders) {
   for (auto& off : DriveWatchOff) off = 1;
   for (auto& removed : VolumeRemoved) removed = 0;
 }
@@ -64,7 +63,7 @@ void DriveWatch::DriveReadyThread() {
   }
 }
 
-void DriveWatch::reportDisc(char letter) { host_.OnDiscReady(letter, true); }
+void DriveWatch::reportDisc(char letter) { emit discReady(letter); }
 
 void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
   if (event == kDeviceArrival) {
@@ -81,21 +80,19 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
         if (!started.started) suite::ProgramLog("Autorun suppressor not started: " + started.error);
       }
       if (!bRunStarted) {
-        for (WriterSlot& slot : autoloaders_.writers) {
+        for (const WriterSlot& slot : autoloaders_.writers) {
           if (slot.szDrive[0] != letter) continue;
-          slot.bAwaitingDisc = false;
           suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
-          host_.OnDiscReady(letter, true);
+          emit discReady(letter);
           break;
         }
       }
-      for (PrinterSlot& slot : autoloaders_.printers) {
+      for (const PrinterSlot& slot : autoloaders_.printers) {
         if (slot.szPrinterName[0] != letter || slot.szPrinterName[1] != ':' ||
             slot.szPrinterName[2] != '\0')
           continue;
-        slot.bAwaitingDisc = false;
         suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
-        host_.OnDiscReady(letter, true);
+        emit discReady(letter);
         break;
       }
       return;
@@ -106,7 +103,7 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
     for (int i = 0; i < kDriveLetters; ++i) {
       if (!((unitMask >> i) & 1u)) continue;
       autoloaders_.armCheck(3000);
-      autoloaders_.writers[i].bAwaitingDisc = false;
+      emit volumeRemoved(static_cast<char>('A' + i));
       return;
     }
   }

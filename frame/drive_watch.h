@@ -1,10 +1,11 @@
 // The drive watch: learns when a disc that a robot put into a drive can be
-// read, and tells the host (OnDiscReady) on the main thread.
+// read, and tells the owner (discReady, its OnDiscReady) on the main thread.
 //
 // Two detectors: DriveReadyThread polls, every 2000 ms, the media state of
 // the drives whose DriveWatchOff entry an engine cleared; OnDeviceChange
-// reacts to volume arrivals and removals. Every detection reaches the host
-// on the main thread, in the order it was made.
+// reacts to volume arrivals and removals. Every detection reaches the owner
+// on the main thread, in the order it was made. A removal is reported too:
+// an engine that waits for a disc in that drive stops counting the wait.
 #pragma once
 
 #include <QObject>
@@ -21,7 +22,6 @@
 namespace frame {
 
 class AutoloaderList;
-class FrameHost;
 
 inline constexpr std::uint32_t kDeviceArrival = 0x8000;         // volume arrival
 inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;  // volume removal
@@ -29,12 +29,12 @@ inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;  // volume remova
 class DriveWatch : public QObject {
   Q_OBJECT
  public:
-  DriveWatch(FrameHost& host, AutoloaderList& autoloaders, QObject* parent = nullptr);
+  explicit DriveWatch(AutoloaderList& autoloaders, QObject* parent = nullptr);
   ~DriveWatch() override;
 
   // 1 = the watch ignores the letter; 0 = an engine waits for a disc there.
   std::array<std::atomic<std::uint8_t>, kDriveLetters> DriveWatchOff;
-  // Set by a volume removal's unit mask; cleared by the host when it loads.
+  // Set by a volume removal's unit mask; cleared by the owner when it loads.
   std::array<std::atomic<std::uint8_t>, kDriveLetters> VolumeRemoved;
   bool bRunStarted = false;
   // The autorun suppressor started on an arrival in a robot drive.
@@ -48,11 +48,16 @@ class DriveWatch : public QObject {
   // mask bit 0 = A:. Other events are ignored.
   void OnDeviceChange(std::uint32_t event, std::uint32_t unitMask);
 
+ signals:
+  // A disc was detected in a robot's drive (main thread).
+  void discReady(char driveLetter);
+  // The volume of a drive went away (the lowest letter of a removal).
+  void volumeRemoved(char driveLetter);
+
  private:
   void DriveReadyThread();
   void reportDisc(char letter);  // main thread
 
-  FrameHost& host_;
   AutoloaderList& autoloaders_;
   std::thread thread_;
   std::mutex mutex_;

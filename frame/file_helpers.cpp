@@ -126,8 +126,7 @@ int probeLabelBytes(std::string_view head, std::string_view path) {
   const std::uint32_t width = std::uint32_t(b[18]) | (std::uint32_t(b[19]) << 8) |
                               (std::uint32_t(b[20]) << 16) | (std::uint32_t(b[21]) << 24);
   if (width != 96) return ProbeBmp;
-  std::string upper(path);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = plat::upperCase(path);
   if (upper.find(".JVD") != std::string::npos) return ProbeLabelJvd;
   if (upper.find(".JVE") != std::string::npos) return ProbeTemplateJve;
   if (upper.find(".JV3") != std::string::npos) return ProbeLabelJv3;
@@ -258,13 +257,9 @@ std::vector<fs::path> DeleteJobAudioFiles(const fs::path& listFile, const fs::pa
 }
 
 int LeadingNumber(std::string_view text) {
-  long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > INT_MAX) return INT_MAX;
-  }
-  return static_cast<int>(value);
+  if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
+  // Only digits come first, so no number means one too large for an int.
+  return plat::leadingNumber<int>(text).value_or(INT_MAX);
 }
 
 int LeadingNumber(std::u16string_view text) { return LeadingNumber(plat::utf16ToUtf8(text)); }

@@ -3,7 +3,6 @@
 
 #include <thread>
 
-#include "frame/host.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
@@ -39,7 +38,7 @@ CaptionParts captionParts(const std::string& caption) {
   return parts;
 }
 
-MessageRouter::MessageRouter(FrameHost& host, QObject* parent) : QObject(parent), host_(host) {}
+MessageRouter::MessageRouter(QObject* parent) : QObject(parent) {}
 
 void MessageRouter::start(mb::Claim claim) {
   caption_ = claim.caption();
@@ -94,9 +93,9 @@ void MessageRouter::queueText(std::uint32_t kind, const QByteArray& bytes, bool 
     if (zero != std::string::npos) text.resize(zero);
     message.text = std::move(text);
     queue_.push_back(std::move(message));
-    if (startTimer) host_.startMessageTimer();
+    if (startTimer) emit messageQueued();
   } else {
-    host_.startOvlabelerNoFileIn();
+    emit labelFileMissing();
   }
 }
 
@@ -107,7 +106,7 @@ void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes) {
     firstMessage_ = false;
     std::this_thread::sleep_for(plat::scaled(100));
   }
-  host_.messageArriving(kind, view.size());
+  emit messageArriving(kind, qsizetype(view.size()));
 
   std::uint32_t shown = kind;
   if (kind == plat::COPYDATA_NOTIFY) {
@@ -120,7 +119,7 @@ void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes) {
       if (plat::actionText(record) == "Terminate")
         emit terminateReceived();
       else
-        host_.startMessageTimer();
+        emit messageQueued();
     }
   } else if (kind == plat::COPYDATA_LABEL_FILE || kind == plat::COPYDATA_ARGUMENTS) {
     queueText(kind, bytes, false);
@@ -128,7 +127,7 @@ void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes) {
     // shown only
   } else if (view.size() == plat::kNotifyMessageSize) {
     queueRecord(kind, plat::unpackNotifyBounded(view));
-    host_.startMessageTimer();
+    emit messageQueued();
   } else {
     shown = plat::COPYDATA_LABEL_FILE;
     queueText(shown, bytes, true);

@@ -1,6 +1,7 @@
 // The mailbox of a GUI program, without its window: the caption (fixed, or a
 // prefix with the first free number), the relay of every received message to
-// the listeners, and the routing by kind into the host's queue of messages.
+// the listeners, and the routing by kind into the owner's queue of messages.
+// The owner learns of queued messages through signals.
 #pragma once
 
 #include <QObject>
@@ -18,9 +19,7 @@
 
 namespace frame {
 
-class FrameHost;
-
-// One queued message (an item of the host's message list): a record for
+// One queued message (an item of the owner's message list): a record for
 // kind 1000 and other 388-byte kinds, a text for label files and arguments.
 struct QueuedMessage {
   std::uint32_t kind = 0;
@@ -42,7 +41,7 @@ CaptionParts captionParts(const std::string& caption);
 class MessageRouter : public QObject {
   Q_OBJECT
  public:
-  MessageRouter(FrameHost& host, QObject* parent = nullptr);
+  explicit MessageRouter(QObject* parent = nullptr);
 
   // Starts receiving on a claimed caption.
   void start(plat::mailbox::Claim claim);
@@ -59,7 +58,7 @@ class MessageRouter : public QObject {
   void setPrintSettingsSink(std::function<void(const plat::NotifyMessage&)> sink);
   bool printSettingsWait = false;
 
-  // The host's queue, in arrival order.
+  // The owner's queue, in arrival order.
   std::optional<QueuedMessage> takeMessage();
   std::size_t queued() const { return queue_.size(); }
 
@@ -67,6 +66,13 @@ class MessageRouter : public QObject {
   void handle(std::uint32_t kind, const QByteArray& bytes);
 
  signals:
+  // A message arrived, before it is routed (the queue manager brings its
+  // window forward on kind 1002).
+  void messageArriving(quint32 kind, qsizetype bytes);
+  // A record or text was queued for the owner's message timer (tmrMessage).
+  void messageQueued();
+  // A label-file message carried no file (tmrOvlabelerNoFileIn).
+  void labelFileMissing();
   // The kind shown in lblMonitor.
   void monitorText(QString text);
   // The caption is to be set again on the window (kinds 1001, 1002).
@@ -78,7 +84,6 @@ class MessageRouter : public QObject {
   void queueRecord(std::uint32_t kind, const plat::NotifyMessage& record);
   void queueText(std::uint32_t kind, const QByteArray& bytes, bool startTimer);
 
-  FrameHost& host_;
   std::string caption_;
   std::unique_ptr<plat::mailbox::Receiver> receiver_;
   std::vector<std::string> listeners_;

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 
 #include "devices/drives/drives.h"
-#include "frame/host.h"
+#include "frame/frame_queries.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 
@@ -14,7 +14,7 @@ namespace {
 constexpr int kEjectAttempts = 51;
 }
 
-TrayWatch::TrayWatch(FrameHost& host, QObject* parent) : QObject(parent), host_(host) {
+TrayWatch::TrayWatch(const FrameQueries& owner, QObject* parent) : QObject(parent), owner_(owner) {
   tmrTrayOpened.setSingleShot(true);
   tmrTrayOpened.setInterval(plat::scaledMs(2));
   connect(&tmrTrayOpened, &QTimer::timeout, this, &TrayWatch::tmrTrayOpenedTimer);
@@ -31,7 +31,7 @@ TrayWatch::~TrayWatch() {
 }
 
 bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
-  if (host_.selectedWriterCount() > 1 && host_.typeCaption() == "Writer only") return false;
+  if (owner_.selectedWriterCount() > 1 && owner_.typeCaption() == "Writer only") return false;
   if ((nDriveCommand == kUnloadPrinter || nDriveCommand == kRejectPrinter) &&
       (drivePath.size() < 2 || drivePath[1] != ':'))
     return false;
@@ -82,7 +82,7 @@ void TrayWatch::tmrTrayOpenedTimer() {
     std::lock_guard lock(mutex_);
     for (bool opened : trayOpened_) any = any || opened;
   }
-  if (any) host_.startOpenTrayReport();
+  if (any) emit trayOpened();
 }
 
 std::optional<TrayRequest> TrayWatch::openedRequest() const {

@@ -1,8 +1,9 @@
-// The tray-eject watch: before the host asks the robots manager to take a
+// The tray-eject watch: before a program asks the robots manager to take a
 // disc out of an optical drive (or put one into a printer seen as a drive),
 // the drive's tray must be open. StartTrayWatch opens it in the background
-// and tells the host, through tmrOpenTrayReport, to issue its postponed
-// command again; the second call then finds the tray open and lets it go.
+// and tells the owner (trayOpened, its tmrOpenTrayReport) to issue its
+// postponed command again; the second call then finds the tray open and lets
+// it go.
 //
 // Each drive keeps its own pending command: a request for a drive that
 // already waits never overwrites it, and a request for another drive gets
@@ -23,9 +24,9 @@
 
 namespace frame {
 
-class FrameHost;
+class FrameQueries;
 
-// Robot command kinds the host postpones (the box set's numbering).
+// Robot command kinds the owner postpones (the box set's numbering).
 enum DriveCommand : int {
   kNoDriveCommand = 0,
   kMoveToPrinter = 1,
@@ -43,30 +44,34 @@ struct TrayRequest {
 class TrayWatch : public QObject {
   Q_OBJECT
  public:
-  explicit TrayWatch(FrameHost& host, QObject* parent = nullptr);
+  explicit TrayWatch(const FrameQueries& owner, QObject* parent = nullptr);
   ~TrayWatch() override;
 
-  // The command the host is about to issue; set before each StartTrayWatch.
+  // The command the owner is about to issue; set before each StartTrayWatch.
   int nDriveCommand = kNoDriveCommand;
 
-  // True when the host must wait for the tray; false when it may send now.
+  // True when the owner must wait for the tray; false when it may send now.
   bool StartTrayWatch(const std::string& drivePath);
 
-  // For the host's tmrOpenTrayReport: the first drive (A..Z) whose tray was
+  // For the owner's tmrOpenTrayReport: the first drive (A..Z) whose tray was
   // opened, with the request that waits for it.
   std::optional<TrayRequest> openedRequest() const;
-  // The host re-issued the command of that drive: its request is done.
+  // The owner re-issued the command of that drive: its request is done.
   void finish(char letter);
-  // Whether a request waits for that drive (the host ignores disc arrivals there).
+  // Whether a request waits for that drive (the owner ignores disc arrivals there).
   bool watching(char letter) const;
 
   QTimer tmrTrayOpened;  // 2 ms, started when a watch ends
+
+ signals:
+  // A tray a postponed command waits for is open (tmrOpenTrayReport).
+  void trayOpened();
 
  private:
   void TrayEjectThread(int index);
   void tmrTrayOpenedTimer();
 
-  FrameHost& host_;
+  const FrameQueries& owner_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

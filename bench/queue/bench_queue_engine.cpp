@@ -22,6 +22,8 @@
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_state_file.h"
+#include "suite/programs.h"
+#include "tests/support/isolated_folders.h"
 
 using namespace kestrin;
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ const std::string kRobot = "20240101000001";
 class InstantPorts : public EnginePorts {
  public:
   JobEngine* engine = nullptr;
-  std::string caption() const override { return "ZR_Spooler:"; }
+  std::string caption() const override { return suite::kQueueManagerCaption; }
   bool startTool(Tool tool, const std::vector<std::string>& args, bool, std::string*) override {
     const auto value = [&](const std::string& option) {
       for (std::size_t i = 0; i + 1 < args.size(); ++i)
@@ -98,8 +100,8 @@ RunResult runOnce(int run) {
   RobotQueue* robot = queues.addAutoloaderQueue(kRobot, "Bench Robot", "Velmora DiscRobot");
   robot->szStyle = "Writer only";
   queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
-  JobEngine::Writers writers{};
-  JobEngine::Printers printers{};
+  frame::WriterSlots writers{};
+  frame::PrinterSlots printers{};
   for (char letter : {'E', 'F'}) {
     auto& w = writers[letter - 'A'];
     plat::copyToField(w.szAutoloaderKey, kRobot);
@@ -147,16 +149,11 @@ RunResult runOnce(int run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int runs = argc > 1 ? plat::parseNumber<int>(argv[1], 1).value_or(3) : 3;
   // A private world of folders, so the benchmark touches nothing of the user.
-  char pattern[] = "/tmp/bench-queue-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 1;
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-    setenv(name, root, 1);
-  setenv("XDG_DOCUMENTS_DIR", (std::string(root) + "/Documents").c_str(), 1);
   setenv("VELMORA_TIME_SCALE", "0.000001", 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 1;
   QCoreApplication app(argc, argv);
 
   std::vector<RunResult> results;
@@ -172,7 +169,5 @@ int main(int argc, char** argv) {
   std::printf("  %.2f ms per disc (wall), %.2f ms per disc (CPU)\n", median.wallMs / kDiscs,
               median.cpuMs / kDiscs);
   std::printf("  %.0f discs per minute\n", kDiscs * 60000.0 / median.wallMs);
-  std::error_code ec;
-  fs::remove_all(root, ec);
   return median.done == kDiscs ? 0 : 1;
 }

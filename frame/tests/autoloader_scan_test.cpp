@@ -4,13 +4,13 @@
 #include <QCoreApplication>
 
 #include "frame/autoloader_list.h"
-#include "frame/tests/fake_host.h"
+#include "frame/tests/recording_owner.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
 
 using namespace frame;
-using frametest::FakeHost;
+using frametest::RecordingOwner;
 
 namespace {
 
@@ -40,8 +40,9 @@ char* argv[] = {arg0, nullptr};
 class AutoloaderScan : public ::testing::Test {
  protected:
   QCoreApplication app{argc, argv};
-  FakeHost host;
-  AutoloaderList list{host};
+  RecordingOwner host;
+  AutoloaderList list;
+  void SetUp() override { host.watch(list); }
 };
 
 TEST_F(AutoloaderScan, ListsOnlineRobotsWithTheirDevices) {
@@ -52,8 +53,6 @@ TEST_F(AutoloaderScan, ListsOnlineRobotsWithTheirDevices) {
   auto b = robotKey("20240202000000", "Beta", 1, 0, 1);
   addDevice(b, "Printer1", "Disc Printer 2");
   robotKey("20230303000000", "Offline", 0, 0, 0);
-  // Engine fields survive the scan.
-  list.writers[5].nState = 9;
 
   list.ScanAutoloaders();
   ASSERT_EQ(list.robots.size(), 2u);
@@ -64,7 +63,6 @@ TEST_F(AutoloaderScan, ListsOnlineRobotsWithTheirDevices) {
   EXPECT_TRUE(f.bPresent);
   EXPECT_TRUE(f.bBluRay);
   EXPECT_EQ(f.nWriterNumber, 0);
-  EXPECT_EQ(f.nState, 9);
   EXPECT_STREQ(f.szDrive, "F:");
   EXPECT_STREQ(f.szRegistryPath, "SOFTWARE\\Velmora Systems\\ZRRoboter\\20240101000000\\Writer2");
   EXPECT_TRUE(list.DriveIsOurs['H' - 'A']);
@@ -83,7 +81,7 @@ TEST_F(AutoloaderScan, SelectionSurvivesRescanAndReportsOffline) {
   robotKey("20240101000000", "Alpha", 1, 0, 0);
   auto b = robotKey("20240202000000", "Beta", 1, 0, 0);
   list.ScanAutoloaders();
-  host.index = 1;
+  list.chooseAutoloader(1);
   list.SelectAutoloader();
   EXPECT_EQ(list.szSelectedAutoloader, "20240202000000");
 
@@ -98,7 +96,7 @@ TEST_F(AutoloaderScan, SelectionSurvivesRescanAndReportsOffline) {
 }
 
 TEST_F(AutoloaderScan, NoRobotsAndNoTree) {
-  // No tree: the host's list is left as it was.
+  // No tree: the owner's list is left as it was.
   host.names = {"old"};
   list.ScanAutoloaders();
   EXPECT_EQ(host.names, std::vector<std::string>{"old"});

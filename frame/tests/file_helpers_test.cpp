@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/picture_helpers.h"
+#include "frame/forms/picture_helpers.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "tests/support/test_env.h"

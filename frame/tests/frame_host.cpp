@@ -17,15 +17,17 @@
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/app_registration.h"
-#include "frame/forms.h"
+#include "frame/forms/about_form.h"
+#include "frame/forms/message_form.h"
 #include "frame/frame.h"
-#include "frame/host.h"
 #include "frame/language.h"
 #include "frame/tests/hex_text.h"
+#include "frame/tests/recording_owner.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
@@ -34,13 +36,25 @@
 
 namespace {
 
-class HostForm : public QWidget, public frame::FrameHost {
+class HostForm : public QWidget {
  public:
   HostForm(const suite::AppInfo& app, std::string reportFile)
-      : app_(app), report_(std::move(reportFile)), frame_(*this, app) {
+      : app_(app), report_(std::move(reportFile)), frame_(owner_, app) {
     tmrMessage.setSingleShot(true);
     tmrMessage.setInterval(plat::scaledMs(1));
     connect(&tmrMessage, &QTimer::timeout, this, [this] { tmrMessageTimer(); });
+    connect(&frame_.router, &frame::MessageRouter::messageQueued, &tmrMessage,
+            qOverload<>(&QTimer::start));
+    connect(&frame_.router, &frame::MessageRouter::labelFileMissing, this,
+            [this] { write("nofile"); });
+    connect(&frame_, &frame::Frame::discReady, this, [this](char letter) {
+      const bool main = QThread::currentThread() == qApp->thread();
+      write(std::string("disc ") + letter + (main ? " main" : " worker"));
+    });
+    connect(&frame_, &frame::Frame::robotsManagerEnded, this, [this] {
+      write("closing");
+      qApp->quit();
+    });
   }
 
   bool create() {
@@ -50,37 +64,12 @@ class HostForm : public QWidget, public frame::FrameHost {
       return false;
     }
     setWindowTitle(QString::fromStdString(frame_.szMailboxTitle()));
+    owner_.captionText = frame_.szMailboxTitle();
     messageForm_ = std::make_unique<frame::TfrmMessage>(frame_);
     aboutForm_ = std::make_unique<frame::TfrmAbout>(frame_, app_);
     write("caption " + frame_.szMailboxTitle());
     return true;
   }
-
-  // FrameHost
-  std::string caption() const override { return windowTitle().toStdString(); }
-  std::string languageSection() const override { return frame::currentLanguage().section; }
-  std::filesystem::path ownLanguageFile() const override { return {}; }
-  void startMessageTimer() override { tmrMessage.start(); }
-  void startOvlabelerNoFileIn() override { write("nofile"); }
-  void OnDiscReady(char letter, bool arrived) override {
-    if (!arrived) return;
-    const bool main = QThread::currentThread() == qApp->thread();
-    write(std::string("disc ") + letter + (main ? " main" : " worker"));
-  }
-  void Close() override {
-    write("closing");
-    qApp->quit();
-  }
-  void setAutoloaderNames(const std::vector<std::string>& names) override { names_ = names; }
-  int autoloaderIndex() const override { return index_; }
-  void selectAutoloaderIndex(int index) override { index_ = index; }
-  void enableAutoloaders(bool) override {}
-  void showModelLabel(bool) override {}
-  void startAutoloadersChange() override {}
-  void startAutoloaderOffline() override {}
-  std::string typeCaption() const override { return {}; }
-  int selectedWriterCount() const override { return 0; }
-  void startOpenTrayReport() override {}
 
  private:
   void write(const std::string& line) {
@@ -128,12 +117,11 @@ class HostForm : public QWidget, public frame::FrameHost {
 
   const suite::AppInfo& app_;
   std::string report_;
+  frametest::RecordingOwner owner_;
   frame::Frame frame_;
   QTimer tmrMessage;
   std::unique_ptr<frame::TfrmMessage> messageForm_;
   std::unique_ptr<frame::TfrmAbout> aboutForm_;
-  std::vector<std::string> names_;
-  int index_ = -1;
 };
 
 }  // namespace

@@ -3,9 +3,7 @@
 // line, the robot list from a fake robots manager on the simulated world,
 // disc detection, and the day log.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -22,6 +20,9 @@
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "tests/support/listener.h"
+#include "tests/support/running_program.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ std::vector<std::string> linesStarting(const fs::path& file, const std::string& 
 // One host program running in the background with its own report file.
 struct Host {
   fs::path report;
-  pid_t pid = -1;
+  testenv::RunningProgram program;
   std::string caption;
 
   explicit Host(const std::string& name, std::vector<std::string> extra = {}) {
@@ -62,19 +63,8 @@ struct Host {
       robotTree->setString({}, (testenv::root() / "no-robots-manager").string());
     std::vector<std::string> args{"--report", report.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const auto started = plat::startProgram(testenv::program("frame_host"), args,
-                                            plat::Show::Hidden, plat::ExitWatch::Watched);
-    EXPECT_TRUE(started.started) << started.error;
-    pid = started.pid;
-  }
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-  // A host the test did not close (a failed assertion) is not left running.
-  ~Host() {
-    if (pid > 0 && !plat::waitForExit(pid, std::chrono::milliseconds(0))) {
-      ::kill(pid, SIGKILL);
-      plat::waitForExit(pid, kWait);
-    }
+    program = testenv::RunningProgram(testenv::program("frame_host"), args);
+    EXPECT_TRUE(program.started()) << program.error();
   }
   bool waitCaption() {
     return testenv::waitFor(
@@ -92,9 +82,7 @@ struct Host {
   // A "Terminate" record closes the host; returns its exit code.
   std::optional<int> terminate() {
     send(plat::makeNotify("Autoloader", "", "Terminate", "Error", ""));
-    const auto code = plat::waitForExit(pid, kWait);
-    if (code) pid = -1;
-    return code;
+    return program.wait(kWait);
   }
 };
 
@@ -166,18 +154,8 @@ TEST(FrameHost, NumberedCaptionsTakeTheFirstFreeNumber) {
 }
 
 TEST(FrameHost, RecordsAreRelayedByteForByteThenQueuedInOrder) {
-  int argc = 1;
-  char arg0[] = "test";
-  char* argv[] = {arg0, nullptr};
-  QCoreApplication app(argc, argv);
-  auto claim = plat::mailbox::claim("Frame Listener:");
-  ASSERT_TRUE(claim);
-  plat::mailbox::Receiver listener(std::move(*claim));
-  std::vector<std::pair<quint32, std::string>> relayed;
-  QObject::connect(&listener, &plat::mailbox::Receiver::received,
-                   [&](quint32 kind, const QByteArray& bytes) {
-                     relayed.emplace_back(kind, bytes.toStdString());
-                   });
+  testenv::Listener listener("Frame Listener:");
+  ASSERT_TRUE(listener.claimed());
 
   plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
   Host host("relay");
@@ -198,18 +176,19 @@ TEST(FrameHost, RecordsAreRelayedByteForByteThenQueuedInOrder) {
   host.send(command("LogLine", "", "Job done"));
 
   // Listener: the first record exactly, the burst in order, the user log line.
+  std::vector<testenv::Listener::Message> relayed;
   ASSERT_TRUE(testenv::waitFor(
       [&] {
-        app.processEvents(QEventLoop::AllEvents, 50);
+        for (auto& message : listener.takeAll()) relayed.push_back(std::move(message));
         return relayed.size() >= 1004;
       },
       kWait))
-      << relayed.size() << " received, " << listener.pending() << " still queued";
-  EXPECT_EQ(relayed[1].first, 1000u);  // [0] is the second AddListener
-  EXPECT_EQ(relayed[1].second, plat::packNotify(first));
+      << relayed.size() << " received";
+  EXPECT_EQ(relayed[1].kind, 1000u);  // [0] is the second AddListener
+  EXPECT_EQ(relayed[1].bytes, plat::packNotify(first));
   for (int i = 0; i < 1000; ++i)
-    ASSERT_EQ(plat::infoText(*plat::unpackNotify(relayed[2 + i].second)), std::to_string(i));
-  const auto logInfo = plat::unpackNotify(relayed[1003].second);
+    ASSERT_EQ(plat::infoText(*plat::unpackNotify(relayed[2 + i].bytes)), std::to_string(i));
+  const auto logInfo = plat::unpackNotify(relayed[1003].bytes);
   ASSERT_TRUE(logInfo);
   EXPECT_EQ(plat::senderText(*logInfo), "Kestrin");
   EXPECT_EQ(plat::actionText(*logInfo), "LogInfo");
@@ -233,18 +212,12 @@ TEST(FrameHost, RecordsAreRelayedByteForByteThenQueuedInOrder) {
 }
 
 TEST(FrameHost, ListsTheSimulatedRobotAndReportsALoadedDiscOnce) {
-  std::string error;
-  ASSERT_TRUE(sim::World::create(getenv("VELMORA_SIM"), sim::defaultRobots(), false, &error))
-      << error;
-  auto world = sim::World::open(&error);
-  ASSERT_TRUE(world) << error;
-  ASSERT_FALSE(world->robots().empty());
-  const sim::RobotConfig robot = world->robots().front();
+  const sim::World world = testenv::freshWorld();
+  ASSERT_FALSE(world.robots().empty());
+  const sim::RobotConfig robot = world.robots().front();
   ASSERT_FALSE(robot.writers.empty());
   const char letter = robot.writers.front().letter;
-  ASSERT_TRUE(world->addDisc(sim::Place::inputBin(robot.library, 1),
-                             sim::Medium::blankDisc(sim::discTypeByName("CD-R").value_or(1))))
-      << error;
+  testenv::addBlankDiscs(world, 1, "cd-r");
 
   plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
       ->setString({}, testenv::program("frame_fake_harnel").string());
@@ -277,8 +250,7 @@ TEST(FrameHost, ListsTheSimulatedRobotAndReportsALoadedDiscOnce) {
   host.send(command("WatchDrive", std::string(1, letter) + ":", ""));
   ASSERT_TRUE(
       testenv::waitFor([&] { return linesStarting(host.report, "record ").size() >= 2; }, kWait));
-  ASSERT_EQ(world->move(sim::Place::inputBin(robot.library, 1), sim::Place::writer(letter)),
-            sim::MoveResult::Ok);
+  testenv::loadWriter(world, letter);
   std::string expected(1, letter);
   expected += " main";
   ASSERT_TRUE(

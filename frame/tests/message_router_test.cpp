@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
-#include "frame/tests/fake_host.h"
+#include "frame/tests/recording_owner.h"
 #include "platform/core/text.h"
 
 using namespace frame;
-using frametest::FakeHost;
+using frametest::RecordingOwner;
 
 namespace {
 
@@ -26,8 +26,9 @@ QByteArray utf16(const std::u16string& s) { return bytes(plat::utf16ToLeBytes(s)
 class Router : public ::testing::Test {
  protected:
   QCoreApplication app{argc, argv};
-  FakeHost host;
-  MessageRouter router{host};
+  RecordingOwner host;
+  MessageRouter router;
+  void SetUp() override { host.watch(router); }
 };
 
 TEST_F(Router, RecordsQueueAndStartTheHostTimer) {
@@ -65,7 +66,7 @@ TEST_F(Router, TextKindsAndOtherKinds) {
   QSignalSpy monitor(&router, &MessageRouter::monitorText);
   QSignalSpy refreshed(&router, &MessageRouter::captionRefreshed);
   router.handle(1001, utf16(u"/labels/disc \u00e9.jvd"));
-  EXPECT_EQ(host.messageTimerStarts, 0);    // the host finds text items itself
+  EXPECT_EQ(host.messageTimerStarts, 0);    // the owner finds text items itself
   router.handle(1001, QByteArray(6, 'x'));  // no file
   EXPECT_EQ(host.noFileStarts, 1);
   router.handle(1003, bytes("error text"));
@@ -108,8 +109,7 @@ TEST(Caption, PartsAndOwnCaptionIsNoListener) {
 
   int argc2 = 1;
   QCoreApplication app(argc2, argv);
-  FakeHost host;
-  MessageRouter router(host);
+  MessageRouter router;
   auto claim = claimCaption("Frame Test:", true);
   ASSERT_TRUE(claim);
   EXPECT_EQ(claim->caption(), "Frame Test:1");

@@ -4,8 +4,6 @@
 // files; the job file is rewritten (atomically, by the job file codec) to
 // point at the copies. At the end of the job only those copies are deleted.
 #include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -85,12 +83,8 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
 void NormalizeAudioJob(const fs::path& jobFile, EnginePorts& ports) {
   auto lines = jobfile::load(jobFile);
   if (!lines) return;  // a job file that cannot be read changes nothing
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%d%02d%02d%02d%02d%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::string stamp = jobTimeStamp();
+  stamp.erase(8, 1);  // the job time without its '_'
   int track = 0, copied = 0;
   bool changed = false;
   for (auto& line : *lines) {
@@ -108,8 +102,8 @@ void NormalizeAudioJob(const fs::path& jobFile, EnginePorts& ports) {
     const std::string text = "Refomating audio track # " + std::to_string(track);
     ports.diagLog(text);
     ports.userLog(text);
-    const fs::path temp = jobFile.parent_path() /
-                          ("tmp~" + std::to_string(++copied) + "_" + std::string(stamp) + ".wav");
+    const fs::path temp =
+        jobFile.parent_path() / ("tmp~" + std::to_string(++copied) + "_" + stamp + ".wav");
     if (!copyWithout(wav, temp, skipped, size)) continue;
     line.value = temp.string() + (bar == std::string::npos ? "" : line.value.substr(bar));
     changed = true;

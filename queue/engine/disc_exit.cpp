@@ -5,7 +5,6 @@
 
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
-#include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
 #include "suite/suite_folders.h"
@@ -32,47 +31,36 @@ void removeQuietly(const fs::path& file) {
 
 }  // namespace
 
-void JobEngine::RejectDisc(const std::string& drive, bool afterTrayWait) {
-  const int i = writerOfDevice(drive.substr(0, 2));
-  if (i >= 0) setWriterState(i, kWriterRejectSent);
+void JobEngine::RejectDisc(const std::string& drive) {
+  WriterCycle* writer = writerOfDevice(drive.substr(0, 2));
+  if (writer) writer->setState(kWriterRejectSent);
   // Run again after the tray opened, the watch finds the tray open and lets
   // the command go (and forgets that it was open).
-  (void)afterTrayWait;
   if (ports_.startTrayWatch(frame::kRejectWriter, drive)) return;
   robotCommand("reject", drive);
-  if (i >= 0) setWriterState(i, kWriterRejectSent);
+  if (writer) writer->setState(kWriterRejectSent);
   const std::string line =
-      format("[%s] Rejecting disc from writer %s", ports_.caption().c_str(), drive.c_str());
+      plat::format("[%s] Rejecting disc from writer %s", ports_.caption().c_str(), drive.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
 }
 
-void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
-  const int i = writerOfDevice(drive.substr(0, 2));
-  if (i >= 0) setWriterState(i, kWriterUnloadSent);
-  (void)afterTrayWait;
+void JobEngine::UnloadDisc(const std::string& drive) {
+  WriterCycle* writer = writerOfDevice(drive.substr(0, 2));
   // The disc counts as done as soon as it is on its way out, before the
   // wait for its tray and before the robots manager is asked: a disc that
   // waits for its tray is neither under way nor done otherwise, and the
   // writers' next loads would take one disc too many for it. A program that
   // ends while the disc waits or travels never burns another copy for it; a
   // failed unload takes the count back.
-  if (i >= 0) {
-    if (Job* job = writerJob(i); job && !countedDone_[i]) {
-      // The journal first: whenever the program ends from here on, its next
-      // run knows this disc is a finished copy and whether it was counted.
-      UnloadJournal::add(journalOf(robotIdOf(*job)),
-                         {drive.substr(0, 2), job->rec.nDoneDiscs + 1, job->stateFile.filename()});
-      ++job->rec.nDoneDiscs;
-      countedDone_[i] = true;
-      queues_.saveJobState(*job);
-      ports_.jobChanged(job->rec.nJobId);
-    }
+  if (writer) {
+    writer->setState(kWriterUnloadSent);
+    writer->countDone();
   }
   if (ports_.startTrayWatch(frame::kUnloadWriter, drive)) return;
   robotCommand("unload", drive);
-  if (i >= 0) setWriterState(i, kWriterUnloadSent);
-  const std::string line = format("Unloading disc from [%s]", drive.c_str());
+  if (writer) writer->setState(kWriterUnloadSent);
+  const std::string line = plat::format("Unloading disc from [%s]", drive.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
   later(100, [this, drive] {
@@ -82,67 +70,78 @@ void JobEngine::UnloadDisc(const std::string& drive, bool afterTrayWait) {
 
 void JobEngine::openTrayReport(int driveCommand, const std::string& drive) {
   if (driveCommand == frame::kUnloadWriter) {
-    UnloadDisc(drive, true);
+    UnloadDisc(drive);
   } else if (driveCommand == frame::kRejectWriter) {
-    RejectDisc(drive, true);
-    RejectInfoList.push_back(drive);
-    later(2000, [this] {
-      // "REJECT" records for the rejects that waited for their tray.
-      std::vector<std::string> drives;
-      drives.swap(RejectInfoList);
-      int delay = 0;
-      for (const auto& d : drives) {
-        delay += 100;
-        later(delay, [this, d] {
-          ports_.sendToListeners(plat::makeNotify("Autoburner", d, "BurnerInfo", "REJECT", ""));
-        });
-      }
-    });
+    RejectDisc(drive);
+    sendRejectInfo(drive);
   }
+}
+
+// "REJECT" records for the rejects that waited for their tray, 2 s after the
+// first of them, 100 ms apart.
+void JobEngine::sendRejectInfo(const std::string& drive) {
+  RejectInfoList.push_back(drive);
+  later(2000, [this] {
+    std::vector<std::string> drives;
+    drives.swap(RejectInfoList);
+    int delay = 0;
+    for (const auto& d : drives) {
+      delay += 100;
+      later(delay, [this, d] {
+        ports_.sendToListeners(plat::makeNotify("Autoburner", d, "BurnerInfo", "REJECT", ""));
+      });
+    }
+  });
 }
 
 void JobEngine::MoveJobToHistory(Job& job) {
   const std::string title = job.rec.szJobTitle;
   const std::string line =
-      format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
+      plat::format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
   const fs::path jobFile = job.rec.szJobFile;
-  const std::string type = job.rec.szJobType;
-  const fs::path imageFile = job.rec.szImageFile;
-  const fs::path queueFolder = QueueFolder::forRobot(job.robotId);
-  const int jobId = job.rec.nJobId;
-  if (type == "Burn Audio" && inside(jobFile, queueFolder)) DeleteTempAudio(jobFile, ports_);
+  if (std::string(job.rec.szJobType) == "Burn Audio" &&
+      inside(jobFile, QueueFolder::forRobot(job.robotId)))
+    DeleteTempAudio(jobFile, ports_);
   plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
   unbindJob(job);
 
+  const Job before = job;  // the listed job goes when it moves
   std::string error;
   if (!queues_.moveJobToHistory(job, &error)) {
     // The job stays in its list with its files; the line says why.
-    ports_.userLog(format("[%s] Job [%s] stays in its queue: %s", ports_.caption().c_str(),
-                          title.c_str(), error.c_str()));
+    ports_.userLog(plat::format("[%s] Job [%s] stays in its queue: %s", ports_.caption().c_str(),
+                                title.c_str(), error.c_str()));
     return;
   }
-  // The job is in the history now. Its files go, but only those the queue
-  // manager owns: the job file and its label temporaries in the robot's queue
-  // folder, and a disc copy's image in the suite's temporary folder.
-  if (type == "Copy Disc" && inside(imageFile, suite::suiteFolders().temp)) {
+  removeJobFiles(before);
+  ports_.jobChanged(before.rec.nJobId);
+}
+
+// The files of a job in the history go, but only those the queue manager
+// owns: the job file and its label temporaries in the robot's queue folder,
+// and a disc copy's image in the suite's temporary folder.
+void JobEngine::removeJobFiles(const Job& job) {
+  const fs::path jobFile = job.rec.szJobFile;
+  const fs::path imageFile = job.rec.szImageFile;
+  const fs::path queueFolder = QueueFolder::forRobot(job.robotId);
+  if (std::string(job.rec.szJobType) == "Copy Disc" &&
+      inside(imageFile, suite::suiteFolders().temp)) {
     std::string companion = imageFile.string();
     if (companion.size() >= 3) companion.replace(companion.size() - 3, 3, "mdf");
     removeQuietly(imageFile);
     removeQuietly(companion);
   }
-  if (inside(jobFile, queueFolder) && jobFile.parent_path() == queueFolder) {
-    std::string base = jobFile.string();
-    base.resize(base.size() >= 3 ? base.size() - 3 : 0);
-    std::string bitmap = jobFile.string();
-    bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
-    removeQuietly(jobFile);
-    removeQuietly(base + "jvd");
-    removeQuietly(base + "jvd~");
-    removeQuietly(bitmap + "~.bmp");
-  }
-  ports_.jobChanged(jobId);
+  if (!inside(jobFile, queueFolder) || jobFile.parent_path() != queueFolder) return;
+  std::string base = jobFile.string();
+  base.resize(base.size() >= 3 ? base.size() - 3 : 0);
+  std::string bitmap = jobFile.string();
+  bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
+  removeQuietly(jobFile);
+  removeQuietly(base + "jvd");
+  removeQuietly(base + "jvd~");
+  removeQuietly(bitmap + "~.bmp");
 }
 
 }  // namespace kestrin

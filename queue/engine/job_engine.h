@@ -1,10 +1,10 @@
 // The queue manager's job engine: takes each robot's jobs from the queues to
 // finished discs. It reserves a robot, starts its first waiting job, loads
-// discs into every free writer, waits for each disc to be reported, checks
-// it with the disc-information tool, starts the burner or the eraser or has
-// the disc rejected, unloads finished discs, counts them into the job's state
-// file, ends the job into the history and starts the next job or releases
-// the robot.
+// discs into every free writer, ends the job into the history and starts
+// the next job or releases the robot. Each writer runs its own disc cycle
+// (WriterCycle): it waits for its disc to be reported, has it checked by the
+// disc-information tool, starts the burner or the eraser or has the disc
+// rejected, and sends it on.
 //
 // Widget-free and event-driven: records and commands come through the record
 // pump, detections through OnDiscReady, all on the main thread, one at a
@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,21 +47,10 @@
 #include "platform/mailbox/notify_message.h"
 #include "queue/engine/engine_ports.h"
 #include "queue/engine/record_pump.h"
+#include "queue/engine/writer_cycle.h"
 #include "queue/model/queue_data.h"
 
 namespace kestrin {
-
-// Writer states (WriterSlot::nState) as the engine uses them.
-enum WriterState : std::int32_t {
-  kWriterIdle = 0,
-  kWriterLoadSent = 2,
-  kWriterLoaded = 3,
-  kWriterWorking = 4,
-  kWriterToPrinter = 5,
-  kWriterUnloadSent = 6,
-  kWriterDiscSeen = 9,
-  kWriterRejectSent = 12,
-};
 
 // Audio job preparation: WAV files with chunks in front of their format and
 // data chunks are copied without them to "tmp~" files beside the job file,
@@ -72,11 +62,10 @@ void DeleteTempAudio(const std::filesystem::path& jobFile, EnginePorts& ports);
 class JobEngine : public QObject {
   Q_OBJECT
  public:
-  using Writers = std::array<frame::WriterSlot, frame::kDriveLetters>;
-  using Printers = std::array<frame::PrinterSlot, frame::kDriveLetters>;
-
-  JobEngine(QueueData& queues, Writers& writers, Printers& printers, EnginePorts& ports,
-            QObject* parent = nullptr);
+  // `writers` and `printers` are the frame's device tables (what the
+  // autoloader scan found); the engine only reads them.
+  JobEngine(QueueData& queues, const frame::WriterSlots& writers,
+            const frame::PrinterSlots& printers, EnginePorts& ports, QObject* parent = nullptr);
   ~JobEngine() override;
 
   // ---- record pump (records and command texts in arrival order)
@@ -92,8 +81,9 @@ class JobEngine : public QObject {
   // A robot is online (the autoloader scan): jobs that came back from state
   // files as Pending continue (Waiting), and the robot is reserved.
   void robotOnline(const std::string& robotId);
-  // The drive watch saw a disc (main thread).
+  // The drive watch saw a disc, or a drive's volume went away (main thread).
   void OnDiscReady(char driveLetter, bool arrived);
+  void volumeRemoved(char driveLetter);
   // The tray watch opened the tray that a postponed command waited for.
   void openTrayReport(int driveCommand, const std::string& drive);
   // "--AUTOCHECKDISC": a load answered "No disc" is tried again by itself.
@@ -101,15 +91,15 @@ class JobEngine : public QObject {
   void setAutoCheckDisc(bool on);
   bool autoCheckDisc() const { return AutoCheckDisc_; }
 
-  // ---- the job cycle (Parts of the cycle call each other through these)
+  // ---- the job cycle
   void ReserveAutoloader(const std::string& robotId, bool reserve);
   void ProcessNextJob(const std::string& robotId);
   void StartJob(Job& job);
   void LoadNextDisc(Job& job);
   void popContinue(const std::string& robotId);  // "Continue" and the automatic retry
   void ResumePendingJobs(const std::string& robotId);
-  void RejectDisc(const std::string& drive, bool afterTrayWait = false);
-  void UnloadDisc(const std::string& drive, bool afterTrayWait = false);
+  void RejectDisc(const std::string& drive);
+  void UnloadDisc(const std::string& drive);
   void MoveJobToHistory(Job& job);
 
   // ---- handlers run by the pump
@@ -125,7 +115,8 @@ class JobEngine : public QObject {
   QTimer tmrSystemTimeoutCheck;  // 20,000 ms watchdog
   bool bDetectTimerOn = false;
 
-  // The job a writer works for, or null (checked against the live lists).
+  // The writer of a drive letter's index (0 = A:), and the job it works for.
+  const WriterCycle& writer(int index) const { return writers_[std::size_t(index)]; }
   Job* writerJob(int index) const;
   // The robot queue of a job, or null.
   RobotQueue* robotOf(const Job& job) const;
@@ -143,69 +134,67 @@ class JobEngine : public QObject {
   void jobEnded(int jobId);
 
  private:
-  // Writer helpers.
-  int writerIndex(char letter) const;
-  // The writer's drive as the robots manager and the tools take it ("E:"),
-  // whatever name the robot tree gives it ("E: VENDOR PRODUCT").
-  std::string driveOf(int writer) const;
-  int writerOfDevice(const std::string& device) const;
-  void bindWriter(int index, Job* job);
-  void setWriterState(int index, std::int32_t state);
+  friend class WriterCycle;
+
+  // What the engine keeps of a robot's printer: the job it is bound to and
+  // the label design of its next print.
+  struct PrinterBinding {
+    std::uint64_t jobSerial = 0;
+    std::string printFile;
+    bool printFileReady = false;
+  };
+
+  // The writer of a drive letter, online or not; null for no letter.
+  WriterCycle* writerOfLetter(char letter);
+  // The online writer a device answer names ("E:", or a longer name that
+  // begins so).
+  WriterCycle* writerOfDevice(const std::string& device);
+  std::vector<WriterCycle*> robotWriters(const std::string& robotId);
   void unbindJob(const Job& job);
-  std::vector<int> robotWriters(const std::string& robotId) const;
   int discsUnderWay(const Job& job) const;
   bool writersBusy(const Job& job) const;
-  void orphanDisc(int writer);
-  void finishDisc(int writer, Job& job);
-  // A worker program's record (burner or eraser) with its fields read once.
-  struct WorkerRecord;
-  // The writer a worker record names, its watchdog count restarted (the
-  // record shows the worker alive); -1 when no writer has its device.
-  int workerWriter(const WorkerRecord& record);
-  // Shows a "Progress" record on its writer's line; true when it was one.
-  bool workerProgress(int writer, const WorkerRecord& record);
-  void startTrayCycle(int writer);
-  void trayCycleDone(int writer, int elapsedMs);
-  // Harnel commands.
+  void bindDevices(Job& job);
+  bool sendLoads(Job& job);
+  void endJob(Job& job);
+  void endCanceledJob(Job& job);
+  void reservationAnswered(RobotQueue& robot, const PeerRecord& answer);
+  void releaseAnswered(RobotQueue& robot, const PeerRecord& answer);
+  void retryWhenOutOfDiscs(const std::string& drive, const std::string& robotId);
+  void sendRejectInfo(const std::string& drive);
+  void removeJobFiles(const Job& job);
+
+  // Starts the robots manager with a command for `target`; false, with a
+  // user-log line, when it could not be started.
   bool robotCommand(const std::string& action, const std::string& target,
                     const std::vector<std::string>& extra = {});
-  void startTool(int writer, Job& job);
-  void startEraser(int writer, const std::string& discType);
-  void commandFailed(int writer, Job& job, const std::string& line);
-  void unloadNotDone(int writer, Job& job, bool earlierRun);
   void abortJob(Job& job, const std::string& why);
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);
   std::filesystem::path journalOf(const std::string& robotId) const;
   void setStatus(Job& job, JobStatus status);
   void armDetectTimer();
+  // Runs `action` on the main thread after `ms` (scaled), unless the engine
+  // has gone by then.
   void later(int ms, std::function<void()> action);
-  std::string robotIdOf(const Job& job) const;
+  // Runs `work` off the main thread and hands its result to `done` on the
+  // main thread, unless the engine has gone by then.
+  void inBackground(std::function<int()> work, std::function<void(int)> done);
   std::string callNameOf(const Job& job) const;
 
   QueueData& queues_;
-  Writers& writers_;
-  Printers& printers_;
+  const frame::WriterSlots& writerSlots_;
+  const frame::PrinterSlots& printerSlots_;
   EnginePorts& ports_;
   std::unique_ptr<RecordPump> pump_;
   std::function<void(const std::string&)> commandHandler_;
 
-  // Per writer: the serial of its job (0 = none) and when a robot answer or a
-  // tool's start was last awaited.
-  std::array<std::uint64_t, frame::kDriveLetters> jobSerial_{};
-  std::array<std::chrono::steady_clock::time_point, frame::kDriveLetters> commandSent_{};
-  std::array<int, frame::kDriveLetters> eraseCycles_{};
-  std::array<std::chrono::steady_clock::time_point, frame::kDriveLetters> workerSince_{};
+  std::array<WriterCycle, frame::kDriveLetters> writers_;
+  std::array<PrinterBinding, frame::kDriveLetters> printers_;
   // Robots whose Reserve was sent and not yet answered.
   std::vector<std::string> reserving_;
-  std::array<bool, frame::kDriveLetters> hasDiscMark_{};
-  std::array<bool, frame::kDriveLetters> countedDone_{};
-  // Unloads sent for a disc that an earlier run counted: a "No disc" answer
-  // means that run's unload got there first.
-  std::array<bool, frame::kDriveLetters> journalUnload_{};
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
-  std::vector<std::thread> trayCycles_;
+  std::vector<std::thread> background_;
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;
   std::vector<std::string> RejectInfoList;

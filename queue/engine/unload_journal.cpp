@@ -2,10 +2,10 @@
 #include "queue/engine/unload_journal.h"
 
 #include <algorithm>
-#include <charconv>
 #include <system_error>
 
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 
 namespace kestrin {
 
@@ -44,9 +44,10 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
     if (tab2 == std::string::npos) continue;
     UnloadEntry e;
     e.drive = line.substr(0, tab1);
-    const char* first = line.data() + tab1 + 1;
-    const char* last = line.data() + tab2;
-    if (std::from_chars(first, last, e.doneWith).ptr != last || e.doneWith < 0) continue;
+    const auto doneWith = plat::parseNumber<std::int32_t>(
+        std::string_view(line).substr(tab1 + 1, tab2 - tab1 - 1), 0);
+    if (!doneWith) continue;
+    e.doneWith = *doneWith;
     e.stateFile = line.substr(tab2 + 1);
     if (e.drive.size() != 2 || e.drive[1] != ':' || e.stateFile.empty()) continue;
     entries.push_back(std::move(e));

@@ -1,315 +1,248 @@
-// The writer cycle of one disc: the loads and the end of a job
-// (LoadNextDisc), the reported disc (OnDiscReady), the detection time-out,
-// the disc check on the disc-information tool's answer (TestrelNotify) and
-// the start of the burner or the eraser.
-#include <cstdlib>
+// A writer's disc cycle: its job, its state, the load, the reported disc, the
+// detection time-out, the watchdog, and the discs an earlier run left in it.
+#include "queue/engine/writer_cycle.h"
 
+#include <algorithm>
+
+#include "frame/device_tables.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
-#include "queue/engine/engine_text.h"
+#include "platform/core/timescale.h"
 #include "queue/engine/job_engine.h"
 
 namespace kestrin {
 
-namespace {
+PeerRecord::PeerRecord(const plat::NotifyMessage& record)
+    : sender(plat::senderText(record)),
+      device(plat::deviceText(record)),
+      action(plat::actionText(record)),
+      result(plat::resultText(record)),
+      info(plat::infoText(record)) {}
 
-bool contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
+std::string PeerRecord::line() const {
+  return plat::format("[%s] %s %s %s", sender.c_str(), device.c_str(), action.c_str(),
+                      result.c_str());
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> list;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    list.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return list;
+void WriterCycle::attach(JobEngine& engine, int index) {
+  engine_ = &engine;
+  index_ = index;
 }
 
-}  // namespace
-
-void JobEngine::LoadNextDisc(Job& job) {
-  RobotQueue* robot = robotOf(job);
-  if (!robot) return;
-  const JobStatus status = job.rec.status();
-  if (status == JobStatus::Canceling) {
-    if (robot->nDiscsInRobot > 0 || writersBusy(job)) return;
-    ports_.diagLog(format("Setting JobProcessing off to [%s] due to no disc in it",
-                          robot->szCallName.c_str()));
-    const std::string robotId = robotIdOf(job);
-    setStatus(job, JobStatus::Finished);
-    unbindJob(job);
-    MoveJobToHistory(job);
-    ProcessNextJob(robotId);
-    return;
-  }
-  if (status == JobStatus::Aborted) {
-    afterJobLeftRobot(job);
-    return;
-  }
-  if (job.rec.bStopMark) job.rec.nCopies = job.rec.nDoneDiscs;
-  if (job.rec.nDoneDiscs >= job.rec.nCopies) {
-    // Discs still on their way (copies lowered meanwhile) end first.
-    if (writersBusy(job)) return;
-    plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
-    setStatus(job, JobStatus::Finished);
-    queues_.saveJobState(job);
-    emit jobEnded(job.rec.nJobId);
-    const std::string robotId = robotIdOf(job);
-    unbindJob(job);
-    ProcessNextJob(robotId);
-    return;
-  }
-  // Only a running job takes discs (an out-of-discs job waits for Continue).
-  if (status != JobStatus::Processing) return;
-  // Every disc on its way counts, loads still waiting for their answer
-  // included, so no disc beyond the copies is ever loaded.
-  int n = job.rec.nDoneDiscs + discsUnderWay(job);
-  for (int i = 0; i < frame::kDriveLetters && n < job.rec.nCopies; ++i) {
-    if (jobSerial_[i] != job.serial || writers_[i].nState != kWriterIdle) continue;
-    const std::string drive = driveOf(i);
-    if (!robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
-      commandFailed(
-          i, job,
-          format("[%s] Failed to load disc to [%s]", ports_.caption().c_str(), drive.c_str()));
-      return;
-    }
-    ++n;
-    setWriterState(i, kWriterLoadSent);
-    hasDiscMark_[i] = false;
-    countedDone_[i] = false;
-    const std::string line = format("Loading disc # %d to %s", n, drive.c_str());
-    ports_.userLog(line);
-    ports_.diagLog(line);
-  }
+const frame::WriterSlot& WriterCycle::slot() const {
+  return engine_->writerSlots_[std::size_t(index_)];
 }
 
-void JobEngine::OnDiscReady(char driveLetter, bool arrived) {
-  if (!arrived) return;
-  const int i = writerIndex(driveLetter);
-  if (i < 0) return;
-  ports_.setDriveWatchOff(driveLetter, true);
-  auto& w = writers_[i];
-  // Only a disc this engine loaded (or erased) is checked; any other arrival
-  // (a disc taken out, a drive of no job) changes nothing.
-  if (w.nState != kWriterLoaded && w.nState != kWriterDiscSeen) return;
-  w.bAwaitingDisc = false;
-  Job* job = writerJob(i);
-  RobotQueue* robot = job ? robotOf(*job) : nullptr;
+bool WriterCycle::online() const { return slot().szRegistryPath[0] != 0; }
+
+std::string WriterCycle::drive() const {
+  const char* name = slot().szDrive;
+  if (name[0] != 0 && name[1] == ':') return std::string(name, 2);
+  return std::string(1, letter()) + ":";
+}
+
+Job* WriterCycle::job() const {
+  if (jobSerial_ == 0) return nullptr;
+  Job* job = engine_->queues_.findJobBySerial(jobSerial_);
+  if (!job || !job->robot || job->robot->isHistory()) return nullptr;
+  return job;
+}
+
+bool WriterCycle::worksFor(const Job& job) const { return jobSerial_ == job.serial; }
+
+void WriterCycle::bind(const Job& job) {
+  jobSerial_ = job.serial;
+  workerBusy_ = false;
+}
+
+void WriterCycle::unbind() {
+  jobSerial_ = 0;
+  workerBusy_ = false;
+}
+
+void WriterCycle::setState(WriterState state) {
+  state_ = state;
+  if (state == kWriterLoadSent || state == kWriterUnloadSent || state == kWriterRejectSent)
+    commandSent_ = Clock::now();
+}
+
+bool WriterCycle::discUnderWay() const { return state_ == kWriterLoadSent || holdsDisc(); }
+
+bool WriterCycle::holdsDisc() const {
+  return state_ == kWriterLoaded || state_ == kWriterDiscSeen || state_ == kWriterWorking ||
+         state_ == kWriterToPrinter;
+}
+
+bool WriterCycle::load(Job& job, int n) {
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  if (!engine_->robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
+    commandFailed(job, plat::format("[%s] Failed to load disc to [%s]", ports.caption().c_str(),
+                                    drive.c_str()));
+    return false;
+  }
+  setState(kWriterLoadSent);
+  foreignDisc_ = false;
+  countedDone_ = false;
+  const std::string line = plat::format("Loading disc # %d to %s", n, drive.c_str());
+  ports.userLog(line);
+  ports.diagLog(line);
+  return true;
+}
+
+void WriterCycle::awaitDisc() {
+  detectCount_ = 0;
+  awaitingDisc_ = true;
+}
+
+// Only a disc this engine loaded (or erased) is checked; any other arrival
+// (a disc taken out, a drive of no job) changes nothing.
+void WriterCycle::discReady() {
+  if (state_ != kWriterLoaded && state_ != kWriterDiscSeen) return;
+  awaitingDisc_ = false;
+  EnginePorts& ports = engine_->ports_;
+  Job* job = this->job();
+  RobotQueue* robot = job ? engine_->robotOf(*job) : nullptr;
+  const std::string drive = this->drive();
   if (!job || !robot || !robot->bJobProcessing) {
-    ports_.diagLog(format("[%s] Do nothing to %s because JobProcessing is off",
-                          ports_.caption().c_str(), driveOf(i)));
-    orphanDisc(i);
+    ports.diagLog(plat::format("[%s] Do nothing to %s because JobProcessing is off",
+                               ports.caption().c_str(), drive.c_str()));
+    orphan();
     return;
   }
-  setWriterState(i, kWriterDiscSeen);
-  const std::string drive = driveOf(i);
-  ports_.userLog(format("[%s] Get disc info for %s", ports_.caption().c_str(), drive.c_str()));
+  setState(kWriterDiscSeen);
+  ports.userLog(plat::format("[%s] Get disc info for %s", ports.caption().c_str(), drive.c_str()));
   const std::uint64_t serial = job->serial;
-  w.nWorkerSeconds = 0;
-  w.bWorkerBusy = true;  // the watchdog covers the pause and the tool
-  later(1000, [this, i, serial, drive] {
-    if (jobSerial_[i] != serial || writers_[i].nState != kWriterDiscSeen) return;
-    const std::vector<std::string> args{"--caller", ports_.caption(), "--target", drive};
-    ports_.diagLog("Calling Testrel [" + plat::joinCommandLine(args) + "]");
-    std::string error;
-    writers_[i].nWorkerSeconds = 0;
-    writers_[i].bWorkerBusy = true;
-    if (!ports_.startTool(Tool::Testrel, args, true, &error)) {
-      writers_[i].bWorkerBusy = false;
-      Job* job = writerJob(i);
-      if (!job) return orphanDisc(i);
-      RejectDisc(drive);
-      abortJob(*job, "the disc-information tool could not be started: " + error);
-    }
+  workerSeconds_ = 0;
+  workerBusy_ = true;  // the watchdog covers the pause and the tool
+  engine_->later(1000, [this, serial] {
+    if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
 }
 
-void JobEngine::tmrDiscReadyTimeoutTimer() {
-  tmrDiscReadyTimeout.stop();
-  bool keep = false;
-  for (int i = 0; i < frame::kDriveLetters; ++i) {
-    auto& w = writers_[i];
-    const char letter = static_cast<char>('A' + i);
-    if (!w.bAwaitingDisc || ports_.driveWatchOff(letter)) continue;
-    ++w.nDetectCount;
-    ports_.diagLog(
-        format("Checking writer time out [%s] (%d)", driveOf(i).c_str(), w.nDetectCount));
-    if (w.nDetectCount < 6) {
-      keep = true;
-      continue;
-    }
-    ports_.userLog(
-        format("[%s] %s failed to detect disc", ports_.caption().c_str(), driveOf(i).c_str()));
-    w.bAwaitingDisc = false;
-    ports_.setDriveWatchOff(letter, true);
-    RejectDisc(driveOf(i));
-  }
-  if (keep) tmrDiscReadyTimeout.start();
-  bDetectTimerOn = tmrDiscReadyTimeout.isActive();
+bool WriterCycle::detectTick(bool watchOff) {
+  if (!awaitingDisc_ || watchOff) return false;
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  ++detectCount_;
+  ports.diagLog(plat::format("Checking writer time out [%s] (%d)", drive.c_str(), detectCount_));
+  if (detectCount_ < 6) return true;
+  ports.userLog(
+      plat::format("[%s] %s failed to detect disc", ports.caption().c_str(), drive.c_str()));
+  awaitingDisc_ = false;
+  ports.setDriveWatchOff(letter(), true);
+  engine_->RejectDisc(drive);
+  return false;
 }
 
-void JobEngine::armDetectTimer() {
-  if (bDetectTimerOn && tmrDiscReadyTimeout.isActive()) return;
-  bDetectTimerOn = true;
-  tmrDiscReadyTimeout.start();
-}
-
-void JobEngine::TestrelNotify(const plat::NotifyMessage& reply) {
-  const std::string device = plat::deviceText(reply);
-  const int i = device.empty() ? -1 : writerIndex(device[0]);
-  if (i < 0) return;
-  auto& w = writers_[i];
-  w.bWorkerBusy = false;
-  if (w.nState != kWriterDiscSeen) return;  // not the answer this writer waits for
-  Job* job = writerJob(i);
-  if (!job) return orphanDisc(i);
-  const std::string drive = driveOf(i);
-  const std::string discType = plat::resultText(reply);
-  const std::vector<std::string> info = lines(plat::infoText(reply));
-  ports_.diagLog(
-      format("TestrelNotify: [%s] [%s] [%s] ", drive.c_str(), discType.c_str(), info[0].c_str()) +
-      (info.size() > 1 ? info[1] : std::string()));
-  const auto reject = [&](const std::string& line) {
-    ports_.userLog(line);
-    ports_.diagLog(line);
-    RejectDisc(drive);
-  };
-  if (discType == "Empty") {
-    w.bAwaitingDisc = false;
-    return reject(format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
-  }
-  const JobRecord& rec = job->rec;
-  const std::string jobType = rec.szJobType;
-  if (jobType != "Burn Image" &&
-      ((rec.bCD && !contains(discType, "CD")) || (rec.bDVD && !contains(discType, "DVD")) ||
-       (rec.bBD && !contains(discType, "BD")))) {
-    const std::string line = format("[%s] disc required, not %s", rec.szDiscType, discType.c_str());
-    ports_.userLog(line);
-    ports_.diagLog(line);
-    ports_.userLog(format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
-    RejectDisc(drive);
-    return;
-  }
-  if (contains(plat::infoText(reply), "Blank") && info.size() > 1 && rec.bBD) {
-    const long megabytes = std::strtol(info[1].c_str(), nullptr, 10);
-    if ((rec.bDL && megabytes < 40000) || (rec.bXL && megabytes < 80000)) {
-      return reject(
-          format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
+void WriterCycle::watchdogTick(Clock::time_point now) {
+  Job* job = this->job();
+  if (workerBusy_) {
+    // workerSeconds_ is reset by every start and record; a reset since the
+    // last check starts the clock again.
+    if (workerSeconds_ == 0) workerSince_ = now;
+    workerSeconds_ += 20;
+    const bool large = job && (job->rec.bBD || job->rec.bDL || job->rec.bXL);
+    const int limit = large ? JobEngine::kWorkerLimitLarge : JobEngine::kWorkerLimit;
+    if (workerSeconds_ >= limit && now - workerSince_ >= engine_->minimumWait) {
+      workerBusy_ = false;
+      if (job) {
+        const std::string robotId = job->robotId;
+        engine_->abortJob(*job, plat::format("no answer from the tool on %s", drive().c_str()));
+        engine_->ResumePendingJobs(robotId);
+        job = this->job();
+      }
     }
   }
-  if (info[0] == "Blank") {
-    setWriterState(i, kWriterWorking);
-    w.nWorkerSeconds = 0;
-    w.bWorkerBusy = true;
-    const std::uint64_t serial = job->serial;
-    later(2000, [this, i, serial] {
-      if (jobSerial_[i] != serial || writers_[i].nState != kWriterWorking) return;
-      if (Job* job = writerJob(i)) startTool(i, *job);
-    });
+  const bool awaitsAnswer =
+      state_ == kWriterLoadSent || state_ == kWriterUnloadSent || state_ == kWriterRejectSent;
+  const auto answerLimit = std::max<std::chrono::milliseconds>(
+      plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
+  if (!awaitsAnswer || now - commandSent_ < answerLimit) return;
+  EnginePorts& ports = engine_->ports_;
+  const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
+                                        ports.caption().c_str(), drive().c_str());
+  if (!job) {
+    ports.userLog(line);
+    setState(kWriterIdle);
     return;
   }
-  ports_.diagLog(format("Disc in [%s] [%s] is not blank", drive.c_str(), discType.c_str()));
-  if (!rec.bAutoErase) {
-    ports_.userLog(format("[%s] %s disc is not blank", ports_.caption().c_str(), rec.szDiscType));
-    return reject(
-        format("Reject Writer [%s] when is not Auto-erase to %s", drive.c_str(), discType.c_str()));
-  }
-  if (!contains(discType, "RW") && !contains(discType, "RE")) {
-    ports_.userLog(format("[%s] This disc is not capable to erase", ports_.caption().c_str()));
-    return reject(
-        format("Reject Writer [%s] when is Auto-erase to %s", drive.c_str(), discType.c_str()));
-  }
-  startEraser(i, discType);
-}
-
-void JobEngine::startTool(int i, Job& job) {
-  auto& w = writers_[i];
-  const std::string drive = driveOf(i);
-  const std::string type = job.rec.szJobType;
-  Tool tool;
-  std::string action = "burn", source = job.rec.szJobFile, line;
-  bool hidden = true;
-  if (type == "Burn Data") {
-    tool = Tool::Trimbel;
-    hidden = false;
-    line = format("Calling Trimbel to burn disc in [%s]", drive.c_str());
-  } else if (type == "Burn Image" || type == "Copy Disc") {
-    tool = Tool::Corvath;
-    if (job.rec.bEmulate) action = "EMULATE";
-    source = job.rec.szImageFile;
-  } else if (type == "Burn Audio" || type == "Copy Audio CD") {
-    tool = Tool::Sundral;
-    line = format("Calling Sundral to burn disc in [%s]", drive.c_str());
-  } else if (type == "Burn Video") {
-    tool = Tool::Lumerra;
-    line = format("Call Lumerra to burn disc in [%s]", drive.c_str());
-  } else {
-    w.bWorkerBusy = false;
-    RejectDisc(drive);
-    abortJob(job, format("no burner for the job type [%s]", type.c_str()));
-    return;
-  }
-  const std::vector<std::string> args{"--CALLER", ports_.caption(), "--action", action,
-                                      "--source", source,           "--target", drive,
-                                      "--speed",  job.rec.szSpeed};
-  ports_.diagLog(line.empty() ? plat::joinCommandLine(args) : line);
-  std::string error;
-  w.nWorkerSeconds = 0;
-  w.bWorkerBusy = true;
-  if (!ports_.startTool(tool, args, hidden, &error)) {
-    // A burner that is not there cannot burn any disc of the job: the disc
-    // goes out and the job ends visibly instead of rejecting every disc.
-    w.bWorkerBusy = false;
-    RejectDisc(drive);
-    abortJob(job, format("%s could not be started: %s", toolName(tool), error.c_str()));
-  }
-}
-
-void JobEngine::startEraser(int i, const std::string& discType) {
-  auto& w = writers_[i];
-  const std::string drive = driveOf(i);
-  const std::string line =
-      format("Calling Eraser to erase [%s] in [%s]", discType.c_str(), drive.c_str());
-  ports_.diagLog(line);
-  ports_.userLog(line);
-  const std::vector<std::string> args{"--CALLER", ports_.caption(), "--action",
-                                      "erase",    "--target",       drive};
-  std::string error;
-  w.nWorkerSeconds = 0;
-  w.bWorkerBusy = true;
-  if (!ports_.startTool(Tool::Eraser, args, true, &error)) {
-    w.bWorkerBusy = false;
-    ports_.userLog(
-        format("[%s] Eraser could not be started: %s", ports_.caption().c_str(), error.c_str()));
-    RejectDisc(drive);
-  }
+  if (state_ == kWriterUnloadSent) unloadNotDone(*job, false);
+  commandFailed(*job, line);
 }
 
 // A writer whose job is gone: a disc it holds leaves the robot by the reject
 // place (it is no copy of any job); a writer without a disc is idle again.
-void JobEngine::orphanDisc(int i) {
-  auto& w = writers_[i];
-  w.bWorkerBusy = false;
-  w.bAwaitingDisc = false;
-  switch (w.nState) {
-    case kWriterLoaded:
-    case kWriterDiscSeen:
-    case kWriterWorking:
-    case kWriterToPrinter:
-      RejectDisc(driveOf(i));
-      break;
-    case kWriterLoadSent:
-    case kWriterUnloadSent:
-    case kWriterRejectSent:
-      break;  // the answer settles it
-    default:
-      setWriterState(i, kWriterIdle);
-      break;
+void WriterCycle::orphan() {
+  workerBusy_ = false;
+  awaitingDisc_ = false;
+  if (holdsDisc())
+    engine_->RejectDisc(drive());
+  else if (state_ != kWriterLoadSent && state_ != kWriterUnloadSent && state_ != kWriterRejectSent)
+    setState(kWriterIdle);  // a command on its way is settled by its answer
+}
+
+// A load, unload or reject that failed: the job waits as Pending for the
+// user, the robot is released when it holds no disc, the writer is idle.
+void WriterCycle::commandFailed(Job& job, const std::string& line) {
+  EnginePorts& ports = engine_->ports_;
+  ports.userLog(line);
+  ports.diagLog(line);
+  engine_->setStatus(job, JobStatus::Pending);
+  engine_->queues_.saveJobState(job);
+  RobotQueue* robot = engine_->robotOf(job);
+  setState(kWriterIdle);
+  awaitingDisc_ = false;
+  workerBusy_ = false;
+  if (robot) {
+    if (robot->nDiscsInRobot < 1 && robot->bRobotReserved)
+      engine_->ReserveAutoloader(robot->szAutoloaderKey, false);
+    robot->bJobProcessing = true;
   }
+}
+
+void WriterCycle::countDone() {
+  Job* job = this->job();
+  if (!job || countedDone_) return;
+  // The journal first: whenever the program ends from here on, its next run
+  // knows this disc is a finished copy and whether it was counted.
+  UnloadJournal::add(engine_->journalOf(job->robotId),
+                     {drive(), job->rec.nDoneDiscs + 1, job->stateFile.filename()});
+  ++job->rec.nDoneDiscs;
+  countedDone_ = true;
+  engine_->queues_.saveJobState(*job);
+  engine_->ports_.jobChanged(job->rec.nJobId);
+}
+
+// A disc of the unload journal is a finished copy: it goes to the output
+// bin, and its job's count is brought up to it when the earlier run ended
+// before saving it. Any other disc (a load, check or burn of the earlier run)
+// goes to the reject place; it is no copy of any job.
+void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  if (!finishedCopy) {
+    if (!ports.discInDrive(drive[0])) return;
+    ports.diagLog(plat::format("Disc of an earlier run in [%s]", drive.c_str()));
+    foreignDisc_ = true;  // never counted as a disc of this run
+    engine_->RejectDisc(drive);
+    return;
+  }
+  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) {
+    for (auto& job : robot->JobList) {
+      if (job->stateFile.filename() != finishedCopy->stateFile ||
+          job->rec.nDoneDiscs >= finishedCopy->doneWith)
+        continue;
+      job->rec.nDoneDiscs = finishedCopy->doneWith;
+      engine_->queues_.saveJobState(*job);
+      ports.jobChanged(job->rec.nJobId);
+    }
+  }
+  ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", drive.c_str()));
+  journalUnload_ = true;
+  setState(kWriterUnloadSent);
+  engine_->robotCommand("unload", drive);
+  ports.userLog(plat::format("Unloading disc from [%s]", drive.c_str()));
 }
 
 }  // namespace kestrin

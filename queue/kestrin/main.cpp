@@ -1,6 +1,6 @@
 // Kestrin, the queue manager: single-instance start with the hand-over of a
-// second start's arguments, then the main window over the queues and the
-// job engine.
+// second start's arguments, then the queue manager (QueueManager) and its
+// main window.
 #include <QApplication>
 #include <cstdio>
 #include <string>
@@ -9,30 +9,14 @@
 #include "frame/app_registration.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
-#include "queue/kestrin/handover.h"
 #include "queue/kestrin/main_form.h"
+#include "queue/manager/handover.h"
+#include "queue/manager/queue_manager.h"
 #include "suite/day_log.h"
 
 namespace {
 
 constexpr const char* kDayLogFile = "ZRQueneManager.log";
-
-// Hands the text to a running instance: 0 when it took it, 1 when it refused
-// it, -1 when there is none.
-int handOver(const std::string& text) {
-  std::string why;
-  switch (kestrin::ArgumentHandOver(kestrin::kMailboxCaption, text, &why)) {
-    case kestrin::HandOver::Delivered:
-      return 0;
-    case kestrin::HandOver::Failed:
-      std::fprintf(stderr, "Kestrin: the running queue manager did not take the command: %s\n",
-                   why.c_str());
-      return 1;
-    case kestrin::HandOver::NoInstance:
-      break;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -42,8 +26,14 @@ int main(int argc, char** argv) {
   const auto programPath = plat::programPath();
 
   frame::RegisterVersionKey(app, programPath);
-  const std::string text = kestrin::argumentsText(args);
-  if (const int handed = handOver(text); handed >= 0) return handed;
+  kestrin::StartClaim start =
+      kestrin::claimOrHandOverArguments(app.caption, kestrin::argumentsText(args));
+  if (!start.claim) {
+    if (start.exitCode != 0)
+      std::fprintf(stderr, "Kestrin: the running queue manager did not take the command: %s\n",
+                   start.error.c_str());
+    return start.exitCode;
+  }
 
   // Registered ("INIT") or handed over to a newer version: nothing more to do.
   if (frame::startUp(app, args, programPath) != frame::StartDecision::Run) return 0;
@@ -56,13 +46,9 @@ int main(int argc, char** argv) {
   suite::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);
   frame::UseProgramLanguage(programPath);
 
-  kestrin::TfrmMain form(app, args);
-  std::string error;
-  if (!form.FormCreate(&error)) {
-    // Another instance claimed the caption in the meantime: it gets the text.
-    if (const int handed = handOver(text); handed >= 0) return handed;
-    std::fprintf(stderr, "Kestrin: %s\n", error.c_str());
-    return 1;
-  }
+  kestrin::QueueManager manager(app, args);
+  manager.start(std::move(*start.claim));
+  kestrin::TfrmMain form(manager, app);
+  QObject::connect(&manager, &kestrin::QueueManager::closed, &application, &QCoreApplication::quit);
   return application.exec();
 }

@@ -2,8 +2,6 @@
 #include "queue/model/job_reader.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 
 #include "platform/core/text.h"
 
@@ -18,22 +16,6 @@ std::string JobLabelPlan::mergeFieldLine() const {
     line += '"';
   }
   return line;
-}
-
-std::optional<int> readNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  bool any = false;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    any = true;
-    value = value * 10 + (text[i] - '0');
-    if (value > INT_MAX) return std::nullopt;
-  }
-  if (!any) return std::nullopt;
-  return static_cast<int>(negative ? -value : value);
 }
 
 void applyJobLines(JobRecord& r, const std::vector<jobfile::Line>& lines, JobLabelPlan* plan) {
@@ -64,20 +46,15 @@ void applyJobLines(JobRecord& r, const std::vector<jobfile::Line>& lines, JobLab
     } else if (key == "SPEED") {
       plat::copyToField(r.szSpeed, value);
     } else if (key == "COPIES") {
-      r.nCopies = readNumber(value).value_or(0);
+      r.nCopies = plat::leadingNumber<int>(value).value_or(0);
     } else if (key == "TIMEOUT") {
-      r.nTimeout = readNumber(value).value_or(0);
+      r.nTimeout = plat::leadingNumber<int>(value).value_or(0);
     } else if (key == "LABEL") {
       plat::copyToField(r.szDiscTitle, value);
     } else if (key == "PRINTLABEL") {
       r.bLabeled = true;
       r.nLabelFromDesign = 0;
-      const std::string upper = [&] {
-        std::string u = value;
-        std::transform(u.begin(), u.end(), u.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return u;
-      }();
+      const std::string upper = plat::upperCase(value);
       const bool isTemplate = upper.find(".JVE") != std::string::npos;
       const bool isDesign = !isTemplate && upper.find(".JVD") != std::string::npos;
       if (isDesign) {
@@ -110,7 +87,7 @@ std::string refusalReason(const JobRecord& record, const std::vector<jobfile::Li
                           int maxCopies) {
   for (const auto& line : lines) {
     if (line.key == "DATA") break;
-    if ((line.key == "COPIES" || line.key == "TIMEOUT") && !readNumber(line.value))
+    if ((line.key == "COPIES" || line.key == "TIMEOUT") && !plat::leadingNumber<int>(line.value))
       return line.key + " value [" + line.value + "] is not a number";
   }
   if (record.nCopies < 1) return "copies " + std::to_string(record.nCopies) + " is below 1";

@@ -1,6 +1,6 @@
 // The job file as the queue manager reads it: which lines it takes into the
 // job record, with which defaults, and what it refuses. Pure functions over
-// the lines of the job file codec (tools/jobfile), so every reader agrees on
+// the lines of the job file codec (suite/jobfile), so every reader agrees on
 // the container.
 #pragma once
 
@@ -39,9 +39,5 @@ bool isKnownJobType(const std::string& jobType);
 // `lines` are checked for a COPIES value that is not a number.
 std::string refusalReason(const JobRecord& record, const std::vector<jobfile::Line>& lines,
                           int maxCopies);
-
-// The COPIES/TIMEOUT number rule: leading blanks and a sign allowed, digits
-// up to the first non-digit; nothing when no digit is read or it overflows.
-std::optional<int> readNumber(std::string_view text);
 
 }  // namespace kestrin

@@ -2,7 +2,6 @@
 #include "queue/model/job_record.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "platform/core/text.h"
 
@@ -125,13 +124,9 @@ void setDiscFlags(JobRecord& record, std::string_view discType) {
 }
 
 std::string jobTimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%d%02d%02d_%02d%02d%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
+  const std::tm local = plat::localNow();
+  return plat::format("%d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 }  // namespace kestrin

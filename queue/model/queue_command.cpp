@@ -1,8 +1,6 @@
 // Parsing of one command text of the command channel.
 #include "queue/model/queue_command.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "platform/core/process.h"
@@ -13,13 +11,6 @@ namespace kestrin {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string upper(std::string_view text) {
-  std::string u(text);
-  std::transform(u.begin(), u.end(), u.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return u;
-}
 
 // Splits off the next token at blanks. A token that begins with a double
 // quote runs to its closing quote (a quote after an odd run of backslashes
@@ -68,14 +59,14 @@ QueueCommand parseCommand(std::string_view text) {
   std::size_t pos = 0;
   auto token = nextToken(text, pos);
   if (!token) return cmd;
-  if (upper(*token) == "--CALLER") {
+  if (plat::upperCase(*token) == "--CALLER") {
     auto caption = nextToken(text, pos);
     if (!caption) return cmd;
     cmd.caller = *caption;
     token = nextToken(text, pos);
     if (!token) return cmd;
   }
-  const std::string name = upper(*token);
+  const std::string name = plat::upperCase(*token);
   if (name == "--DELETEQUEUE") {
     cmd.kind = CommandKind::DeleteQueue;
     cmd.value = nextToken(text, pos).value_or(std::string());
@@ -89,7 +80,7 @@ QueueCommand parseCommand(std::string_view text) {
       cmd.refused = cmd.caller + " --CHANGETARGECOPIES without robot id and copies: ignored";
       return cmd;
     }
-    const auto number = readNumber(*count);
+    const auto number = plat::leadingNumber<int>(*count);
     if (!number || *number < 0) {
       cmd.refused = cmd.caller + " --CHANGETARGECOPIES [" + *robot + "] copies [" + *count +
                     "] is not a number: ignored";

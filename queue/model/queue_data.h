@@ -26,6 +26,7 @@
 
 #include "queue/model/job_record.h"
 #include "queue/model/queue_folder.h"
+#include "suite/programs.h"
 
 namespace kestrin {
 
@@ -100,7 +101,7 @@ class QueueData : public QObject {
   // The file the job reader and the robot answers append to (SharedLogFile).
   std::filesystem::path sharedLogFile;
   // The mailbox caption used in the job reader's log lines.
-  std::string caption = "ZR_Spooler:";
+  std::string caption = suite::kQueueManagerCaption;
   // Starts the label renderer on a job's design copy with its merge-field
   // file (a job whose template has merge fields); none: no rendering.
   std::function<void(const std::filesystem::path& design, const std::filesystem::path& mergeFile)>

@@ -11,6 +11,7 @@
 #include "frame/tray_watch.h"
 #include "platform/core/process.h"
 #include "queue/engine/engine_ports.h"
+#include "suite/programs.h"
 
 namespace enginetest {
 
@@ -27,7 +28,7 @@ struct Started {
 
 class FakePorts : public kestrin::EnginePorts {
  public:
-  std::string caption() const override { return "ZR_Spooler:"; }
+  std::string caption() const override { return suite::kQueueManagerCaption; }
   bool startTool(kestrin::Tool tool, const std::vector<std::string>& args, bool,
                  std::string* error) override {
     if (tool == missingTool) {

@@ -6,28 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "platform/core/text.h"
 #include "queue/engine/tests/fake_ports.h"
+#include "queue/engine/tests/settle.h"
 #include "queue/model/job_state_file.h"
+#include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
 using namespace kestrin;
 using enginetest::FakePorts;
+using enginetest::settle;
+using enginetest::settleFor;
 
 namespace {
 
 const std::string kRobot = "20240101000001";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "engine-test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication instance(argc, argv);
-  return instance;
-}
 
 plat::NotifyMessage rec(const std::string& sender, const std::string& device,
                         const std::string& action, const std::string& result,
@@ -38,7 +31,7 @@ plat::NotifyMessage rec(const std::string& sender, const std::string& device,
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    testenv::qtApp();
     robot = queues.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
     ASSERT_NE(robot, nullptr);
     robot->szStyle = "Writer-Printer";
@@ -78,23 +71,6 @@ class EngineTest : public ::testing::Test {
   }
   Job* job() const { return queues.findJobBySerial(serial); }
 
-  // Runs the event loop until `done` holds (the engine's pauses are timers).
-  template <typename Condition>
-  bool settle(Condition done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > ms) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-  }
-  void settleFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-
   void answer(const std::string& device, const std::string& action, const std::string& result,
               const std::string& info = "") {
     engine->HandleAutoloaderReply(rec("Autoloader", device, action, result, info));
@@ -128,8 +104,8 @@ class EngineTest : public ::testing::Test {
 
   QueueData queues;
   RobotQueue* robot = nullptr;
-  JobEngine::Writers writers{};
-  JobEngine::Printers printers{};
+  frame::WriterSlots writers{};
+  frame::PrinterSlots printers{};
   FakePorts ports;
   std::unique_ptr<JobEngine> engine;
   std::uint64_t serial = 0;
@@ -176,7 +152,7 @@ TEST_F(EngineTest, RunsAJobFromReservationToTheHistory) {
   EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
   answer(kRobot, "Release", "OK");
   EXPECT_FALSE(robot->bRobotReserved);
-  for (const auto& w : writers) EXPECT_EQ(w.pJob, nullptr);
+  for (int i = 0; i < frame::kDriveLetters; ++i) EXPECT_EQ(engine->writerJob(i), nullptr);
   EXPECT_TRUE(settle([&] { return !ports.sent.empty(); }));
   EXPECT_EQ(plat::actionText(ports.sent.front()), "BurnerInfo");
 }
@@ -235,7 +211,7 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   answer("F:", "load", "OK", " ");
   engine->OnDiscReady('F', true);
   queues.removeJob(*job());
-  for (const auto& w : writers) EXPECT_EQ(w.pJob, nullptr);
+  for (int i = 0; i < frame::kDriveLetters; ++i) EXPECT_EQ(engine->writerJob(i), nullptr);
   answer("E:", "unload", "OK");
   settleFor(50);
   engine->TestrelNotify(rec("Testrel", "F:", "", "DVD-R", "Blank\n4489.00 MB"));
@@ -243,8 +219,8 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   EXPECT_EQ(ports.robotCommands().back(), "reject F:");
   answer("F:", "reject", "OK");
   EXPECT_EQ(loads(), 2);
-  EXPECT_EQ(writers['E' - 'A'].nState, kWriterIdle);
-  EXPECT_EQ(writers['F' - 'A'].nState, kWriterIdle);
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterIdle);
+  EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterIdle);
 }
 
 TEST_F(EngineTest, AJobTheEngineCannotRunEndsAbortedAndTheNextOneStarts) {
@@ -321,9 +297,10 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
       EXPECT_EQ(ports.robotCommands().back(), "reject E:");
     }
     EXPECT_GT(ports.started.size(), before);
-    // Clear the stage for the next case.
+    // Clear the stage for the next case: a fresh engine has idle writers.
     queues.removeJob(*queues.findJobBySerial(serial));
-    for (int i : {'E' - 'A', 'F' - 'A'}) writers[i].nState = kWriterIdle;
+    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
+    engine->minimumWait = std::chrono::milliseconds(0);
     robot->bRobotReserved = false;
     robot->bJobProcessing = false;
     ports.started.clear();
@@ -430,7 +407,7 @@ TEST_F(EngineTest, AMissingBurnerEndsTheJobInsteadOfRejectingEveryDisc) {
 }
 
 TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
-  app();
+  testenv::qtApp();
   std::vector<std::string> seen;
   PumpHandlers handlers;
   bool inside = false;
@@ -458,9 +435,12 @@ TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
   pump.post({plat::COPYDATA_LABEL_FILE, std::nullopt, "label"});
   pump.post({77, std::nullopt, ""});
   pump.post(record("Testrel", ""));
-  QElapsedTimer t;
-  t.start();
-  while (pump.pending() > 0 && t.elapsed() < 5000) QCoreApplication::processEvents();
+  testenv::waitFor(
+      [&] {
+        testenv::pumpEvents();
+        return pump.pending() == 0;
+      },
+      std::chrono::seconds(5));
   EXPECT_EQ(seen, (std::vector<std::string>{"A load", "A unload", "B Trimbor", "C --SOURCE a.ovj",
                                             "default ???", "T"}));
 }

@@ -4,7 +4,6 @@
 // refused; after a kill the jobs come back from their state files and are
 // not read a second time.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 
@@ -15,7 +14,9 @@
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
 #include "suite/jobfile.h"
+#include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/support/running_program.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -45,24 +46,14 @@ fs::path writeJob(const fs::path& folder, const std::string& name, int copies) {
   return path;
 }
 
-// The first instance, ended (SIGKILL) when the test ends.
-struct Instance {
-  pid_t pid = -1;
-  Instance() {
-    const auto started = plat::startProgram(testenv::program("Kestrin"), {}, plat::Show::Hidden,
-                                            plat::ExitWatch::Watched);
-    EXPECT_TRUE(started.started) << started.error;
-    pid = started.pid;
-    EXPECT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("ZR_Spooler:", 1s); }, 30s));
-  }
-  void kill9() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    plat::waitForExit(pid, 30s);
-    pid = -1;
-  }
-  ~Instance() { kill9(); }
-};
+// The first instance, with its mailbox up.
+testenv::RunningProgram firstInstance() {
+  testenv::RunningProgram kestrin(testenv::program("Kestrin"));
+  EXPECT_TRUE(kestrin.started()) << kestrin.error();
+  EXPECT_TRUE(
+      testenv::waitFor([] { return plat::mailbox::exists(suite::kQueueManagerCaption, 1s); }, 30s));
+  return kestrin;
+}
 
 testenv::RunResult secondStart(const std::vector<std::string>& args) {
   return testenv::run(testenv::program("Kestrin"), args, 60s);
@@ -86,7 +77,7 @@ TEST(KestrinProcess, SecondStartsHandTheirJobsOverAndNoneIsLost) {
   const fs::path a = writeJob(folder, "a.ovj", 3);
   const fs::path b = writeJob(folder, "Job b with blanks.ovj", 2);
   const fs::path outside = writeJob(testenv::root() / "elsewhere" / kRobot, "x.ovj", 1);
-  Instance first;
+  testenv::RunningProgram first = firstInstance();
 
   // Two sources back to back: the second must not replace the first.
   for (const fs::path& job : {a, b, outside}) {
@@ -111,9 +102,9 @@ TEST(KestrinProcess, SecondStartsHandTheirJobsOverAndNoneIsLost) {
 
   // Killed and started again: the jobs come back from their state files,
   // and a job handed over again is not read a second time.
-  first.kill9();
+  first.kill();
   const std::string before = plat::readFile(aState).value_or("");
-  Instance second;
+  testenv::RunningProgram second = firstInstance();
   EXPECT_EQ(secondStart({"--source", a.string()}).exitCode, 0);
   const fs::path marker2 = writeJob(folder, "marker2.ovj", 1);
   EXPECT_EQ(secondStart({"--SOURCE", marker2.string()}).exitCode, 0);

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,7 +18,11 @@
 #include "platform/registry/registry.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
+#include "suite/programs.h"
+#include "tests/support/listener.h"
 #include "tests/support/robot_tree.h"
+#include "tests/support/running_program.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace queuee2e {
@@ -28,16 +30,14 @@ namespace queuee2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-inline const sim::Place kInput = sim::Place::inputBin(1, 1);
-inline const sim::Place kOutput = sim::Place::outputBin(1, 1);
-inline const sim::Place kReject = sim::Place::reject(1);
+inline const sim::Place kInput = testenv::kInputBin;
+inline const sim::Place kOutput = testenv::kOutputBin;
+inline const sim::Place kReject = testenv::kReject;
 
 class QueueRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
-    world_ = sim::World::open();
-    ASSERT_TRUE(world_);
+    world_ = testenv::freshWorld();
     source_ = testenv::root() / "job source";
     fs::create_directories(source_ / "docs");
     std::ofstream(source_ / "readme.txt") << "the queue road\n";
@@ -56,36 +56,30 @@ class QueueRoad : public ::testing::Test {
         }
       }
     }
-    stop(kestrin_, "ZR_Spooler:", "--CHECKQUEUE x");
-    stop(harnel_, "ZR Robot Manager:", "--action shutdown");
+    kestrin_.stop();  // SIGTERM
+    harnel_.stop([] {
+      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
+    });
   }
 
   void addDiscs(int blank, int recorded = 0) {
-    const int type = *sim::discTypeByName("dvd-r");
-    world_->addDiscs(kInput, blank, [&] { return sim::Medium::blankDisc(type); });
-    world_->addDiscs(kInput, recorded, [&] { return sim::Medium::recordedDisc(type, 2048); });
+    testenv::addBlankDiscs(*world_, blank);
+    testenv::addRecordedDiscs(*world_, recorded);
   }
 
   void startHarnel() {
-    const auto r = plat::startProgram(testenv::program("Harnel"), {}, plat::Show::Hidden,
-                                      plat::ExitWatch::Watched);
-    ASSERT_TRUE(r.started) << r.error;
-    harnel_ = r.pid;
+    harnel_ = testenv::RunningProgram("Harnel");
+    ASSERT_TRUE(harnel_.started()) << harnel_.error();
     ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
     robotId_ = testenv::robotIds().at(0);
   }
   void startKestrin() {
-    const auto r = plat::startProgram(testenv::program("Kestrin"), {}, plat::Show::Hidden,
-                                      plat::ExitWatch::Watched);
-    ASSERT_TRUE(r.started) << r.error;
-    kestrin_ = r.pid;
-    ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("ZR_Spooler:", 1s); }, 30s));
+    kestrin_ = testenv::RunningProgram("Kestrin");
+    ASSERT_TRUE(kestrin_.started()) << kestrin_.error();
+    ASSERT_TRUE(testenv::waitFor(
+        [] { return plat::mailbox::exists(suite::kQueueManagerCaption, 1s); }, 30s));
   }
-  void killKestrin() {
-    kill(kestrin_, SIGKILL);
-    plat::waitForExit(kestrin_, 10s);
-    kestrin_ = -1;
-  }
+  void killKestrin() { kestrin_.kill(); }
 
   // Writes the job through the job file library and hands it over.
   fs::path submit(int copies, const std::string& title = "Road Job") {
@@ -172,53 +166,20 @@ class QueueRoad : public ::testing::Test {
   // Whether the robot is free: a probe caller's "Check" answers "Free" only
   // when nobody holds the robot.
   bool robotFree() {
-    static int argc = 1;
-    static char name[] = "queue-e2e";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    auto claim = plat::mailbox::claim("Queue Probe");
-    if (!claim) return false;
-    plat::mailbox::Receiver receiver(std::move(*claim));
-    std::string info;
-    bool answered = false;
-    QObject::connect(&receiver, &plat::mailbox::Receiver::received, [&](quint32, QByteArray b) {
-      const auto m = plat::unpackNotifyBounded(std::string_view(b.constData(), b.size()));
-      if (plat::actionText(m) == "Check") {
-        info = plat::infoText(m);
-        answered = true;
-      }
-    });
+    testenv::Listener probe("Queue Probe");
+    if (!probe.claimed()) return false;
     testenv::run(testenv::program("Harnel"),
                  {"--caller", "Queue Probe", "--action", "Check", "--target", robotId_}, 30s);
-    testenv::waitFor(
-        [&] {
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-          return answered;
-        },
-        20s);
-    return info == "Free";
+    const auto answer = probe.nextRecord(
+        [](const plat::NotifyMessage& m) { return plat::actionText(m) == "Check"; }, 20s);
+    return answer && plat::infoText(*answer) == "Free";
   }
 
   std::optional<sim::World> world_;
   fs::path source_;
   std::string robotId_;
   std::set<std::string> rejected_;
-  pid_t harnel_ = -1, kestrin_ = -1;
-
- private:
-  // Harnel ends by its "shutdown" command; Kestrin by a signal.
-  static void stop(pid_t& pid, const std::string& caption, const std::string& shutdown) {
-    if (pid <= 0) return;
-    if (caption == "ZR Robot Manager:")
-      plat::mailbox::send(caption, 0, shutdown + '\0');
-    else
-      kill(pid, SIGTERM);
-    if (!plat::waitForExit(pid, 20s)) {
-      kill(pid, SIGKILL);
-      plat::waitForExit(pid, 10s);
-    }
-    pid = -1;
-  }
+  testenv::RunningProgram harnel_, kestrin_;
 };
 
 }  // namespace queuee2e

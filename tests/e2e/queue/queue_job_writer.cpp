@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "queue/model/queue_folder.h"
 #include "suite/job.h"
@@ -42,7 +43,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <copies> <source folder> [job title] [robot id]\n", argv[0]);
     return 2;
   }
-  const std::string copies = argv[1];
+  const auto copies = plat::parseNumber<int>(argv[1], 1);
+  if (!copies) {
+    std::fprintf(stderr, "copies [%s] is not a number of 1 or more\n", argv[1]);
+    return 2;
+  }
   const fs::path source = fs::absolute(argv[2]);
   const std::string title = argc > 3 ? argv[3] : source.filename().string();
   std::string robotId = argc > 4 ? argv[4] : "";
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
   job.jobTitle = title;
   job.disc = "DVD";
   job.fileSystem = "ISO9660 JOLIET";
-  job.copies = std::stoi(copies);
+  job.copies = *copies;
   job.label = "DEMO";
   job.speed = "MAX";
   collect(source, source, job.data);

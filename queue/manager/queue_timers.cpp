@@ -1,28 +1,19 @@
 // Commands of the channel and the queue timers they arm.
-#include "queue/kestrin/queue_timers.h"
+#include "queue/manager/queue_timers.h"
 
 #include "frame/frame.h"
-#include "platform/core/timescale.h"
-#include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
+#include "queue/manager/one_shot.h"
 
 namespace kestrin {
-namespace {
-
-void setUp(QTimer& timer, int ms) {
-  timer.setSingleShot(true);
-  timer.setInterval(plat::scaledMs(ms));
-}
-
-}  // namespace
 
 QueueTimers::QueueTimers(QueueData& queues, JobEngine& engine, frame::Frame& frame, QObject* parent)
     : QObject(parent), queues_(queues), engine_(engine), frame_(frame) {
-  setUp(tmrNewJobComing, 5);
-  setUp(tmrDeleteQueue, 1000);
-  setUp(tmrWaitQueueFree, 5000);
-  setUp(tmrQueueFree, 10000);
-  setUp(tmrChangeQueue, 100);
+  makeOneShot(tmrNewJobComing, 5);
+  makeOneShot(tmrDeleteQueue, 1000);
+  makeOneShot(tmrWaitQueueFree, 5000);
+  makeOneShot(tmrQueueFree, 10000);
+  makeOneShot(tmrChangeQueue, 100);
   connect(&tmrNewJobComing, &QTimer::timeout, this, [this] { tmrNewJobComingTimer(); });
   connect(&tmrDeleteQueue, &QTimer::timeout, this, [this] { tmrDeleteQueueTimer(); });
   connect(&tmrWaitQueueFree, &QTimer::timeout, this, [this] { tmrWaitQueueFreeTimer(); });
@@ -178,21 +169,15 @@ void QueueTimers::tmrChangeQueueTimer() {
   queues_.changeTargetCopies(queues_.CopiesChangeRobot, queues_.CopiesChangeCount);
 }
 
-void QueueTimers::sendToListeners(const plat::NotifyMessage& record) {
-  const std::string bytes = plat::packNotify(record);
-  for (const std::string& listener : frame_.router.listeners())
-    plat::mailbox::send(listener, plat::COPYDATA_NOTIFY, bytes);
-}
-
 bool QueueTimers::BroadcastQueueCleared(const std::string& id) {
   RobotQueue* robot = queues_.robot(id);
   if (!robot || !robot->JobList.empty()) return false;
-  sendToListeners(plat::makeNotify("Kestrin", id, "ClearQue", "Complete", ""));
+  frame_.sendToListeners(plat::makeNotify("Kestrin", id, "ClearQue", "Complete", ""));
   return true;
 }
 
 void QueueTimers::BroadcastRefresh() {
-  sendToListeners(plat::makeNotify("Kestrin", "ALL", "Refresh", "Complete", ""));
+  frame_.sendToListeners(plat::makeNotify("Kestrin", "ALL", "Refresh", "Complete", ""));
 }
 
 }  // namespace kestrin

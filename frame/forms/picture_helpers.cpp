@@ -1,5 +1,5 @@
 // Drawing and tinting pictures (see picture_helpers.h).
-#include "frame/picture_helpers.h"
+#include "frame/forms/picture_helpers.h"
 
 #include <QPainter>
 #include <QTemporaryFile>

@@ -54,8 +54,6 @@ class QueueTimers : public QObject {
   void tmrChangeQueueTimer();
 
  private:
-  void sendToListeners(const plat::NotifyMessage& record);
-
   QueueData& queues_;
   JobEngine& engine_;
   frame::Frame& frame_;

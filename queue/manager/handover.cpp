@@ -1,5 +1,5 @@
 // Hand-over of a second start's arguments, and the tray test.
-#include "queue/kestrin/handover.h"
+#include "queue/manager/handover.h"
 
 #include <chrono>
 #include <thread>
@@ -8,7 +8,7 @@
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/handover.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace kestrin {
@@ -23,27 +23,33 @@ std::optional<std::string> argumentsRecord(const std::string& text) {
   return plat::utf16ToLeBytes(wide);
 }
 
-HandOver ArgumentHandOver(const std::string& caption, const std::string& text, std::string* error) {
+StartClaim claimOrHandOverArguments(const std::string& caption, const std::string& text) {
+  namespace mb = plat::mailbox;
+  StartClaim start;
   const auto record = argumentsRecord(text);
   if (!record) {
-    // Cutting a job path would queue the wrong file: refuse instead.
-    if (plat::mailbox::exists(caption)) {
-      if (error) *error = "arguments longer than 4,095 characters";
-      return HandOver::Failed;
-    }
-    return HandOver::NoInstance;
+    mb::ClaimError why;
+    start.claim = mb::claim(caption, &why);
+    if (start.claim) return start;
+    start.exitCode = 1;
+    start.error = why.reason == mb::ClaimError::Taken ? "arguments longer than 4,095 characters"
+                                                      : why.message;
+    return start;
   }
-  const auto result = plat::mailbox::send(caption, plat::COPYDATA_ARGUMENTS, *record,
-                                          plat::mailbox::defaultSendTimeout(), error);
-  switch (result) {
-    case plat::mailbox::SendResult::Delivered:
-      return HandOver::Delivered;
-    case plat::mailbox::SendResult::NoSuchMailbox:
-      return HandOver::NoInstance;
-    case plat::mailbox::SendResult::Failed:
+  mb::ClaimOrHandOver outcome = mb::claimOrHandOver(caption, plat::COPYDATA_ARGUMENTS, *record);
+  switch (outcome.outcome) {
+    case mb::ClaimOrHandOver::Outcome::Claimed:
+      start.claim = std::move(outcome.claim);
+      break;
+    case mb::ClaimOrHandOver::Outcome::HandedOver:
+      break;
+    case mb::ClaimOrHandOver::Outcome::HandOverFailed:
+    case mb::ClaimOrHandOver::Outcome::ClaimFailed:
+      start.exitCode = 1;
+      start.error = outcome.error;
       break;
   }
-  return HandOver::Failed;
+  return start;
 }
 
 int TestDriveTray(char letter) {

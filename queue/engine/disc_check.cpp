@@ -1,0 +1,182 @@
+// A writer's disc check: the disc-information tool on the reported disc, the
+// decision on its answer (burn, erase or reject), and the start of the
+// burner of the job's type or of the eraser.
+#include <vector>
+
+#include "platform/core/process.h"
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+#include "queue/engine/writer_cycle.h"
+
+namespace kestrin {
+
+namespace {
+
+bool contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> list;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    list.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return list;
+}
+
+// A disc of another kind than the job asks (an image job takes any kind).
+bool wrongKind(const JobRecord& rec, const std::string& discType) {
+  if (std::string(rec.szJobType) == "Burn Image") return false;
+  return (rec.bCD && !contains(discType, "CD")) || (rec.bDVD && !contains(discType, "DVD")) ||
+         (rec.bBD && !contains(discType, "BD"));
+}
+
+}  // namespace
+
+void WriterCycle::startDiscCheck() {
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  const std::vector<std::string> args{"--caller", ports.caption(), "--target", drive};
+  ports.diagLog("Calling Testrel [" + plat::joinCommandLine(args) + "]");
+  std::string error;
+  workerSeconds_ = 0;
+  workerBusy_ = true;
+  if (ports.startTool(Tool::Testrel, args, true, &error)) return;
+  workerBusy_ = false;
+  Job* job = this->job();
+  if (!job) return orphan();
+  engine_->RejectDisc(drive);
+  engine_->abortJob(*job, "the disc-information tool could not be started: " + error);
+}
+
+void WriterCycle::rejectDisc(const std::string& line) {
+  engine_->ports_.userLog(line);
+  engine_->ports_.diagLog(line);
+  engine_->RejectDisc(drive());
+}
+
+void WriterCycle::discChecked(const PeerRecord& reply) {
+  workerBusy_ = false;
+  if (state_ != kWriterDiscSeen) return;  // not the answer this writer waits for
+  Job* job = this->job();
+  if (!job) return orphan();
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  const std::string& discType = reply.result;
+  const std::vector<std::string> info = lines(reply.info);
+  ports.diagLog(plat::format("TestrelNotify: [%s] [%s] [%s] ", drive.c_str(), discType.c_str(),
+                             info[0].c_str()) +
+                (info.size() > 1 ? info[1] : std::string()));
+  if (discType == "Empty") {
+    awaitingDisc_ = false;
+    return rejectDisc(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
+  }
+  const JobRecord& rec = job->rec;
+  if (wrongKind(rec, discType)) {
+    const std::string line =
+        plat::format("[%s] disc required, not %s", rec.szDiscType, discType.c_str());
+    ports.userLog(line);
+    ports.diagLog(line);
+    ports.userLog(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
+    engine_->RejectDisc(drive);
+    return;
+  }
+  if (contains(reply.info, "Blank") && info.size() > 1 && rec.bBD) {
+    const long megabytes = plat::leadingNumber<long>(info[1]).value_or(0);
+    if ((rec.bDL && megabytes < 40000) || (rec.bXL && megabytes < 80000))
+      return rejectDisc(
+          plat::format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
+  }
+  if (info[0] == "Blank") {
+    setState(kWriterWorking);
+    workerSeconds_ = 0;
+    workerBusy_ = true;
+    const std::uint64_t serial = job->serial;
+    engine_->later(2000, [this, serial] {
+      if (jobSerial_ != serial || state_ != kWriterWorking) return;
+      if (Job* job = this->job()) startBurner(*job);
+    });
+    return;
+  }
+  ports.diagLog(plat::format("Disc in [%s] [%s] is not blank", drive.c_str(), discType.c_str()));
+  if (!rec.bAutoErase) {
+    ports.userLog(
+        plat::format("[%s] %s disc is not blank", ports.caption().c_str(), rec.szDiscType));
+    return rejectDisc(plat::format("Reject Writer [%s] when is not Auto-erase to %s", drive.c_str(),
+                                   discType.c_str()));
+  }
+  if (!contains(discType, "RW") && !contains(discType, "RE")) {
+    ports.userLog(plat::format("[%s] This disc is not capable to erase", ports.caption().c_str()));
+    return rejectDisc(plat::format("Reject Writer [%s] when is Auto-erase to %s", drive.c_str(),
+                                   discType.c_str()));
+  }
+  startEraser(discType);
+}
+
+void WriterCycle::startBurner(Job& job) {
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  const std::string type = job.rec.szJobType;
+  Tool tool;
+  std::string action = "burn", source = job.rec.szJobFile, line;
+  bool hidden = true;
+  if (type == "Burn Data") {
+    tool = Tool::Trimbel;
+    hidden = false;
+    line = plat::format("Calling Trimbel to burn disc in [%s]", drive.c_str());
+  } else if (type == "Burn Image" || type == "Copy Disc") {
+    tool = Tool::Corvath;
+    if (job.rec.bEmulate) action = "EMULATE";
+    source = job.rec.szImageFile;
+  } else if (type == "Burn Audio" || type == "Copy Audio CD") {
+    tool = Tool::Sundral;
+    line = plat::format("Calling Sundral to burn disc in [%s]", drive.c_str());
+  } else if (type == "Burn Video") {
+    tool = Tool::Lumerra;
+    line = plat::format("Call Lumerra to burn disc in [%s]", drive.c_str());
+  } else {
+    workerBusy_ = false;
+    engine_->RejectDisc(drive);
+    engine_->abortJob(job, plat::format("no burner for the job type [%s]", type.c_str()));
+    return;
+  }
+  const std::vector<std::string> args{"--CALLER", ports.caption(), "--action", action,
+                                      "--source", source,          "--target", drive,
+                                      "--speed",  job.rec.szSpeed};
+  ports.diagLog(line.empty() ? plat::joinCommandLine(args) : line);
+  std::string error;
+  workerSeconds_ = 0;
+  workerBusy_ = true;
+  if (ports.startTool(tool, args, hidden, &error)) return;
+  // A burner that is not there cannot burn any disc of the job: the disc
+  // goes out and the job ends visibly instead of rejecting every disc.
+  workerBusy_ = false;
+  engine_->RejectDisc(drive);
+  engine_->abortJob(job,
+                    plat::format("%s could not be started: %s", toolName(tool), error.c_str()));
+}
+
+void WriterCycle::startEraser(const std::string& discType) {
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  const std::string line =
+      plat::format("Calling Eraser to erase [%s] in [%s]", discType.c_str(), drive.c_str());
+  ports.diagLog(line);
+  ports.userLog(line);
+  const std::vector<std::string> args{"--CALLER", ports.caption(), "--action",
+                                      "erase",    "--target",      drive};
+  std::string error;
+  workerSeconds_ = 0;
+  workerBusy_ = true;
+  if (ports.startTool(Tool::Eraser, args, true, &error)) return;
+  workerBusy_ = false;
+  ports.userLog(
+      plat::format("[%s] Eraser could not be started: %s", ports.caption().c_str(), error.c_str()));
+  engine_->RejectDisc(drive);
+}
+
+}  // namespace kestrin

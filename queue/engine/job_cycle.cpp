@@ -1,0 +1,191 @@
+// A robot's jobs one after the other: the choice and start of its next job,
+// the loads that keep its writers busy up to the copies, the end of a job
+// (finished, canceled or aborted) and "Continue".
+#include <algorithm>
+
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+#include "queue/model/job_reader.h"
+
+namespace kestrin {
+
+void JobEngine::ProcessNextJob(const std::string& robotId) {
+  if (!runStarted_) {
+    runStarted_ = true;
+    ports_.startDriveWatch();
+  }
+  RobotQueue* robot = queues_.robot(robotId);
+  if (!robot || robot->isHistory()) return;
+  robot->bJobProcessing = false;
+  ports_.diagLog(plat::format("Setting JobProcessing off to [%s]", robot->szCallName.c_str()));
+
+  // One running job per robot: Processing, Out of Discs or Canceling.
+  for (auto& job : robot->JobList) {
+    const JobStatus s = job->rec.status();
+    if (s == JobStatus::Processing || s == JobStatus::OutOfDiscs || s == JobStatus::Canceling) {
+      ports_.diagLog(plat::format("[%s] Job %s is marked still in processing.",
+                                  robot->szCallName.c_str(), job->rec.szJobTitle));
+      robot->bJobProcessing = true;
+      return;
+    }
+  }
+  bool started = false;
+  if (Job* waiting = robot->firstJob(JobStatus::Waiting)) {
+    ports_.diagLog(plat::format("Setting JobProcessing on to [%s] with waiting job %s",
+                                robot->szCallName.c_str(), waiting->rec.szJobTitle));
+    robot->bJobProcessing = true;
+    started = true;
+    StartJob(*waiting);
+  }
+  // StartJob may have ended the job at once (a job the engine cannot run).
+  robot = queues_.robot(robotId);
+  if (!robot) return;
+  if (!started && robot->bRobotReserved) ReserveAutoloader(robotId, false);
+  for (auto it = robot->JobList.rbegin(); it != robot->JobList.rend(); ++it) {
+    if ((*it)->rec.status() == JobStatus::Finished) {
+      MoveJobToHistory(**it);
+      break;
+    }
+  }
+}
+
+void JobEngine::StartJob(Job& job) {
+  plat::copyToField(job.rec.szStartTime, jobTimeStamp());
+  setStatus(job, JobStatus::Processing);
+  ports_.diagLog(plat::format("Process NewJob [%s]", job.rec.szJobTitle));
+  const std::string type = job.rec.szJobType;
+  RobotQueue* robot = robotOf(job);
+  if (!isKnownJobType(type)) {
+    abortJob(job, plat::format("unknown job type [%s]", type.c_str()));
+    return;
+  }
+  if (type == "Burn Audio") NormalizeAudioJob(job.rec.szJobFile, ports_);
+
+  bindDevices(job);
+  queues_.saveJobState(job);
+  ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
+
+  const std::string style = robot ? robot->szStyle : std::string();
+  if (style != "Writer only" && style != "Writer-Printer") {
+    abortJob(job, plat::format("no disc cycle for a robot of the style [%s]", style.c_str()));
+    return;
+  }
+  if (robotWriters(job.robotId).empty()) {
+    abortJob(job, "the robot has no writer online");
+    return;
+  }
+  if (job.rec.nLabelFromDesign == 1) {
+    // The job's copy of the design, rendered before the next print.
+    std::string design = job.rec.szJobFile;
+    if (design.size() >= 3) design.replace(design.size() - 3, 3, "jvd");
+    for (PrinterBinding& printer : printers_) {
+      if (printer.jobSerial != job.serial) continue;
+      printer.printFile = design;
+      printer.printFileReady = true;
+    }
+  }
+  LoadNextDisc(job);
+}
+
+void JobEngine::LoadNextDisc(Job& job) {
+  if (!robotOf(job)) return;
+  const JobStatus status = job.rec.status();
+  if (status == JobStatus::Canceling) return endCanceledJob(job);
+  if (status == JobStatus::Aborted) return afterJobLeftRobot(job);
+  if (job.rec.bStopMark) job.rec.nCopies = job.rec.nDoneDiscs;
+  if (job.rec.nDoneDiscs >= job.rec.nCopies) {
+    // Discs still on their way (copies lowered meanwhile) end first.
+    if (!writersBusy(job)) endJob(job);
+    return;
+  }
+  // Only a running job takes discs (an out-of-discs job waits for Continue).
+  if (status == JobStatus::Processing) sendLoads(job);
+}
+
+// A canceled job ends once the last of its discs has left the robot.
+void JobEngine::endCanceledJob(Job& job) {
+  const RobotQueue* robot = robotOf(job);
+  if (robot->nDiscsInRobot > 0 || writersBusy(job)) return;
+  ports_.diagLog(plat::format("Setting JobProcessing off to [%s] due to no disc in it",
+                              robot->szCallName.c_str()));
+  const std::string robotId = job.robotId;
+  setStatus(job, JobStatus::Finished);
+  unbindJob(job);
+  MoveJobToHistory(job);
+  ProcessNextJob(robotId);
+}
+
+void JobEngine::endJob(Job& job) {
+  plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
+  setStatus(job, JobStatus::Finished);
+  queues_.saveJobState(job);
+  emit jobEnded(job.rec.nJobId);
+  const std::string robotId = job.robotId;
+  unbindJob(job);
+  ProcessNextJob(robotId);
+}
+
+// Loads into every idle writer of the job while the copies are not reached.
+// Every disc on its way counts, loads still waiting for their answer
+// included, so no disc beyond the copies is ever loaded.
+bool JobEngine::sendLoads(Job& job) {
+  int n = job.rec.nDoneDiscs + discsUnderWay(job);
+  for (WriterCycle& writer : writers_) {
+    if (n >= job.rec.nCopies) break;
+    if (!writer.worksFor(job) || writer.state() != kWriterIdle) continue;
+    if (!writer.load(job, n + 1)) return false;
+    ++n;
+  }
+  return true;
+}
+
+void JobEngine::abortJob(Job& job, const std::string& why) {
+  setStatus(job, JobStatus::Aborted);
+  queues_.saveJobState(job);
+  const std::string line =
+      plat::format("[%s] Job %s is aborted by error.", callNameOf(job).c_str(), job.rec.szJobTitle);
+  ports_.diagLog(line + " " + why);
+  ports_.userLog(line);
+  ports_.userLog(
+      plat::format("[%s] %s: %s", ports_.caption().c_str(), job.rec.szJobTitle, why.c_str()));
+  emit jobEnded(job.rec.nJobId);
+  // Discs of the job still in its writers leave the robot; the robot goes
+  // on with its next job once they are out.
+  for (WriterCycle& writer : writers_) {
+    if (!writer.worksFor(job) || !writer.holdsDisc()) continue;
+    writer.forgetWorker();
+    RejectDisc(writer.drive());
+  }
+  afterJobLeftRobot(job);
+}
+
+// An aborted job: once no writer of it holds a disc or waits for an answer,
+// the writers are free and the robot takes its next job.
+void JobEngine::afterJobLeftRobot(Job& job) {
+  if (writersBusy(job)) return;
+  const std::string robotId = job.robotId;
+  unbindJob(job);
+  ProcessNextJob(robotId);
+}
+
+void JobEngine::popContinue(const std::string& robotId) {
+  for (WriterCycle* writer : robotWriters(robotId)) {
+    Job* job = writer->job();
+    if (!job) continue;
+    if (job->rec.status() != JobStatus::OutOfDiscs && job->rec.status() != JobStatus::Processing)
+      return;
+    setStatus(*job, JobStatus::Processing);
+    if (RobotQueue* robot = robotOf(*job)) {
+      robot->bOutOfDiscs = false;
+      robot->bJobProcessing = true;
+      // A robot released while its bin was empty is taken again.
+      if (!robot->bRobotReserved &&
+          std::find(reserving_.begin(), reserving_.end(), robotId) == reserving_.end())
+        ReserveAutoloader(robotId, true);
+    }
+    LoadNextDisc(*job);
+    return;
+  }
+}
+
+}  // namespace kestrin

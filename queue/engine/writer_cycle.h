@@ -1,0 +1,148 @@
+// One writer of a robot as the job engine drives it: the writer's place in
+// the disc cycle (load, detection, disc check, burn or erase, unload or
+// reject), the job it works for, and the marks that keep its discs counted
+// right. It handles every answer meant for its drive: the robots manager's
+// load, unload and reject answers, the detection of its disc, the disc check,
+// and the burner's and eraser's records. Job-level decisions (the next load,
+// the end of a job, the robot's reservation) stay with the engine.
+//
+// An answer is acted on only when the writer waits for it, so answers meant
+// for an earlier run of the program change nothing. A writer remembers its
+// job by the job's serial: a job removed while the writer still points at it
+// is never touched again.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/mailbox/notify_message.h"
+#include "queue/engine/unload_journal.h"
+
+namespace frame {
+struct WriterSlot;
+}
+
+namespace kestrin {
+
+class JobEngine;
+struct Job;
+
+// Writer states as the engine uses them (the frame's writer state names).
+enum WriterState : std::int32_t {
+  kWriterIdle = 0,
+  kWriterLoadSent = 2,
+  kWriterLoaded = 3,
+  kWriterWorking = 4,
+  kWriterToPrinter = 5,
+  kWriterUnloadSent = 6,
+  kWriterDiscSeen = 9,
+  kWriterRejectSent = 12,
+};
+
+// One record of a peer program with its fields read once.
+struct PeerRecord {
+  explicit PeerRecord(const plat::NotifyMessage& record);
+  // The line both logs take for a worker record: "[sender] device stage result".
+  std::string line() const;
+  const std::string sender, device, action, result, info;
+};
+
+class WriterCycle {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  void attach(JobEngine& engine, int index);
+
+  // What the frame's scan says of the writer.
+  const frame::WriterSlot& slot() const;
+  bool online() const;  // a writer of an online robot
+  // The drive as the robots manager and the tools take it ("E:"), whatever
+  // name the robot tree gives it ("E: VENDOR PRODUCT").
+  std::string drive() const;
+  char letter() const { return static_cast<char>('A' + index_); }
+
+  // The job it works for, or null (checked against the live lists).
+  Job* job() const;
+  bool worksFor(const Job& job) const;
+  void bind(const Job& job);
+  void unbind();
+
+  WriterState state() const { return state_; }
+  void setState(WriterState state);
+  // A disc of its job on the way to becoming a copy: loads sent, loaded,
+  // seen, checked, erased or burned (unloads count as done already).
+  bool discUnderWay() const;
+  bool holdsDisc() const;  // a disc is in the drive and no command is on its way
+  bool awaitingDisc() const { return awaitingDisc_; }
+
+  // ---- steps the engine asks for
+  // Sends the load of the job's disc number `n`; false when the robots
+  // manager could not be started (the job then waits as Pending).
+  bool load(Job& job, int n);
+  // The drive watch saw a disc (the drive's watch is off again).
+  void discReady();
+  // The volume went away: the wait for a disc is no longer counted.
+  void volumeRemoved() { awaitingDisc_ = false; }
+  // The disc leaves for the output bin: counts it into its job (journal
+  // first) unless counted already.
+  void countDone();
+  // A disc of an earlier run is in the drive: unloaded when the journal
+  // says it is a finished copy (its job's count brought up to it), else
+  // rejected when a disc is there. Only for an idle writer.
+  void clearLeftover(const UnloadEntry* finishedCopy);
+  // The job is gone: a disc it holds leaves by the reject place.
+  void orphan();
+  // A robot command for this writer failed: its job waits as Pending.
+  void commandFailed(Job& job, const std::string& line);
+
+  // ---- answers and records for this writer (main thread)
+  void loadAnswered(const PeerRecord& answer);
+  void rejectAnswered(const PeerRecord& answer);
+  void unloadAnswered(const PeerRecord& answer);
+  void discChecked(const PeerRecord& reply);
+  void burnerRecord(const PeerRecord& record);
+  void eraserRecord(const PeerRecord& record);
+  // A worker program's record shows it alive: the watchdog starts again.
+  void workerAlive() { workerSeconds_ = 0; }
+  // No worker program is watched on the drive any more.
+  void forgetWorker() { workerBusy_ = false; }
+
+  // ---- timers
+  // One detection tick; true while the writer still waits for its disc.
+  bool detectTick(bool watchOff);
+  void watchdogTick(Clock::time_point now);
+
+ private:
+  void loaded(Job& job, const PeerRecord& answer);
+  void startDiscCheck();
+  void startBurner(Job& job);
+  void startEraser(const std::string& discType);
+  void finishDisc(Job& job);
+  void rejectDisc(const std::string& line);
+  void noDiscToLoad(Job& job);
+  void unloadNotDone(Job& job, bool earlierRun);
+  bool progress(const PeerRecord& record);
+  void startTrayCycle();
+  void trayCycleDone(int elapsedMs);
+  void awaitDisc();
+
+  JobEngine* engine_ = nullptr;
+  int index_ = 0;
+  WriterState state_ = kWriterIdle;
+  std::uint64_t jobSerial_ = 0;  // 0 = no job
+  bool awaitingDisc_ = false;    // a loaded disc waits to be detected
+  int detectCount_ = 0;          // detection ticks spent waiting
+  bool workerBusy_ = false;      // a worker program works on the drive
+  int workerSeconds_ = 0;        // the watchdog's count of that work
+  Clock::time_point workerSince_;
+  Clock::time_point commandSent_;  // when a robot answer was last awaited
+  int eraseCycles_ = 0;            // tray cycles after an erase
+  bool foreignDisc_ = false;       // the disc in the drive is no disc of this run
+  bool countedDone_ = false;       // its disc is counted into the job already
+  // An unload sent for a disc that an earlier run counted: a "No disc"
+  // answer means that run's unload got there first.
+  bool journalUnload_ = false;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,101 @@
+// The engine's ports on the queue manager (see manager_ports.h).
+#include "queue/manager/manager_ports.h"
+
+#include "devices/drives/drives.h"
+#include "queue/manager/handover.h"
+#include "queue/manager/queue_manager.h"
+#include "queue/model/shared_log.h"
+#include "suite/day_log.h"
+
+namespace kestrin {
+
+namespace {
+
+std::filesystem::path toolPath(const frame::ToolPaths& p, Tool tool) {
+  switch (tool) {
+    case Tool::Harnel:
+      return p.harnel;
+    case Tool::Testrel:
+      return p.testrel;
+    case Tool::Trimbel:
+      return p.trimbel;
+    case Tool::Corvath:
+      return p.corvath;
+    case Tool::Sundral:
+      return p.sundral;
+    case Tool::Lumerra:
+      return p.lumerra;
+    case Tool::Eraser:
+      return p.eraser;
+    case Tool::Ulvic:
+      return p.ulvic;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ManagerPorts::caption() const { return manager_.frame().szMailboxTitle(); }
+
+bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
+                             std::string* error) {
+  const std::filesystem::path path = toolPath(manager_.frame().paths, tool);
+  if (path.empty()) {
+    if (error) *error = std::string(toolName(tool)) + " is not installed";
+    return false;
+  }
+  const auto started =
+      manager_.startProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal);
+  if (!started.started && error) *error = started.error;
+  return started.started;
+}
+
+void ManagerPorts::userLog(std::string_view text) { manager_.AppendLogLine(std::string(text)); }
+void ManagerPorts::diagLog(std::string_view text) { suite::ProgramLog(text); }
+void ManagerPorts::sharedLog(std::string_view text) {
+  AppendLogToFile(text, manager_.queues().sharedLogFile);
+}
+
+void ManagerPorts::sendToListeners(const plat::NotifyMessage& record) {
+  manager_.frame().sendToListeners(record);
+}
+
+void ManagerPorts::setDriveWatchOff(char letter, bool off) {
+  const int i = frame::AutoloaderList::letterIndex(letter);
+  if (i >= 0) manager_.frame().driveWatch.DriveWatchOff[std::size_t(i)] = off ? 1 : 0;
+}
+
+bool ManagerPorts::driveWatchOff(char letter) const {
+  const int i = frame::AutoloaderList::letterIndex(letter);
+  return i < 0 || manager_.frame().driveWatch.DriveWatchOff[std::size_t(i)] != 0;
+}
+
+void ManagerPorts::startDriveWatch() {
+  frame::DriveWatch& watch = manager_.frame().driveWatch;
+  if (watch.bRunStarted) return;
+  watch.bRunStarted = true;
+  watch.StartDriveReadyThread();
+}
+
+bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
+  frame::TrayWatch& tray = manager_.frame().trayWatch;
+  tray.nDriveCommand = driveCommand;
+  return tray.StartTrayWatch(drive);
+}
+
+int ManagerPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
+
+bool ManagerPorts::discInDrive(char letter) const {
+  return drives::mediaState(letter) == drives::MediaState::DiscPresent;
+}
+
+void ManagerPorts::jobChanged(int jobId) {
+  if (Job* job = manager_.queues().findJobById(jobId)) manager_.queues().touch(*job);
+}
+
+void ManagerPorts::writerProgress(int writerNumber, std::string_view text) {
+  emit manager_.writerProgress(writerNumber,
+                               QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+}  // namespace kestrin

@@ -1,0 +1,39 @@
+// The job engine's view of the queue manager: the sibling programs by their
+// paths, the logs, the listeners, and the frame's drive and tray watches.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "queue/engine/engine_ports.h"
+
+namespace kestrin {
+
+class QueueManager;
+
+class ManagerPorts : public EnginePorts {
+ public:
+  explicit ManagerPorts(QueueManager& manager) : manager_(manager) {}
+
+  std::string caption() const override;
+  bool startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
+                 std::string* error) override;
+  void userLog(std::string_view text) override;
+  void diagLog(std::string_view text) override;
+  void sharedLog(std::string_view text) override;
+  void sendToListeners(const plat::NotifyMessage& record) override;
+  void setDriveWatchOff(char letter, bool off) override;
+  bool driveWatchOff(char letter) const override;
+  void startDriveWatch() override;
+  bool startTrayWatch(int driveCommand, const std::string& drive) override;
+  int testDriveTray(char letter) override;
+  bool discInDrive(char letter) const override;
+  void jobChanged(int jobId) override;
+  void writerProgress(int writerNumber, std::string_view text) override;
+
+ private:
+  QueueManager& manager_;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,188 @@
+// The queue manager's owner: construction and wiring, the start and the
+// end, the received messages on their way to the record pump, the commands
+// and the program's own first command.
+#include "queue/manager/queue_manager.h"
+
+#include <algorithm>
+
+#include "platform/core/files.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+#include "queue/manager/handover.h"
+#include "queue/manager/manager_ports.h"
+#include "queue/manager/one_shot.h"
+#include "queue/model/shared_log.h"
+#include "suite/day_log.h"
+
+namespace kestrin {
+
+QueueManager::QueueManager(const suite::AppInfo& app, std::vector<std::string> args,
+                           QObject* parent)
+    : QObject(parent),
+      app_(app),
+      args_(std::move(args)),
+      argumentsText_(kestrin::argumentsText(args_)),
+      frame_(*this, app),
+      queues_(this),
+      ports_(std::make_unique<ManagerPorts>(*this)),
+      engine_(queues_, frame_.autoloaders.writers, frame_.autoloaders.printers, *ports_, this),
+      timers_(queues_, engine_, frame_, this) {
+  // ViewMode and the hidden script mode come from the arguments.
+  if (argumentsText_.size() > 3) {
+    ViewMode = 1;
+    if (argumentsText_.find("ZR-Script") != std::string::npos) ShowWindows = false;
+  }
+  makeOneShot(tmrMessage, 1);
+  makeOneShot(tmrArrangeUI, 5);
+  makeOneShot(tmrSendArgument, 1000);
+  makeOneShot(tmrAutoloadersChange, 10);
+  makeOneShot(tmrOpenTrayReport, 2);
+  makeOneShot(tmrGetAutoloaderList, 15);
+  wire();
+}
+
+QueueManager::~QueueManager() { engine_.pump().stop(); }
+
+void QueueManager::wire() {
+  connect(&tmrMessage, &QTimer::timeout, this, &QueueManager::tmrMessageTimer);
+  connect(&tmrArrangeUI, &QTimer::timeout, this, &QueueManager::ArrangeUI);
+  connect(&tmrSendArgument, &QTimer::timeout, this, &QueueManager::tmrSendArgumentTimer);
+  connect(&tmrAutoloadersChange, &QTimer::timeout, this, &QueueManager::syncRobots);
+  connect(&tmrOpenTrayReport, &QTimer::timeout, this, &QueueManager::tmrOpenTrayReportTimer);
+  connect(&tmrGetAutoloaderList, &QTimer::timeout, this, &QueueManager::tmrGetAutoloaderListTimer);
+
+  // What the frame tells.
+  connect(&frame_.router, &frame::MessageRouter::messageArriving, this,
+          &QueueManager::messageArriving);
+  connect(&frame_.router, &frame::MessageRouter::messageQueued, &tmrMessage,
+          qOverload<>(&QTimer::start));
+  connect(&frame_.autoloaders, &frame::AutoloaderList::autoloadersChanged, &tmrAutoloadersChange,
+          qOverload<>(&QTimer::start));
+  connect(&frame_.trayWatch, &frame::TrayWatch::trayOpened, &tmrOpenTrayReport,
+          qOverload<>(&QTimer::start));
+  connect(&frame_, &frame::Frame::discReady, this,
+          [this](char letter) { engine_.OnDiscReady(letter, true); });
+  connect(&frame_.driveWatch, &frame::DriveWatch::volumeRemoved, this,
+          [this](char letter) { engine_.volumeRemoved(letter); });
+  connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::close);
+
+  // The queues and the engine.
+  queues_.isRobotOnline = [this](const std::string& id) {
+    const auto& robots = frame_.autoloaders.robots;
+    return std::any_of(robots.begin(), robots.end(),
+                       [&](const frame::RobotNode& r) { return r.id == id; });
+  };
+  queues_.sharedLogFile = sharedLogFilePath();
+  queues_.startRenderer = [this](const std::filesystem::path& design,
+                                 const std::filesystem::path& mergeFile) {
+    std::string why;
+    if (!ports_->startTool(Tool::Ulvic,
+                           {"--Source=" + design.string(), "--LOADMERFILD=" + mergeFile.string()},
+                           true, &why))
+      suite::ProgramLog("Label renderer not started: " + why);
+  };
+  connect(&queues_, &QueueData::userLogLine, this,
+          [this](const QString& line) { AppendLogLine(line.toStdString()); });
+  connect(&queues_, &QueueData::newJobRead, this, [this](Job* job) { engine_.jobQueued(*job); });
+  engine_.setCommandHandler([this](const std::string& text) { timers_.ParseCommand(text); });
+  timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
+}
+
+void QueueManager::start(plat::mailbox::Claim claim) {
+  frame_.FormCreate(std::move(claim));
+  queues_.caption = frame_.szMailboxTitle();
+  queues_.build();
+  tmrArrangeUI.start();
+}
+
+void QueueManager::close() {
+  if (closed_) return;
+  closed_ = true;
+  engine_.pump().stop();
+  suite::ProgramLog("Application stopped.\n");
+  emit closed();
+}
+
+std::string QueueManager::commandLine() const {
+  return plat::joinCommandLine({plat::programPath().string()}) +
+         (argumentsText_.empty() ? "" : " " + argumentsText_);
+}
+
+void QueueManager::AppendLogLine(const std::string& text) {
+  emit userLogLine(QString::fromStdString(frame_.AppendLogLine(text)));
+}
+
+void QueueManager::showView(ViewRequest request) {
+  if (ShowWindows) emit viewRequested(request);
+}
+
+// ---------------------------------------------------------------- messages
+
+void QueueManager::messageArriving(quint32 kind, qsizetype bytes) {
+  if (kind != plat::COPYDATA_ARGUMENTS) return;
+  showView(bytes < 4 ? ViewRequest::Advanced : ViewRequest::Current);
+  // The frame queues argument texts without asking for the message timer.
+  QTimer::singleShot(0, this, [this] { tmrMessage.start(); });
+}
+
+void QueueManager::tmrMessageTimer() {
+  while (auto message = frame_.takeMessage()) {
+    if (message->kind == plat::COPYDATA_ARGUMENTS && plat::utf8ToUtf16(message->text).size() < 4)
+      continue;  // fewer than four characters carry no command
+    if (message->record && plat::senderText(*message->record) == "Autoloader") {
+      const std::string action = plat::actionText(*message->record);
+      if (action == "Check" || action == "Refresh") tmrGetAutoloaderList.start();
+    }
+    engine_.post(std::move(*message));
+  }
+}
+
+void QueueManager::handleCommandText(const std::string& text) {
+  // As for a second start's record: one of fewer than 4 bytes (an empty
+  // start) brings the advanced view forward, and fewer than four characters
+  // carry no command.
+  const std::size_t units = plat::utf8ToUtf16(text).size();
+  showView(units * 2 < 4 ? ViewRequest::Advanced : ViewRequest::Current);
+  if (units < 4) return;
+  engine_.post({plat::COPYDATA_ARGUMENTS, std::nullopt, text});
+}
+
+void QueueManager::ArrangeUI() {
+  if (!argumentsText_.empty()) {
+    ViewMode = 1;
+    tmrSendArgument.start();
+  }
+  showView(ViewRequest::Current);
+}
+
+// The program's own first command waits until the first robot scan listed
+// the autoloaders, then takes the same road as a second start's.
+void QueueManager::tmrSendArgumentTimer() {
+  tmrSendArgument.stop();
+  if (frame_.autoloaders.autoloaderNames().empty()) {
+    tmrSendArgument.start();
+    return;
+  }
+  QTimer::singleShot(plat::scaledMs(100), this, [this] { handleCommandText(argumentsText_); });
+}
+
+void QueueManager::tmrGetAutoloaderListTimer() {
+  frame_.autoloaders.bCheckRequested = false;
+  frame_.autoloaders.ScanAutoloaders(false, 0);
+  frame_.autoloaders.SelectAutoloader(false, {});
+  tmrAutoloadersChange.start();
+}
+
+void QueueManager::tmrOpenTrayReportTimer() {
+  tmrOpenTrayReport.stop();
+  // Every tray that opened since the last report: the watches of two writers
+  // may end within one tick of the timer, and a command left here would wait
+  // for ever.
+  while (const auto request = frame_.trayWatch.openedRequest()) {
+    engine_.openTrayReport(request->command, request->drivePath);
+    if (request->drivePath.empty()) break;
+    frame_.trayWatch.finish(request->drivePath[0]);
+  }
+}
+
+}  // namespace kestrin

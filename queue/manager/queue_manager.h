@@ -1,0 +1,142 @@
+// QueueManager, Kestrin's widget-free owner: it owns and wires the frame
+// (mailbox, robot list, drive and tray watches), the queues, the job engine,
+// the command channel's queue timers and the program's own timers. It takes
+// every received message to the engine's record pump in arrival order, keeps
+// the queues in step with the robots the frame lists (a queue per robot, the
+// online and offline pictures, the "Refresh" broadcast, the jobs a robot
+// coming online continues), and handles the program's own first command.
+//
+// The windows only observe it (its signals, and those of the queues) and
+// send it the user's actions; it runs whole without them (the tests, and the
+// hidden script mode). The user's operations on jobs and robots come here as
+// further actions beside selectRobot().
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/app_registration.h"
+#include "frame/frame.h"
+#include "frame/frame_queries.h"
+#include "platform/core/process.h"
+#include "queue/engine/job_engine.h"
+#include "queue/manager/queue_timers.h"
+#include "queue/model/queue_data.h"
+
+namespace kestrin {
+
+class ManagerPorts;
+
+// Which window a request shows: the one of the current view mode, or the
+// advanced view (the main window) whatever the mode.
+enum class ViewRequest { Current, Advanced };
+
+class QueueManager : public QObject, private frame::FrameQueries {
+  Q_OBJECT
+ public:
+  // How the manager starts another program (tests record the starts).
+  using ProgramStarter = std::function<plat::StartResult(
+      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show)>;
+
+  // `args` are the program arguments (argv[1..]).
+  QueueManager(const suite::AppInfo& app, std::vector<std::string> args, QObject* parent = nullptr);
+  ~QueueManager() override;
+
+  // On the claimed mailbox caption: reads the sibling paths, builds the
+  // queues and arms the first "Check".
+  void start(plat::mailbox::Claim claim);
+  // The program ends: the pump stops and queued messages are dropped; emits
+  // closed() once.
+  void close();
+
+  // ---- the start's decisions
+  const std::string& argumentsText() const { return argumentsText_; }
+  // The first line of the user log: the whole command line.
+  std::string commandLine() const;
+  int viewMode() const { return ViewMode; }
+  bool showWindows() const { return ShowWindows; }
+
+  // ---- what the windows show
+  QueueData& queues() { return queues_; }
+  frame::Frame& frame() { return frame_; }
+  JobEngine& engine() { return engine_; }
+  const std::string& selectedRobot() const { return selectedRobot_; }
+  int shownPrintSession() const { return nShownPrintSession; }
+
+  // ---- the user's actions
+  // The robot whose jobs the main window shows (its printer's progress is
+  // the one shown).
+  void selectRobot(const std::string& robotId);
+
+  // ---- commands
+  // A command text (kind 1002) from a second start or another program, and
+  // the program's own first command: the window comes forward, and a text of
+  // four characters or more goes to the command channel in its place among
+  // the records.
+  void handleCommandText(const std::string& text);
+
+  // A user-log line: time-stamped, shown, and sent to the listeners.
+  void AppendLogLine(const std::string& text);
+
+  ProgramStarter startProgram = [](const std::filesystem::path& program,
+                                   const std::vector<std::string>& args, plat::Show show) {
+    return plat::startProgram(program, args, show);
+  };
+
+ signals:
+  // A time-stamped user-log line ("YYYY-MM-DD hh:mm:ss text").
+  void userLogLine(const QString& line);
+  // A writer's progress ("Burning 45 %") by its number in its robot.
+  void writerProgress(int writerNumber, const QString& text);
+  // A window is to be shown (never in the hidden script mode).
+  void viewRequested(kestrin::ViewRequest request);
+  // The robot whose jobs are shown changed.
+  void robotSelected(const QString& robotId);
+  // The program ends (close(), or the robots manager ended).
+  void closed();
+
+ private:
+  std::string caption() const override { return app_.title; }
+  void wire();
+  void tmrMessageTimer();
+  void messageArriving(quint32 kind, qsizetype bytes);
+  void ArrangeUI();
+  void tmrSendArgumentTimer();
+  void tmrGetAutoloaderListTimer();
+  void tmrOpenTrayReportTimer();
+  // tmrAutoloadersChange: the queues follow the robots the scan listed.
+  void syncRobots();
+  void robotListed(RobotQueue& robot, const frame::RobotNode& node);
+  void showView(ViewRequest request);
+
+  const suite::AppInfo& app_;
+  std::vector<std::string> args_;
+  std::string argumentsText_;
+  int ViewMode = 2;  // 1 simple view, 2 advanced view
+  bool ShowWindows = true;
+  int nShownPrintSession = -1;
+  std::string selectedRobot_;
+  bool bRobotSelectedOnce = false;
+  bool closed_ = false;
+
+  frame::Frame frame_;
+  QueueData queues_;
+  std::unique_ptr<ManagerPorts> ports_;
+  JobEngine engine_;
+  QueueTimers timers_;
+
+  QTimer tmrMessage;            // queued messages go to the record pump
+  QTimer tmrArrangeUI;          // 5 ms after the start
+  QTimer tmrSendArgument;       // 1,000 ms: the own first command
+  QTimer tmrAutoloadersChange;  // 10 ms after every autoloader scan
+  QTimer tmrOpenTrayReport;     // 2 ms: a tray the engine waited for opened
+  QTimer tmrGetAutoloaderList;  // 15 ms: a new scan after a "Check" answer
+};
+
+}  // namespace kestrin

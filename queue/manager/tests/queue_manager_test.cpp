@@ -1,0 +1,193 @@
+// The queue manager's owner in-process, without a window: the queues follow
+// the robots a "Check" answer lists (a queue per robot, the "Refresh"
+// broadcast, the held jobs of a robot that comes online go on), the
+// program's own first command waits for the first scan and takes the command
+// road, the windows it asks for, and its end.
+#include "queue/manager/queue_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/registry/registry.h"
+#include "queue/engine/tests/settle.h"
+#include "queue/manager/handover.h"
+#include "queue/model/job_state_file.h"
+#include "suite/jobfile.h"
+#include "suite/registry_keys.h"
+#include "tests/support/listener.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using namespace kestrin;
+using enginetest::settle;
+using enginetest::settleFor;
+
+namespace {
+
+const std::string kRobot = "20240101000001";
+
+// A robot in the robot tree, online, with one writer. The tree names no
+// robots manager that exists: the frame's own "Check" starts nothing.
+void addOnlineRobot() {
+  auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
+  ASSERT_TRUE(tree);
+  tree->setString({}, (testenv::root() / "no-robots-manager").string());
+  auto robot = tree->createSubkey(kRobot);
+  ASSERT_TRUE(robot);
+  robot->setString({}, "Robot One");
+  robot->setString("Model", "Ambrel 2");
+  robot->setString("Style", "Writer only");
+  robot->setDword("Online", 1);
+  robot->setDword("Writers", 1);
+  robot->createSubkey("Writer1")->setString({}, "E:");
+}
+
+fs::path writeJob(const std::string& name) {
+  const fs::path path = QueueFolder::ensure(kRobot) / name;
+  EXPECT_TRUE(jobfile::save(path, {{"JOBTYPE", "Burn Data"},
+                                   {"JOBTITLE", name},
+                                   {"COPIES", "1"},
+                                   {"DISC", "CD"},
+                                   {"DATA", "/a<" + path.string()}}));
+  return path;
+}
+
+plat::NotifyMessage checkAnswer() {
+  return plat::makeNotify("Autoloader", "Version 2.9.9.7", "Check", "OK", "Single");
+}
+
+class QueueManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testenv::qtApp(); }
+
+  // A started manager whose program starts are recorded, never run.
+  void start(std::vector<std::string> args = {}) {
+    manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
+    manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
+                                   plat::Show) {
+      started.push_back(program.filename().string() + " " + plat::joinCommandLine(a));
+      plat::StartResult result;
+      result.started = true;
+      return result;
+    };
+    QObject::connect(manager.get(), &QueueManager::viewRequested,
+                     [this](ViewRequest r) { views.push_back(r); });
+    QObject::connect(manager.get(), &QueueManager::robotSelected,
+                     [this](const QString& id) { selected.push_back(id.toStdString()); });
+    QObject::connect(manager.get(), &QueueManager::closed, [this] { ++closes; });
+    auto claim = plat::mailbox::claim(suite::kQueueManagerCaption);
+    ASSERT_TRUE(claim);
+    manager->start(std::move(*claim));
+  }
+  // A record as the mailbox hands it over.
+  void receive(const plat::NotifyMessage& record) {
+    manager->frame().router.handle(plat::COPYDATA_NOTIFY,
+                                   QByteArray::fromStdString(plat::packNotify(record)));
+  }
+  bool startedWith(const std::string& part) const {
+    for (const auto& s : started)
+      if (s.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::unique_ptr<QueueManager> manager;
+  std::vector<std::string> started;
+  std::vector<ViewRequest> views;
+  std::vector<std::string> selected;
+  int closes = 0;
+};
+
+}  // namespace
+
+TEST_F(QueueManagerTest, ARobotTheCheckListsGetsItsQueueAndItsHeldJobsGoOn) {
+  addOnlineRobot();
+  // A job the last run left waiting: it comes back held until the robot is online.
+  const fs::path job = writeJob("held.ovj");
+  JobRecord record;
+  plat::copyToField(record.szJobTitle, "held");
+  plat::copyToField(record.szJobType, "Burn Data");
+  plat::copyToField(record.szJobFile, job.string());
+  record.nCopies = 1;
+  record.setStatus(JobStatus::Waiting);
+  ASSERT_TRUE(JobStateFile::write(JobStateFile::pathForJob(job), record));
+
+  testenv::Listener listener("Queue Listener:");
+  ASSERT_TRUE(listener.claimed());
+
+  start();
+  RobotQueue* robot = manager->queues().robot(kRobot);
+  ASSERT_NE(robot, nullptr);
+  EXPECT_FALSE(robot->online());
+  EXPECT_EQ(robot->firstJob(JobStatus::Pending)->rec.szJobTitle, std::string("held"));
+  manager->handleCommandText("--CALLER \"Queue Listener:\" --CHECKQUEUE x");
+  ASSERT_TRUE(settle([&] { return manager->frame().router.listeners().size() == 1; }));
+
+  receive(checkAnswer());
+  ASSERT_TRUE(settle([&] { return startedWith("--action Reserve --target " + kRobot); }));
+  EXPECT_TRUE(robot->online());
+  EXPECT_EQ(robot->szStyle, "Writer only");
+  EXPECT_EQ(robot->firstJob(JobStatus::Waiting)->rec.szJobTitle, std::string("held"));
+  EXPECT_EQ(selected, std::vector<std::string>{kRobot});
+  const auto isRefresh = [](const plat::NotifyMessage& m) {
+    return plat::senderText(m) == "Kestrin" && plat::deviceText(m) == "ALL" &&
+           plat::actionText(m) == "Refresh";
+  };
+  EXPECT_TRUE(listener.nextRecord(isRefresh));
+
+  // A second "Check" answer while the robot stays online changes nothing.
+  const std::size_t starts = started.size();
+  receive(checkAnswer());
+  settleFor(200);
+  EXPECT_EQ(started.size(), starts);
+  for (const auto& message : listener.takeAll()) EXPECT_FALSE(isRefresh(message.record()));
+}
+
+TEST_F(QueueManagerTest, TheOwnFirstCommandWaitsForTheFirstScanThenTakesTheCommandRoad) {
+  addOnlineRobot();
+  const fs::path job = writeJob("first.ovj");
+  start({"--SOURCE", job.string()});
+  EXPECT_EQ(manager->viewMode(), 1);
+  const fs::path stateFile = JobStateFile::pathForJob(job);
+  settleFor(300);  // many turns of the 1,000 ms (scaled) timer
+  EXPECT_FALSE(fs::exists(stateFile));
+
+  receive(checkAnswer());
+  ASSERT_TRUE(settle([&] { return fs::exists(stateFile); }));
+  const RobotQueue* robot = manager->queues().robot(kRobot);
+  EXPECT_TRUE(std::any_of(robot->JobList.begin(), robot->JobList.end(), [](const auto& j) {
+    return std::string(j->rec.szJobTitle) == "first.ovj";
+  }));
+  EXPECT_FALSE(views.empty());
+  EXPECT_EQ(views.back(), ViewRequest::Current);
+}
+
+TEST_F(QueueManagerTest, TheScriptModeShowsNoWindowAndAShortCommandOnlyBringsTheWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    bool windows;
+  };
+  for (const Case& c : {Case{{"--CHECKQUEUE", "1", "ZR-Script"}, false}, Case{{}, true}}) {
+    SCOPED_TRACE(c.windows ? "windows" : "script mode");
+    views.clear();
+    start(c.args);
+    EXPECT_EQ(manager->showWindows(), c.windows);
+    settleFor(50);
+    manager->handleCommandText("x");
+    settleFor(50);
+    if (c.windows) {
+      EXPECT_EQ(views, (std::vector<ViewRequest>{ViewRequest::Current, ViewRequest::Advanced}));
+    } else {
+      EXPECT_TRUE(views.empty());
+    }
+    manager.reset();
+  }
+}
+
+TEST_F(QueueManagerTest, TheEndOfTheRobotsManagerClosesOnce) {
+  start();
+  receive(plat::makeNotify("Autoloader", "", "Terminate", "Error", ""));
+  ASSERT_TRUE(settle([&] { return closes == 1; }));
+  manager->close();
+  EXPECT_EQ(closes, 1);
+}
