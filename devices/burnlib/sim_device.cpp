@@ -47,9 +47,7 @@ class FileSource : public ImageSource {
 
 bool isCdType(int type) { return (type >= 1 && type <= 3) || (type >= 10 && type <= 12); }
 
-std::string letterText(char letter) {
-  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-}
+std::string letterText(char letter) { return std::string(1, plat::upperAscii(letter)); }
 
 class SimDevice : public Device {
  public:

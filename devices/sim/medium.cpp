@@ -9,6 +9,7 @@
 #include "devices/sim/ini_values.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
+#include "platform/core/text.h"
 
 namespace sim {
 
@@ -32,17 +33,10 @@ std::uint64_t Medium::freeSectors() const {
 
 std::string newSerial() {
   static thread_local std::mt19937_64 engine{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%012llX",
-                static_cast<unsigned long long>(engine() & 0xFFFFFFFFFFFFull));
-  return text;
+  return plat::format("%012llX", static_cast<unsigned long long>(engine() & 0xFFFFFFFFFFFFull));
 }
 
-std::string trackFileName(int number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "track%02d.bin", number);
-  return name;
-}
+std::string trackFileName(int number) { return plat::format("track%02d.bin", number); }
 
 Medium Medium::blankDisc(int type) {
   Medium m;

@@ -110,9 +110,7 @@ std::optional<World> openWorld() {
 }
 
 std::string megabytes(std::uint64_t bytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1048576.0);
-  return text;
+  return plat::format("%.2f MB", static_cast<double>(bytes) / 1048576.0);
 }
 
 // "DVD-R blank 1A2B3C4D5E6F" or "unreadable disc (...)".

@@ -29,7 +29,7 @@ char parseLetter(std::string_view text) {
   text = plat::trim(text);
   if (!text.empty() && text.back() == ':') text.remove_suffix(1);
   if (text.size() != 1) return 0;
-  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  const char c = plat::upperAscii(text[0]);
   return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 
