@@ -71,8 +71,13 @@
 //                      MoveMs BurnMs BlankMs VerifyMs PrintMs (unscaled ms;
 //                      callers wait plat::scaled(value))
 //   [Robot<i>.Writer<k>]     Letter=<A..Z> Vendor= Product= Revision=
+//                            PrinterType=<n: a writer that prints labels
+//                            itself, as the printer library reports it; 0 none>
 //   [Robot<i>.Printer<k>]    Name=<text>  Letter=<A..Z or empty: a printer that
 //                            the system also sees as a drive>
+//                            Type=<the printer type the printer library
+//                            reports: default 1 with a letter, 4 without;
+//                            0 a printer the library does not support>
 //   [Robot<i>.InputBin<k>]   Name=<text> Capacity=<discs>
 //   [Robot<i>.OutputBin<k>]  Name=<text> Capacity=<discs>
 //   [Faults]                 <fault name>=<value> (see namespace faults)
@@ -153,7 +158,16 @@ struct Track {
 // capacity, Blank 1 when there are no tracks, Rewritable from the type, Closed
 // 0, Sessions the highest session of a track. A track whose start or end is not
 // a number, or whose end is before its start, is left out.
+// Any other section (the printed label's [Label], see devices/sim/printing.h)
+// is kept as it stands.
 struct Medium {
+  // A section of medium.ini other than [Disc] and [Track<n>] (the printed
+  // label's facts, for one), kept as read so a rewrite keeps it.
+  struct OtherSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+
   std::string serial;
   int type = 0;
   std::uint32_t capacity = 0;  // sectors
@@ -163,6 +177,7 @@ struct Medium {
   int sessions = 0;
   std::vector<Track> tracks;
   std::string volumeLabel;
+  std::vector<OtherSection> otherSections;
 
   // Sum of the track lengths; free = capacity - used (0 when closed).
   std::uint64_t usedSectors() const;
@@ -199,6 +214,8 @@ struct WriterConfig {
   std::string revision;
   int robot = 0;  // library number of the robot that owns it
   int index = 0;  // 1-based, in the robot's order
+  // A writer that prints labels itself: its printer type; 0 none.
+  int printerType = 0;
   // "E: VENDOR PRODUCT", the name the robot library gives the drive.
   std::string driveName() const;
   // "VENDOR PRODUCT" (vendor and model, as the drive map shows it).
@@ -210,6 +227,10 @@ struct PrinterConfig {
   char letter = 0;  // 0 when the system sees no drive for it
   int robot = 0;
   int index = 0;  // 1-based
+  int type = -1;  // printer type; -1 takes the default of printerType()
+  // The type the printer library reports: `type`, else 1 for a printer with
+  // a drive letter and 4 for one without.
+  int printerType() const { return type >= 0 ? type : (letter ? 1 : 4); }
 };
 
 struct BinConfig {
