@@ -7,6 +7,7 @@
 #include "devices/printlib/printlib.h"
 #include "devices/printlib/sessions.h"
 #include "platform/core/text.h"
+#include "platform/core/timescale.h"
 
 namespace {
 
@@ -32,13 +33,15 @@ int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, v
   int session = 0;
   if (auto found = plib::findSimDevice(request.device)) {
     if (const int refused = plib::simPrintCheck(found->first, found->second)) return refused;
+    // A simulated print takes the world's time, scaled like it.
     session = sessions.start(
-        context, callback,
+        context, callback, plat::scaled(ZR_PRN_TIME_LIMIT_MS),
         [request, world = std::move(found->first), printer = std::move(found->second)](
             plib::Session& s) { plib::runSimPrint(s, world, printer, request); });
   } else {
     if (!plib::possibleCupsQueue(request.device)) return ZR_PRN_NOT_SUPPORTED;
-    session = sessions.start(context, callback,
+    // A real printer takes real time.
+    session = sessions.start(context, callback, std::chrono::milliseconds(ZR_PRN_TIME_LIMIT_MS),
                              [request](plib::Session& s) { plib::runCupsPrint(s, request); });
   }
   sessions.publish(session);

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/core/timescale.h"
-
 namespace plib {
 
 namespace {
@@ -17,12 +15,11 @@ bool Session::live() const { return sessions_.live(id_); }
 bool Session::pause(std::chrono::milliseconds time) const { return sessions_.pause(id_, time); }
 
 Sessions& Sessions::instance() {
-  static Sessions sessions(plat::scaled(ZR_PRN_TIME_LIMIT_MS));
+  static Sessions sessions;
   return sessions;
 }
 
-Sessions::Sessions(std::chrono::milliseconds timeLimit)
-    : timeLimit_(timeLimit), dispatcher_([this] { dispatch(); }) {}
+Sessions::Sessions() : dispatcher_([this] { dispatch(); }) {}
 
 Sessions::~Sessions() {
   std::vector<Worker> workers;
@@ -39,11 +36,12 @@ Sessions::~Sessions() {
   for (Worker& w : workers) w.thread.join();
 }
 
-int Sessions::start(void* context, ZR_PrnCallback callback, Work work) {
+int Sessions::start(void* context, ZR_PrnCallback callback, std::chrono::milliseconds timeLimit,
+                    Work work) {
   std::lock_guard lock(mutex_);
   const int id = nextId_++;
   entries_[id] =
-      Entry{context, callback, false, false, std::chrono::steady_clock::now() + timeLimit_};
+      Entry{context, callback, false, false, std::chrono::steady_clock::now() + timeLimit};
   auto done = std::make_shared<bool>(false);
   std::thread thread([this, id, done, work = std::move(work)] {
     Session session(*this, id);

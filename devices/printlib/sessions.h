@@ -49,14 +49,15 @@ class Sessions {
   // The library's one table (stopped, with every thread joined, at exit).
   static Sessions& instance();
 
-  explicit Sessions(std::chrono::milliseconds timeLimit);
+  Sessions();
   ~Sessions();
   Sessions(const Sessions&) = delete;
   Sessions& operator=(const Sessions&) = delete;
 
   // Opens a session and runs `work` for it on a thread of its own; its
-  // messages are held back until the returned number is published.
-  int start(void* context, ZR_PrnCallback callback, Work work);
+  // messages are held back until the returned number is published. A session
+  // that has not ended after `timeLimit` ends canceled.
+  int start(void* context, ZR_PrnCallback callback, std::chrono::milliseconds timeLimit, Work work);
   void publish(int id);
 
   void progress(int id, int percent);
@@ -92,7 +93,6 @@ class Sessions {
   void reapLocked(std::vector<std::thread>& finished);
   bool liveLocked(int id) const;
 
-  const std::chrono::milliseconds timeLimit_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::map<int, Entry> entries_;

@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 using plibtest::Recorder;
 
 TEST(PrintSessions, OneEndPerSessionAndNothingAfterIt) {
-  plib::Sessions sessions(10s);
+  plib::Sessions sessions;
   Recorder recorder;
-  const int id = sessions.start(&recorder, &Recorder::callback, [](plib::Session& s) {
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s, [](plib::Session& s) {
     s.progress(40);
     s.end(ZR_PRN_COMPLETED, "done");
     s.end(ZR_PRN_CANCELED, "a second end");
@@ -39,9 +39,9 @@ TEST(PrintSessions, OneEndPerSessionAndNothingAfterIt) {
 }
 
 TEST(PrintSessions, NothingReachesTheCallerBeforeTheNumberIsPublished) {
-  plib::Sessions sessions(10s);
+  plib::Sessions sessions;
   Recorder recorder;
-  const int id = sessions.start(&recorder, &Recorder::callback,
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s,
                                 [](plib::Session& s) { s.end(ZR_PRN_PRINT_FAILED, "at once"); });
   testenv::sleepMs(200);
   EXPECT_TRUE(recorder.taken().empty());
@@ -72,11 +72,11 @@ TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
        },
        ZR_PRN_CANCELED},
   };
-  plib::Sessions sessions(300ms);
+  plib::Sessions sessions;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
-    const int id = sessions.start(&recorder, &Recorder::callback, c.work);
+    const int id = sessions.start(&recorder, &Recorder::callback, 300ms, c.work);
     sessions.publish(id);
     ASSERT_TRUE(recorder.waitForEnd());
     testenv::sleepMs(500);
@@ -86,9 +86,9 @@ TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
 }
 
 TEST(PrintSessions, AForgottenContextHearsNothingMore) {
-  plib::Sessions sessions(10s);
+  plib::Sessions sessions;
   Recorder recorder;
-  const int id = sessions.start(&recorder, &Recorder::callback, [](plib::Session& s) {
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s, [](plib::Session& s) {
     s.pause(300ms);
     s.end(ZR_PRN_COMPLETED, "done");
   });

@@ -10,6 +10,7 @@
 #include "devices/printlib/paper_source.h"
 #include "devices/printlib/printlib.h"
 #include "devices/printlib/tests/callback_recorder.h"
+#include "devices/printlib/tests/label_bitmap.h"
 #include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
@@ -24,9 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPrinter = "Velmora Disc Printer (simulated)";
 constexpr const char* kRobotKey = "SOFTWARE\\Velmora Systems\\ZRRoboter\\10000000000001";
-constexpr int kSide = 1417;
-// A black block well inside the printable ring.
-constexpr int kMarkX = 1000, kMarkY = 700, kMark = 40;
 
 std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -52,11 +50,7 @@ class SimPrinting : public ::testing::Test {
     calibration->setString("", kPrinter);
 
     bitmap = testenv::root() / "label~.bmp";
-    QImage image(kSide, kSide, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = kMarkY; y < kMarkY + kMark; ++y)
-      for (int x = kMarkX; x < kMarkX + kMark; ++x) image.setPixel(x, y, qRgb(0, 0, 0));
-    ASSERT_TRUE(image.save(QString::fromStdString(bitmap.string()), "BMP"));
+    ASSERT_TRUE(plibtest::writeMarkedBitmap(bitmap));
   }
 
   int print(const std::string& device, Recorder& recorder, const fs::path& file = {},
@@ -102,13 +96,13 @@ TEST_F(SimPrinting, PrintsOnTheDiscMovedByTheCalibration) {
   EXPECT_EQ(facts->offsetX, 59);
   EXPECT_EQ(facts->offsetY, -35);
   QImage label(QString::fromStdString((discFolder() / sim::kLabelFile).string()));
-  ASSERT_EQ(label.width(), kSide);
-  const int x = kMarkX + kMark / 2, y = kMarkY + kMark / 2;
+  ASSERT_EQ(label.width(), plibtest::kSide);
+  const int x = plibtest::kMarkCentreX, y = plibtest::kMarkCentreY;
   EXPECT_EQ(QColor(label.pixel(x + 59, y - 35)), QColor(Qt::black));
   EXPECT_EQ(QColor(label.pixel(x, y)), QColor(Qt::white));  // where it would lie uncalibrated
-  EXPECT_EQ(qAlpha(label.pixel(kSide / 2, kSide / 2)), 0);  // the centre blank
-  EXPECT_EQ(qAlpha(label.pixel(5, 5)), 0);                  // outside the disc
-  EXPECT_EQ(sim::readMedium(discFolder())->type, 5);        // the disc's facts stay
+  EXPECT_EQ(qAlpha(label.pixel(plibtest::kSide / 2, plibtest::kSide / 2)), 0);  // the centre blank
+  EXPECT_EQ(qAlpha(label.pixel(5, 5)), 0);                                      // outside the disc
+  EXPECT_EQ(sim::readMedium(discFolder())->type, 5);  // the disc's facts stay
 
   const auto shown = testenv::run(testenv::program("velmora-sim"), {"show", serial});
   EXPECT_NE(shown.out.find("printed by \"" + std::string(kPrinter) + "\""), std::string::npos);
