@@ -9,22 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/programs.h"
+
 namespace frame {
-
-// One program's registration and mailbox caption.
-struct AppInfo {
-  const char* program;      // executable name, e.g. "Tandrel"
-  const char* appKey;       // subkey of Applications, also the "Title" value
-  const char* type;         // "Jobs", "Tools" or "Bonus"
-  const char* version;      // e.g. "3.5.0.1"
-  const char* title;        // application title
-  const char* defaultText;  // the launcher's description
-  const char* caption;      // mailbox caption, or its prefix when numbered
-  bool numberedCaption;     // prefix followed by the first free number
-};
-
-// The entry of a program by executable name (case-insensitive), or null.
-const AppInfo* findApp(std::string_view program);
 
 // True when one argument is exactly "INIT" or "-INIT": a job path that merely
 // contains those letters never makes a program register and exit.
@@ -36,12 +23,12 @@ bool hasInitArgument(const std::vector<std::string>& args);
 int compareVersions(std::string_view a, std::string_view b);
 
 // Applications\<appKey>\<version> with the program path as default value.
-void RegisterVersionKey(const AppInfo& app, const std::filesystem::path& programPath);
+void RegisterVersionKey(const suite::AppInfo& app, const std::filesystem::path& programPath);
 // Applications\<appKey>: default value (program path), "Title", "Default Text", "Type".
-void RegisterAppInfo(const AppInfo& app, const std::filesystem::path& programPath);
+void RegisterAppInfo(const suite::AppInfo& app, const std::filesystem::path& programPath);
 // The program of the first registered version newer than the app's own whose
 // file exists and is an executable regular file.
-std::optional<std::filesystem::path> FindNewerVersion(const AppInfo& app);
+std::optional<std::filesystem::path> FindNewerVersion(const suite::AppInfo& app);
 
 enum class StartDecision {
   Run,         // create the forms and run
@@ -51,7 +38,7 @@ enum class StartDecision {
 
 // Steps of a plain start before the forms: version key, newer version,
 // registration, "INIT".
-StartDecision startUp(const AppInfo& app, const std::vector<std::string>& args,
+StartDecision startUp(const suite::AppInfo& app, const std::vector<std::string>& args,
                       const std::filesystem::path& programPath);
 
 }  // namespace frame

@@ -2,13 +2,13 @@
 // autoloader_list.h).
 #include "frame/autoloader_list.h"
 
-#include "frame/day_log.h"
 #include "frame/host.h"
-#include "frame/suite_folders.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/registry/registry.h"
+#include "suite/day_log.h"
+#include "suite/registry_keys.h"
 
 namespace frame {
 namespace {
@@ -58,7 +58,7 @@ void AutoloaderList::tmrCheckRobotTimer() {
     const auto result = plat::startProgram(harnelPath_, {"--caller", caption_, "--action", "Check"},
                                            plat::Show::Hidden);
     started = result.started;
-    if (!started) FrameLog("Start of robots manager failed: " + result.error);
+    if (!started) suite::ProgramLog("Start of robots manager failed: " + result.error);
   }
   emit checkStarted(started);
 }
@@ -76,7 +76,7 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
   }
 
   // 2. The robot tree; without it the host's list is left as it was.
-  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kRobotTreeKey);
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   if (!tree) return;
 
   bool selectionFound = false;
@@ -95,7 +95,7 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
     node.callName = cut(robot->getString(), 256);
     node.model = cut(robot->getString("Model"), 256);
     node.style = cut(robot->getString("Style"), 64);
-    const std::string robotPath = std::string(kRobotTreeKey) + "\\" + id;
+    const std::string robotPath = std::string(suite::kRobotTreeKey) + "\\" + id;
     bool haveDevice = false;
 
     const std::uint32_t writerCount = robot->getDword("Writers").value_or(0);
@@ -168,7 +168,7 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
   std::vector<std::string> names;
   for (const RobotNode& node : robots) {
     names.push_back(node.callName);
-    FrameLog("Find autoloader [" + node.callName + "]");
+    suite::ProgramLog("Find autoloader [" + node.callName + "]");
   }
   host_.setAutoloaderNames(names);
   // 5.

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "devices/drives/drives.h"
 #include "frame/autoloader_list.h"
-#include "frame/day_log.h"
 #include "frame/host.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
+#include "suite/day_log.h"
 
 namespace frame {
 
@@ -31,10 +31,10 @@ DriveWatch::~DriveWatch() {
 
 void DriveWatch::StartDriveReadyThread() {
   if (!bRunStarted) {
-    FrameLog("No Thread [DriveReadyThread]");
+    suite::ProgramLog("No Thread [DriveReadyThread]");
     return;
   }
-  FrameLog("CreateThread [DriveReadyThread]");
+  suite::ProgramLog("CreateThread [DriveReadyThread]");
   if (!thread_.joinable()) thread_ = std::thread([this] { DriveReadyThread(); });
 }
 
@@ -45,15 +45,16 @@ void DriveWatch::DriveReadyThread() {
     for (int i = 0; i < kDriveLetters; ++i) {
       if (DriveWatchOff[i] != 0) continue;
       const char letter = static_cast<char>('A' + i);
-      const plat::MediaState state = plat::mediaState(letter);
-      if (state == plat::MediaState::NoDevice) {
-        FrameLog(std::string("[DriveReadyThread] Detecting Disc in drive ") + letter + " failed");
+      const drives::MediaState state = drives::mediaState(letter);
+      if (state == drives::MediaState::NoDevice) {
+        suite::ProgramLog(std::string("[DriveReadyThread] Detecting Disc in drive ") + letter +
+                          " failed");
         continue;
       }
       std::uint8_t waiting = 0;
-      if (state == plat::MediaState::DiscPresent &&
+      if (state == drives::MediaState::DiscPresent &&
           DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
-        FrameLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
+        suite::ProgramLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
         QMetaObject::invokeMethod(
             this, [this, letter] { reportDisc(letter); }, Qt::QueuedConnection);
       }
@@ -77,13 +78,13 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
       const char letter = static_cast<char>('A' + i);
       if (!quellanPath.empty()) {
         const auto started = plat::startProgram(quellanPath, {}, plat::Show::Normal);
-        if (!started.started) FrameLog("Autorun suppressor not started: " + started.error);
+        if (!started.started) suite::ProgramLog("Autorun suppressor not started: " + started.error);
       }
       if (!bRunStarted) {
         for (WriterSlot& slot : autoloaders_.writers) {
           if (slot.szDrive[0] != letter) continue;
           slot.bAwaitingDisc = false;
-          FrameLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
+          suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
           host_.OnDiscReady(letter, true);
           break;
         }
@@ -93,7 +94,7 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
             slot.szPrinterName[2] != '\0')
           continue;
         slot.bAwaitingDisc = false;
-        FrameLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
+        suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
         host_.OnDiscReady(letter, true);
         break;
       }

@@ -54,7 +54,7 @@ void TfrmMessage::showRobots() {
   cbxDevices->setCurrentIndex(frame_.autoloaders.deviceIndex);
 }
 
-TfrmAbout::TfrmAbout(Frame& frame, const AppInfo& app, QWidget* parent)
+TfrmAbout::TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent)
     : QDialog(parent), frame_(frame) {
   auto* layout = new QVBoxLayout(this);
   lblAppName = new QLabel(QString::fromStdString(plat::programPath().filename().string()), this);

@@ -40,7 +40,7 @@ class TfrmMessage : public QWidget {
 class TfrmAbout : public QDialog {
   Q_OBJECT
  public:
-  TfrmAbout(Frame& frame, const AppInfo& app, QWidget* parent = nullptr);
+  TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent = nullptr);
 
   // The host's lblModel, which the scan display borrows while it runs.
   void setModelLabel(QLabel* label) { lblModel_ = label; }

@@ -3,17 +3,17 @@
 
 #include <ctime>
 
+#include "devices/drives/media_events.h"
 #include "frame/host.h"
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/media_events.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/suite_folders.h"
 
 namespace frame {
 
-Frame::Frame(FrameHost& host, const AppInfo& app, QObject* parent)
+Frame::Frame(FrameHost& host, const suite::AppInfo& app, QObject* parent)
     : QObject(parent),
       router(host),
       autoloaders(host),
@@ -43,12 +43,12 @@ bool Frame::FormCreate(std::string* error) {
   szMailboxTitleUnderscored = parts.underscored;
 
   paths = readToolPaths(plat::programFolder());
-  tempFolder = makeTempFolder();
+  tempFolder = suite::makeTempFolder();
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
   driveWatch.quellanPath = paths.quellan;
-  mediaEvents_ = std::make_unique<plat::MediaEvents>();
-  connect(mediaEvents_.get(), &plat::MediaEvents::deviceChange, &driveWatch,
+  mediaEvents_ = std::make_unique<drives::MediaEvents>();
+  connect(mediaEvents_.get(), &drives::MediaEvents::deviceChange, &driveWatch,
           [this](quint32 event, quint32 mask) { driveWatch.OnDeviceChange(event, mask); });
   // The data-to-image program drives no robot: no "Check" at creation.
   if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();

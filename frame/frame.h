@@ -20,7 +20,7 @@
 #include "frame/tool_paths.h"
 #include "frame/tray_watch.h"
 
-namespace plat {
+namespace drives {
 class MediaEvents;
 }
 
@@ -31,7 +31,7 @@ class FrameHost;
 class Frame : public QObject {
   Q_OBJECT
  public:
-  Frame(FrameHost& host, const AppInfo& app, QObject* parent = nullptr);
+  Frame(FrameHost& host, const suite::AppInfo& app, QObject* parent = nullptr);
   ~Frame() override;
 
   // Claims the caption (the first free number for a numbered one), reads the
@@ -60,9 +60,9 @@ class Frame : public QObject {
   QTimer tmrHarnelClosed;  // 5 ms after a "Terminate" record: the host closes
 
  private:
-  std::unique_ptr<plat::MediaEvents> mediaEvents_;  // volume arrivals and removals
+  std::unique_ptr<drives::MediaEvents> mediaEvents_;  // volume arrivals and removals
   FrameHost& host_;
-  const AppInfo& app_;
+  const suite::AppInfo& app_;
 };
 
 }  // namespace frame

@@ -3,10 +3,10 @@
 
 #include <mutex>
 
-#include "frame/suite_folders.h"
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,7 @@ std::string languageText(const fs::path& iniPath, std::string_view section, std:
 
 LanguageSetup LoadPopupTexts(const fs::path& ownIniPath) {
   LanguageSetup setup;
-  if (const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kProductKey)) {
+  if (const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kProductKey)) {
     if (const auto language = key->getString("Language")) {
       const std::string cut(plat::cutUtf8(*language, kSectionRoom - 1));
       if (!cut.empty()) setup.section = cut;

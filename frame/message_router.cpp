@@ -3,10 +3,10 @@
 
 #include <thread>
 
-#include "frame/day_log.h"
 #include "frame/host.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/day_log.h"
 
 namespace frame {
 
@@ -60,7 +60,7 @@ void MessageRouter::relay(std::uint32_t kind, const std::string& bytes) {
     std::string error;
     const mb::SendResult result = mb::send(listener, kind, bytes, mb::defaultSendTimeout(), &error);
     if (result != mb::SendResult::Delivered)
-      FrameLog("Relay to [" + listener + "] " + mb::toString(result) + ": " + error);
+      suite::ProgramLog("Relay to [" + listener + "] " + mb::toString(result) + ": " + error);
   }
 }
 

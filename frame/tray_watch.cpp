@@ -3,10 +3,10 @@
 
 #include <QMetaObject>
 
-#include "frame/day_log.h"
+#include "devices/drives/drives.h"
 #include "frame/host.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
+#include "suite/day_log.h"
 
 namespace frame {
 
@@ -35,8 +35,8 @@ bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
   if ((nDriveCommand == kUnloadPrinter || nDriveCommand == kRejectPrinter) &&
       (drivePath.size() < 2 || drivePath[1] != ':'))
     return false;
-  const char letter = plat::driveLetterOf(drivePath);
-  if (letter == 0 || !plat::DriveMap::load().isOptical(letter)) return false;
+  const char letter = drives::driveLetterOf(drivePath);
+  if (letter == 0 || !drives::DriveMap::load().isOptical(letter)) return false;
   const int index = letter - 'A';
 
   std::lock_guard lock(mutex_);
@@ -58,12 +58,12 @@ void TrayWatch::TrayEjectThread(int index) {
   bool opened = false;
   for (int attempt = 0; attempt < kEjectAttempts && !opened; ++attempt) {
     std::string error;
-    const plat::EjectResult result = plat::ejectTray(letter, &error);
-    if (result != plat::EjectResult::Failed) {
+    const drives::EjectResult result = drives::ejectTray(letter, &error);
+    if (result != drives::EjectResult::Failed) {
       opened = true;
       break;
     }
-    FrameLog(std::string("Eject of drive ") + letter + " failed: " + error);
+    suite::ProgramLog(std::string("Eject of drive ") + letter + " failed: " + error);
     std::unique_lock lock(mutex_);
     if (wake_.wait_for(lock, plat::scaled(6000), [this] { return stop_; })) break;
   }
@@ -93,14 +93,14 @@ std::optional<TrayRequest> TrayWatch::openedRequest() const {
 }
 
 void TrayWatch::finish(char letter) {
-  const char l = plat::driveLetterOf(std::string(1, letter) + ":");
+  const char l = drives::driveLetterOf(std::string(1, letter) + ":");
   if (l == 0) return;
   std::lock_guard lock(mutex_);
   pending_[l - 'A'].reset();
 }
 
 bool TrayWatch::watching(char letter) const {
-  const char l = plat::driveLetterOf(std::string(1, letter) + ":");
+  const char l = drives::driveLetterOf(std::string(1, letter) + ":");
   if (l == 0) return false;
   std::lock_guard lock(mutex_);
   return pending_[l - 'A'].has_value();

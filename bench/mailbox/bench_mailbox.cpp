@@ -7,7 +7,6 @@
 //  - UnixPersistentRoundTrip388: 388 bytes and a 4-byte answer on an open
 //    connection: the floor.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/support/private_folder.h"
+#include "tests/support/isolated_folders.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 
@@ -129,10 +128,9 @@ BENCHMARK(UnixPersistentRoundTrip388)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A private runtime folder, removed at the end.
-  const bench::PrivateFolder folder;
-  if (!folder) return 2;
-  ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+  // Private folders (the mailboxes' among them), removed at the end.
+  const testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 2;
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

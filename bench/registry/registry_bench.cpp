@@ -4,11 +4,10 @@
 // configuration folder, never on the user's registry.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "bench/support/private_folder.h"
+#include "tests/support/isolated_folders.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
@@ -83,10 +82,9 @@ BENCHMARK(BM_CreateAndDeleteTree);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A private configuration folder (the registry store's home), removed at the end.
-  const bench::PrivateFolder folder;
-  if (!folder) return 2;
-  setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+  // Private folders (the registry store's among them), removed at the end.
+  const testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 2;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

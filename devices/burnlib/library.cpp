@@ -5,7 +5,9 @@
 
 #include "devices/burnlib/burn.h"
 #include "devices/burnlib/sim_device.h"
+#include "devices/drives/drives.h"
 #include "devices/sim/world.h"
+#include "platform/core/text.h"
 
 namespace burn {
 
@@ -55,20 +57,35 @@ std::int64_t msfToLba(int minute, int second, int frame) {
   return (static_cast<std::int64_t>(minute) * 60 + second) * 75 + frame - 150;
 }
 
-std::string simKernelName(std::size_t index) { return "CdRom" + std::to_string(index); }
+namespace {
+
+// An optical drive of the drive map with its kernel name: "CdRom<n>", n its
+// place among the map's optical drives in letter order.
+struct KernelDrive {
+  drives::DriveInfo drive;
+  std::string kernelName;
+};
+
+std::vector<KernelDrive> kernelDrives() {
+  std::vector<KernelDrive> out;
+  const drives::DriveMap map = drives::DriveMap::load();
+  for (const drives::DriveInfo& drive : map.drives()) {
+    if (drive.kind == drives::DriveKind::Optical)
+      out.push_back({drive, "CdRom" + std::to_string(out.size())});
+  }
+  return out;
+}
+
+}  // namespace
 
 DriveIdentity identifyDrive(char letter) {
   DriveIdentity id;
-  auto world = sim::World::open();
-  if (!world) return id;
-  const auto writers = world->writers();
-  for (std::size_t i = 0; i < writers.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(writers[i].letter)) ==
-        std::toupper(static_cast<unsigned char>(letter))) {
-      id.optical = true;
-      id.kernelName = simKernelName(i);
-      id.devicePath = "\\Device\\" + id.kernelName;
-    }
+  const char wanted = plat::upperAscii(letter);
+  for (const KernelDrive& k : kernelDrives()) {
+    if (k.drive.letter != wanted) continue;
+    id.optical = true;
+    id.kernelName = k.kernelName;
+    id.devicePath = "\\Device\\" + k.kernelName;
   }
   return id;
 }
@@ -99,15 +116,15 @@ void Library::log(std::string_view line) { state_->log(line); }
 
 std::unique_ptr<Device> Library::createDevice(std::string_view kernelName, EventCallback callback,
                                               Result* result) {
-  const auto writers = state_->world->writers();
-  for (std::size_t i = 0; i < writers.size(); ++i) {
-    if (simKernelName(i) == kernelName) {
-      if (result) *result = Result::success();
-      auto state = state_;
-      return createSimDevice(*state_->world, writers[i], std::string(kernelName),
-                             std::move(callback),
-                             [state](std::string_view line) { state->log(line); });
-    }
+  for (const KernelDrive& k : kernelDrives()) {
+    if (k.kernelName != kernelName) continue;
+    const sim::WriterConfig* writer =
+        k.drive.simulated() ? state_->world->writer(k.drive.letter) : nullptr;
+    if (!writer) break;  // a real drive: no backend for it here
+    if (result) *result = Result::success();
+    auto state = state_;
+    return createSimDevice(*state_->world, *writer, std::string(kernelName), std::move(callback),
+                           [state](std::string_view line) { state->log(line); });
   }
   if (result) *result = Result(Status::NoDevice, "no drive " + std::string(kernelName));
   return nullptr;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "devices/burnlib/view.h"
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 
 namespace burn {
@@ -325,11 +326,7 @@ class SimDevice : public Device {
 
     int failAt = -1;
     if (auto fault = world_.takeFault(sim::faults::kBurnFailAt, letterText(writer_.letter))) {
-      try {
-        failAt = std::clamp(std::stoi(*fault), 0, 100);
-      } catch (...) {
-        failAt = 0;
-      }
+      failAt = std::clamp(plat::leadingNumber<int>(*fault).value_or(0), 0, 100);
     }
     const int number = static_cast<int>(m.tracks.size()) + 1;
     const fs::path trackFile = disc->folder / sim::trackFileName(number);

@@ -11,9 +11,6 @@
 
 namespace burn {
 
-// The kernel name of the n-th writer of the world ("CdRom0" for the first).
-std::string simKernelName(std::size_t index);
-
 std::unique_ptr<Device> createSimDevice(const sim::World& world, const sim::WriterConfig& writer,
                                         std::string kernelName, EventCallback callback,
                                         std::function<void(std::string_view)> log);

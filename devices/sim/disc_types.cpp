@@ -1,9 +1,10 @@
 // The disc type codes of the burning library, their texts, the readable names
 // velmora-sim takes, and the usual capacity of each kind of disc.
+#include "devices/sim/disc_types.h"
+
 #include <array>
 #include <string>
 
-#include "devices/sim/world.h"
 #include "platform/core/text.h"
 
 namespace sim {

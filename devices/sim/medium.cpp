@@ -1,10 +1,12 @@
 // The disc model: a disc's facts in its folder's medium.ini.
+#include "devices/sim/medium.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
 
+#include "devices/sim/disc_types.h"
 #include "devices/sim/ini_values.h"
-#include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
 
@@ -89,12 +91,11 @@ std::optional<Medium> readMedium(const fs::path& discFolder, std::string* error)
     t.number = n;
     t.session = iniInt(ini, section, "Session", 1, 1, 99);
     t.mode = iniInt(ini, section, "Mode", 1, 0, 2);
-    const auto start =
-        detail::parseNumber<std::int64_t>(ini.get(section, "Start"), -1, 0, UINT32_MAX);
-    const auto end = detail::parseNumber<std::int64_t>(ini.get(section, "End"), -1, 0, UINT32_MAX);
-    if (start < 0 || end < start) continue;  // a track with no sound address is left out
-    t.start = static_cast<std::uint32_t>(start);
-    t.end = static_cast<std::uint32_t>(end);
+    const auto start = plat::parseNumber<std::uint32_t>(ini.get(section, "Start"));
+    const auto end = plat::parseNumber<std::uint32_t>(ini.get(section, "End"));
+    if (!start || !end || *end < *start) continue;  // a track with no sound address is left out
+    t.start = *start;
+    t.end = *end;
     highestSession = std::max(highestSession, t.session);
     m.tracks.push_back(t);
   }

@@ -26,9 +26,10 @@
 //
 // Faults (world.ini [Faults], names without regard to case; consumed by the
 // print they hit, a printer's own entry before the general one):
-//   PrintFails[.<device>]=1     the print ends failed (faults::kPrintFails)
+//   PrintFails[.<device>]=1     the print ends failed
 //   PrintCanceled[.<device>]=1  the print ends canceled
 //   PrintHangs[.<device>]=1     the printer never reports the end
+// (devices/sim/faults.h)
 // The standing robot fault Unplugged.<lib>=1 makes its printers answer a
 // print with a device error.
 #pragma once
@@ -41,11 +42,6 @@
 #include "devices/sim/world.h"
 
 namespace sim {
-
-namespace faults {
-inline constexpr std::string_view kPrintCanceled = "PrintCanceled";
-inline constexpr std::string_view kPrintHangs = "PrintHangs";
-}  // namespace faults
 
 // A device of the world that prints labels.
 struct PrintDevice {

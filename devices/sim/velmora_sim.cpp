@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ const char* const kMainHelp =
     "  status                          robots, bins, writers, printers and faults\n"
     "  add BIN TYPE COUNT [--recorded] put discs on a bin\n"
     "  show DISC                       a disc by serial, or the disc in a writer (E:)\n"
+    "  move FROM TO                    move the top disc of one place onto another\n"
     "  fault set NAME VALUE            set a fault\n"
     "  fault clear [NAME]              clear one fault, or all\n"
     "\n"
@@ -49,6 +51,13 @@ const char* const kShowHelp =
     "usage: velmora-sim show DISC\n"
     "Shows a disc's facts, its files and its label. DISC is a serial number, or a\n"
     "writer's drive letter with a colon (E:) for the disc in that writer.\n";
+
+const char* const kMoveHelp =
+    "usage: velmora-sim move FROM TO [--robot LIB]\n"
+    "Moves the top disc of FROM onto TO, as the robot's arm would, under the\n"
+    "world lock. A place is a writer's drive letter (E:), or input, input<n>,\n"
+    "output, output<n>, printer, printer<n> or reject of robot LIB (default: the\n"
+    "first robot).\n";
 
 const char* const kFaultHelp =
     "usage: velmora-sim fault set NAME VALUE\n"
@@ -123,6 +132,51 @@ std::string discSummary(const sim::DiscRef& disc) {
 std::string heldDisc(const World& world, const Place& place) {
   const auto disc = world.topDisc(place);
   return disc ? discSummary(*disc) : std::string("empty");
+}
+
+// Takes "--robot LIB" out of `args`; false (after the usage message) when
+// its value is not a library number.
+bool takeRobotOption(std::vector<std::string>& args, std::optional<int>& robot,
+                     const std::string& help, int& exitCode) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--robot") continue;
+    robot = i + 1 < args.size() ? plat::parseNumber<int>(args[i + 1], 1) : std::nullopt;
+    if (!robot) {
+      exitCode = usage("not a library number: " + (i + 1 < args.size() ? args[i + 1] : ""), help);
+      return false;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    return true;
+  }
+  return true;
+}
+
+// A place named on the command line: "E:" (a writer), or input[<n>],
+// output[<n>], printer[<n>] or reject of robot `robot`.
+std::optional<Place> placeNamed(const std::string& text, int robot) {
+  if (text.size() == 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
+    return Place::writer(text[0]);
+  const std::string name = plat::foldCase(text);
+  struct Prefix {
+    const char* word;
+    Place::Kind kind;
+  };
+  for (const Prefix p :
+       {Prefix{"input", Place::Kind::InputBin}, Prefix{"output", Place::Kind::OutputBin},
+        Prefix{"printer", Place::Kind::Printer}}) {
+    if (name.rfind(p.word, 0) != 0) continue;
+    const std::string number = name.substr(std::string_view(p.word).size());
+    const auto index = number.empty() ? 1 : plat::parseNumber<int>(number, 1, 10);
+    if (!index) return std::nullopt;
+    return Place{p.kind, robot, *index, 0};
+  }
+  if (name == "reject") return Place::reject(robot);
+  return std::nullopt;
+}
+
+int firstRobot(const World& world) {
+  return world.robots().empty() ? 1 : world.robots().front().library;
 }
 
 int cmdInit(const std::vector<std::string>& args) {
@@ -206,46 +260,22 @@ int cmdStatus(const std::vector<std::string>& args) {
 
 int cmdAdd(const std::vector<std::string>& args) {
   if (wantsHelp(args)) return std::cout << addHelp(), kOk;
-  std::vector<std::string> positional;
-  bool recorded = false;
+  std::vector<std::string> positional = args;
   std::optional<int> robot;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--recorded")
-      recorded = true;
-    else if (args[i] == "--robot" && i + 1 < args.size()) {
-      char* end = nullptr;
-      const long n = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end || n < 1) return usage("not a library number: " + args[i], addHelp());
-      robot = static_cast<int>(n);
-    } else if (args[i].rfind("--", 0) == 0)
-      return usage("unknown option: " + args[i], addHelp());
-    else
-      positional.push_back(args[i]);
-  }
+  int failed = kOk;
+  if (!takeRobotOption(positional, robot, addHelp(), failed)) return failed;
+  const bool recorded = std::erase(positional, std::string("--recorded")) > 0;
+  for (const std::string& a : positional)
+    if (a.rfind("--", 0) == 0) return usage("unknown option: " + a, addHelp());
   if (positional.size() != 3) return usage("add needs BIN TYPE COUNT", addHelp());
 
-  const std::string bin = plat::foldCase(positional[0]);
-  Place::Kind kind;
-  std::string number;
-  if (bin.rfind("input", 0) == 0)
-    kind = Place::Kind::InputBin, number = bin.substr(5);
-  else if (bin.rfind("output", 0) == 0)
-    kind = Place::Kind::OutputBin, number = bin.substr(6);
-  else
+  const auto bin = placeNamed(positional[0], 0);
+  if (!bin || !bin->isBin())
     return usage("not a bin: " + positional[0] + " (input, input2, output ...)", addHelp());
-  int index = 1;
-  if (!number.empty()) {
-    char* end = nullptr;
-    const long n = std::strtol(number.c_str(), &end, 10);
-    if (*end || n < 1 || n > 10) return usage("not a bin: " + positional[0], addHelp());
-    index = static_cast<int>(n);
-  }
   const auto type = sim::discTypeByName(positional[1]);
   if (!type) return usage("unknown disc type: " + positional[1], addHelp());
-  char* end = nullptr;
-  const long count = std::strtol(positional[2].c_str(), &end, 10);
-  if (positional[2].empty() || *end || count < 1 || count > 100000)
-    return usage("not a disc count: " + positional[2], addHelp());
+  const auto count = plat::parseNumber<int>(positional[2], 1, 100000);
+  if (!count) return usage("not a disc count: " + positional[2], addHelp());
 
   const auto world = openWorld();
   if (!world) return kFailed;
@@ -253,21 +283,21 @@ int cmdAdd(const std::vector<std::string>& args) {
     std::cerr << "velmora-sim: the world has no robots\n";
     return kFailed;
   }
-  const Place place{kind, robot.value_or(world->robots().front().library), index, 0};
+  const Place place{bin->kind, robot.value_or(firstRobot(*world)), bin->index, 0};
   if (!world->placeExists(place)) {
     std::cerr << "velmora-sim: no such bin: " << place.describe() << "\n";
     return kFailed;
   }
   std::string error;
   const int added = world->addDiscs(
-      place, static_cast<int>(count),
+      place, *count,
       [&] {
         return recorded ? sim::Medium::recordedDisc(*type, 2048) : sim::Medium::blankDisc(*type);
       },
       &error);
   std::cout << "Added " << added << " " << sim::discTypeText(*type) << " to " << place.describe()
             << " (" << world->discCount(place) << " discs now)\n";
-  if (added != count) {
+  if (added != *count) {
     std::cerr << "velmora-sim: " << error << "\n";
     return kFailed;
   }
@@ -349,6 +379,33 @@ int cmdShow(const std::vector<std::string>& args) {
   return kOk;
 }
 
+int cmdMove(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) return std::cout << kMoveHelp, kOk;
+  std::vector<std::string> positional = args;
+  std::optional<int> robot;
+  int failed = kOk;
+  if (!takeRobotOption(positional, robot, kMoveHelp, failed)) return failed;
+  if (positional.size() != 2) return usage("move needs FROM TO", kMoveHelp);
+  const auto world = openWorld();
+  if (!world) return kFailed;
+  const int library = robot.value_or(firstRobot(*world));
+  const auto from = placeNamed(positional[0], library);
+  const auto to = placeNamed(positional[1], library);
+  if (!from) return usage("not a place: " + positional[0], kMoveHelp);
+  if (!to) return usage("not a place: " + positional[1], kMoveHelp);
+  sim::DiscRef moved;
+  std::string error;
+  const sim::MoveResult result = world->move(*from, *to, &moved, &error);
+  if (result != sim::MoveResult::Ok) {
+    std::cerr << "velmora-sim: " << sim::moveResultText(result)
+              << (error.empty() ? "" : ": " + error) << "\n";
+    return kFailed;
+  }
+  std::cout << "Moved " << discSummary(moved) << " from " << from->describe() << " to "
+            << to->describe() << "\n";
+  return kOk;
+}
+
 int cmdFault(const std::vector<std::string>& args) {
   if (wantsHelp(args) || args.empty()) {
     std::cout << kFaultHelp;
@@ -396,6 +453,7 @@ int main(int argc, char** argv) {
   if (command == "status") return cmdStatus(args);
   if (command == "add") return cmdAdd(args);
   if (command == "show") return cmdShow(args);
+  if (command == "move") return cmdMove(args);
   if (command == "fault") return cmdFault(args);
   return usage("unknown command: " + command, kMainHelp);
 }

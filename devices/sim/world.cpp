@@ -119,8 +119,8 @@ void sweepStaging(const fs::path& staging) {
   std::error_code ec;
   for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const long pid = std::strtol(name.c_str(), nullptr, 10);
-    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+    const auto pid = plat::leadingNumber<pid_t>(name, 1);
+    if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) {
       std::error_code ignored;
       fs::remove_all(it->path(), ignored);
     }

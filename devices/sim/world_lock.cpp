@@ -1,6 +1,8 @@
 // The world lock: every process that changes the world takes it, so moves and
 // edits of world.ini never interleave. flock is released by the kernel when
 // its holder dies, so a crashed process never leaves the world locked.
+#include "devices/sim/world_lock.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <thread>
-
-#include "devices/sim/world.h"
 
 namespace sim {
 

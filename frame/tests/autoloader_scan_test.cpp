@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 
 #include "frame/autoloader_list.h"
-#include "frame/suite_folders.h"
 #include "frame/tests/fake_host.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 
 using namespace frame;
 using frametest::FakeHost;
@@ -17,7 +17,7 @@ namespace {
 plat::RegistryKey robotKey(const std::string& id, const std::string& name, std::uint32_t online,
                            std::uint32_t writers, std::uint32_t printers) {
   auto key = *plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                        std::string(kRobotTreeKey) + "\\" + id);
+                                        std::string(suite::kRobotTreeKey) + "\\" + id);
   key.setString({}, name);
   key.setString("Model", "Model " + name);
   key.setString("Style", "Writer-Printer");

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "frame/app_registration.h"
-#include "frame/day_log.h"
 #include "frame/forms.h"
 #include "frame/frame.h"
 #include "frame/host.h"
@@ -31,12 +30,13 @@
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/day_log.h"
 
 namespace {
 
 class HostForm : public QWidget, public frame::FrameHost {
  public:
-  HostForm(const frame::AppInfo& app, std::string reportFile)
+  HostForm(const suite::AppInfo& app, std::string reportFile)
       : app_(app), report_(std::move(reportFile)), frame_(*this, app) {
     tmrMessage.setSingleShot(true);
     tmrMessage.setInterval(plat::scaledMs(1));
@@ -126,7 +126,7 @@ class HostForm : public QWidget, public frame::FrameHost {
     }
   }
 
-  const frame::AppInfo& app_;
+  const suite::AppInfo& app_;
   std::string report_;
   frame::Frame frame_;
   QTimer tmrMessage;
@@ -144,15 +144,15 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--report") report = args[i + 1];
 
-  const frame::AppInfo& app = *frame::findApp("Tandrel");
+  const suite::AppInfo& app = *suite::findApp("Tandrel");
   // Registered ("INIT") or handed over to a newer version: nothing more to do.
   if (frame::startUp(app, args, plat::programPath()) != frame::StartDecision::Run) return 0;
 
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
-  frame::InitLog();
-  frame::WriteLogLine(std::string("Application started Version ") + app.version, "FrameHost.log");
-  frame::SetLogFileName("FrameHost.log");
+  suite::InitLog();
+  suite::WriteLogLine(std::string("Application started Version ") + app.version, "FrameHost.log");
+  suite::SetLogFileName("FrameHost.log");
   frame::UseProgramLanguage(plat::programPath());
 
   HostForm form(app, report);

@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "devices/sim/world.h"
-#include "frame/suite_folders.h"
 #include "frame/tests/hex_text.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -22,6 +21,7 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ struct Host {
     // else the one of the program folder, which answers "Terminate" where no
     // world exists and so closes the host. These hosts run without a robots
     // manager unless the test installed one.
-    auto robotTree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+    auto robotTree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
     if (robotTree && !robotTree->getString())
       robotTree->setString({}, (testenv::root() / "no-robots-manager").string());
     std::vector<std::string> args{"--report", report.string()};
@@ -121,7 +121,7 @@ TEST(FrameHost, InitRegistersAndExitsButAPathContainingInitRuns) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_FALSE(fs::exists(report));  // no window, no mailbox
   const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser,
-                                           std::string(frame::kApplicationsKey) + "\\Dev Evi Vada");
+                                           std::string(suite::kApplicationsKey) + "\\Dev Evi Vada");
   ASSERT_TRUE(key);
   EXPECT_EQ(key->getString().value_or(""), testenv::program("frame_host").string());
   EXPECT_EQ(key->getString("Title").value_or(""), "Dev Evi Vada");
@@ -179,7 +179,7 @@ TEST(FrameHost, RecordsAreRelayedByteForByteThenQueuedInOrder) {
                      relayed.emplace_back(kind, bytes.toStdString());
                    });
 
-  plat::RegistryKey::create(plat::RegRoot::CurrentUser, frame::kMakerKey)->setDword("Debug", 1);
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
   Host host("relay");
   ASSERT_TRUE(host.waitCaption());
   host.send(command("AddListener", "", "Frame Listener:"));
@@ -246,9 +246,9 @@ TEST(FrameHost, ListsTheSimulatedRobotAndReportsALoadedDiscOnce) {
                              sim::Medium::blankDisc(sim::discTypeByName("CD-R").value_or(1))))
       << error;
 
-  plat::RegistryKey::create(plat::RegRoot::CurrentUser, frame::kRobotTreeKey)
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
       ->setString({}, testenv::program("frame_fake_harnel").string());
-  plat::RegistryKey::create(plat::RegRoot::CurrentUser, frame::kMakerKey)->setDword("Debug", 1);
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
 
   Host host("world");
   ASSERT_TRUE(host.waitCaption());

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/suite_folders.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ TEST(LanguageTexts, DefaultsWithoutProductKeyOrFile) {
   EXPECT_EQ(setup.popup.get("Popup.Dialog.BitmapSizeLimitation"), "");
 
   // A product key naming a launcher whose language file is missing.
-  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kProductKey);
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kProductKey);
   key->setString({}, (testenv::root() / "OrvanePro3").string());
   setup = LoadPopupTexts({});
   EXPECT_EQ(setup.suiteIniPath, testenv::root() / "OrvanePro3.ini");
@@ -57,7 +57,7 @@ TEST(LanguageTexts, DefaultsWithoutProductKeyOrFile) {
 }
 
 TEST(LanguageTexts, ReadsTheChosenSectionAndSurvivesBadFiles) {
-  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kProductKey);
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kProductKey);
   key->setString({}, (testenv::root() / "OrvanePro3").string());
   key->setString("Language", "Deutsch");
   const std::string overlong(5000, 'y');

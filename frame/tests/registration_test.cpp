@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "frame/app_registration.h"
-#include "frame/suite_folders.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -39,12 +39,12 @@ TEST(Registration, VersionOrder) {
 }
 
 TEST(Registration, WritesAppInfoAndFindsOnlyUsableNewerVersions) {
-  const AppInfo* app = findApp("tandrel");
+  const suite::AppInfo* app = suite::findApp("tandrel");
   ASSERT_NE(app, nullptr);
   const fs::path self = testenv::root() / "Tandrel";
   EXPECT_EQ(startUp(*app, {"-INIT"}, self), StartDecision::Registered);
 
-  const std::string keyPath = std::string(kApplicationsKey) + "\\Dev Evi Vada";
+  const std::string keyPath = std::string(suite::kApplicationsKey) + "\\Dev Evi Vada";
   const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, keyPath);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->getString().value_or(""), self.string());

@@ -62,10 +62,14 @@ fs::path homeFolder() {
   return home.empty() ? fs::path("/") : fs::path(home);
 }
 
-fs::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
+fs::path xdgPath(const char* variable, const char* fallbackBelowHome) {
   const std::string value = envOr(variable);
-  fs::path base = value.empty() ? homeFolder() / fallbackBelowHome : fs::path(value);
-  fs::path folder = base / "velmora";
+  const fs::path base = value.empty() ? homeFolder() / fallbackBelowHome : fs::path(value);
+  return base / "velmora";
+}
+
+fs::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
+  fs::path folder = xdgPath(variable, fallbackBelowHome);
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   return folder;
@@ -147,6 +151,8 @@ fs::path documentsFolder() {
 }
 
 fs::path configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+fs::path configFolderPath() { return xdgPath("XDG_CONFIG_HOME", ".config"); }
 
 fs::path dataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 

@@ -17,6 +17,9 @@ namespace plat {
 std::filesystem::path documentsFolder();
 // $XDG_CONFIG_HOME/velmora (else ~/.config/velmora), created on demand.
 std::filesystem::path configFolder();
+// The same path, computed only (nothing is created): cheap enough to ask
+// before every use, to follow a change of the environment.
+std::filesystem::path configFolderPath();
 // $XDG_DATA_HOME/velmora (else ~/.local/share/velmora), created on demand.
 std::filesystem::path dataFolder();
 // $XDG_RUNTIME_DIR/velmora (else /tmp/velmora-<uid>), created with mode 0700;

@@ -2,7 +2,11 @@
 #include "platform/core/text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace plat {
@@ -190,6 +194,14 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), upperAscii);
+  return out;
+}
+
 std::string_view trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t begin = 0;
@@ -204,5 +216,91 @@ std::string numbered(std::string_view prefix, long long number) {
   text += std::to_string(number);
   return text;
 }
+
+std::string format(const char* pattern, ...) {
+  std::va_list args;
+  va_start(args, pattern);
+  std::va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int needed = std::vsnprintf(small, sizeof small, pattern, args);
+  va_end(args);
+  std::string out;
+  if (needed < 0) {
+    va_end(again);
+    return out;
+  }
+  if (static_cast<std::size_t>(needed) < sizeof small) {
+    out.assign(small, static_cast<std::size_t>(needed));
+  } else {
+    out.resize(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(out.data(), out.size(), pattern, again);
+    out.resize(static_cast<std::size_t>(needed));
+  }
+  va_end(again);
+  return out;
+}
+
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string logTimeStamp(const std::tm& local) {
+  return format("%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+std::string logTimeStamp() { return logTimeStamp(localNow()); }
+
+namespace text_detail {
+namespace {
+
+// The digits of a number text: blanks and tabs before (and, for a whole
+// text, after) dropped, a leading '+' dropped; `negative` tells of a '-'.
+// Nothing when no digit follows, or a whole text holds more than the number.
+template <typename Value>
+std::optional<Value> digits(std::string_view text, int base, bool whole, bool& negative) {
+  text = whole ? trim(text) : text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+  negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // from_chars takes no sign of its own here: "+-5" and "--5" are no numbers.
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  Value value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc()) return std::nullopt;
+  if (whole && end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<long long> parseSigned(std::string_view text, int base, bool whole) {
+  bool negative = false;
+  const auto magnitude = digits<unsigned long long>(text, base, whole, negative);
+  if (!magnitude) return std::nullopt;
+  constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+  if (negative) {
+    if (*magnitude > kMax + 1) return std::nullopt;
+    return *magnitude == kMax + 1 ? std::numeric_limits<long long>::min()
+                                  : -static_cast<long long>(*magnitude);
+  }
+  if (*magnitude > kMax) return std::nullopt;
+  return static_cast<long long>(*magnitude);
+}
+
+std::optional<unsigned long long> parseUnsigned(std::string_view text, int base, bool whole) {
+  bool negative = false;
+  const auto magnitude = digits<unsigned long long>(text, base, whole, negative);
+  if (!magnitude || (negative && *magnitude != 0)) return std::nullopt;
+  return magnitude;
+}
+
+}  // namespace text_detail
 
 }  // namespace plat

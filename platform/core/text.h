@@ -6,9 +6,14 @@
 // character boundary and always leaves a terminator.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
+#include <ctime>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace plat {
 
@@ -48,10 +53,73 @@ std::string fieldText(const char (&field)[N]) {
 std::string foldCase(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// ASCII upper case: 'a' to 'z' become 'A' to 'Z'; every other byte (UTF-8
+// sequences included) stays as it is.
+char upperAscii(char c);
+std::string upperCase(std::string_view text);
+
 // `prefix` followed by `number` in decimal ("Writer" and 2 give "Writer2").
 std::string numbered(std::string_view prefix, long long number);
 
 // Blanks and tabs removed from both ends.
 std::string_view trim(std::string_view text);
+
+// printf-style formatting into a string of whatever length the result needs.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// The time stamp of every log line of the suite: "2024-03-07 09:05:01"
+// ("%d-%02d-%02d %02d:%02d:%02d"), of the given local time or of now.
+std::string logTimeStamp(const std::tm& local);
+std::string logTimeStamp();
+// The local time now.
+std::tm localNow();
+
+// ---------------------------------------------------------------- numbers
+//
+// Numbers read from outside (files, command lines, registry texts, the
+// environment) are checked: a text that is not a number, or a number outside
+// [low, high], is "not a number" (nothing), never 0.
+
+namespace text_detail {
+std::optional<long long> parseSigned(std::string_view text, int base, bool whole);
+std::optional<unsigned long long> parseUnsigned(std::string_view text, int base, bool whole);
+
+template <typename Number>
+std::optional<Number> parseBounded(std::string_view text, Number low, Number high, int base,
+                                   bool whole) {
+  if constexpr (std::is_signed_v<Number>) {
+    const auto value = parseSigned(text, base, whole);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return static_cast<Number>(*value);
+  } else {
+    const auto value = parseUnsigned(text, base, whole);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return static_cast<Number>(*value);
+  }
+}
+}  // namespace text_detail
+
+template <typename Number>
+concept Integer = std::integral<Number> && !std::same_as<Number, bool>;
+
+// The whole text as an integer in `base` (blanks and tabs around it allowed,
+// a '+' or, for signed numbers, a '-' before the digits), when it lies within
+// [low, high].
+template <Integer Number>
+std::optional<Number> parseNumber(std::string_view text,
+                                  Number low = std::numeric_limits<Number>::min(),
+                                  Number high = std::numeric_limits<Number>::max(), int base = 10) {
+  return text_detail::parseBounded<Number>(text, low, high, base, true);
+}
+
+// The decimal number the text starts with (blanks, a sign, digits; whatever
+// follows the digits is ignored, so "12 copies" is 12), when it lies within
+// [low, high]; nothing when no digit comes first.
+template <Integer Number>
+std::optional<Number> leadingNumber(std::string_view text,
+                                    Number low = std::numeric_limits<Number>::min(),
+                                    Number high = std::numeric_limits<Number>::max()) {
+  return text_detail::parseBounded<Number>(text, low, high, 10, false);
+}
 
 }  // namespace plat

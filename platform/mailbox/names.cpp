@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 
 namespace plat::mailbox {
@@ -38,11 +39,8 @@ std::chrono::milliseconds defaultSendTimeout() {
   constexpr long long kDefaultMs = 5000;
   const char* text = std::getenv("VELMORA_SEND_TIMEOUT_MS");
   if (!text || !*text) return std::chrono::milliseconds(kDefaultMs);
-  char* end = nullptr;
-  errno = 0;
-  long long ms = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0' || ms <= 0) return std::chrono::milliseconds(kDefaultMs);
-  return std::chrono::milliseconds(ms);
+  const auto ms = plat::parseNumber<long long>(text, 1);
+  return std::chrono::milliseconds(ms.value_or(kDefaultMs));
 }
 
 std::filesystem::path mailboxFolder() {

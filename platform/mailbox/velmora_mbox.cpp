@@ -2,7 +2,7 @@
 // prints each message it receives on one line; "send" delivers one message.
 #include <QCoreApplication>
 #include <QTimer>
-#include <charconv>
+#include <optional>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -79,11 +79,6 @@ std::string describe(quint32 kind, const QByteArray& data) {
   return line + " text=" + oneLine(text);
 }
 
-bool parseNumber(std::string_view text, long long& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
 int listen(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << kUsage;
@@ -97,10 +92,12 @@ int listen(int argc, char** argv) {
     long long* target = option == "--count"        ? &count
                         : option == "--timeout-ms" ? &timeoutMs
                                                    : nullptr;
-    if (!target || i + 1 >= argc || !parseNumber(argv[i + 1], *target) || *target < 0) {
+    const auto number = i + 1 < argc ? plat::parseNumber<long long>(argv[i + 1], 0) : std::nullopt;
+    if (!target || !number) {
       std::cerr << "velmora-mbox: bad option " << option << "\n" << kUsage;
       return 1;
     }
+    *target = *number;
     ++i;
   }
 
@@ -142,10 +139,12 @@ int send(int argc, char** argv) {
     }
     const std::string value = argv[++i];
     if (option == "--kind") {
-      if (!parseNumber(value, kind) || kind < 0 || kind > 0xFFFFFFFFll) {
+      const auto number = plat::parseNumber<long long>(value, 0, 0xFFFFFFFFll);
+      if (!number) {
         std::cerr << "velmora-mbox: bad kind " << value << "\n";
         return 1;
       }
+      kind = *number;
     } else if (option == "--sender") {
       sender = value;
     } else if (option == "--device") {

@@ -6,13 +6,7 @@
 
 namespace plat::regnames {
 
-std::string fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
+std::string fold(std::string_view name) { return upperCase(name); }
 
 std::optional<std::vector<std::string_view>> splitPath(std::string_view path, std::string* error) {
   std::vector<std::string_view> parts;

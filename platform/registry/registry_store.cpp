@@ -15,6 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
@@ -161,6 +162,10 @@ class Store {
 
   bool run(Mode mode, const std::function<bool(Connection&)>& body) {
     std::lock_guard lock(mutex_);
+    // The store follows the environment: a process whose configuration
+    // folder changed (a test giving each case its own folders) opens the
+    // store of the new folder.
+    if (db_ && plat::configFolderPath() / "registry.db" != openedPath_) close();
     if (!db_ && !open()) return false;
     std::string lastMessage;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -240,6 +245,7 @@ class Store {
           exec(db, "PRAGMA synchronous=NORMAL");
           exec(db, kSchema);
           db_ = db;
+          openedPath_ = store;
           return true;
         }
       } catch (const DbError& error) {
@@ -271,8 +277,8 @@ class Store {
     return false;
   }
 
+  // Called with mutex_ held (or from the destructor).
   void close() {
-    std::lock_guard lock(mutex_);
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     statements_.clear();
     if (db_) sqlite3_close(db_);
@@ -281,6 +287,7 @@ class Store {
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  fs::path openedPath_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 

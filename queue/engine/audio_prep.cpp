@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "queue/engine/job_engine.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace kestrin {
 

@@ -3,12 +3,12 @@
 // and the end of a job: its move to the history with its temporary files.
 #include <system_error>
 
-#include "frame/suite_folders.h"
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
 #include "queue/engine/engine_text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
+#include "suite/suite_folders.h"
 
 namespace kestrin {
 
@@ -126,7 +126,7 @@ void JobEngine::MoveJobToHistory(Job& job) {
   // The job is in the history now. Its files go, but only those the queue
   // manager owns: the job file and its label temporaries in the robot's queue
   // folder, and a disc copy's image in the suite's temporary folder.
-  if (type == "Copy Disc" && inside(imageFile, frame::suiteFolders().temp)) {
+  if (type == "Copy Disc" && inside(imageFile, suite::suiteFolders().temp)) {
     std::string companion = imageFile.string();
     if (companion.size() >= 3) companion.replace(companion.size() - 3, 3, "mdf");
     removeQuietly(imageFile);

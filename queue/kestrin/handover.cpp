@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include "devices/drives/drives.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 
@@ -47,16 +47,16 @@ HandOver ArgumentHandOver(const std::string& caption, const std::string& text, s
 }
 
 int TestDriveTray(char letter) {
-  if (plat::mediaState(letter) == plat::MediaState::NoDevice) return -1;
+  if (drives::mediaState(letter) == drives::MediaState::NoDevice) return -1;
   std::this_thread::sleep_for(plat::scaled(300));
   const auto start = std::chrono::steady_clock::now();
-  if (plat::ejectTray(letter) == plat::EjectResult::Failed) return -1;
+  if (drives::ejectTray(letter) == drives::EjectResult::Failed) return -1;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
   if (elapsed > 10 && elapsed < 20000) {
     std::this_thread::sleep_for(plat::scaled(1000));
-    plat::closeTray(letter);
+    drives::closeTray(letter);
   }
   return static_cast<int>(elapsed);
 }

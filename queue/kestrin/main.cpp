@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "frame/app_registration.h"
-#include "frame/day_log.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "queue/kestrin/handover.h"
 #include "queue/kestrin/main_form.h"
+#include "suite/day_log.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int handOver(const std::string& text) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const frame::AppInfo& app = *frame::findApp("Kestrin");
+  const suite::AppInfo& app = *suite::findApp("Kestrin");
   const auto programPath = plat::programPath();
 
   frame::RegisterVersionKey(app, programPath);
@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
-  frame::InitLog();
-  frame::SetLogFileName(kDayLogFile);
-  frame::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);
+  suite::InitLog();
+  suite::SetLogFileName(kDayLogFile);
+  suite::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);
   frame::UseProgramLanguage(programPath);
 
   kestrin::TfrmMain form(app, args);

@@ -14,17 +14,17 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "frame/day_log.h"
+#include "devices/drives/drives.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "platform/drives/drives.h"
 #include "platform/mailbox/mailbox.h"
 #include "queue/kestrin/handover.h"
 #include "queue/kestrin/job_rows.h"
 #include "queue/model/shared_log.h"
+#include "suite/day_log.h"
 
 namespace kestrin {
 
@@ -73,7 +73,7 @@ bool KestrinPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
 }
 
 void KestrinPorts::userLog(std::string_view text) { form_.AppendLogLine(std::string(text)); }
-void KestrinPorts::diagLog(std::string_view text) { frame::FrameLog(text); }
+void KestrinPorts::diagLog(std::string_view text) { suite::ProgramLog(text); }
 void KestrinPorts::sharedLog(std::string_view text) {
   AppendLogToFile(text, form_.queues.sharedLogFile);
 }
@@ -108,7 +108,7 @@ bool KestrinPorts::startTrayWatch(int driveCommand, const std::string& drive) {
 int KestrinPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
 
 bool KestrinPorts::discInDrive(char letter) const {
-  return plat::mediaState(letter) == plat::MediaState::DiscPresent;
+  return drives::mediaState(letter) == drives::MediaState::DiscPresent;
 }
 
 void KestrinPorts::jobChanged(int jobId) {
@@ -129,7 +129,7 @@ void oneShot(QTimer& timer, int ms) {
 }
 }  // namespace
 
-TfrmMain::TfrmMain(const frame::AppInfo& app, std::vector<std::string> args)
+TfrmMain::TfrmMain(const suite::AppInfo& app, std::vector<std::string> args)
     : frame(*this, app),
       queues(this),
       ports(*this),
@@ -201,7 +201,7 @@ TfrmMain::TfrmMain(const frame::AppInfo& app, std::vector<std::string> args)
     if (!ports.startTool(Tool::Ulvic,
                          {"--Source=" + design.string(), "--LOADMERFILD=" + mergeFile.string()},
                          true, &why))
-      frame::FrameLog("Label renderer not started: " + why);
+      suite::ProgramLog("Label renderer not started: " + why);
   };
   connect(&queues, &QueueData::robotAdded, this, [this](RobotQueue* q) { addRobotEntry(q); });
   connect(&queues, &QueueData::robotChanged, this, [this](RobotQueue* q) { showRobotEntry(q); });
@@ -313,7 +313,7 @@ void TfrmMain::tmrAutoloadersChangeTimer() {
   tmrAutoloadersChange.stop();
   for (const frame::RobotNode& node : frame.autoloaders.robots) {
     if (queues.robot(node.id)) continue;
-    frame::FrameLog("Find robot " + node.callName + " model: " + node.model);
+    suite::ProgramLog("Find robot " + node.callName + " model: " + node.model);
     queues.addAutoloaderQueue(node.id, node.callName, node.model);
   }
   for (const auto& entry : queues.robots()) {
@@ -435,7 +435,7 @@ void TfrmMain::dropJob(Job* job) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   engine.pump().stop();
-  frame::FrameLog("Application stopped.\n");
+  suite::ProgramLog("Application stopped.\n");
   event->accept();
   QCoreApplication::quit();
 }

@@ -64,7 +64,7 @@ class TfrmMain : public QMainWindow, public frame::FrameHost {
   Q_OBJECT
  public:
   // `args` are the program arguments (argv[1..]).
-  TfrmMain(const frame::AppInfo& app, std::vector<std::string> args);
+  TfrmMain(const suite::AppInfo& app, std::vector<std::string> args);
   ~TfrmMain() override;
 
   // Claims the mailbox and builds the queues; false when the caption is
@@ -138,7 +138,7 @@ class TfrmMain : public QMainWindow, public frame::FrameHost {
   void showJob(Job* job);
   void dropJob(Job* job);
 
-  const frame::AppInfo& app_;
+  const suite::AppInfo& app_;
   std::vector<std::string> args_;
   std::string argumentsText_;
   std::filesystem::path ownIni_;

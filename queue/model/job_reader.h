@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "queue/model/job_record.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace kestrin {
 

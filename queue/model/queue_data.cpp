@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <system_error>
 
-#include "frame/day_log.h"
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "queue/model/job_reader.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/shared_log.h"
+#include "suite/day_log.h"
+#include "suite/registry_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ bool contains(std::string_view text, std::string_view part) {
 
 // The default value and "Model" of a robot's key, empty when unreadable.
 std::optional<plat::RegistryKey> robotKey(const std::string& id) {
-  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   if (!tree) return std::nullopt;
   return tree->openSubkey(id);
 }
@@ -56,12 +56,12 @@ int offlinePicture(std::string_view name, std::string_view model) {
 QueueData::QueueData(QObject* parent) : QObject(parent) {}
 QueueData::~QueueData() = default;
 
-void QueueData::dayLog(const std::string& line) { frame::FrameLog(line); }
+void QueueData::dayLog(const std::string& line) { suite::ProgramLog(line); }
 
 void QueueData::appendShared(const std::string& line) { AppendLogToFile(line, sharedLogFile); }
 
 void QueueData::build() {
-  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   const std::vector<std::string> ids = tree ? tree->subkeyNames() : std::vector<std::string>{};
   QueueFolder::removeEmptyRobotFolders(ids);
   if (tree) {

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <system_error>
 
-#include "frame/suite_folders.h"
 #include "queue/model/job_state_file.h"
+#include "suite/suite_folders.h"
 
 namespace fs = std::filesystem;
 
 namespace kestrin {
 
-fs::path QueueFolder::root() { return frame::suiteFolders().queue; }
+fs::path QueueFolder::root() { return suite::suiteFolders().queue; }
 fs::path QueueFolder::history() { return root() / kHistoryName; }
 
 bool QueueFolder::isUsableRobotId(std::string_view id) {

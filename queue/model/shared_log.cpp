@@ -5,15 +5,15 @@
 #include <ctime>
 #include <fstream>
 
-#include "frame/day_log.h"
-#include "frame/suite_folders.h"
+#include "suite/day_log.h"
+#include "suite/suite_folders.h"
 
 namespace kestrin {
 
-std::filesystem::path sharedLogFilePath() { return frame::suiteFolders().log / "OrvanePro3.log"; }
+std::filesystem::path sharedLogFilePath() { return suite::suiteFolders().log / "OrvanePro3.log"; }
 
 void AppendLogToFile(std::string_view text, const std::filesystem::path& file) {
-  if (!frame::LoggingOn() || file.empty()) return;
+  if (!suite::LoggingOn() || file.empty()) return;
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);

@@ -11,7 +11,7 @@ namespace kestrin {
 // <Documents>/Velmora Systems/ZRLOG/OrvanePro3.log
 std::filesystem::path sharedLogFilePath();
 
-// Appends "YYYY-MM-DD hh:mm:ss text\n" when logging is on (frame::LoggingOn);
+// Appends "YYYY-MM-DD hh:mm:ss text\n" when logging is on (suite::LoggingOn);
 // a file that cannot be opened is skipped.
 void AppendLogToFile(std::string_view text, const std::filesystem::path& file);
 

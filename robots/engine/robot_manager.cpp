@@ -9,7 +9,6 @@
 #include <future>
 
 #include "devices/robotlib/robotlib.h"
-#include "frame/day_log.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -17,6 +16,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/day_log.h"
 
 namespace robots {
 namespace {
@@ -112,13 +112,13 @@ RobotManager::~RobotManager() {
   sender_.drain(std::chrono::seconds(10));
 }
 
-void RobotManager::log(const std::string& line) { frame::WriteLogLine(line, kLogFile); }
+void RobotManager::log(const std::string& line) { suite::WriteLogLine(line, kLogFile); }
 
 void RobotManager::trace(const std::string& line) { emit traceLine(QString::fromStdString(line)); }
 
 void RobotManager::start(const std::string& argumentText) {
-  frame::SetLogFileName(kLogFile);
-  frame::SetLoggingOn(frame::InitLog());
+  suite::SetLogFileName(kLogFile);
+  suite::SetLoggingOn(suite::InitLog());
   log("Application started Version 2.9.9.7");
   if (auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kRobotRegistry)) {
     if (key->getString().value_or("").empty()) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/drives/drives.h"
+#include "devices/drives/drives.h"
 #include "platform/registry/registry.h"
 
 namespace robots {
@@ -103,8 +103,8 @@ std::string formatDriveProductName(std::string_view raw) {
 }
 
 std::string GetDriveProductName(char letter) {
-  const plat::DriveMap map = plat::DriveMap::load();
-  const plat::DriveInfo* drive = map.find(letter);
+  const drives::DriveMap map = drives::DriveMap::load();
+  const drives::DriveInfo* drive = map.find(letter);
   return drive ? formatDriveProductName(drive->productName) : std::string();
 }
 

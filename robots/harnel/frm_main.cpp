@@ -82,15 +82,15 @@ TfrmMain::TfrmMain(plat::mailbox::Claim claim, bool showWindow) : bShowWindow_(s
           [this] { engine_.deviceArrival(true); });
   connect(&worldWatch_, &robots::WorldWatch::robotRemoved, this,
           [this] { engine_.deviceRemoval(true); });
-  connect(&mediaEvents_, &plat::MediaEvents::volumeArrived, this,
+  connect(&mediaEvents_, &drives::MediaEvents::volumeArrived, this,
           [this](quint32 mask) { engine_.deviceArrival(false, mask); });
-  connect(&mediaEvents_, &plat::MediaEvents::volumeRemoved, this, [this](quint32 mask) {
+  connect(&mediaEvents_, &drives::MediaEvents::volumeRemoved, this, [this](quint32 mask) {
     // A drive that is still an optical drive only had its disc taken out.
     char letter = 0;
     for (int bit = 0; bit < 26 && !letter; ++bit) {
       if (mask & (1u << bit)) letter = static_cast<char>('A' + bit);
     }
-    engine_.deviceRemoval(false, mask, plat::DriveMap::load().isOptical(letter));
+    engine_.deviceRemoval(false, mask, drives::DriveMap::load().isOptical(letter));
   });
 }
 

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "platform/drives/media_events.h"
+#include "devices/drives/media_events.h"
 #include "platform/mailbox/mailbox.h"
 #include "robots/engine/robot_manager.h"
 #include "robots/engine/world_watch.h"
@@ -40,7 +40,7 @@ class TfrmMain : public QMainWindow {
   robots::RobotManager engine_;
   std::unique_ptr<plat::mailbox::Receiver> receiver_;
   robots::WorldWatch worldWatch_;
-  plat::MediaEvents mediaEvents_;
+  drives::MediaEvents mediaEvents_;
   bool bShowWindow_ = false;
   bool bExitChosen_ = false;
   qint64 lastTrayClick_ = 0;

@@ -1,51 +1,50 @@
-// The main of every test executable: before any test runs it gives the
-// process a fresh temporary HOME, XDG folders and simulated world, so tests
-// never see each other's registry, mailboxes or discs, nor the user's own.
+// The main of every test executable: every test runs in its own private
+// folders (HOME, XDG folders, documents, simulated world; see
+// isolated_folders.h), made before the test's fixture and removed after it,
+// so no test sees another's registry, mailboxes or discs, nor the user's
+// own, whether it runs alone, with the others or repeated.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <optional>
 
+#include "tests/support/isolated_folders.h"
 #include "tests/support/test_env.h"
 
-namespace fs = std::filesystem;
-
 namespace testenv {
-void setRoot(const fs::path& root);
+void setRoot(const std::filesystem::path& root);
 }
 
-int main(int argc, char** argv) {
-  // Short base path: mailbox socket paths must stay under 108 bytes.
-  std::string pattern = "/tmp/vt-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    perror("mkdtemp");
-    return 2;
+namespace {
+
+class FoldersPerTest : public ::testing::EmptyTestEventListener {
+ public:
+  explicit FoldersPerTest(std::filesystem::path processRoot)
+      : processRoot_(std::move(processRoot)) {}
+
+  void OnTestStart(const ::testing::TestInfo&) override {
+    folders_.emplace();
+    testenv::setRoot(folders_->root());
   }
-  const fs::path root = pattern;
-  const auto sub = [&](const char* name) {
-    fs::path p = root / name;
-    fs::create_directories(p);
-    return p.string();
-  };
-  setenv("HOME", sub("home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", sub("config").c_str(), 1);
-  setenv("XDG_DATA_HOME", sub("data").c_str(), 1);
-  setenv("XDG_DOCUMENTS_DIR", sub("home/Documents").c_str(), 1);
-  setenv("VELMORA_SIM", sub("sim").c_str(), 1);
-  const std::string run = sub("run");
-  fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("VELMORA_TIME_SCALE", "0.01", 0);
-  testenv::setRoot(root);
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    testenv::setRoot(processRoot_);
+    folders_.reset();
+  }
+
+ private:
+  std::filesystem::path processRoot_;
+  std::optional<testenv::IsolatedFolders> folders_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // What runs outside a test (listing, suite set-up, the end of the process)
+  // has private folders too.
+  testenv::IsolatedFolders process;
+  if (process.root().empty()) return 2;
+  testenv::setRoot(process.root());
 
   ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-
-  if (!std::getenv("VELMORA_KEEP_TEST_DIR")) {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  return result;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FoldersPerTest(process.root()));
+  return RUN_ALL_TESTS();
 }

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "frame/suite_folders.h"
 #include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
 
 namespace testenv {
 
 // The "Robot Report" value ("Ready" once every robot is set up), or "".
 inline std::string robotReport() {
-  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   return key ? key->getString("Robot Report").value_or("") : "";
 }
 
 // The ids of the robots in the tree, as its subkeys list them.
 inline std::vector<std::string> robotIds() {
-  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+  auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   return key ? key->subkeyNames() : std::vector<std::string>{};
 }
 

@@ -9,8 +9,9 @@
 
 namespace testenv {
 
-// The temporary folder this test process owns; HOME, the XDG folders and the
-// simulated world all live below it. Removed when the process ends.
+// The private folder of the running test (see isolated_folders.h); HOME,
+// the XDG folders and the simulated world all live below it. Removed when
+// the test ends.
 std::filesystem::path root();
 
 // The program folder (build/bin) and the top of the source tree.

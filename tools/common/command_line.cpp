@@ -2,7 +2,6 @@
 #include "tools/common/command_line.h"
 
 #include <cctype>
-#include <charconv>
 #include <optional>
 
 #include "platform/core/text.h"
@@ -57,15 +56,9 @@ void assign(ToolCommandLine& line, Field field, std::string value) {
     case Field::Mode:
       line.debug = value == "debug";
       break;
-    case Field::Quality: {
-      int number = 0;
-      const auto trimmed = plat::trim(value);
-      const auto [end, ec] =
-          std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
-      line.quality = ec == std::errc() ? number : 0;
-      (void)end;
+    case Field::Quality:
+      line.quality = plat::leadingNumber<int>(value).value_or(0);
       break;
-    }
     case Field::Unknown:
       break;
   }
@@ -73,17 +66,10 @@ void assign(ToolCommandLine& line, Field field, std::string value) {
 
 }  // namespace
 
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string normaliseSpeed(std::string_view speed) {
   std::string compact;
   for (char c : speed) {
-    if (c != ' ' && c != '\t')
-      compact.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (c != ' ' && c != '\t') compact.push_back(plat::upperAscii(c));
   }
   static const char* const kLabels[] = {"1.0",  "2.0",  "2.2",  "2.4",  "3.0",  "4.0",  "5.0",
                                         "6.0",  "8.0",  "10.0", "12.0", "16.0", "20.0", "24.0",

@@ -39,7 +39,4 @@ ToolCommandLine parseToolCommandLine(const std::vector<std::string>& args,
 // that is not in the list stays exactly as passed (for example "MAX").
 std::string normaliseSpeed(std::string_view speed);
 
-// ASCII upper case (targets are upper-cased after parsing).
-std::string upperCase(std::string_view text);
-
 }  // namespace tools

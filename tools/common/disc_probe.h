@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "devices/burnlib/burn.h"
-#include "tools/common/tool_env.h"
+#include "suite/day_log.h"
 
 namespace tools {
 
@@ -43,8 +43,8 @@ struct DiscRecord {
 };
 
 struct ProbeOptions {
-  bool layerFlags = false;  // set the BD dual / extra layer flags (image burner, eraser)
-  DayLog* log = nullptr;    // probe lines, when the tool logs them
+  bool layerFlags = false;       // set the BD dual / extra layer flags (image burner, eraser)
+  suite::DayLog* log = nullptr;  // probe lines, when the tool logs them
 };
 
 // Opens the drive of `record.driveText` through `library` and fills the record.

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "devices/burnlib/burn.h"
+#include "platform/core/text.h"
+#include "suite/day_log.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
 #include "tools/common/command_line.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
 
 namespace {
-
-constexpr const char* kVersion = "Version 3.1.3.4";
 
 // The summary line of the answer record.
 std::string summary(const tools::DiscRecord& record) {
@@ -39,17 +42,18 @@ void print(const plat::NotifyMessage& m) {
 }
 
 int run(const std::vector<std::string>& args) {
-  tools::registerProgramPath("Testrel");
-  const auto logFolder = tools::createSuiteFolders();
-  tools::DayLog log(logFolder, "Testrel.log", tools::debugLoggingOn());
+  tools::registerProgramPath(suite::toolkeys::kTestrel);
+  const auto logFolder = suite::createLogFolders();
+  suite::DayLog log(logFolder, "Testrel.log", suite::debugLoggingOn());
   if (args.empty()) {
     log.write("Too few arguemnts to process a task, program abort!");
     return 0;
   }
   auto line = tools::parseToolCommandLine(args);
-  line.target = tools::upperCase(line.target);
-  tools::Reporter reporter(line.caller, "Testrel", line.target, line.action);
-  log.write("Application started " + std::string(kVersion) + " for [" + line.caller + "]");
+  line.target = plat::upperCase(line.target);
+  tools::Reporter reporter(line.caller, suite::kTestrelSender, line.target, line.action);
+  log.write("Application started " + std::string(suite::kTestrelVersion) + " for [" + line.caller +
+            "]");
   std::printf("Target: %s\n", line.target.c_str());
 
   tools::DiscRecord record;

@@ -13,12 +13,6 @@ namespace fs = std::filesystem;
 
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::vector<std::u16string> splitDiscPath(std::u16string_view path) {
   std::vector<std::u16string> parts;
   std::u16string part;
@@ -180,7 +174,7 @@ LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
     } else if (key == "LABEL") {
       job.label = plat::utf8ToUtf16(value);
     } else if (key == "OPTION") {
-      const std::string option = upperAscii(value);
+      const std::string option = plat::upperCase(value);
       if (option == "IGNORE MISSING FILE") job.ignoreMissing = true;
       if (option == "EMULATE") {
         job.testWrite = true;
@@ -192,7 +186,7 @@ LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
       }
       if (option == "VERIFY") job.verify = true;
     } else if (key == "FILESYSTEM") {
-      const std::string fsName = upperAscii(value);
+      const std::string fsName = plat::upperCase(value);
       if (fsName == "ISO9660 LEVEL 1") job.fileSystem = kIsoLevel1;
       if (fsName == "ISO9660 LEVEL 2" || fsName == "ISO9660") job.fileSystem = kIsoLevel2;
       if (fsName == "ISO9660 JOLIET") job.fileSystem = kJoliet;

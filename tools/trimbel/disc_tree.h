@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace trimbel {
 

@@ -9,6 +9,8 @@
 #include "devices/burnlib/burn.h"
 #include "devices/burnlib/image/image.h"
 #include "devices/sim/world.h"
+#include "platform/core/files.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -16,22 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Fixture {
-  std::optional<sim::World> world;
+  std::optional<sim::World> world = testenv::freshWorld();
   std::unique_ptr<burn::Library> library;
 
-  Fixture() {
-    std::string error;
-    EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error))
-        << error;
-    world = sim::World::open(&error);
-    EXPECT_TRUE(world) << error;
-  }
   // Puts `medium` into writer E.
-  void insert(const sim::Medium& medium) {
-    const auto bin = sim::Place::inputBin(1, 1);
-    ASSERT_TRUE(world->addDisc(bin, medium));
-    ASSERT_EQ(world->move(bin, sim::Place::writer('E')), sim::MoveResult::Ok);
-  }
+  void insert(const sim::Medium& medium) { testenv::putInWriter(*world, medium, 'E'); }
   std::unique_ptr<burn::Device> device(burn::EventCallback callback = {}) {
     burn::Result result;
     if (!library) library = burn::Library::start({}, &result);
@@ -56,6 +47,32 @@ fs::path makeFile(const std::string& name, std::size_t bytes) {
 }
 
 }  // namespace
+
+// Drive letters come from the drive map alone: the world's writers, and a
+// real drive drives.ini names (which takes its letter from the world).
+TEST(BurnDevice, DrivesAreTheDriveMapsOpticalDrives) {
+  Fixture f;
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[F]\nKind=optical\nDevice=/dev/no-such-sr\n"
+                                  "[G]\nKind=optical\nDevice=/dev/no-such-sr1\n"
+                                  "[D]\nKind=fixed\nFolder=/\n"));
+  EXPECT_FALSE(burn::identifyDrive('D').optical);
+  EXPECT_FALSE(burn::identifyDrive('H').optical);
+  const auto e = burn::identifyDrive('e');
+  const auto g = burn::identifyDrive('G');
+  EXPECT_EQ(e.kernelName, "CdRom0");
+  EXPECT_EQ(burn::identifyDrive('F').kernelName, "CdRom1");
+  EXPECT_TRUE(g.optical);
+  EXPECT_EQ(g.devicePath, "\\Device\\CdRom2");
+
+  burn::Result result;
+  auto library = burn::Library::start({}, &result);
+  ASSERT_TRUE(library) << result.message();
+  EXPECT_TRUE(library->createDevice(e.kernelName, {}, &result)) << result.message();
+  // A real drive has no device object in the simulated backend.
+  EXPECT_FALSE(library->createDevice(g.kernelName, {}, &result));
+  EXPECT_EQ(result.status(), burn::Status::NoDevice);
+}
 
 TEST(BurnDevice, DiscFactsFollowTheMedium) {
   Fixture f;

@@ -2,14 +2,13 @@
 // several processes at once, or by a process killed mid-move, are never lost
 // nor duplicated.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <map>
 #include <random>
 #include <set>
 
 #include "devices/sim/world.h"
-#include "platform/core/process.h"
+#include "tests/support/running_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -95,6 +94,16 @@ TEST(SimTool, InitStatusAddShowAndFaults) {
   EXPECT_NE(r.out.find("Reject place: 2 discs (top: disc " + lastRejected + " DVD-R blank)"),
             std::string::npos)
       << r.out;
+  // A disc moved by hand, as the robot's arm would, and refused moves.
+  r = simTool({"move", "input", "f:"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("from robot 1 input bin 1 to writer F:"), std::string::npos) << r.out;
+  EXPECT_EQ(world.driveState('F'), sim::DriveState::DiscPresent);
+  r = simTool({"move", "input", "F:"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("holds a disc"), std::string::npos) << r.err;
+  EXPECT_EQ(simTool({"move", "F:", "printer", "--robot", "1"}).exitCode, 0);
+  EXPECT_EQ(simTool({"move", "printer1", "input"}).exitCode, 0);
   r = simTool({"show", "e:"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Disc " + inWriter + " in writer E:"), std::string::npos) << r.out;
@@ -131,12 +140,15 @@ TEST(SimTool, BadArgumentsAndHelp) {
         Case{{"add", "tray", "dvd-r", "3"}, 2}, Case{{"add", "input7", "dvd-r", "1"}, 1},
         Case{{"add", "input", "dvd-r", "51"}, 1},  // 50 more fit
         Case{{"show", "NOSUCHSERIAL"}, 1}, Case{{"show", "Q:"}, 1},
-        Case{{"fault", "set", "A=B", "1"}, 1}, Case{{"fault", "frob"}, 2}}) {
+        Case{{"fault", "set", "A=B", "1"}, 1}, Case{{"fault", "frob"}, 2},
+        Case{{"move", "input"}, 2}, Case{{"move", "tray", "E:"}, 2},
+        Case{{"move", "input", "E:", "--robot", "x"}, 2}, Case{{"move", "input", "Q:"}, 1},
+        Case{{"move", "output", "E:"}, 1}}) {
     const auto r = simTool(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << testing::PrintToString(c.args) << r.err;
   }
   EXPECT_EQ(World::open()->discCount(Place::inputBin(1, 1)), 100u);
-  for (const char* command : {"init", "status", "add", "show", "fault"}) {
+  for (const char* command : {"init", "status", "add", "show", "move", "fault"}) {
     const auto r = simTool({command, "--help"});
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_NE(r.out.find("usage: velmora-sim"), std::string::npos) << command;
@@ -153,16 +165,14 @@ TEST(SimTool, NoWorldGivesAClearError) {
 TEST(SimProcesses, TwoProcessesMovingAtOnceLoseNothing) {
   const auto serials = startWorld(6);
   const World world = *World::open();
-  std::vector<pid_t> pids;
+  std::vector<testenv::RunningProgram> movers;
   for (const char* seed : {"1", "2"}) {
-    const auto started =
-        plat::startProgram(SIM_MOVER, {"600", seed}, plat::Show::Hidden, plat::ExitWatch::Watched);
-    ASSERT_TRUE(started.started) << started.error;
-    pids.push_back(started.pid);
+    movers.emplace_back(SIM_MOVER, std::vector<std::string>{"600", seed});
+    ASSERT_TRUE(movers.back().started()) << movers.back().error();
   }
   // While they run, this process keeps counting: never more nor fewer discs.
   for (int i = 0; i < 50; ++i) EXPECT_EQ(world.allDiscs().size(), serials.size());
-  for (const pid_t pid : pids) EXPECT_EQ(plat::waitForExit(pid, std::chrono::seconds(120)), 0);
+  for (auto& mover : movers) EXPECT_EQ(mover.wait(std::chrono::seconds(120)), 0);
   expectIntact(world, serials);
 }
 
@@ -178,9 +188,8 @@ TEST(SimProcesses, KilledMidMoveLosesNothing) {
   };
   for (int round = 0; round < 20; ++round) {
     const auto before = layout();
-    const auto started = plat::startProgram(SIM_MOVER, {"-1", std::to_string(round)},
-                                            plat::Show::Hidden, plat::ExitWatch::Watched);
-    ASSERT_TRUE(started.started) << started.error;
+    testenv::RunningProgram mover(SIM_MOVER, {"-1", std::to_string(round)});
+    ASSERT_TRUE(mover.started()) << mover.error();
     // Once it is seen moving, let it go on for a random while, then kill it
     // wherever it is.
     ASSERT_TRUE(testenv::waitFor([&] { return layout() != before; }, std::chrono::seconds(60)));
@@ -189,8 +198,8 @@ TEST(SimProcesses, KilledMidMoveLosesNothing) {
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random));
     while (std::chrono::steady_clock::now() < until) {
     }
-    kill(started.pid, SIGKILL);
-    EXPECT_EQ(plat::waitForExit(started.pid, std::chrono::seconds(30)), -1);
+    mover.kill();
+    EXPECT_EQ(mover.exitCode(), -1);
     expectIntact(world, serials);
   }
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 using namespace plat;
 
@@ -79,4 +81,61 @@ TEST(core_text, CaseFoldingAndTrimAreAsciiOnly) {
   EXPECT_EQ(trim(" \t value x \t"), "value x");
   EXPECT_EQ(trim(" \t "), "");
   EXPECT_EQ(trim("\nkeep\n"), "\nkeep\n");
+}
+
+TEST(core_text, UpperCaseTouchesAsciiLettersOnly) {
+  EXPECT_EQ(upperCase("e:\\dvd-r Grüße 9z"), "E:\\DVD-R GRüßE 9Z");
+  EXPECT_EQ(upperAscii('q'), 'Q');
+  EXPECT_EQ(upperAscii('\xC3'), '\xC3');
+}
+
+TEST(core_text, NumbersAreWholeAndBoundedOrNotANumber) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {
+      {"42", 42},         {" 7\t", 7},
+      {"+3", 3},          {"-12", -12},
+      {"", std::nullopt}, {" ", {}},
+      {"12x", {}},        {"x12", {}},
+      {"1 2", {}},        {"+-1", {}},
+      {"--1", {}},        {"2147483647", 2147483647},
+      {"2147483648", {}}, {"-2147483648", INT32_MIN},
+      {"0x10", {}},       {"99999999999999999999999", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseNumber<int>(c.text), c.value) << c.text;
+
+  EXPECT_EQ(parseNumber<int>("150", 0, 100), std::nullopt);
+  EXPECT_EQ(parseNumber<int>("100", 0, 100), 100);
+  EXPECT_EQ(parseNumber<unsigned>("-1"), std::nullopt);
+  EXPECT_EQ(parseNumber<unsigned>("-0"), 0u);
+  EXPECT_EQ(parseNumber<std::uint32_t>("ffffffff", 0, UINT32_MAX, 16), 0xFFFFFFFFu);
+  EXPECT_EQ(parseNumber<long long>("-9223372036854775808"), INT64_MIN);
+}
+
+TEST(core_text, LeadingNumberIgnoresWhatFollowsTheDigits) {
+  EXPECT_EQ(leadingNumber<int>("12 copies"), 12);
+  EXPECT_EQ(leadingNumber<int>("  -3x"), -3);
+  EXPECT_EQ(leadingNumber<int>("copies 12"), std::nullopt);
+  EXPECT_EQ(leadingNumber<int>("3000000000"), std::nullopt);
+  EXPECT_EQ(leadingNumber<int>("5", 1, 4), std::nullopt);
+}
+
+TEST(core_text, FormatGrowsToTheWholeResult) {
+  EXPECT_EQ(format("[%s] %d%%", "E:", 40), "[E:] 40%");
+  const std::string long_(5000, 'x');
+  EXPECT_EQ(format("<%s>", long_.c_str()), "<" + long_ + ">");
+  EXPECT_EQ(format("%s", ""), "");
+}
+
+TEST(core_text, LogTimeStampIsTheSuitesFormat) {
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 7;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 1;
+  EXPECT_EQ(logTimeStamp(t), "2024-03-07 09:05:01");
+  EXPECT_EQ(logTimeStamp().size(), 19u);
 }

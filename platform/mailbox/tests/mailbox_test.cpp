@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/mailbox/wire.h"
+#include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
 namespace mb = plat::mailbox;
@@ -37,12 +38,13 @@ class mailbox_ipc : public ::testing::Test {
  protected:
   // Claims `caption` and collects what arrives on this (the main) thread.
   void listen(const std::string& caption) {
+    testenv::qtApp();
     mb::ClaimError error;
     auto claimed = mb::claim(caption, &error);
     ASSERT_TRUE(claimed) << error.message;
     receiver_ = std::make_unique<mb::Receiver>(std::move(*claimed));
     QObject::connect(receiver_.get(), &mb::Receiver::received, [this](quint32 kind, QByteArray b) {
-      if (QThread::currentThread() != app_.thread()) offThread_ = true;
+      if (QThread::currentThread() != testenv::qtApp().thread()) offThread_ = true;
       got_.push_back({kind, b});
     });
   }
@@ -90,10 +92,8 @@ class mailbox_ipc : public ::testing::Test {
     return std::string(head.data(), head.size()) + caption + payload;
   }
 
-  int argc_ = 1;
-  char name_[8] = "mailbox";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
+  void SetUp() override { testenv::qtApp(); }
+
   std::unique_ptr<mb::Receiver> receiver_;
   std::vector<Got> got_;
   bool offThread_ = false;

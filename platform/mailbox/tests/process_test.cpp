@@ -1,13 +1,7 @@
 // Mailboxes between processes: one winner per caption, a caption freed by a
 // killed owner, crossing sends, and the velmora-mbox tool's lines.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +13,9 @@
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
+#include "tests/support/listener.h"
+#include "tests/support/running_program.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace mb = plat::mailbox;
 namespace fs = std::filesystem;
@@ -29,53 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A started program, killed and reaped when the test lets go of it.
-class Child {
- public:
-  Child(const fs::path& program, const std::vector<std::string>& args, const fs::path& out = {}) {
-    std::vector<std::string> store{program.string()};
-    store.insert(store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!out.empty()) {
-      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                       0600);
-    }
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ > 0 && !code_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // The exit code (-1 for a signal) once the program has ended.
-  std::optional<int> poll() {
-    if (!code_ && pid_ > 0) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-    }
-    return code_;
-  }
-  std::optional<int> wait(std::chrono::milliseconds timeout = 60s) {
-    testenv::waitFor([&] { return poll().has_value(); }, timeout);
-    return poll();
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> code_;
-};
+using Child = testenv::RunningProgram;
 
 fs::path tool() { return testenv::program("velmora-mbox"); }
 
@@ -92,11 +40,11 @@ TEST(mailbox_process, ConcurrentClaimsHaveExactlyOneWinner) {
     const std::vector<std::string> args{"listen", caption, "--count", "1", "--timeout-ms", "60000"};
     Child a(tool(), args), b(tool(), args);
     // The loser ends at once with 2; the winner keeps the caption.
-    ASSERT_TRUE(testenv::waitFor([&] { return a.poll() || b.poll(); }, 60s));
-    Child& loser = a.poll() ? a : b;
-    Child& winner = a.poll() ? b : a;
-    EXPECT_EQ(loser.poll(), 2);
-    EXPECT_FALSE(winner.poll());
+    ASSERT_TRUE(testenv::waitFor([&] { return a.exitCode() || b.exitCode(); }, 60s));
+    Child& loser = a.exitCode() ? a : b;
+    Child& winner = a.exitCode() ? b : a;
+    EXPECT_EQ(loser.exitCode(), 2);
+    EXPECT_FALSE(winner.exitCode());
     ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption); }, 60s));
     EXPECT_EQ(mb::send(caption, 1000, plat::packNotify(plat::makeNotify("t", "", "", "", ""))),
               mb::SendResult::Delivered);
@@ -109,18 +57,12 @@ TEST(mailbox_process, CaptionOfAKilledOwnerCanBeClaimedAgain) {
   Child owner(tool(), {"listen", caption, "--timeout-ms", "120000"});
   ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption); }, 60s));
   EXPECT_FALSE(mb::claim(caption));
-  ::kill(owner.pid(), SIGKILL);
-  ASSERT_EQ(owner.wait(), -1);
+  owner.kill();
+  ASSERT_EQ(owner.exitCode(), -1);
 
   EXPECT_FALSE(mb::exists(caption));
-  int argc = 1;
-  char name[] = "t";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  mb::ClaimError error;
-  auto claimed = mb::claim(caption, &error);
-  ASSERT_TRUE(claimed) << error.message;
-  mb::Receiver receiver(std::move(*claimed));
+  testenv::Listener again(caption);
+  ASSERT_TRUE(again.claimed());
   EXPECT_EQ(mb::send(caption, 0, "--caller X --action Check"), mb::SendResult::Delivered);
 }
 

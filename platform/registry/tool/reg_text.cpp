@@ -1,7 +1,6 @@
 // Text forms of registry values for the command-line tool (see reg_text.h).
 #include "platform/registry/tool/reg_text.h"
 
-#include <charconv>
 
 #include "platform/core/text.h"
 
@@ -24,11 +23,9 @@ std::optional<std::uint32_t> parseDword(std::string_view text) {
     text.remove_prefix(2);
     base = 16;
   }
-  if (text.empty()) return std::nullopt;
-  std::uint32_t number = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number, base);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return number;
+  // Digits only: no blanks and no sign, as a value typed for the tool must be.
+  if (text.empty() || hexDigit(text.front()) < 0 || hexDigit(text.back()) < 0) return std::nullopt;
+  return plat::parseNumber<std::uint32_t>(text, 0, UINT32_MAX, base);
 }
 
 std::optional<std::string> parseHex(std::string_view text) {

@@ -8,15 +8,15 @@
 
 #include <filesystem>
 
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/registry/registry.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
+#include "suite/jobfile.h"
+#include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
-#include "tools/jobfile/jobfile.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -29,7 +29,7 @@ const std::string kRobot = "20240101000001";
 // manager is started and the robot stays offline.
 void addRobot() {
   auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                       std::string(frame::kRobotTreeKey) + "\\" + kRobot);
+                                       std::string(suite::kRobotTreeKey) + "\\" + kRobot);
   ASSERT_TRUE(key);
   key->setString("", "Robot One");
   key->setString("Model", "Ambrel 2");
@@ -74,7 +74,7 @@ TEST(KestrinProcess, InitRegistersAndEnds) {
   const auto run = secondStart({"-INIT"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const auto key = plat::RegistryKey::open(
-      plat::RegRoot::CurrentUser, std::string(frame::kApplicationsKey) + "\\Queue Manager");
+      plat::RegRoot::CurrentUser, std::string(suite::kApplicationsKey) + "\\Queue Manager");
   ASSERT_TRUE(key);
   EXPECT_EQ(fs::path(key->getString().value_or("")), testenv::program("Kestrin"));
   EXPECT_FALSE(plat::mailbox::exists("ZR_Spooler:", 1s));

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/suite_folders.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "queue/model/job_state_file.h"
+#include "suite/jobfile.h"
+#include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
-#include "tools/jobfile/jobfile.h"
 
 namespace fs = std::filesystem;
 using namespace kestrin;
@@ -24,7 +24,7 @@ const std::string kRobot = "20240101000001";
 
 void addRobotKey(const std::string& id, const std::string& name, const std::string& model) {
   auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
-                                       std::string(frame::kRobotTreeKey) + "\\" + id);
+                                       std::string(suite::kRobotTreeKey) + "\\" + id);
   ASSERT_TRUE(key);
   key->setString("", name);
   key->setString("Model", model);

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/suite_folders.h"
 #include "platform/registry/registry.h"
 #include "queue/model/queue_folder.h"
-#include "tools/jobfile/job.h"
+#include "suite/job.h"
+#include "suite/registry_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const std::string title = argc > 3 ? argv[3] : source.filename().string();
   std::string robotId = argc > 4 ? argv[4] : "";
   if (robotId.empty()) {
-    const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, frame::kRobotTreeKey);
+    const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
     const auto ids = tree ? tree->subkeyNames() : std::vector<std::string>{};
     if (ids.empty()) {
       std::fprintf(stderr, "no robot in the robot tree: is the robots manager running?\n");

@@ -1,4 +1,4 @@
-// Day log headers and the library log names.
+// The library log names of the tools.
 #include "tools/common/tool_env.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/files.h"
+#include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -24,31 +25,8 @@ std::string dayName() {
 }
 }  // namespace
 
-TEST(DayLog, AppendsUnderTodaysHeaderAndRestartsAStaleFile) {
-  const auto folder = tools::createSuiteFolders();
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "31"));
-  const auto file = folder / dayName() / "Testrel.log";
-  {
-    std::ofstream stale(file, std::ios::binary);
-    stale << "Create:19990101\r\n\r\nold line\r\n";
-  }
-  tools::DayLog log(folder, "Testrel.log", true);
-  log.write("first");
-  log.write("second");
-  const std::string text = slurp(file);
-  EXPECT_EQ(text.find("old line"), std::string::npos);
-  EXPECT_EQ(text.rfind("Create:", 0), 0u);
-  EXPECT_NE(text.find("\r\n\r\n"), std::string::npos);
-  EXPECT_NE(text.find(" first\r\n"), std::string::npos);
-  EXPECT_NE(text.find(" second\r\n"), std::string::npos);
-
-  tools::DayLog off(folder, "Off.log", false);
-  off.write("x");
-  EXPECT_FALSE(std::filesystem::exists(folder / dayName() / "Off.log"));
-}
-
 TEST(LibraryLog, NumberedLogSkipsTodaysFilesAndReplacesStaleOnes) {
-  const auto folder = tools::createSuiteFolders();
+  const auto folder = suite::createLogFolders();
   EXPECT_TRUE(tools::startNumberedLibraryLog(folder, "sbTrimbel", false).empty());
   const auto first = tools::startNumberedLibraryLog(folder, "sbTrimbel", true);
   EXPECT_EQ(first.filename(), "sbTrimbel001.log");

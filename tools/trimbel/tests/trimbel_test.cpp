@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "suite/jobfile.h"
 #include "tools/common/tests/tool_harness.h"
-#include "tools/jobfile/jobfile.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,81 @@
+// Drive letters and media: the drive map, media state, trays, volume labels
+// and free space. The drive map is the one source of drive letters: every
+// program and library that turns a letter into a drive asks it (the burning
+// library's identifyDrive included).
+//
+// The suite names drives by letter ("E:") in records, commands and job files.
+// The drive map gives each letter a kind, a device and the folder where a data
+// disc in it shows its files. Its sources, in order:
+//   1. $XDG_CONFIG_HOME/velmora/drives.ini, one section per letter:
+//        [E]  Kind=optical  Device=/dev/sr0  Product=VENDOR MODEL  Mount=/media/cdrom
+//        [D]  Kind=fixed    Folder=/srv/discs
+//      (a letter listed here is never taken from the simulated world);
+//   2. the writers of the simulated world (kind optical, device "sim:E",
+//      product "VENDOR PRODUCT", folder: the world's view folder of the drive);
+//   3. C:, a fixed drive on the home folder, unless 1 names C.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drives {
+
+enum class DriveKind { Optical, Fixed };
+
+enum class MediaState { NoDevice, NoDisc, TrayOpen, DiscPresent };
+
+struct DriveInfo {
+  char letter = 0;  // 'A'..'Z'
+  DriveKind kind = DriveKind::Fixed;
+  // "sim:E" for a simulated writer, a block device such as "/dev/sr0" for a
+  // real drive, empty for a fixed drive.
+  std::string device;
+  std::string productName;       // vendor and model, "VENDOR MODEL"
+  std::filesystem::path folder;  // where a data disc shows its files / a fixed drive's root
+  bool simulated() const { return device.rfind("sim:", 0) == 0; }
+};
+
+class DriveMap {
+ public:
+  // Reads drives.ini and the simulated world now.
+  static DriveMap load();
+
+  const std::vector<DriveInfo>& drives() const { return drives_; }
+  // The drive of that letter (any case); a text such as "E:" or "e:\\dir"
+  // names its first character.
+  const DriveInfo* find(char letter) const;
+  const DriveInfo* find(std::string_view drivePath) const;
+  bool isOptical(char letter) const;
+
+ private:
+  std::vector<DriveInfo> drives_;
+};
+
+// The letter a drive text names ("E:", "e:\\x" -> 'E'); 0 when it names none.
+char driveLetterOf(std::string_view drivePath);
+
+// Media state of the drive; NoDevice for a letter that is not an optical
+// drive. Never closes a tray.
+MediaState mediaState(char letter);
+
+enum class EjectResult {
+  Failed,       // no such drive, or the device refused
+  Moved,        // the tray opened
+  AlreadyOpen,  // nothing to move
+};
+EjectResult ejectTray(char letter, std::string* error = nullptr);
+bool closeTray(char letter, std::string* error = nullptr);
+
+// Volume label of the disc in an optical drive (empty when it has none);
+// nothing when there is no readable disc.
+std::optional<std::string> volumeLabel(char letter);
+
+// Free bytes: for a fixed drive, of its file system; for an optical drive,
+// of the disc in it (what can still be written). Nothing when unknown.
+std::optional<std::uint64_t> driveFreeSpace(char letter);
+
+}  // namespace drives

@@ -1,0 +1,87 @@
+// Optical drives that are writers of the simulated world: the disc and tray
+// of drives/<L>/ in the world folder stand for the drive's media.
+#include <optional>
+
+#include "devices/drives/backends.h"
+#include "devices/sim/world.h"
+
+namespace drives::detail {
+namespace {
+
+std::optional<sim::World> openWorld(std::string* error = nullptr) {
+  return sim::World::open(error);
+}
+
+// A drive with the "DriveSilent.<L>" fault never reports its disc.
+bool silent(const sim::World& world, char letter) {
+  const auto value = world.fault(std::string(sim::faults::kDriveSilent) + letter);
+  return value && !value->empty() && *value != "0";
+}
+
+std::optional<sim::Medium> mediumIn(const sim::World& world, char letter) {
+  if (world.driveState(letter) != sim::DriveState::DiscPresent || silent(world, letter)) {
+    return std::nullopt;
+  }
+  const auto disc = world.topDisc(sim::Place::writer(letter));
+  if (!disc) return std::nullopt;
+  return sim::readMedium(disc->folder);
+}
+
+}  // namespace
+
+MediaState simMediaState(char letter) {
+  const auto world = openWorld();
+  if (!world) return MediaState::NoDevice;
+  switch (world->driveState(letter)) {
+    case sim::DriveState::NoDevice:
+      return MediaState::NoDevice;
+    case sim::DriveState::NoDisc:
+      return MediaState::NoDisc;
+    case sim::DriveState::TrayOpen:
+      return MediaState::TrayOpen;
+    case sim::DriveState::DiscPresent:
+      return silent(*world, letter) ? MediaState::NoDisc : MediaState::DiscPresent;
+  }
+  return MediaState::NoDevice;
+}
+
+EjectResult simEject(char letter, std::string* error) {
+  const auto world = openWorld(error);
+  if (!world) return EjectResult::Failed;
+  if (!world->writer(letter)) {
+    if (error) *error = std::string("no drive ") + letter + ":";
+    return EjectResult::Failed;
+  }
+  if (world->trayOpen(letter)) return EjectResult::AlreadyOpen;
+  return world->setTrayOpen(letter, true, error) ? EjectResult::Moved : EjectResult::Failed;
+}
+
+bool simClose(char letter, std::string* error) {
+  const auto world = openWorld(error);
+  return world && world->setTrayOpen(letter, false, error);
+}
+
+std::optional<std::string> simVolumeLabel(char letter) {
+  const auto world = openWorld();
+  if (!world) return std::nullopt;
+  const auto medium = mediumIn(*world, letter);
+  if (!medium) return std::nullopt;
+  return medium->volumeLabel;
+}
+
+std::optional<std::uint64_t> simFreeBytes(char letter) {
+  const auto world = openWorld();
+  if (!world) return std::nullopt;
+  const auto medium = mediumIn(*world, letter);
+  if (!medium) return std::nullopt;
+  return medium->freeBytes();
+}
+
+std::string simDiscIdentity(char letter) {
+  const auto world = openWorld();
+  if (!world || world->driveState(letter) != sim::DriveState::DiscPresent) return {};
+  const auto disc = world->topDisc(sim::Place::writer(letter));
+  return disc ? disc->serial : std::string();
+}
+
+}  // namespace drives::detail

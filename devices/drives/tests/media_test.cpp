@@ -1,0 +1,180 @@
+// Tests of the drive map, media state and media events on a simulated world.
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <vector>
+
+#include "devices/drives/drives.h"
+#include "devices/drives/media_events.h"
+#include "devices/sim/world.h"
+#include "platform/core/files.h"
+#include "tests/support/listener.h"
+#include "tests/support/sim_world.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using namespace drives;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A fresh default world (writers E: and F:) with a blank DVD-R under a
+// recorded DVD-ROM labelled "HOLIDAY" in input bin 1: the first load takes
+// the recorded disc, the second the blank one.
+sim::World makeWorld() {
+  sim::World world = testenv::freshWorld();
+  testenv::addBlankDiscs(world, 1, "dvd-r");
+  sim::Medium recorded = sim::Medium::recordedDisc(*sim::discTypeByName("dvd-rom"), 1000);
+  recorded.volumeLabel = "HOLIDAY";
+  EXPECT_TRUE(world.addDisc(testenv::kInputBin, recorded));
+  return world;
+}
+
+using testenv::loadWriter;
+
+struct Event {
+  bool arrival;
+  quint32 mask;
+  bool onMainThread;
+  bool operator==(const Event&) const = default;
+};
+
+// Collects the events of a MediaEvents object and waits for them while
+// running the event loop.
+class Recorder {
+ public:
+  Recorder() {
+    QObject::connect(&events_, &MediaEvents::volumeArrived, [this](quint32 mask) {
+      got_.push_back({true, mask, QThread::currentThread() == testenv::qtApp().thread()});
+    });
+    QObject::connect(&events_, &MediaEvents::volumeRemoved, [this](quint32 mask) {
+      got_.push_back({false, mask, QThread::currentThread() == testenv::qtApp().thread()});
+    });
+  }
+  bool waitForCount(std::size_t n) {
+    return testenv::waitFor(
+        [&] {
+          testenv::pumpEvents();
+          return got_.size() >= n;
+        },
+        30s);
+  }
+  const std::vector<Event>& got() const { return got_; }
+
+ private:
+  MediaEvents events_;
+  std::vector<Event> got_;
+};
+
+}  // namespace
+
+TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
+  makeWorld();
+  DriveMap map = DriveMap::load();
+  ASSERT_NE(map.find('E'), nullptr);
+  EXPECT_EQ(map.find("e:\\some\\dir"), map.find('E'));
+  EXPECT_TRUE(map.find('E')->simulated());
+  EXPECT_EQ(map.find('E')->productName, "VELMORA SIM-DVDRW");
+  EXPECT_EQ(map.find('F')->folder, sim::World::open()->viewFolder('F'));
+  EXPECT_TRUE(map.isOptical('f'));
+  EXPECT_FALSE(map.isOptical('C'));
+  EXPECT_EQ(map.find('C')->kind, DriveKind::Fixed);
+  EXPECT_EQ(map.find('G'), nullptr);
+  EXPECT_EQ(map.find(""), nullptr);
+
+  // drives.ini takes a letter from the world, adds drives, and its
+  // unusable sections are left out.
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[E:]\nKind=optical\nDevice=/dev/no-such-sr\nProduct=ACME DW-1\n"
+                                  "Mount=/media/acme\n"
+                                  "[D]\nKind=fixed\nFolder=" +
+                                      testenv::root().string() +
+                                      "\n"
+                                      "[H]\nKind=optical\nDevice=sim:F\n"
+                                      "[Z]\nKind=floppy\nFolder=/\n"
+                                      "[Drive]\nKind=fixed\nFolder=/\n"));
+  map = DriveMap::load();
+  ASSERT_NE(map.find('E'), nullptr);
+  EXPECT_FALSE(map.find('E')->simulated());
+  EXPECT_EQ(map.find('E')->device, "/dev/no-such-sr");
+  EXPECT_EQ(map.find('E')->folder, "/media/acme");
+  EXPECT_EQ(map.find('D')->folder, testenv::root());
+  EXPECT_EQ(map.find('H'), nullptr);
+  EXPECT_EQ(map.find('Z'), nullptr);
+  EXPECT_TRUE(map.find('F')->simulated());
+  // A real drive whose device is missing has no media.
+  EXPECT_EQ(mediaState('E'), MediaState::NoDevice);
+  EXPECT_EQ(ejectTray('E'), EjectResult::Failed);
+  EXPECT_GT(driveFreeSpace('D').value_or(0), 0u);
+}
+
+TEST(drives_media, StateTrayLabelAndFreeSpaceOfSimulatedDrives) {
+  const sim::World world = makeWorld();
+  EXPECT_EQ(mediaState('E'), MediaState::NoDisc);
+  EXPECT_EQ(mediaState('G'), MediaState::NoDevice);
+  EXPECT_EQ(mediaState('C'), MediaState::NoDevice);  // not an optical drive
+  EXPECT_FALSE(volumeLabel('E').has_value());
+
+  loadWriter(world, 'E');  // the recorded disc
+  loadWriter(world, 'F');  // the blank disc
+  EXPECT_EQ(mediaState('e'), MediaState::DiscPresent);
+  EXPECT_EQ(volumeLabel('E'), "HOLIDAY");
+  EXPECT_EQ(driveFreeSpace('E'), 0u);  // closed
+  EXPECT_EQ(volumeLabel('F'), "");
+  EXPECT_EQ(driveFreeSpace('F'),
+            std::uint64_t{sim::discTypeCapacity(*sim::discTypeByName("dvd-r"))} * 2048);
+  EXPECT_GT(driveFreeSpace('C').value_or(0), 0u);
+
+  std::string error;
+  EXPECT_EQ(ejectTray('E', &error), EjectResult::Moved) << error;
+  EXPECT_EQ(mediaState('E'), MediaState::TrayOpen);
+  EXPECT_FALSE(volumeLabel('E').has_value());
+  EXPECT_EQ(ejectTray('E'), EjectResult::AlreadyOpen);
+  EXPECT_TRUE(closeTray('E', &error)) << error;
+  EXPECT_EQ(mediaState('E'), MediaState::DiscPresent);
+  EXPECT_EQ(ejectTray('G', &error), EjectResult::Failed);
+  EXPECT_FALSE(closeTray('C'));
+
+  // A drive that never reports its disc shows none.
+  ASSERT_TRUE(world.setFault("DriveSilent.E", "1"));
+  EXPECT_EQ(mediaState('E'), MediaState::NoDisc);
+  EXPECT_FALSE(volumeLabel('E').has_value());
+  EXPECT_EQ(mediaState('F'), MediaState::DiscPresent);
+}
+
+TEST(drives_media, EventsFollowDiscsAndTraysOnTheMainThread) {
+  testenv::qtApp();
+  const sim::World world = makeWorld();
+  loadWriter(world, 'F');  // present before the watch starts: no event
+  Recorder recorder;
+  const quint32 e = 1u << 4, f = 1u << 5;
+
+  loadWriter(world, 'E');
+  ASSERT_TRUE(recorder.waitForCount(1));
+  ASSERT_TRUE(ejectTray('E') == EjectResult::Moved);
+  ASSERT_TRUE(recorder.waitForCount(2));
+  ASSERT_TRUE(closeTray('E'));
+  ASSERT_TRUE(recorder.waitForCount(3));
+  ASSERT_EQ(world.move(sim::Place::writer('F'), sim::Place::outputBin(1, 1)), sim::MoveResult::Ok);
+  ASSERT_TRUE(recorder.waitForCount(4));
+  EXPECT_EQ(
+      recorder.got(),
+      (std::vector<Event>{{true, e, true}, {false, e, true}, {true, e, true}, {false, f, true}}));
+  EXPECT_EQ(MediaEvents::unitMask('A'), 1u);
+  EXPECT_EQ(MediaEvents::unitMask('z'), 1u << 25);
+  EXPECT_EQ(MediaEvents::unitMask(':'), 0u);
+}
+
+TEST(drives_media, DiscLoadedByAnotherProcessArrives) {
+  testenv::qtApp();
+  makeWorld();
+  Recorder recorder;
+  const auto sim = testenv::program("velmora-sim");
+  const auto loaded = testenv::run(sim, {"move", "input", "F:"});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  ASSERT_TRUE(recorder.waitForCount(1));
+  const auto unloaded = testenv::run(sim, {"move", "F:", "output"});
+  ASSERT_EQ(unloaded.exitCode, 0) << unloaded.err;
+  ASSERT_TRUE(recorder.waitForCount(2));
+  EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, 1u << 5, true}, {false, 1u << 5, true}}));
+}

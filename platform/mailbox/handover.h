@@ -1,0 +1,37 @@
+// The single-instance step of a program's start: own a caption, or hand the
+// start's request to the program that owns it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/mailbox/mailbox.h"
+
+namespace plat::mailbox {
+
+struct ClaimOrHandOver {
+  enum class Outcome {
+    Claimed,         // `claim` holds the caption: this start is the instance
+    HandedOver,      // the running instance took the record
+    HandOverFailed,  // an instance owns the caption but did not take the record
+    ClaimFailed,     // the caption cannot be claimed at all (bad caption, no folder)
+  };
+  Outcome outcome = Outcome::ClaimFailed;
+  std::optional<Claim> claim;
+  std::string error;  // why, when the outcome is a failure
+};
+
+// Claims `caption`; when another process owns it, sends it `record` as a
+// message of `kind` instead. An owner may be passing its caption on at that
+// very moment (a start that hands over to its window program, or an owner
+// that is ending), which cuts a hand-over off undelivered: such a hand-over
+// is tried again, claim first, until `timeout` has passed. A send that timed
+// out ends the tries, so the owner never gets the record twice.
+ClaimOrHandOver claimOrHandOver(std::string_view caption, std::uint32_t kind,
+                                std::string_view record,
+                                std::chrono::milliseconds timeout = defaultSendTimeout());
+
+}  // namespace plat::mailbox

@@ -1,0 +1,81 @@
+// The job types and their key sets: one `Job` holds everything any job type
+// writes, and jobLines() emits the lines of one job type in the order and with
+// the conditions that the readers (queue manager, data burner, front ends)
+// expect. Payload lines (DATA, AUDIOPATH, IMAGEFILE) come last.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "suite/jobfile.h"
+
+namespace jobfile {
+
+enum class JobKind {
+  BurnData,     // data disc, queued ("Burn Data")
+  DataToImage,  // data to image, a tool job for the data burner ("Burn Data")
+  BurnImage,    // image to disc ("Burn Image")
+  CopyDisc,     // disc copy ("Copy Disc")
+  CopyAudioCD,  // audio disc copy ("Copy Audio CD")
+  BurnAudio,    // audio CD ("Burn Audio")
+};
+
+// The JOBTYPE text of a kind.
+const char* jobTypeText(JobKind kind);
+
+enum class Emulation { Off, EmulateOnly, EmulateBeforeBurning };
+
+// One DATA line: a file (source path set) or an empty folder (source empty).
+// The disc path joins the folder names and the entry's own name with '/'.
+struct DataEntry {
+  std::string discPath;
+  std::string sourcePath;
+};
+
+// One AUDIOPATH line: the file path, and for an audio CD the track's artist
+// and title (written "path|artist|title"); a disc copy writes the path alone.
+struct AudioTrack {
+  std::string path;
+  std::string artist;
+  std::string title;
+};
+
+struct Job {
+  std::string autoloader;
+  std::string clientId;
+  std::string jobTitle;
+  int priority = 5;
+  std::string disc;        // "CD", "DVD", "DVD DL", "BD", "BD DL", "BD XL"
+  std::string fileSystem;  // "ISO9660", "ISO9660 JOLIET", "UDF"
+  int copies = 1;
+  int timeout = 45;
+  std::string speed;
+  std::string label;
+  std::optional<std::string> printLabel;  // present exactly when printing
+  std::optional<int> quality;             // written only with printLabel
+  std::vector<std::string> fieldTexts;    // written only with printLabel
+  bool autoErase = false;
+  Emulation emulation = Emulation::Off;
+  bool verify = false;
+  bool cdGapless = false;
+  bool cdText = false;
+  std::string audioArtist;
+  std::string audioTitle;
+  std::vector<AudioTrack> audioTracks;
+  std::string imageFile;
+  std::vector<DataEntry> data;
+};
+
+// The lines of `job` for `kind`; nothing when a value cannot travel in a job
+// file line (CR or LF anywhere, '<' in a DATA path, '|' in an audio CD's track
+// fields): such an entry is refused with `error` naming it, never cut.
+std::optional<std::vector<Line>> jobLines(const Job& job, JobKind kind,
+                                          std::string* error = nullptr);
+
+// jobLines() then save(): false (and no file) when either refuses.
+bool writeJob(const std::filesystem::path& path, const Job& job, JobKind kind,
+              std::string* error = nullptr);
+
+}  // namespace jobfile

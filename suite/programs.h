@@ -1,0 +1,38 @@
+// The suite's programs: their registration entries, mailbox captions,
+// versions and the sender names their records carry.
+#pragma once
+
+#include <string_view>
+
+namespace suite {
+
+// One GUI program's registration and mailbox caption.
+struct AppInfo {
+  const char* program;      // executable name, e.g. "Tandrel"
+  const char* appKey;       // subkey of Applications, also the "Title" value
+  const char* type;         // "Jobs", "Tools" or "Bonus"
+  const char* version;      // e.g. "3.5.0.1"
+  const char* title;        // application title
+  const char* defaultText;  // the launcher's description
+  const char* caption;      // mailbox caption, or its prefix when numbered
+  bool numberedCaption;     // prefix followed by the first free number
+};
+
+// The entry of a GUI program by executable name (case-insensitive), or null.
+const AppInfo* findApp(std::string_view program);
+
+// The queue manager's fixed mailbox caption.
+inline constexpr const char* kQueueManagerCaption = "ZR_Spooler:";
+
+// The robots manager: its mailbox (and main window) caption and version.
+inline constexpr const char* kRobotManagerCaption = "ZR Robot Manager:";
+inline constexpr const char* kHarnelVersion = "2.9.9.7";
+
+// The worker tools: version texts of their logs, and the sender names of
+// their records.
+inline constexpr const char* kTestrelVersion = "Version 3.1.3.4";
+inline constexpr const char* kTestrelSender = "Testrel";
+inline constexpr const char* kTrimbelVersion = "Version 3.2.1.1";
+inline constexpr const char* kTrimbelSender = "Trimbor";
+
+}  // namespace suite

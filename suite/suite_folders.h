@@ -1,0 +1,29 @@
+// The suite's fixed folders under the user's documents folder.
+#pragma once
+
+#include <filesystem>
+
+namespace suite {
+
+struct SuiteFolders {
+  std::filesystem::path documents;  // the user's documents folder
+  std::filesystem::path maker;      // <Documents>/Velmora Systems
+  std::filesystem::path temp;       // <Documents>/Velmora Systems/Temp
+  std::filesystem::path log;        // <Documents>/Velmora Systems/ZRLOG
+  std::filesystem::path myJobs;     // <Documents>/Velmora Systems/Orvane Pro 3/My Jobs
+  std::filesystem::path queue;      // <Documents>/Velmora Systems/Temp/Orvane Pro 3/Queue
+  std::filesystem::path history;    // the queue folder's "History"
+};
+
+// The folders, computed from the documents folder; nothing is created.
+SuiteFolders suiteFolders();
+
+// Creates the temporary folder and returns it.
+std::filesystem::path makeTempFolder();
+
+// Creates "Velmora Systems", its "Temp", the log folder "ZRLOG" and the day
+// folders "01" to "31" of the day logs; returns the log folder. Failures are
+// ignored: a log then simply finds no folder.
+std::filesystem::path createLogFolders();
+
+}  // namespace suite

@@ -1,0 +1,94 @@
+// The day-folder diagnostic log.
+#include "suite/day_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/files.h"
+#include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
+
+namespace fs = std::filesystem;
+using namespace suite;
+
+namespace {
+
+std::tm at(int year, int month, int day, int h, int m, int s) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = h;
+  t.tm_min = m;
+  t.tm_sec = s;
+  return t;
+}
+
+void setDebug(std::uint32_t value) {
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, kMakerKey)->setDword("Debug", value);
+}
+
+}  // namespace
+
+TEST(DayLog, WritesHeaderAndLinesWhenDebugIsSet) {
+  setDebug(1);
+  fs::path folder;
+  ASSERT_TRUE(InitLog(&folder));
+  EXPECT_EQ(folder, plat::documentsFolder() / "Velmora Systems" / "ZRLOG");
+  EXPECT_TRUE(fs::is_directory(folder / "01"));
+  EXPECT_TRUE(fs::is_directory(folder / "31"));
+  EXPECT_TRUE(fs::is_directory(plat::documentsFolder() / "Velmora Systems" / "Temp"));
+
+  WriteLogLineAt("Application started Version 3.5.0.1", "Tandrel.log", at(2024, 3, 5, 7, 8, 9));
+  WriteLogLineAt("", "Tandrel.log", at(2024, 3, 5, 7, 8, 10));
+  EXPECT_EQ(plat::readFile(folder / "05" / "Tandrel.log").value_or(""),
+            "Create:20240305\r\n\r\n"
+            "2024-03-05 07:08:09 Application started Version 3.5.0.1\r\n"
+            "2024-03-05 07:08:10 \r\n");
+
+  // The same day folder a month later starts afresh.
+  WriteLogLineAt("next month", "Tandrel.log", at(2024, 4, 5, 1, 2, 3));
+  EXPECT_EQ(plat::readFile(folder / "05" / "Tandrel.log").value_or(""),
+            "Create:20240405\r\n\r\n2024-04-05 01:02:03 next month\r\n");
+
+  // An overlong message is cut, never overruns; a path as file name is refused.
+  WriteLogLineAt(std::string(5000, 'x'), "Long.log", at(2024, 4, 6, 0, 0, 0));
+  const auto longLog = plat::readFile(folder / "06" / "Long.log").value_or("");
+  EXPECT_EQ(longLog.size(),
+            std::string("Create:20240406\r\n\r\n2024-04-06 00:00:00 \r\n").size() + kMaxLogLine);
+  WriteLogLineAt("escape", "../../escape.log", at(2024, 4, 6, 0, 0, 0));
+  EXPECT_FALSE(fs::exists(folder / "escape.log"));
+}
+
+TEST(DayLog, NothingWhenDebugIsOffOrMissing) {
+  for (int variant = 0; variant < 2; ++variant) {
+    if (variant == 1) setDebug(0);
+    fs::path folder;
+    EXPECT_FALSE(InitLog(&folder));
+    EXPECT_TRUE(fs::is_directory(folder / "05"));  // folders are made all the same
+    WriteLogLineAt("line", "Tandrel.log", at(2024, 3, 5, 7, 8, 9));
+    EXPECT_FALSE(fs::exists(folder / "05" / "Tandrel.log"));
+  }
+}
+
+// A worker tool's own log: the same file format, its own file and switch.
+TEST(DayLog, AToolsLogWritesTodaysFileUntilSwitchedOff) {
+  const fs::path folder = createLogFolders();
+  const std::tm day = at(2024, 3, 5, 7, 8, 9);
+  std::ofstream(folder / "05" / "Testrel.log", std::ios::binary)
+      << "Create:19990105\r\n\r\nold\r\n";
+  DayLog log(folder, "Testrel.log", true);
+  log.writeAt("first\nsecond line", day);
+  log.writeAt("third", day);
+  EXPECT_EQ(plat::readFile(folder / "05" / "Testrel.log").value_or(""),
+            "Create:20240305\r\n\r\n"
+            "2024-03-05 07:08:09 first\r\nsecond line\r\n"
+            "2024-03-05 07:08:09 third\r\n");
+
+  DayLog off(folder, "Off.log", false);
+  off.writeAt("x", day);
+  EXPECT_FALSE(fs::exists(folder / "05" / "Off.log"));
+}

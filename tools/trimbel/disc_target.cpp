@@ -1,0 +1,251 @@
+// The data burner's disc target (see disc_target.h).
+#include "tools/trimbel/disc_target.h"
+
+#include "platform/core/text.h"
+#include "tools/common/disc_probe.h"
+
+namespace trimbel {
+namespace {
+
+// Write speeds in KB/s by speed label and disc class.
+std::uint32_t writeSpeed(const std::string& label, const tools::DiscRecord& disc) {
+  struct Row {
+    const char* label;
+    std::uint32_t kbs;
+  };
+  static const Row kCd[] = {{"1.0x", 176},   {"2.0x", 353},   {"2.2x", 387},   {"3.0x", 528},
+                            {"4.0x", 706},   {"6.0x", 1056},  {"8.0x", 1400},  {"10.0x", 1760},
+                            {"12.0x", 2112}, {"16.0x", 2800}, {"20.0x", 3250}, {"24.0x", 4224},
+                            {"32.0x", 5632}, {"36.0x", 6336}, {"40.0x", 7040}, {"44.0x", 7744},
+                            {"48.0x", 8448}, {"52.0x", 9152}};
+  static const Row kDvd[] = {{"1.0x", 1385},   {"2.0x", 2770},   {"2.4x", 3324},
+                             {"3.0x", 4155},   {"4.0x", 5540},   {"5.0x", 6925},
+                             {"6.0x", 8310},   {"8.0x", 11080},  {"12.0x", 16620},
+                             {"16.0x", 22160}, {"18.0x", 24930}, {"20.0x", 27700}};
+  static const Row kBd[] = {{"1.0x", 4495}, {"2.0x", 8991}};
+  auto find = [&](const auto& rows, std::uint32_t fallback) {
+    for (const auto& row : rows) {
+      if (label == row.label) return row.kbs;
+    }
+    return fallback;
+  };
+  if (disc.cdClass) return find(kCd, burn::kMaxSpeed);
+  if (disc.dvdClass) return find(kDvd, 22160);
+  if (disc.bdClass) return find(kBd, burn::kMaxSpeed);
+  return burn::kMaxSpeed;
+}
+
+// The data burner's class code of the disc in the drive.
+int discClassCode(const tools::DiscRecord& disc) {
+  switch (tools::discClassOf(disc.discType)) {
+    case tools::DiscClass::CD:
+      return 0;
+    case tools::DiscClass::DVD:
+      return 1;
+    case tools::DiscClass::BD: {
+      const std::uint64_t total = disc.usedSpace + disc.freeSpace;
+      return total <= 35'000'000'000ull ? 3 : total <= 75'000'000'000ull ? 4 : 5;
+    }
+    case tools::DiscClass::None:
+      break;
+  }
+  return (disc.discType >= 10 && disc.discType <= 12) ? 0 : 255;
+}
+
+// The burn of one disc: the device object and the state of its passes.
+class DiscBurner {
+ public:
+  explicit DiscBurner(BurnerRun& run) : run_(run) {}
+
+  Outcome burn() {
+    testWrite_ = run_.job.testWrite;
+    std::string failure;
+    if (!pass(failure)) return {false, failure};
+    if (run_.job.testWrite && run_.job.realWrite) {
+      // The test pass succeeded: prepare, build and burn again for real.
+      testWrite_ = false;
+      if (!pass(failure)) return {false, failure};
+    }
+    return {true, "100"};
+  }
+
+ private:
+  // One pass: the checks, the tree and the write; the failure class on
+  // false.
+  bool pass(std::string& failure) {
+    if (!prepare(failure)) return false;
+    FileTree tree;
+    if (!buildTree(run_, tree)) {
+      releaseDevice();
+      failure = "Source";
+      return false;
+    }
+    return burnTree(tree, failure);
+  }
+
+  void onEvent(int event, std::uint64_t total, std::uint64_t done) {
+    const int percent = total ? static_cast<int>(done * 100 / total) : 0;
+    switch (event) {
+      case burn::kEventReadProgress:
+        if (percent != lastReadPercent_) {
+          lastReadPercent_ = percent;
+          run_.reporter.send("Progress", std::to_string(percent));
+        }
+        break;
+      case burn::kEventWriteProgress:
+        run_.reporter.setPercent(percent);
+        break;
+      case burn::kEventCacheFull:
+      case burn::kEventWriteBegin:
+        run_.reporter.send("Start", "");
+        break;
+      case burn::kEventWriteEnd:
+        run_.reporter.send("Progress", "100");
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The probe and the checks before writing; the failure class on false.
+  bool prepare(std::string& failure) {
+    const char letter = plat::upperAscii(run_.line.target[0]);
+    disc_ = {};
+    disc_.driveText = std::string(1, letter) + ":";
+    run_.trace(disc_.driveText);
+    const auto identity = burn::identifyDrive(letter);
+    if (!identity.optical) {
+      run_.log.write("The target " + disc_.driveText + " is not a CD/DVD drive");
+      failure = "Target";
+      return false;
+    }
+    if (!tools::getTestrel(run_.library, disc_)) {
+      const std::string text =
+          "Failed to initialise drive " + disc_.driveText.substr(0, 1) + ": " + identity.kernelName;
+      run_.reporter.sendText(text);
+      run_.log.write("Failed to call StarBurn_CdvdBurnerGrabber_CreateEx(....) in drive " +
+                     disc_.driveText + " " + identity.kernelName);
+      failure = "Not blank";
+      return false;
+    }
+    const int discClass = discClassCode(disc_);
+    if (run_.job.discClass >= 3 && run_.job.discClass <= 5 && discClass != run_.job.discClass) {
+      run_.trace("Disc is NOT " + run_.job.discText);
+      failure = "Disc";
+      return false;
+    }
+    if (!disc_.blank) {
+      run_.trace("Disc is NOT empty");
+      failure = "Not blank";
+      return false;
+    }
+    run_.trace("Disc is empty");
+    run_.reporter.setAction("Preparing");
+    burn::Result opened;
+    device_ = run_.library.createDevice(
+        identity.kernelName,
+        [this](int event, std::uint64_t total, std::uint64_t done) { onEvent(event, total, done); },
+        &opened);
+    if (!device_) return fail(failure, "System", opened);
+    if (auto r = device_->lock(); !r) return fail(failure, "System", r);
+    if (run_.job.fileSystem != trimbel::kUdf) {
+      burn::DeviceInformation info;
+      device_->deviceInformation(info);
+      run_.trace("l__ULONG__BufferSizeInUCHARs = " + std::to_string(info.bufferSize));
+      burn::WriteModes modes;
+      burn::MediaFormats formats;
+      if (auto r = device_->supportedWriteModes(modes); !r) return fail(failure, "Disc", r);
+      if (auto r = device_->supportedMediaFormats(formats); !r) return fail(failure, "Disc", r);
+    }
+    if (auto r = device_->testUnitReady(); !r) return fail(failure, "System", r);
+    bool enabled = false, supported = false;
+    if (auto r = device_->bufferUnderrunProtection(enabled, supported); !r) {
+      return fail(failure, "System", r);
+    }
+    if (supported) {
+      if (auto r = device_->setBufferUnderrunProtection(true); !r)
+        return fail(failure, "System", r);
+    }
+    if (auto r = device_->setSpeeds(burn::kMaxSpeed, writeSpeed(run_.line.speed, disc_)); !r) {
+      return fail(failure, "System", r);
+    }
+    burn::Speeds speeds;
+    device_->speeds(speeds);
+    if (auto r = device_->trackInformation(burn::kInvisibleTrack, disc_.track); !r) {
+      return fail(failure, "Disc", r);
+    }
+    if (auto r = device_->discInformation(disc_.disc); !r) return fail(failure, "Disc", r);
+    if (auto r = device_->sendOpc(); !r) return fail(failure, "System", r);
+    run_.reporter.setAction(testWrite_ ? "Emulating" : "Burning");
+    return true;
+  }
+
+  bool fail(std::string& failure, const char* cls, const burn::Result& r) {
+    run_.trace("Cann't PrepareBurnTheDisc");
+    run_.log.write("Cann't PrepareBurnTheDisc: " + r.message());
+    failure = cls;
+    releaseDevice();
+    return false;
+  }
+
+  void releaseDevice() {
+    if (device_) device_->release();
+    device_.reset();
+  }
+
+  // Writes the tree; true when written (and verified when asked).
+  bool burnTree(trimbel::FileTree& tree, std::string& failure) {
+    run_.trace("1.1.0.1 StarBurn_CdvdBurnerGrabber_TrackAtOnceFromTree() UDF\n");
+    trimbel::ImageStream stream(*tree.image);
+    std::uint64_t free = 0;
+    if (device_->discFreeSpace(free) && tree.image->size() > free) {
+      run_.trace("-------- ERROR ----------");
+      run_.log.write("The job's " + std::to_string(tree.image->size()) +
+                     " bytes do not fit the disc's " + std::to_string(free) + " free bytes");
+      failure = "Disc";
+      releaseDevice();
+      return false;
+    }
+    burn::Result written = device_->trackAtOnceFromTree(stream, testWrite_);
+    if (written && !testWrite_) written = device_->closeSession();
+    run_.trace(" ExceptionNumber Error Code: " +
+               std::to_string(static_cast<int>(written.status())));
+    if (!written) {
+      run_.trace("-------- ERROR ----------");
+      run_.log.write("The write failed: " + written.message());
+      failure = written.status() == burn::Status::ReadFailed ? "Source" : "Disc";
+      releaseDevice();
+      return false;
+    }
+    if (testWrite_) {
+      releaseDevice();
+      return true;
+    }
+    if (run_.job.verify) {
+      run_.reporter.setAction("Verifying");
+      run_.reporter.send("Start", "");
+      lastReadPercent_ = -1;
+      if (auto r = device_->verifyTree(stream); !r) {
+        run_.trace("-------- ERROR ----------");
+        run_.log.write("The verify failed: " + r.message());
+        failure = r.status() == burn::Status::ReadFailed ? "Source" : "Disc";
+        releaseDevice();
+        return false;
+      }
+    }
+    releaseDevice();
+    return true;
+  }
+
+  BurnerRun& run_;
+  std::unique_ptr<burn::Device> device_;
+  tools::DiscRecord disc_;
+  int lastReadPercent_ = -1;
+  bool testWrite_ = false;
+};
+
+}  // namespace
+
+Outcome burnDiscTarget(BurnerRun& run) { return DiscBurner(run).burn(); }
+
+}  // namespace trimbel
