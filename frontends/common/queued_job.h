@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace frontends {
 

@@ -15,7 +15,7 @@
 #include "frontends/common/queued_job.h"
 #include "frontends/data/burn_options.h"
 #include "frontends/data/compilation.h"
-#include "tools/jobfile/job.h"
+#include "suite/job.h"
 
 namespace compilation {
 

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "frontends/data/image_size.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace compilation {
 namespace {

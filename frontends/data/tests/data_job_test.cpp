@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frontends/data/tests/source_tree.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace compilation {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "frontends/data/adding_run.h"
 #include "frontends/data/tests/source_tree.h"
-#include "tools/jobfile/jobfile.h"
+#include "suite/jobfile.h"
 
 namespace compilation {
 namespace {
