@@ -14,6 +14,7 @@ namespace plib {
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
+constexpr double kAnswerTimeoutSeconds = 10.0;
 constexpr auto kPollInterval = std::chrono::milliseconds(250);
 constexpr int kLostPollsAllowed = 40;  // 10 s of a scheduler that does not answer
 
@@ -37,7 +38,12 @@ using Info = std::unique_ptr<cups_dinfo_t, InfoFree>;
 Http connectScheduler(std::string* error) {
   Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                          kConnectTimeoutMs, nullptr));
-  if (!http && error) *error = std::string("no CUPS scheduler answers at ") + cupsServer();
+  if (!http) {
+    if (error) *error = std::string("no CUPS scheduler answers at ") + cupsServer();
+    return http;
+  }
+  // Without a callback, a request that gets no answer within this time fails.
+  httpSetTimeout(http.get(), kAnswerTimeoutSeconds, nullptr, nullptr);
   return http;
 }
 
