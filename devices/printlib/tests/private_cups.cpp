@@ -67,7 +67,10 @@ PrivateCups::PrivateCups() : folder_(testenv::root() / "cups") {
     whyNot_ = "cannot write the scheduler's configuration in " + folder_.string();
     return;
   }
+  // Threads started from now on read the variable; this one has its server
+  // cached by the CUPS library, so it is told as well.
   setenv("CUPS_SERVER", (folder_ / "cups.sock").c_str(), 1);
+  cupsSetServer((folder_ / "cups.sock").c_str());
   if (!start()) return;
   if (!testenv::waitFor([&] { return answers() || pid_ <= 0; }, std::chrono::seconds(15)) ||
       pid_ <= 0) {
