@@ -95,6 +95,11 @@ std::optional<Medium> readMedium(const fs::path& discFolder, std::string* error)
   }
   m.sessions = iniInt(ini, "Disc", "Sessions", highestSession, 0, 99);
   m.blank = iniBool(ini, "Disc", "Blank", m.tracks.empty());
+  for (const std::string& section : ini.sections()) {
+    const bool own = plat::equalsNoCase(section, "Disc") ||
+                     (section.size() > 5 && plat::equalsNoCase(section.substr(0, 5), "Track"));
+    if (!own) m.otherSections.push_back({section, ini.entries(section)});
+  }
   return m;
 }
 
@@ -125,6 +130,11 @@ std::string formatMedium(const Medium& m) {
     out += "Mode=" + std::to_string(t.mode) + "\n";
     out += "Start=" + std::to_string(t.start) + "\n";
     out += "End=" + std::to_string(t.end) + "\n";
+  }
+  for (const Medium::OtherSection& section : m.otherSections) {
+    out += "\n[" + oneLine(section.name) + "]\n";
+    for (const auto& [key, value] : section.entries)
+      out += oneLine(key) + "=" + oneLine(value) + "\n";
   }
   return out;
 }
