@@ -43,16 +43,31 @@ Built build(const ImageOptions& options, const std::string& name) {
   return b;
 }
 
+// Outside readers run with an explicit UTF-8 character set, so names read the
+// same whatever locale (or none) the test itself was started with.
+testenv::RunResult runReader(const fs::path& program, const std::vector<std::string>& args,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+  std::vector<std::string> withLocale{"LC_ALL=C.UTF-8", program.string()};
+  withLocale.insert(withLocale.end(), args.begin(), args.end());
+  return testenv::run("/usr/bin/env", withLocale, timeout);
+}
+
+// A folder of its own for each test and reader, so the tests of one run
+// never see each other's extractions.
+fs::path scratch(const std::string& name) {
+  return testenv::root() / ::testing::UnitTest::GetInstance()->current_test_info()->name() / name;
+}
+
 Listing extractWith(const fs::path& program, const std::vector<std::string>& args,
                     const fs::path& into) {
   fs::create_directories(into);
-  const auto run = testenv::run(program, args, std::chrono::seconds(120));
+  const auto run = runReader(program, args);
   EXPECT_EQ(run.exitCode, 0) << program << ": " << run.err << run.out;
   return listFolder(into);
 }
 
 Listing with7z(const Built& b, const std::string& type, const std::string& name) {
-  const fs::path into = testenv::root() / name;
+  const fs::path into = scratch(name);
   std::vector<std::string> args{"x", "-y", "-o" + into.string()};
   if (!type.empty()) args.push_back("-t" + type);
   args.push_back(b.file.string());
@@ -60,9 +75,10 @@ Listing with7z(const Built& b, const std::string& type, const std::string& name)
 }
 
 Listing withXorriso(const Built& b, const std::string& name) {
-  const fs::path into = testenv::root() / name;
+  const fs::path into = scratch(name);
   return extractWith(kXorriso,
-                     {"-osirrox", "on", "-indev", b.file.string(), "-extract", "/", into.string()},
+                     {"-local_charset", "UTF-8", "-osirrox", "on", "-indev", b.file.string(),
+                      "-extract", "/", into.string()},
                      into);
 }
 
@@ -70,7 +86,7 @@ Listing withXorriso(const Built& b, const std::string& name) {
 std::set<std::string> isoinfoPaths(const Built& b, bool joliet) {
   std::vector<std::string> args{"-f", "-i", b.file.string()};
   if (joliet) args.insert(args.begin(), "-J");
-  const auto run = testenv::run(kIsoinfo, args);
+  const auto run = runReader(kIsoinfo, args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   std::set<std::string> out;
   std::istringstream lines(run.out);
@@ -124,7 +140,7 @@ TEST(ImageOutsideReaders, UdfBridgeReadBothWays) {
   EXPECT_EQ(withXorriso(b, "x"), expectedListing(*b.image, Names::Iso));
   EXPECT_EQ(isoinfoPaths(b, false), expectedIsoinfoPaths(*b.image));
 
-  const auto info = testenv::run(kUdfinfo, {b.file.string()});
+  const auto info = runReader(kUdfinfo, {b.file.string()});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   for (const char* line : {"label=Test Disc", "udfrev=1.02", "integrity=closed", "numfiles=9",
                            "numdirs=10", "blocksize=2048"})
@@ -167,7 +183,7 @@ TEST(ImageOutsideReaders, DvdVideoPutsVideoTsFirstInPlayerOrder) {
   EXPECT_EQ(udf.at("VIDEO_TS/VTS_01_1.VOB"), std::string(5000, '1'));
   EXPECT_EQ(udf, expectedListing(*b.image, Names::Udf));
   EXPECT_EQ(withXorriso(b, "x"), expectedListing(*b.image, Names::Iso));
-  const auto info = testenv::run(kUdfinfo, {b.file.string()});
+  const auto info = runReader(kUdfinfo, {b.file.string()});
   EXPECT_NE(info.out.find("label=DVD_Video"), std::string::npos) << info.out;
 }
 
@@ -194,12 +210,12 @@ TEST(ImageOutsideReaders, FileOver4GiBInSeveralExtents) {
   const fs::path file = testenv::root() / "large.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
 
-  const auto find =
-      testenv::run(kXorriso, {"-indev", file.string(), "-find", "/huge.bin", "-exec", "lsdl"});
+  const auto find = runReader(kXorriso, {"-local_charset", "UTF-8", "-indev", file.string(),
+                                         "-find", "/huge.bin", "-exec", "lsdl"});
   EXPECT_NE(find.out.find(std::to_string(size)), std::string::npos) << find.out << find.err;
-  const auto list = testenv::run(k7z, {"l", "-tudf", file.string()});
+  const auto list = runReader(k7z, {"l", "-tudf", file.string()});
   EXPECT_NE(list.out.find(std::to_string(size)), std::string::npos) << list.out;
-  const auto after = testenv::run(kIsoinfo, {"-i", file.string(), "-x", "/AFTER.TXT;1"});
+  const auto after = runReader(kIsoinfo, {"-i", file.string(), "-x", "/AFTER.TXT;1"});
   EXPECT_EQ(after.out, "after\n");
 
   for (FileSystem fsKind : {FileSystem::Iso9660, FileSystem::Joliet, FileSystem::Udf}) {
