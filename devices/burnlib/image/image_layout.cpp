@@ -78,7 +78,7 @@ std::string dirRecord(std::uint32_t lba, std::uint32_t length, const std::string
 }
 
 // Writes ISO 9660 text fields: 8-bit text padded with blanks, or (Joliet)
-// UCS-2 big-endian padded with U+0020.
+// UCS-2 big-endian padded with U+0020 (characters beyond UCS-2 become '_').
 void putText(std::string& b, std::size_t at, std::size_t size, std::string_view text, bool joliet) {
   if (!joliet) {
     std::string t(plat::cutUtf8(text, size));
@@ -86,7 +86,7 @@ void putText(std::string& b, std::size_t at, std::size_t size, std::string_view 
     bytes::putBytes(b, at, t);
     return;
   }
-  std::u16string u(plat::cutUtf16(plat::utf8ToUtf16(text), size / 2));
+  std::u16string u(plat::cutUtf16(ucs2Only(plat::utf8ToUtf16(text)), size / 2));
   std::string t = jolietBytes(u);
   while (t.size() + 2 <= size) t += std::string("\0 ", 2);
   t.resize(size, ' ');

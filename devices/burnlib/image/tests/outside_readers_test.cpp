@@ -233,3 +233,46 @@ TEST(ImageOutsideReaders, FileOver4GiBInSeveralExtents) {
     EXPECT_EQ(tail, "TAIL");
   }
 }
+
+// Names a file system cannot carry as given: a character beyond UCS-2 in
+// Joliet, and UDF names longer than a Linux file name once in UTF-8. Every
+// reader lists every file, under names that stay unique.
+TEST(ImageOutsideReaders, NamesBeyondWhatReadersHoldAreMadeSafe) {
+  const fs::path src = scratch("src");
+  writeFile(src / "a", "first\n");
+  writeFile(src / "b", "second\n");
+  writeFile(src / "c", "smile\n");
+  std::u16string wide;
+  for (int i = 0; i < 100; ++i) wide += u'\u65E5';  // 300 bytes in UTF-8
+  Tree tree;
+  Tree::Node* folder = nullptr;
+  ASSERT_TRUE(tree.addFolder(tree.root(), std::u16string_view(u"Ordner"), 1, &folder).ok());
+  ASSERT_TRUE(tree.addFile(folder, std::u16string_view(wide + u" a.txt"), src / "a", 2).ok());
+  ASSERT_TRUE(tree.addFile(folder, std::u16string_view(wide + u" b.txt"), src / "b", 3).ok());
+  ASSERT_TRUE(
+      tree.addFile(tree.root(), std::u16string_view(u"smile \U0001F600.txt"), src / "c", 4).ok());
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  Built b;
+  ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &b.image).ok());
+  b.file = scratch("names.iso");
+  ASSERT_TRUE(writeImageFile(*b.image, b.file).ok());
+
+  const Listing joliet = expectedListing(*b.image, Names::Joliet);
+  EXPECT_EQ(joliet.at("smile _.txt"), "smile\n");
+  EXPECT_EQ(withXorriso(b, "x"), joliet);
+  EXPECT_EQ(isoinfoPaths(b, true).size(), joliet.size());
+
+  const Listing udf = expectedListing(*b.image, Names::Udf);
+  EXPECT_EQ(udf.at("smile \xF0\x9F\x98\x80.txt"), "smile\n");
+  ASSERT_EQ(udf.size(), 4u);
+  for (const auto& [path, content] : udf)
+    EXPECT_LE(fs::path(path).filename().string().size(), 255u) << path;
+  EXPECT_EQ(with7z(b, "udf", "z"), udf);
+  std::unique_ptr<DiscReader> reader;
+  ASSERT_TRUE(DiscReader::open(b.file, FileSystem::Udf, &reader).ok());
+  fs::create_directories(scratch("ours"));
+  ASSERT_TRUE(reader->extractTo(scratch("ours")).ok());
+  EXPECT_EQ(listFolder(scratch("ours")), udf);
+}
