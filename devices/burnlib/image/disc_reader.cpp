@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "devices/burnlib/image/bytes.h"
+#include "devices/burnlib/image/tree.h"
 #include "devices/burnlib/image/udf_format.h"
 #include "platform/core/text.h"
 
@@ -23,7 +24,6 @@ namespace {
 constexpr std::uint64_t kSector = 2048;
 constexpr std::size_t kMaxDirectoryBytes = 64u << 20;
 constexpr std::size_t kMaxEntries = 4'000'000;
-constexpr int kMaxDepth = 128;
 
 Result corrupt(const std::string& what) { return Result::failure("corrupt image: " + what); }
 
@@ -145,7 +145,7 @@ Result DiscReader::loadIso(bool joliet) {
 
 Result DiscReader::walkIso(std::uint32_t lba, std::uint32_t length, const std::string& prefix,
                            bool joliet, int depth) {
-  if (depth > kMaxDepth) return corrupt("folders nested too deep");
+  if (depth > kMaxFolderDepth) return corrupt("folders nested too deep");
   if (length > kMaxDirectoryBytes) return corrupt("directory too large");
   if (std::find(visited_.begin(), visited_.end(), lba) != visited_.end())
     return corrupt("directory loop");
@@ -308,7 +308,7 @@ Result DiscReader::udfEntry(std::uint32_t block, bool* folder, std::uint64_t* si
 }
 
 Result DiscReader::walkUdf(std::uint32_t entryBlock, const std::string& prefix, int depth) {
-  if (depth > kMaxDepth) return corrupt("folders nested too deep");
+  if (depth > kMaxFolderDepth) return corrupt("folders nested too deep");
   if (std::find(visited_.begin(), visited_.end(), entryBlock) != visited_.end())
     return corrupt("directory loop");
   visited_.push_back(entryBlock);

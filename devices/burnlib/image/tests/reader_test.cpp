@@ -276,3 +276,33 @@ TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
         << c.what;
   }
 }
+
+// An image holds folders nested kMaxFolderDepth deep, and its reader reads
+// them back; one level more is refused when the tree is made.
+TEST(ImageTree, FoldersNestDeepAsAnImageHoldsAndNoDeeper) {
+  fs::path deepest = testenv::root() / "deep";
+  for (int i = 0; i < kMaxFolderDepth; ++i) deepest /= "d";
+  writeFile(deepest / "bottom.txt", "bottom\n");
+  Tree tree;
+  ASSERT_TRUE(tree.addDirectoryContents(tree.root(), testenv::root() / "deep").ok());
+  EXPECT_EQ(tree.depth(), kMaxFolderDepth + 1);  // the file counts as a level
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  std::unique_ptr<Image> image;
+  ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
+  const fs::path file = testenv::root() / "deep.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  for (FileSystem kind : {FileSystem::Iso9660, FileSystem::Joliet, FileSystem::Udf}) {
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(file, kind, &reader);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(reader->files().size(), static_cast<std::size_t>(kMaxFolderDepth) + 1);
+  }
+
+  fs::create_directory(deepest / "d");
+  Tree deeper;
+  Result r = deeper.addDirectoryContents(deeper.root(), testenv::root() / "deep");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message().find("deeper than 128 folders"), std::string::npos) << r.message();
+}
