@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/text.h"
+
 namespace burn::image {
 
 namespace {
@@ -96,6 +98,16 @@ std::size_t utf8Bytes(std::u16string_view s) {
   return bytes;
 }
 
+// Composes a name within `max` units, then cuts it further until its UTF-8
+// form fits kMaxNameBytes.
+std::u16string composeFitting(const Split<std::u16string>& parts, const std::u16string& suffix,
+                              std::size_t max) {
+  std::u16string name = compose(parts, suffix, max, true, cut16);
+  while (utf8Bytes(name) > kMaxNameBytes && max > suffix.size() + 1)
+    name = compose(parts, suffix, --max, true, cut16);
+  return name;
+}
+
 bool isDChar(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
@@ -150,16 +162,20 @@ std::vector<std::u16string> uniqueUdfNames(const std::vector<NameRequest>& sibli
       if (c > 0xFF) narrow = false;
     }
     if (clean == u"." || clean == u"..") clean.assign(1, u'_');
-    // Cut by characters first, then further until the UTF-8 form fits.
-    const auto parts = split(clean, req.folder);
-    std::size_t max = narrow ? 254 : 127;
-    std::u16string name = compose(parts, suffix, max, true, cut16);
-    while (utf8Bytes(name) > kMaxNameBytes && max > suffix.size() + 1)
-      name = compose(parts, suffix, --max, true, cut16);
-    return name;
+    return composeFitting(split(clean, req.folder), suffix, narrow ? 254 : 127);
   };
   auto key = [](const std::u16string& name) { return name; };
   return uniquify<std::u16string>(siblings, legal, key);
+}
+
+std::string localName(std::string_view name, bool folder, int suffix) {
+  const auto parts = split(plat::utf8ToUtf16(name), folder);
+  const std::u16string tail = suffix > 0 ? asciiSuffix<std::u16string>(suffix) : std::u16string();
+  // Room for the whole name, and enough that the extension is never cut
+  // before the UTF-8 length asks for it (compose keeps it within half).
+  const std::size_t whole = parts.base.size() + 1 + parts.ext.size();
+  return plat::utf16ToUtf8(
+      composeFitting(parts, tail, tail.size() + std::max(whole, 2 * (parts.ext.size() + 1))));
 }
 
 std::u16string ucs2Only(std::u16string_view text) {

@@ -40,6 +40,10 @@ std::vector<std::u16string> uniqueUdfNames(const std::vector<NameRequest>& sibli
 // The longest name, in UTF-8 bytes, that a Linux file system takes.
 constexpr std::size_t kMaxNameBytes = 255;
 
+// A UTF-8 name cut to at most kMaxNameBytes on a character boundary, keeping
+// its extension, with "_n" before the extension when `suffix` is above 0.
+std::string localName(std::string_view name, bool folder, int suffix);
+
 // `text` with every character outside UCS-2 (a surrogate pair, or a lone
 // surrogate) replaced by one '_'.
 std::u16string ucs2Only(std::u16string_view text);

@@ -95,6 +95,17 @@ TEST(ImageNames, UdfNamesFitTwoHundredFiftyFiveUtf8Bytes) {
   EXPECT_EQ(out[3], std::u16string(254, u'a'));
 }
 
+TEST(ImageNames, LocalNamesFitALinuxFileName) {
+  const std::string longName = plat::utf16ToUtf8(std::u16string(200, u'\u65E5')) + ".mpeg";
+  const std::string cut = localName(longName, false, 0);
+  EXPECT_EQ(cut, plat::utf16ToUtf8(std::u16string(83, u'\u65E5')) + ".mpeg");
+  EXPECT_EQ(localName(longName, false, 12),
+            plat::utf16ToUtf8(std::u16string(82, u'\u65E5')) + "_12.mpeg");
+  EXPECT_EQ(localName("short.txt", false, 2), "short_2.txt");
+  EXPECT_EQ(localName("A.TXT", false, 1), "A_1.TXT");
+  EXPECT_EQ(localName("dir.name", true, 1), "dir.name_1");
+}
+
 TEST(ImageDates, LocalTimeWithTheZoneOffsetInEveryEncoding) {
   ::setenv("TZ", "<+0530>-5:30", 1);
   ::tzset();

@@ -306,3 +306,120 @@ TEST(ImageTree, FoldersNestDeepAsAnImageHoldsAndNoDeeper) {
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.message().find("deeper than 128 folders"), std::string::npos) << r.message();
 }
+
+namespace {
+
+// Rewrites the extent (location and size, both byte orders) of the ISO 9660
+// directory record named `id` in the image bytes.
+void setExtent(std::string& image, const std::string& id, std::uint32_t lba, std::uint32_t size) {
+  const auto at = image.find(id) - 33;
+  for (int i = 0; i < 4; ++i) {
+    image[at + 2 + i] = static_cast<char>(lba >> (8 * i));
+    image[at + 9 - i] = static_cast<char>(lba >> (8 * i));
+    image[at + 10 + i] = static_cast<char>(size >> (8 * i));
+    image[at + 17 - i] = static_cast<char>(size >> (8 * i));
+  }
+}
+
+}  // namespace
+
+// Extents outside the image or the declared volume, extents of two files that
+// overlap, and files that hold more than the volume declares make the image
+// unreadable; the same extent twice (a hard link) reads as two files.
+TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
+  const fs::path src = testenv::root() / "src";
+  writeFile(src / "a.txt", std::string(3000, 'a'));
+  writeFile(src / "b.txt", std::string(3000, 'b'));
+  auto image = makeImage(src, ImageOptions{});
+  const fs::path file = testenv::root() / "plain.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  const std::string good = readAll(file);
+  std::unique_ptr<DiscReader> reader;
+  ASSERT_TRUE(DiscReader::open(file, FileSystem::Iso9660, &reader).ok());
+  const auto a = static_cast<std::uint32_t>(reader->find("A.TXT")->extents[0].offset / 2048);
+  const auto sectors = static_cast<std::uint32_t>(good.size() / 2048);
+
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* says;  // empty: still readable
+  } cases[] = {
+      {"hard link", [&](std::string& i) { setExtent(i, "B.TXT;1", a, 3000); }, ""},
+      {"overlap", [&](std::string& i) { setExtent(i, "B.TXT;1", a + 1, 3000); }, "overlap"},
+      {"past the end", [&](std::string& i) { setExtent(i, "B.TXT;1", sectors, 10); }, "outside"},
+      {"past the volume",
+       [&](std::string& i) {
+         for (int k = 0; k < 4; ++k) {  // the volume space size, both byte orders
+           i[16 * 2048 + 80 + k] = static_cast<char>(a >> (8 * k));
+           i[16 * 2048 + 87 - k] = static_cast<char>(a >> (8 * k));
+         }
+       },
+       "outside"},
+      {"more than declared",
+       [&](std::string& i) {
+         setExtent(i, "A.TXT;1", 0, sectors * 2048);
+         setExtent(i, "B.TXT;1", 0, sectors * 2048);
+       },
+       "more than the volume declares"},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = good;
+    c.damage(damaged);
+    const fs::path bad = testenv::root() / "damaged.iso";
+    writeFile(bad, damaged);
+    Result r = DiscReader::open(bad, FileSystem::Iso9660, &reader);
+    if (*c.says == '\0') {
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.message();
+      EXPECT_EQ(readAllFiles(*reader).at("B.TXT"), std::string(3000, 'a')) << c.what;
+    } else {
+      EXPECT_FALSE(r.ok()) << c.what;
+      EXPECT_NE(r.message().find(c.says), std::string::npos) << c.what << ": " << r.message();
+    }
+  }
+}
+
+// Every file of an image is extracted: a tree nested as deep as an image
+// holds, whose paths are far longer than a path the system takes in one go,
+// and two entries of one folder under the same name (they stay apart).
+TEST(ImageReader, EveryFileIsExtracted) {
+  const fs::path src = testenv::root() / "src";
+  writeFile(src / "one", "one\n");
+  writeFile(src / "two", "two\n");
+  Tree tree;
+  Tree::Node* folder = tree.root();
+  for (int i = 0; i < kMaxFolderDepth; ++i)  // 240 bytes of UTF-8 per name
+    ASSERT_TRUE(
+        tree.addFolder(folder, std::u16string(120, u'\u00E9') + u"\u00E9", i + 1, &folder).ok());
+  ASSERT_TRUE(tree.addFile(folder, std::string_view("one.txt"), src / "one", 200).ok());
+  ASSERT_TRUE(tree.addFile(tree.root(), std::string_view("A.TXT"), src / "one", 201).ok());
+  ASSERT_TRUE(tree.addFile(tree.root(), std::string_view("B.TXT"), src / "two", 202).ok());
+  ImageOptions options;
+  options.udf = true;
+  std::unique_ptr<Image> image;
+  ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
+  const fs::path file = testenv::root() / "deep.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  std::string bytes = readAll(file);
+  bytes.replace(bytes.find("B.TXT;1"), 7, "A.TXT;1");  // ISO 9660 records carry no checksum
+  writeFile(file, bytes);
+
+  for (FileSystem kind : {FileSystem::Udf, FileSystem::Iso9660}) {
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(file, kind, &reader);
+    ASSERT_TRUE(r.ok()) << r.message();
+    const fs::path out = testenv::root() / (kind == FileSystem::Udf ? "udf" : "iso");
+    fs::create_directories(out);
+    r = reader->extractTo(out);
+    ASSERT_TRUE(r.ok()) << r.message();
+    std::size_t files = 0, folders = 0;
+    for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator();
+         ++it)
+      ++(it->is_directory() ? folders : files);
+    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(folders, static_cast<std::size_t>(kMaxFolderDepth));
+    if (kind == FileSystem::Iso9660) {
+      EXPECT_EQ(readAll(out / "A.TXT"), "one\n");
+      EXPECT_EQ(readAll(out / "A_1.TXT"), "two\n");
+    }
+  }
+}
