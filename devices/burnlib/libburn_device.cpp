@@ -555,15 +555,21 @@ class LibburnDevice : public Device {
     return result;
   }
 
+  // Track-at-once data goes in the write type the disc takes (track at once,
+  // or disc at once where a disc asks for it, such as a quickly blanked
+  // DVD-RW); a raw session in the type its sectors need.
   Result setUpWrite(burn_write_opts* opts, burn_disc* disc, const WriteKind& kind, bool testWrite) {
-    if (!burn_write_opts_set_write_type(opts, kind.writeType, kind.blockType))
-      return {Status::WrongKind, "the drive cannot write in this mode"};
     burn_write_opts_set_simulate(opts, testWrite ? 1 : 0);
     burn_write_opts_set_underrun_proof(opts, bufferUnderrunProtection_ ? 1 : 0);
     burn_write_opts_set_perform_opc(opts, opc_ ? 1 : 0);
     burn_write_opts_set_multi(opts, 0);  // the write closes the disc
     char reasons[BURN_REASONS_LEN] = {};
-    if (burn_precheck_write(opts, disc, reasons, 1) <= 0) {
+    const bool typed =
+        kind.writeType == BURN_WRITE_TAO
+            ? burn_write_opts_auto_write_type(opts, disc, reasons, 2) != BURN_WRITE_NONE
+            : burn_write_opts_set_write_type(opts, kind.writeType, kind.blockType) &&
+                  burn_precheck_write(opts, disc, reasons, 1) > 0;
+    if (!typed) {
       runtime_->drainMessages(log_);
       return {Status::Failed, std::string("the drive refuses the write: ") + trimmed(reasons)};
     }
