@@ -154,6 +154,7 @@ class LibburnDevice : public Device {
   // ---- facts
 
   Result deviceInformation(DeviceInformation& out) override {
+    if (!drive_) return lost();
     out.vendor = trimmed(info_[0].vendor);
     out.product = trimmed(info_[0].product);
     out.revision = trimmed(info_[0].revision);
@@ -228,6 +229,7 @@ class LibburnDevice : public Device {
   }
 
   Result supportedMediaFormats(MediaFormats& out) override {
+    if (!drive_) return lost();
     out = {};
     if (stdio()) {
       out.writableTypes = {kStdioDiscType};
@@ -248,6 +250,7 @@ class LibburnDevice : public Device {
   }
 
   Result supportedWriteModes(WriteModes& out) override {
+    if (!drive_) return lost();
     if (stdio()) {
       out = {true, true, false, false};
       return {};
@@ -261,6 +264,7 @@ class LibburnDevice : public Device {
   }
 
   Result speeds(Speeds& out) override {
+    if (!drive_) return lost();
     const std::uint32_t readMax =
         stdio() ? kDvd16x
                 : static_cast<std::uint32_t>(std::max(burn_drive_get_read_speed(drive_), 0));
@@ -288,6 +292,7 @@ class LibburnDevice : public Device {
   // ---- settings
 
   Result setSpeeds(std::uint32_t readKBs, std::uint32_t writeKBs) override {
+    if (!drive_) return lost();
     readSpeed_ = readKBs;
     writeSpeed_ = writeKBs;
     // libburn takes 0 for the drive's maximum.
@@ -368,7 +373,9 @@ class LibburnDevice : public Device {
  private:
   bool stdio() const { return !stdioFile_.empty(); }
 
-  Result noDisc() const { return noDiscIn(letter_); }
+  // No disc; or no drive at all, when taking it anew after a write failed.
+  Result noDisc() const { return drive_ ? noDiscIn(letter_) : lost(); }
+  Result lost() const { return {Status::NoDevice, "the drive at " + path_ + " is gone"}; }
 
   void letGo() {
     if (!info_) return;
@@ -402,6 +409,7 @@ class LibburnDevice : public Device {
   }
 
   bool readBytes(std::uint64_t offset, char* out, std::size_t count) {
+    if (!drive_) return false;
     off_t got = 0;
     const int ok = burn_read_data(drive_, static_cast<off_t>(offset), out,
                                   static_cast<off_t>(count), &got, 2 | 4);

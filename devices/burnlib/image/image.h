@@ -57,7 +57,7 @@ struct ImageEntry {
   std::string isoPath;
   std::u16string jolietPath;  // empty without Joliet
   std::u16string udfPath;     // empty without UDF
-  std::filesystem::path source;
+  std::string source;
   std::uint64_t size = 0;
 };
 

@@ -110,21 +110,21 @@ struct Builder {
   Result flatten(const Tree::Node* node, int self) {
     std::vector<NameRequest> requests;
     for (const auto& child : node->children) requests.push_back({child->name, child->folder});
-    const auto isoNames = uniqueIsoNames(requests);
-    const auto jolietNames = uniqueJolietNames(requests);
-    const auto udfNames = uniqueUdfNames(requests);
+    auto isoNames = uniqueIsoNames(requests);
+    auto jolietNames = uniqueJolietNames(requests);
+    auto udfNames = uniqueUdfNames(requests);
     for (std::size_t i = 0; i < node->children.size(); ++i) {
       Item it;
       it.node = node->children[i].get();
       it.parent = self;
       it.folder = it.node->folder;
-      it.iso = isoNames[i];
-      it.joliet = jolietNames[i];
-      it.udf = udfNames[i];
-      items.push_back(it);
-      const int index = static_cast<int>(items.size() - 1);
-      items[self].kids.push_back(index);
-      if (it.folder) ++items[self].subfolders;
+      it.iso = std::move(isoNames[i]);
+      it.joliet = std::move(jolietNames[i]);
+      it.udf = std::move(udfNames[i]);
+      const bool folder = it.folder;
+      items.push_back(std::move(it));
+      items[self].kids.push_back(static_cast<int>(items.size() - 1));
+      if (folder) ++items[self].subfolders;
     }
     for (int kid : std::vector<int>(items[self].kids))
       if (items[kid].folder)
@@ -504,8 +504,12 @@ struct Builder {
         e.source = it.node->source;
         e.size = it.node->size;
       }
+      if (!it.folder) {
+        out.entries.push_back(std::move(e));
+        continue;
+      }
       out.entries.push_back(e);
-      if (it.folder) addEntries(kid, e.isoPath, e.jolietPath, e.udfPath);
+      addEntries(kid, e.isoPath, e.jolietPath, e.udfPath);
     }
   }
 
@@ -570,8 +574,7 @@ struct Builder {
       if (i < placedCount) {
         const std::uint64_t at = dataStart + options.placedFiles.at(nodeOfFile(i));
         if (at < lba)
-          return Result::failure("file '" + f.source.string() +
-                                 "' would overlap the one before it");
+          return Result::failure("file '" + f.source + "' would overlap the one before it");
         lba = at;
       }
       if (f.size == 0) continue;
@@ -585,6 +588,9 @@ struct Builder {
   const Tree::Node* nodeOfFile(std::size_t file) const { return items[dataOrder[file]].node; }
 
   Result run() {
+    const std::size_t entries = tree.fileCount() + tree.folderCount();
+    items.reserve(entries + 1);
+    out.entries.reserve(entries);
     items.push_back(Item{});
     items[0].node = tree.root();
     items[0].parent = 0;
@@ -620,7 +626,7 @@ struct Builder {
       df.uniqueId = it.uniqueId;
       df.mtime = it.node->mtime;
       if (options.udf && (df.size + kUdfExtentMax - 1) / kUdfExtentMax > kMaxUdfDescriptors)
-        return Result::failure("file '" + df.source.string() + "' is too large for UDF");
+        return Result::failure("file '" + df.source + "' is too large for UDF");
       out.files.push_back(df);
     }
 

@@ -85,7 +85,7 @@ Result Tree::addFile(Node* parent, std::u16string_view name, const fs::path& sou
   auto node = std::make_unique<Node>();
   node->folder = false;
   node->name = name;
-  node->source = source;
+  node->source = source.string();
   node->size = static_cast<std::uint64_t>(st.st_size);
   node->mtime = st.st_mtime;
   node->item = item;

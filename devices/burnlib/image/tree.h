@@ -30,8 +30,8 @@ class Tree {
  public:
   struct Node {
     bool folder = true;
-    std::u16string name;           // as given; made legal per file system at layout
-    std::filesystem::path source;  // file entries only
+    std::u16string name;  // as given; made legal per file system at layout
+    std::string source;   // file entries only (a plain string: a tree may hold millions)
     std::uint64_t size = 0;
     std::time_t mtime = 0;
     int item = 0;
