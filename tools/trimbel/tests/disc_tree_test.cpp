@@ -92,6 +92,7 @@ TEST(TrimbelJob, SettingsAndTheLinesThatNoLongerEndTheJob) {
 TEST(TrimbelJob, EntriesThatCannotGoOnTheDiscAreReported) {
   const auto a = source("a.txt");
   const auto fifo = testenv::root() / "pipe";
+  fs::remove(fifo);  // a repeated run finds the one before
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* name;

@@ -55,10 +55,14 @@ testenv::RunResult runReader(const fs::path& program, const std::vector<std::str
   return testenv::run("/usr/bin/env", withLocale, timeout);
 }
 
-// A folder of its own for each test and reader, so the tests of one run
-// never see each other's extractions.
+// A path of its own for each test and use, emptied, so the tests of one run
+// never see each other's files and a repeated run starts clean.
 fs::path scratch(const std::string& name) {
-  return testenv::root() / ::testing::UnitTest::GetInstance()->current_test_info()->name() / name;
+  const fs::path path =
+      testenv::root() / ::testing::UnitTest::GetInstance()->current_test_info()->name() / name;
+  fs::remove_all(path);
+  fs::create_directories(path.parent_path());
+  return path;
 }
 
 Listing extractWith(const fs::path& program, const std::vector<std::string>& args,
@@ -400,7 +404,8 @@ TEST(ImageOutsideReaders, NamesBeyondWhatReadersHoldAreMadeSafe) {
   EXPECT_EQ(with7z(b, "udf", "z"), udf);
   std::unique_ptr<DiscReader> reader;
   ASSERT_TRUE(DiscReader::open(b.file, FileSystem::Udf, &reader).ok());
-  fs::create_directories(scratch("ours"));
-  ASSERT_TRUE(reader->extractTo(scratch("ours")).ok());
-  EXPECT_EQ(listFolder(scratch("ours")), udf);
+  const fs::path ours = scratch("ours");
+  fs::create_directories(ours);
+  ASSERT_TRUE(reader->extractTo(ours).ok());
+  EXPECT_EQ(listFolder(ours), udf);
 }

@@ -50,13 +50,14 @@ Listing readAllFiles(const DiscReader& reader) {
 }  // namespace
 
 TEST(ImageReader, RoundTripInEveryFileSystem) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   makeFixtureTree(src);
   ImageOptions options;
   options.joliet = true;
   options.udf = true;
   auto image = makeImage(src, options);
-  const fs::path file = testenv::root() / "all.iso";
+  const fs::path file = dir / "all.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   const struct {
     FileSystem fs;
@@ -76,13 +77,14 @@ TEST(ImageReader, RoundTripInEveryFileSystem) {
   // Extraction gives the source tree back through UDF.
   std::unique_ptr<DiscReader> reader;
   ASSERT_TRUE(DiscReader::open(file, FileSystem::Udf, &reader).ok());
-  fs::create_directories(testenv::root() / "out");
-  ASSERT_TRUE(reader->extractTo(testenv::root() / "out").ok());
-  EXPECT_EQ(listFolder(testenv::root() / "out"), listFolder(src));
+  fs::create_directories(dir / "out");
+  ASSERT_TRUE(reader->extractTo(dir / "out").ok());
+  EXPECT_EQ(listFolder(dir / "out"), listFolder(src));
 }
 
 TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   makeFixtureTree(src);
   ImageOptions options;
   options.udf = true;
@@ -107,7 +109,8 @@ TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {
 // in the kernel region by region, holes of a sparse source, file tails that
 // end inside a sector. The holes stay holes.
 TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   makeFixtureTree(src);
   std::mt19937 rng(11);
   const auto randomText = [&](std::size_t size) {
@@ -133,7 +136,7 @@ TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
   options.joliet = true;
   options.udf = true;
   auto image = makeImage(src, options);
-  const fs::path file = testenv::root() / "mixed.iso";
+  const fs::path file = dir / "mixed.iso";
   std::uint64_t last = 0;
   bool ordered = true;
   ASSERT_TRUE(writeImageFile(*image, file, [&](std::uint64_t done, std::uint64_t total) {
@@ -161,23 +164,24 @@ TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
 }
 
 TEST(ImageReader, CorruptImagesFailCleanly) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   writeFile(src / "a" / "b" / "c.txt", "c\n");
   writeFile(src / "d.txt", "d\n");
   ImageOptions options;
   options.joliet = true;
   options.udf = true;
   auto image = makeImage(src, options);
-  const fs::path file = testenv::root() / "img.iso";
+  const fs::path file = dir / "img.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   const std::string good = readAll(file);
 
   // Not an image at all, and an image cut short.
-  writeFile(testenv::root() / "junk.iso", std::string(100000, 'x'));
-  writeFile(testenv::root() / "short.iso", good.substr(0, 258 * 2048));
+  writeFile(dir / "junk.iso", std::string(100000, 'x'));
+  writeFile(dir / "short.iso", good.substr(0, 258 * 2048));
   for (const char* name : {"junk.iso", "short.iso"}) {
     std::unique_ptr<DiscReader> reader;
-    Result r = DiscReader::open(testenv::root() / name, FileSystem::Auto, &reader);
+    Result r = DiscReader::open(dir / name, FileSystem::Auto, &reader);
     EXPECT_FALSE(r.ok()) << name;
     EXPECT_FALSE(r.message().empty());
   }
@@ -185,7 +189,7 @@ TEST(ImageReader, CorruptImagesFailCleanly) {
   // Every structure byte damaged in turn (in place, then restored): open and
   // read either succeed or fail with a message; nothing crashes, hangs or
   // names a path outside the image's tree.
-  const fs::path bad = testenv::root() / "bad.iso";
+  const fs::path bad = dir / "bad.iso";
   fs::copy_file(file, bad);
   const int fd = ::open(bad.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
@@ -217,20 +221,21 @@ TEST(ImageReader, CorruptImagesFailCleanly) {
 }
 
 TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   writeFile(src / "ok.txt", "ok");
   fs::create_directories(src / "loop");
   fs::create_directory_symlink("..", src / "loop" / "up");
-  ASSERT_EQ(::mkfifo((testenv::root() / "fifo").c_str(), 0600), 0);
-  fs::create_symlink(testenv::root() / "self", testenv::root() / "self");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "self", dir / "self");
 
   const struct {
     fs::path source;
     const char* says;
-  } files[] = {{testenv::root() / "fifo", "FIFO"},
+  } files[] = {{dir / "fifo", "FIFO"},
                {"/dev/null", "character device"},
-               {testenv::root() / "self", "symbolic-link loop"},
-               {testenv::root() / "missing", "No such file"}};
+               {dir / "self", "symbolic-link loop"},
+               {dir / "missing", "No such file"}};
   for (const auto& c : files) {
     Tree tree;
     Result r = tree.addFile(tree.root(), std::string_view("x"), c.source, 1);
@@ -248,8 +253,9 @@ TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
 }
 
 TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
-  const fs::path src = testenv::root() / "src";
-  const fs::path target = testenv::root() / "out" / "out.iso";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
+  const fs::path target = dir / "out" / "out.iso";
   const struct {
     const char* what;
     std::function<void(const fs::path&)> change;
@@ -280,18 +286,19 @@ TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
 // An image holds folders nested kMaxFolderDepth deep, and its reader reads
 // them back; one level more is refused when the tree is made.
 TEST(ImageTree, FoldersNestDeepAsAnImageHoldsAndNoDeeper) {
-  fs::path deepest = testenv::root() / "deep";
+  const fs::path dir = freshTestFolder();
+  fs::path deepest = dir / "deep";
   for (int i = 0; i < kMaxFolderDepth; ++i) deepest /= "d";
   writeFile(deepest / "bottom.txt", "bottom\n");
   Tree tree;
-  ASSERT_TRUE(tree.addDirectoryContents(tree.root(), testenv::root() / "deep").ok());
+  ASSERT_TRUE(tree.addDirectoryContents(tree.root(), dir / "deep").ok());
   EXPECT_EQ(tree.depth(), kMaxFolderDepth + 1);  // the file counts as a level
   ImageOptions options;
   options.joliet = true;
   options.udf = true;
   std::unique_ptr<Image> image;
   ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
-  const fs::path file = testenv::root() / "deep.iso";
+  const fs::path file = dir / "deep.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   for (FileSystem kind : {FileSystem::Iso9660, FileSystem::Joliet, FileSystem::Udf}) {
     std::unique_ptr<DiscReader> reader;
@@ -302,7 +309,7 @@ TEST(ImageTree, FoldersNestDeepAsAnImageHoldsAndNoDeeper) {
 
   fs::create_directory(deepest / "d");
   Tree deeper;
-  Result r = deeper.addDirectoryContents(deeper.root(), testenv::root() / "deep");
+  Result r = deeper.addDirectoryContents(deeper.root(), dir / "deep");
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.message().find("deeper than 128 folders"), std::string::npos) << r.message();
 }
@@ -327,11 +334,12 @@ void setExtent(std::string& image, const std::string& id, std::uint32_t lba, std
 // overlap, and files that hold more than the volume declares make the image
 // unreadable; the same extent twice (a hard link) reads as two files.
 TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   writeFile(src / "a.txt", std::string(3000, 'a'));
   writeFile(src / "b.txt", std::string(3000, 'b'));
   auto image = makeImage(src, ImageOptions{});
-  const fs::path file = testenv::root() / "plain.iso";
+  const fs::path file = dir / "plain.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   const std::string good = readAll(file);
   std::unique_ptr<DiscReader> reader;
@@ -365,7 +373,7 @@ TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
   for (const auto& c : cases) {
     std::string damaged = good;
     c.damage(damaged);
-    const fs::path bad = testenv::root() / "damaged.iso";
+    const fs::path bad = dir / "damaged.iso";
     writeFile(bad, damaged);
     Result r = DiscReader::open(bad, FileSystem::Iso9660, &reader);
     if (*c.says == '\0') {
@@ -382,7 +390,8 @@ TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
 // holds, whose paths are far longer than a path the system takes in one go,
 // and two entries of one folder under the same name (they stay apart).
 TEST(ImageReader, EveryFileIsExtracted) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   writeFile(src / "one", "one\n");
   writeFile(src / "two", "two\n");
   Tree tree;
@@ -397,7 +406,7 @@ TEST(ImageReader, EveryFileIsExtracted) {
   options.udf = true;
   std::unique_ptr<Image> image;
   ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
-  const fs::path file = testenv::root() / "deep.iso";
+  const fs::path file = dir / "deep.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   std::string bytes = readAll(file);
   bytes.replace(bytes.find("B.TXT;1"), 7, "A.TXT;1");  // ISO 9660 records carry no checksum
@@ -407,7 +416,7 @@ TEST(ImageReader, EveryFileIsExtracted) {
     std::unique_ptr<DiscReader> reader;
     Result r = DiscReader::open(file, kind, &reader);
     ASSERT_TRUE(r.ok()) << r.message();
-    const fs::path out = testenv::root() / (kind == FileSystem::Udf ? "udf" : "iso");
+    const fs::path out = dir / (kind == FileSystem::Udf ? "udf" : "iso");
     fs::create_directories(out);
     r = reader->extractTo(out);
     ASSERT_TRUE(r.ok()) << r.message();
