@@ -2,11 +2,9 @@
 #include "devices/burnlib/libburn_device.h"
 
 #include <libburn/libburn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,98 +13,28 @@
 
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
+#include "devices/burnlib/libburn_facts.h"
 #include "devices/burnlib/libburn_runtime.h"
 #include "devices/burnlib/libburn_source.h"
 #include "devices/burnlib/view.h"
 
 namespace burn {
 
-int discTypeOfProfile(int profile) {
-  switch (profile) {
-    case 0x00:
-      return kDiscTypeEmpty;
-    case 0x08:
-      return 1;  // CD-ROM
-    case 0x09:
-      return 2;  // CD-R
-    case 0x0A:
-      return 3;  // CD-RW
-    case 0x10:
-      return 4;  // DVD-ROM
-    case 0x11:
-      return 5;  // DVD-R
-    case 0x12:
-      return 6;  // DVD-RAM
-    case 0x13:
-      return 7;  // DVD-RW, restricted overwrite
-    case 0x14:
-      return 8;  // DVD-RW, sequential
-    case 0x1A:
-      return 9;  // DVD+RW
-    case 0x1B:
-      return 13;  // DVD+R
-    case 0x2B:
-      return 15;  // DVD+R DL
-    case 0x15:
-    case 0x16:
-      return 16;  // DVD-R DL
-    case 0x40:
-      return 17;  // BD-ROM
-    case 0x41:
-    case 0x42:
-      return 18;  // BD-R
-    case 0x43:
-      return 19;  // BD-RE
-    case 0x50:
-      return 20;  // HD DVD-ROM
-    case 0x51:
-      return 21;  // HD DVD-R
-    case 0x52:
-    case 0x53:
-      return 22;  // HD DVD-RAM, HD DVD-RW
-    default:
-      return 0;
-  }
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kSector = 2048;
-constexpr std::uint64_t kDvdSectors = 2'295'104;  // a single-layer DVD+RW
-constexpr std::uint32_t kDvd16x = 22160;          // KB/s
-constexpr int kStdioDiscType = 9;                 // DVD+RW
+constexpr std::uint32_t kDvd16x = 22160;  // KB/s
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
 bool isCdType(int type) { return (type >= 1 && type <= 3) || (type >= 10 && type <= 12); }
-bool isOverwritable(int profile) {
-  return profile == 0x12 || profile == 0x13 || profile == 0x1A || profile == 0x43;
-}
-bool isReadOnly(int profile) {
-  return profile == 0x08 || profile == 0x10 || profile == 0x40 || profile == 0x50;
-}
-
 std::string trimmed(const char* text) {
   std::string out(text);
   while (!out.empty() && (out.back() == ' ' || out.back() == '\0')) out.pop_back();
   return out;
 }
-
-// What the disc in a drive holds, read fresh for every question.
-struct Facts {
-  bool present = false;
-  int type = kDiscTypeEmpty;
-  bool blank = false;
-  bool appendable = false;  // written, and takes another session
-  bool rewritable = false;
-  bool readOnly = false;
-  Toc toc;
-  std::uint64_t usedSectors = 0;
-  std::uint64_t freeSectors = 0;
-  std::uint32_t nextWritable = 0;
-};
 
 // How an image goes onto the disc: 2048-byte data sectors, or raw sectors
 // (2352 bytes, or 2448 with their subchannels) of a disc image.
@@ -165,14 +93,14 @@ class LibburnDevice : public Device {
   int insertedDiscType() override { return facts().type; }
 
   Result tocInformation(Toc& out) override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     out = f.toc;
     return {};
   }
 
   Result trackInformation(int track, TrackInformation& out) override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     out = {};
     if (track == kInvisibleTrack) {
@@ -196,7 +124,7 @@ class LibburnDevice : public Device {
   }
 
   Result discInformation(DiscInformation& out) override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     out = {};
     out.state = f.blank        ? DiscInformation::State::Blank
@@ -210,21 +138,21 @@ class LibburnDevice : public Device {
   }
 
   Result discUsedSpace(std::uint64_t& bytes) override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     bytes = f.usedSectors * kSector;
     return {};
   }
 
   Result discFreeSpace(std::uint64_t& bytes) override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     bytes = f.readOnly ? 0 : f.freeSectors * kSector;
     return {};
   }
 
   bool isDiscBlank() override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     return f.present && f.blank;
   }
 
@@ -241,7 +169,7 @@ class LibburnDevice : public Device {
     burn_drive_get_all_profiles(drive_, &count, profiles, current);
     for (int i = 0; i < std::min(count, 64); ++i) {
       const int type = discTypeOfProfile(profiles[i]);
-      if (type != 0 && type != kDiscTypeEmpty && !isReadOnly(profiles[i]) &&
+      if (type != 0 && type != kDiscTypeEmpty && !isReadOnlyProfile(profiles[i]) &&
           std::find(out.writableTypes.begin(), out.writableTypes.end(), type) ==
               out.writableTypes.end())
         out.writableTypes.push_back(type);
@@ -281,7 +209,7 @@ class LibburnDevice : public Device {
   Result testUnitReady() override { return facts().present ? Result() : noDisc(); }
 
   std::string volumeLabel() override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present || f.blank || f.toc.tracks.empty()) return {};
     const std::uint64_t start = f.toc.tracks.back().start;
     return volumeLabelOf([&](std::uint64_t sector, char* out) {
@@ -336,7 +264,7 @@ class LibburnDevice : public Device {
   }
 
   Result closeSession() override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     if (f.blank) return {Status::Failed, "nothing to close on a blank disc"};
     return {};  // the write closed it
@@ -353,14 +281,14 @@ class LibburnDevice : public Device {
   Result verifyTree(ImageSource& image) override { return verify(image); }
 
   Result blank(bool quick) override {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     if (!f.rewritable || f.readOnly) return {Status::NotRewritable, "the disc is not rewritable"};
     log_("blank (" + std::string(quick ? "quick" : "full") + ") of drive " + path_);
     Result result;
     if (stdio())
       result = emptyFile();
-    else if (isOverwritable(profile()))
+    else if (f.overwritable)
       result = overwriteStart(quick ? kChunk : f.usedSectors * kSector);
     else if (!f.blank)
       result = erase(quick);
@@ -391,13 +319,6 @@ class LibburnDevice : public Device {
     return grab();
   }
 
-  int profile() const {
-    int number = 0;
-    char name[80];
-    burn_disc_get_profile(drive_, &number, name);
-    return number;
-  }
-
   void emit(int event, std::uint64_t total, std::uint64_t done) {
     if (callback_) callback_(event, total, done);
   }
@@ -408,115 +329,16 @@ class LibburnDevice : public Device {
     worker.join();
   }
 
+  DiscFacts facts() { return readDiscFacts(drive_, stdioFile_); }
+
   bool readBytes(std::uint64_t offset, char* out, std::size_t count) {
-    if (!drive_) return false;
-    off_t got = 0;
-    const int ok = burn_read_data(drive_, static_cast<off_t>(offset), out,
-                                  static_cast<off_t>(count), &got, 2 | 4);
-    return ok > 0 && got == static_cast<off_t>(count);
-  }
-
-  Facts facts() {
-    Facts f;
-    if (!drive_) return f;
-    if (stdio()) return stdioFacts();
-    const burn_disc_status status = burn_disc_get_status(drive_);
-    if (status == BURN_DISC_EMPTY || status == BURN_DISC_UNREADY) return f;
-    const int number = profile();
-    f.present = true;
-    f.type = discTypeOfProfile(number);
-    f.readOnly = isReadOnly(number) || status == BURN_DISC_UNSUITABLE;
-    f.rewritable = !f.readOnly && (isOverwritable(number) || burn_disc_erasable(drive_));
-    if (isOverwritable(number)) {
-      overwritableFacts(f);
-    } else {
-      f.blank = status == BURN_DISC_BLANK;
-      f.appendable = status == BURN_DISC_APPENDABLE;
-      readToc(f);
-    }
-    if ((f.blank || f.appendable) && !f.readOnly) {
-      f.freeSectors =
-          static_cast<std::uint64_t>(burn_disc_available_space(drive_, nullptr)) / kSector;
-      burn_write_opts* opts = burn_write_opts_new(drive_);
-      int lba = 0, nwa = 0;
-      if (opts && burn_disc_track_lba_nwa(drive_, opts, 0, &lba, &nwa) > 0)
-        f.nextWritable = static_cast<std::uint32_t>(nwa);
-      if (opts) burn_write_opts_free(opts);
-    }
-    return f;
-  }
-
-  // A pseudo-drive: a DVD+RW that holds the file's bytes.
-  Facts stdioFacts() const {
-    Facts f;
-    f.present = true;
-    f.type = kStdioDiscType;
-    f.rewritable = true;
-    struct stat st {};
-    const std::uint64_t size =
-        ::stat(stdioFile_.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    f.blank = size == 0;
-    f.usedSectors = (size + kSector - 1) / kSector;
-    if (f.blank) {
-      const auto space = burn_disc_available_space(drive_, nullptr);
-      f.freeSectors = std::min<std::uint64_t>(
-          static_cast<std::uint64_t>(std::max<off_t>(space, 0)) / kSector, kDvdSectors);
-      return f;
-    }
-    f.toc.sessions = 1;
-    f.toc.tracks.push_back({1, 1, 1, 0, static_cast<std::uint32_t>(f.usedSectors)});
-    return f;
-  }
-
-  // Overwritable discs have no sessions: written means a volume at sector 16.
-  void overwritableFacts(Facts& f) {
-    std::string sector(kSector, '\0');
-    const bool read = readBytes(16 * kSector, sector.data(), kSector);
-    const bool iso = read && sector.compare(1, 5, "CD001") == 0;
-    const bool udf = read && sector.compare(1, 5, "BEA01") == 0;
-    f.blank = !iso && !udf;
-    if (f.blank) return;
-    std::uint32_t volume = 0;
-    for (int i = 3; i >= 0 && iso; --i)
-      volume = (volume << 8) | static_cast<unsigned char>(sector[80 + i]);
-    f.usedSectors = volume;
-    f.toc.sessions = 1;
-    f.toc.tracks.push_back({1, 1, 1, 0, volume});
-  }
-
-  void readToc(Facts& f) {
-    burn_disc* disc = burn_drive_get_disc(drive_);
-    if (!disc) return;
-    int sessions = 0;
-    burn_session** list = burn_disc_get_sessions(disc, &sessions);
-    f.toc.sessions = sessions;
-    int number = 0;
-    for (int s = 0; s < sessions; ++s) {
-      int tracks = 0;
-      burn_track** items = burn_session_get_tracks(list[s], &tracks);
-      for (int t = 0; t < tracks; ++t) {
-        burn_toc_entry entry{};
-        burn_track_get_entry(items[t], &entry);
-        TocTrack track;
-        track.number = ++number;
-        track.session = s + 1;
-        track.mode = (burn_track_get_mode(items[t]) & BURN_AUDIO) ? 0 : 1;
-        const bool extended = entry.extensions_valid & 1;
-        const int start =
-            extended ? entry.start_lba : burn_msf_to_lba(entry.pmin, entry.psec, entry.pframe);
-        const int blocks = extended ? entry.track_blocks : burn_track_get_sectors(items[t]);
-        track.start = static_cast<std::uint32_t>(std::max(start, 0));
-        track.end = track.start + static_cast<std::uint32_t>(std::max(blocks, 0));
-        f.usedSectors += track.end - track.start;
-        f.toc.tracks.push_back(track);
-      }
-    }
-    burn_disc_free(disc);
+    return readDiscBytes(drive_, offset, out, count);
   }
 
   // The checks a drive makes before it takes a write, in the simulated
   // backend's order and with its results.
-  Result checkWritable(const Facts& f, const WriteKind& kind, bool raw, std::uint64_t bytes) const {
+  Result checkWritable(const DiscFacts& f, const WriteKind& kind, bool raw,
+                       std::uint64_t bytes) const {
     if (!f.present) return noDisc();
     if (f.readOnly) return {Status::WrongKind, "a pressed disc cannot be written"};
     if (raw && !isCdType(f.type))
@@ -618,7 +440,7 @@ class LibburnDevice : public Device {
   }
 
   Result verify(ImageSource& source) {
-    const Facts f = facts();
+    const DiscFacts f = facts();
     if (!f.present) return noDisc();
     if (f.toc.tracks.empty()) return {Status::VerifyFailed, "the disc holds no data"};
     const TocTrack& track = f.toc.tracks.back();

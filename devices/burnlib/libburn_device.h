@@ -36,7 +36,4 @@ std::unique_ptr<Device> openLibburnDrive(const std::string& devicePath, char let
                                          EventCallback callback,
                                          std::function<void(std::string_view)> log, Result* result);
 
-// The disc type code (0 to 22, 14 for no disc) of an MMC profile number.
-int discTypeOfProfile(int profile);
-
 }  // namespace burn

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "devices/burnlib/image/tests/fixture.h"
-#include "devices/burnlib/libburn_device.h"
+#include "devices/burnlib/libburn_facts.h"
 #include "devices/burnlib/tests/device_fixture.h"
 
 namespace {
