@@ -112,9 +112,19 @@ void Reporter::stopProgress() {
   if (progress_.joinable()) progress_.join();
 }
 
+void Reporter::restartProgress() {
+  std::lock_guard lock(progressMutex_);
+  percent_.store(0, std::memory_order_relaxed);
+  progressRestart_ = true;
+}
+
 void Reporter::progressLoop(std::chrono::milliseconds interval) {
   std::unique_lock wait(progressMutex_);
   while (!progressStop_) {
+    if (progressRestart_) {
+      progressRestart_ = false;
+      lastSentPercent_ = 0;
+    }
     const int now = percent();
     if (now > lastSentPercent_) {
       wait.unlock();
@@ -126,8 +136,8 @@ void Reporter::progressLoop(std::chrono::milliseconds interval) {
           sendLocked();
         }
       }
-      lastSentPercent_ = now;
       wait.lock();
+      lastSentPercent_ = now;
     }
     progressWake_.wait_for(wait, interval, [this] { return progressStop_; });
   }

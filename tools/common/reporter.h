@@ -67,6 +67,9 @@ class Reporter {
   // current percentage when that rose above the last one it sent.
   void startProgress(std::chrono::milliseconds interval);
   void stopProgress();
+  // A new stage begins (a test write, the write, a verify): the percentage
+  // starts again from 0, and the stage's first rise goes out.
+  void restartProgress();
 
   // A copy of the record as it stands.
   plat::NotifyMessage record() const;
@@ -88,6 +91,7 @@ class Reporter {
   std::mutex progressMutex_;
   std::condition_variable progressWake_;
   bool progressStop_ = false;
+  bool progressRestart_ = false;
   std::thread progress_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "devices/burnlib/burn.h"
 #include "devices/burnlib/image/image.h"
+#include "devices/burnlib/image_stream.h"
 #include "tools/trimbel/disc_tree.h"
 
 namespace trimbel {
@@ -26,15 +27,6 @@ struct FileTree {
 bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& error);
 
 // The image as the device layer reads it.
-class ImageStream : public burn::ImageSource {
- public:
-  explicit ImageStream(burn::image::Image& image) : image_(image) {}
-  std::uint64_t size() const override { return image_.size(); }
-  burn::Result read(char* buffer, std::size_t length, std::size_t& got) override;
-  burn::Result rewind() override;
-
- private:
-  burn::image::Image& image_;
-};
+using ImageStream = burn::ImageStream;
 
 }  // namespace trimbel
