@@ -130,7 +130,8 @@ void Reporter::progressLoop(std::chrono::milliseconds interval) {
       wait.unlock();
       {
         std::lock_guard lock(mutex_);
-        if (!finished_) {
+        // A stage that began meanwhile (restartProgress) drops this one.
+        if (!finished_ && percent() >= now) {
           plat::copyToField(record_.szResult, "Progress");
           plat::copyToField(record_.szInfo, std::to_string(now));
           sendLocked();

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "devices/burnlib/media_descriptor.h"
-#include "tools/common/tests/tool_harness.h"
+#include "tools/common/tests/slow_burn.h"
 #include "tools/corvath/image_options.h"
 
 namespace fs = std::filesystem;
@@ -245,26 +245,9 @@ TEST(Corvath, ADiscOrImageItCannotUseIsRefusedBeforeAnythingIsWritten) {
 
 TEST(Corvath, AnImageCutShortMidBurnEndsInError) {
   const fs::path iso = makeIso("long.iso", 4000000);
-  // A disc just larger than the image takes a whole disc's burn time.
-  auto robots = sim::defaultRobots();
-  robots[0].durations.burnMs = 600000;
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
-  auto world = *sim::World::open();
-  auto disc = sim::Medium::blankDisc(2);
-  disc.capacity = static_cast<std::uint32_t>(fs::file_size(iso) / 2048 * 5 / 4);
-  testenv::putInWriter(world, disc, 'E');
-  testenv::Listener caller("TestCaller:1");
-  testenv::RunningProgram tool("Corvath", args(iso, "burn"));
-  ASSERT_TRUE(caller.nextRecord(
-      [](const plat::NotifyMessage& m) { return plat::resultText(m) == "Progress"; },
-      std::chrono::seconds(60)));
-  fs::resize_file(iso, fs::file_size(iso) / 2);
-  const auto last = caller.nextRecord(
-      [](const plat::NotifyMessage& m) {
-        return plat::resultText(m) == "OK" || plat::resultText(m) == "Error";
-      },
-      std::chrono::seconds(60));
+  auto world = toolharness::slowBurnWorld(2, fs::file_size(iso));
+  const auto last = toolharness::finalRecordAfter(
+      "Corvath", args(iso, "burn"), [&] { fs::resize_file(iso, fs::file_size(iso) / 2); });
   ASSERT_TRUE(last);
   EXPECT_EQ(plat::resultText(*last), "Error");
-  EXPECT_EQ(tool.wait(std::chrono::seconds(60)), 0);
 }
