@@ -90,11 +90,12 @@ class JobTypes : public queuee2e::QueueRoad {
   }
   // Waits for a record of `sender` with result `result` that Kestrin relays.
   bool relayed(const std::string& sender, const std::string& result) {
-    return watch_->nextRecord(
-               [&](const plat::NotifyMessage& m) {
-                 return plat::senderText(m) == sender && plat::resultText(m) == result;
-               },
-               60s)
+    return watch_
+        ->nextRecord(
+            [&](const plat::NotifyMessage& m) {
+              return plat::senderText(m) == sender && plat::resultText(m) == result;
+            },
+            60s)
         .has_value();
   }
 
