@@ -49,6 +49,7 @@ TEST_F(JobTypes, BurnDataWithAutoEraseErasesEachRecordedDiscThenBurnsIt) {
   EXPECT_EQ(world_->discCount(kInput), 1u);
 }
 
+// The job verifies: the burner does, and the queue waits for that stage.
 TEST_F(JobTypes, BurnVideoOfTwoCopiesPlaysBackAsTheAuthoredDvd) {
   const fs::path movie = testenv::authorDvdVideo(testenv::root() / "movie");
   addDiscs(3);
@@ -61,6 +62,7 @@ TEST_F(JobTypes, BurnVideoOfTwoCopiesPlaysBackAsTheAuthoredDvd) {
                             {"COPIES", "2"},
                             {"SPEED", "MAX"},
                             {"LABEL", "HOLIDAY"},
+                            {"OPTION", "VERIFY"},
                             {"VIDEO SOURCE PATH", movie.string()}});
   ASSERT_TRUE(finished("Video Job"));
   EXPECT_EQ(stateOf("Video Job")->nDoneDiscs, 2);
