@@ -132,9 +132,13 @@ RenderOutcome writeOutputs(const fs::path& design, const std::string& advancedCo
 
 }  // namespace
 
-void drawDesign(const design::DesignRead& read, RenderContext& context) {
+void drawItems(const design::DesignRead& read, RenderContext& context) {
   for (const auto& background : read.backgrounds) drawBackground(background, context);
   for (auto item = read.items.rbegin(); item != read.items.rend(); ++item) drawItem(*item, context);
+}
+
+void drawDesign(const design::DesignRead& read, RenderContext& context) {
+  drawItems(read, context);
   applyDiscMask(context.canvas, read.version.outerDiameter, read.version.holeDiameter);
 }
 

@@ -38,8 +38,9 @@ struct RenderOutcome {
 
 RenderOutcome renderLabelFile(const RenderRequest& request);
 
-// The drawing part alone: backgrounds, items and the disc mask of a design
-// read whole, on the context's canvas.
+// The drawing part alone, on the context's canvas: the backgrounds and
+// items of a design read whole, then (drawDesign) the disc mask.
+void drawItems(const design::DesignRead& read, RenderContext& context);
 void drawDesign(const design::DesignRead& read, RenderContext& context);
 
 }  // namespace ulvic
