@@ -2,8 +2,8 @@
 #include "labels/render/engine/bmp_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace ulvic {
 namespace {
@@ -15,19 +15,12 @@ void put(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
     bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
-}  // namespace
-
-std::string encodeBmp24(const QImage& picture) {
-  const QImage rgb = picture.format() == QImage::Format_RGB32
-                         ? picture
-                         : picture.convertToFormat(QImage::Format_RGB32);
-  const auto width = static_cast<std::size_t>(rgb.width());
-  const auto height = static_cast<std::size_t>(rgb.height());
-  const std::size_t stride = (width * 3 + 3) / 4 * 4;
-  std::string bytes(54 + stride * height, '\0');
+// The 54 header bytes of a 24-bit picture of that size.
+std::string bmpHeader(std::size_t width, std::size_t height, std::size_t stride) {
+  std::string bytes(54, '\0');
   bytes[0] = 'B';
   bytes[1] = 'M';
-  put(bytes, 2, static_cast<std::uint32_t>(bytes.size()), 4);
+  put(bytes, 2, static_cast<std::uint32_t>(54 + stride * height), 4);
   put(bytes, 10, 54, 4);
   put(bytes, 14, 40, 4);
   put(bytes, 18, static_cast<std::uint32_t>(width), 4);
@@ -37,25 +30,52 @@ std::string encodeBmp24(const QImage& picture) {
   put(bytes, 34, static_cast<std::uint32_t>(stride * height), 4);
   put(bytes, 38, kPixelsPerMetre, 4);
   put(bytes, 42, kPixelsPerMetre, 4);
+  return bytes;
+}
+
+// Hands the file's bytes to `sink` in order: the header, then the rows
+// from the bottom up.
+template <typename Sink>
+void produceBmp24(const QImage& picture, Sink sink) {
+  const QImage rgb = picture.format() == QImage::Format_RGB32
+                         ? picture
+                         : picture.convertToFormat(QImage::Format_RGB32);
+  const auto width = static_cast<std::size_t>(rgb.width());
+  const auto height = static_cast<std::size_t>(rgb.height());
+  const std::size_t stride = (width * 3 + 3) / 4 * 4;
+  sink(bmpHeader(width, height, stride));
+  std::string row(stride, '\0');
   for (std::size_t y = 0; y < height; ++y) {
-    const auto* row =
+    const auto* pixels =
         reinterpret_cast<const QRgb*>(rgb.constScanLine(static_cast<int>(height - 1 - y)));
-    char* out = bytes.data() + 54 + y * stride;
     for (std::size_t x = 0; x < width; ++x) {
-      out[3 * x] = static_cast<char>(qBlue(row[x]));
-      out[3 * x + 1] = static_cast<char>(qGreen(row[x]));
-      out[3 * x + 2] = static_cast<char>(qRed(row[x]));
+      row[3 * x] = static_cast<char>(qBlue(pixels[x]));
+      row[3 * x + 1] = static_cast<char>(qGreen(pixels[x]));
+      row[3 * x + 2] = static_cast<char>(qRed(pixels[x]));
     }
+    sink(row);
   }
+}
+
+}  // namespace
+
+std::string encodeBmp24(const QImage& picture) {
+  std::string bytes;
+  produceBmp24(picture, [&](const std::string& part) { bytes += part; });
   return bytes;
 }
 
 bool writeBmp24(const QImage& picture, const std::filesystem::path& path, std::string* why) {
-  const std::string bytes = encodeBmp24(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out) return true;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool ok = file != nullptr;
+  if (ok) {
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    produceBmp24(picture, [&](const std::string& part) {
+      ok = ok && std::fwrite(part.data(), 1, part.size(), file) == part.size();
+    });
+    ok = std::fclose(file) == 0 && ok;
+  }
+  if (ok) return true;
   if (why) *why = "cannot write " + path.string() + ": " + std::strerror(errno);
   return false;
 }

@@ -24,7 +24,7 @@ QRgb rgbOf(std::uint32_t colour) {
   return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-Canvas::Canvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
+Canvas::Canvas(int width, int height, QImage::Format format) : image_(width, height, format) {
   image_.fill(Qt::white);
 }
 
@@ -128,7 +128,12 @@ void Canvas::drawText(int x, int y, const QString& text, const QRect* clip) {
   if (clip) p.setClipRect(*clip);
   p.translate(x, y);
   if (font_.escapement % 3600 != 0) p.rotate(-font_.escapement / 10.0);
-  p.setFont(toQFont(font_));
+  if (!hasDrawnFont_ || !(drawnFont_ == font_)) {
+    drawnQFont_ = toQFont(font_);
+    drawnFont_ = font_;
+    hasDrawnFont_ = true;
+  }
+  p.setFont(drawnQFont_);
   p.setPen(QColor(rgbOf(fontColour_)));
   p.drawText(QPoint(0, ascentOf(font_)), text);
   p.restore();
@@ -153,10 +158,16 @@ void Canvas::tile(const QImage& picture) {
 void Canvas::orBlit(const QImage& mask, const QRect& area) {
   finishPainting();
   const QRect part = area & image_.rect() & mask.rect();
+  const bool gray = mask.format() == QImage::Format_Grayscale8;
   for (int y = part.top(); y <= part.bottom(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-    const auto* maskRow = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    for (int x = part.left(); x <= part.right(); ++x) row[x] |= maskRow[x];
+    if (gray) {
+      const uchar* maskRow = mask.constScanLine(y);
+      for (int x = part.left(); x <= part.right(); ++x) row[x] |= maskRow[x] * 0x010101u;
+    } else {
+      const auto* maskRow = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      for (int x = part.left(); x <= part.right(); ++x) row[x] |= maskRow[x];
+    }
   }
 }
 

@@ -32,7 +32,9 @@ QRgb rgbOf(std::uint32_t colour);
 
 class Canvas {
  public:
-  explicit Canvas(int width = 1417, int height = 1417);
+  // White; a Grayscale8 canvas serves as a mask of black and white.
+  explicit Canvas(int width = 1417, int height = 1417,
+                  QImage::Format format = QImage::Format_RGB32);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
@@ -67,7 +69,8 @@ class Canvas {
   // Copies of `picture` at its own size from the top-left corner, row by
   // row, over the whole canvas.
   void tile(const QImage& picture);
-  // OR of `mask` (its own pixel at each canvas pixel) into `area`.
+  // OR of `mask` (its own pixel at each canvas pixel; RGB32 or Grayscale8)
+  // into `area`.
   void orBlit(const QImage& mask, const QRect& area);
   // The area of the colour found at (x, y), reached through its four
   // neighbours, filled with the brush colour.
@@ -86,6 +89,9 @@ class Canvas {
   std::uint32_t brushColour_ = 0xFFFFFF;
   std::uint32_t fontColour_ = 0;
   LogicalFont font_;
+  LogicalFont drawnFont_;  // the font of drawnQFont_
+  QFont drawnQFont_;
+  bool hasDrawnFont_ = false;
 };
 
 }  // namespace ulvic

@@ -56,6 +56,16 @@ double circularTextSpan(const design::CircularTextBody& body, std::u16string_vie
   return span;
 }
 
+void measureAsDesigner(design::CircularTextBody& body) {
+  LogicalFont font;
+  font.face = body.face;
+  font.bold = body.bold;
+  font.italic = body.italic;
+  const auto fitted = fitFontSize(font, body.sizeMm, "W");
+  body.heightAllowance = fitted ? fitted->sample.height : 0;
+  body.span = circularTextSpan(body, body.text);
+}
+
 std::optional<MergedCircle> mergeCircularText(const design::CircularTextBody& body,
                                               RenderContext& context) {
   const auto record = context.merge.textRecord();

@@ -24,6 +24,11 @@ void drawCircularText(const design::DesignItem& item, RenderContext& context);
 // fits the item's text size for that text. Alignments 1 to 3 use it.
 double circularTextSpan(const design::CircularTextBody& body, std::u16string_view text);
 
+// What the label designer stores with a circular text: the height
+// allowance (the cell height of its characters) and the span of its text
+// measured that far inside the circle, where the characters' feet stand.
+void measureAsDesigner(design::CircularTextBody& body);
+
 // The merged text of a circular text item and its span in radians; nothing
 // when the merge data does not open or the column is empty.
 struct MergedCircle {

@@ -19,7 +19,7 @@ void applyDiscMask(Canvas& canvas, std::uint32_t outerDiameter, std::uint32_t ho
   const int outer = insetFor(outerDiameter, size), hole = insetFor(holeDiameter, size);
   // White around a black disc, then a white hole in it; OR-ed into the
   // label, white stays white and black lets the label through.
-  Canvas mask(size, size);
+  Canvas mask(size, size, QImage::Format_Grayscale8);
   mask.setPenWidth(1);
   mask.setPenColour(0x000000);
   mask.setBrushColour(0x000000);

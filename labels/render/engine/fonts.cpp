@@ -63,6 +63,9 @@ QFont qFontAt(const QString& family, int pixels, bool bold, bool italic) {
   q.setWeight(bold ? QFont::Bold : QFont::Normal);
   q.setItalic(italic);
   q.setKerning(false);  // characters advance by their own widths, as on Windows
+  // One face draws the whole text, as on Windows; looking for fall-back
+  // faces per font costs more than drawing a label.
+  q.setStyleStrategy(QFont::NoFontMerging);
   return q;
 }
 
@@ -155,34 +158,34 @@ int ascentOf(const LogicalFont& font) { return metricsOf(font).ascent(); }
 std::optional<FittedSize> fitFontSize(LogicalFont font, int sizeMm, const QString& sample) {
   if (sizeMm <= 0) return std::nullopt;
   sizeMm = std::min(sizeMm, kMaxSizeMm);
+  // The size depends on the face, weight, slant and text size alone.
+  static std::map<std::tuple<QString, bool, bool, int>, int> fitted;
+  const auto key = std::make_tuple(familyFor(font.face), font.bold, font.italic, sizeMm);
+  if (const auto it = fitted.find(key); it != fitted.end()) {
+    font.height = heightForPoints(it->second);
+    return FittedSize{it->second, textExtent(font, sample)};
+  }
   const int limit = millimetresToPixels(sizeMm);
   const int start = std::max(1, 3 * sizeMm / 2);
-  int points = start;
-  if (cellHeightAtPoints(font, start) > limit) {
+  const auto cell = [&](int points) { return cellHeightAtPoints(font, points); };
+  const int startCell = cell(start);
+  // Cells grow with the size in proportion: the start's proportion puts the
+  // search next to its answer, and a few steps settle it.
+  const double perPoint = std::max(0.1, double(startCell) / start);
+  const int estimate = std::max(1, truncate(limit / perPoint));
+  int points;
+  if (startCell > limit) {
     // The largest size at or below the start whose cell is at most the limit.
-    int low = 1, high = start;
-    while (low < high) {
-      const int mid = (low + high + 1) / 2;
-      if (cellHeightAtPoints(font, mid) <= limit) {
-        low = mid;
-      } else {
-        high = mid - 1;
-      }
-    }
-    points = low;
+    points = std::min(start, estimate);
+    while (points > 1 && cell(points) > limit) --points;
+    while (points < start && cell(points + 1) <= limit) ++points;
   } else {
     // The largest size whose cell stays below the limit, never below the start.
-    int low = start, high = std::max(start, limit);
-    while (low < high) {
-      const int mid = (low + high + 1) / 2;
-      if (cellHeightAtPoints(font, mid) < limit) {
-        low = mid;
-      } else {
-        high = mid - 1;
-      }
-    }
-    points = low;
+    points = std::max(start, estimate);
+    while (points > start && cell(points) >= limit) --points;
+    while (points < kMaxPixels && cell(points + 1) < limit) ++points;
   }
+  fitted.emplace(key, points);
   font.height = heightForPoints(points);
   return FittedSize{points, textExtent(font, sample)};
 }

@@ -80,9 +80,11 @@ std::tm localNow() {
 
 RenderOutcome failure(int exitCode, std::string message) { return {exitCode, std::move(message)}; }
 
-// Writes `bytes` to the process's temporary name of `output`, flushed to
-// disk when `durable`; the temporary path, or nothing with the reason.
-std::optional<fs::path> writeTemporary(const fs::path& output, std::string_view bytes, bool durable,
+// Writes `bytes` to the process's temporary name of `output`; the
+// temporary path, or nothing with the reason. The outputs are not flushed
+// to disk before their rename: they are working files that the next label
+// renders anew, and a label is made in a tenth of a second.
+std::optional<fs::path> writeTemporary(const fs::path& output, std::string_view bytes,
                                        std::string* why) {
   const fs::path temporary = labels::outputTemporaryPath(output, ::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -93,7 +95,6 @@ std::optional<fs::path> writeTemporary(const fs::path& output, std::string_view 
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
-  if (ok && durable) ok = ::fsync(fd) == 0;
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (ok) return temporary;
   *why = "cannot write " + output.string() + ": " + std::strerror(errno);
@@ -109,20 +110,21 @@ RenderOutcome writeOutputs(const fs::path& design, const std::string& advancedCo
   const fs::path copy = labels::advancedCopyPath(design);
   const fs::path bitmap = labels::renderedBitmapPath(design);
   std::string why;
-  const auto copyTemporary = writeTemporary(copy, advancedCopy, true, &why);
+  const auto copyTemporary = writeTemporary(copy, advancedCopy, &why);
   if (!copyTemporary) return failure(labels::kRenderNotWritten, why);
-  const auto bitmapTemporary = writeTemporary(bitmap, encodeBmp24(label), false, &why);
+  const fs::path bitmapTemporary = labels::outputTemporaryPath(bitmap, ::getpid());
   std::error_code ec;
-  if (!bitmapTemporary) {
+  if (!writeBmp24(label, bitmapTemporary, &why)) {
     fs::remove(*copyTemporary, ec);
+    fs::remove(bitmapTemporary, ec);
     return failure(labels::kRenderNotWritten, why);
   }
   fs::rename(*copyTemporary, copy, ec);
-  if (!ec) fs::rename(*bitmapTemporary, bitmap, ec);
+  if (!ec) fs::rename(bitmapTemporary, bitmap, ec);
   if (ec) {
     std::error_code ignored;
     fs::remove(*copyTemporary, ignored);
-    fs::remove(*bitmapTemporary, ignored);
+    fs::remove(bitmapTemporary, ignored);
     fs::remove(copy, ignored);
     return failure(labels::kRenderNotWritten,
                    "cannot put the rendered label in place: " + ec.message());

@@ -21,7 +21,6 @@
 #include "labels/render/design/design_writer.h"
 #include "labels/render/engine/bmp_file.h"
 #include "labels/render/engine/circular_text.h"
-#include "labels/render/engine/fonts.h"
 #include "labels/render/engine/label_renderer.h"
 
 namespace fs = std::filesystem;
@@ -72,13 +71,7 @@ CircularTextBody circularText(std::u16string text, double angle, bool reversed) 
   circle.radius = 5.4;
   circle.startAngle = angle;
   circle.text = std::move(text);
-  // The span is measured a character height inside the circle, where the
-  // characters' feet stand.
-  ulvic::LogicalFont font;
-  font.face = circle.face;
-  font.bold = circle.bold;
-  circle.heightAllowance = ulvic::fitFontSize(font, circle.sizeMm, "W")->sample.height;
-  circle.span = ulvic::circularTextSpan(circle, circle.text);
+  ulvic::measureAsDesigner(circle);
   return circle;
 }
 

@@ -1,8 +1,8 @@
 // Ulvic, the label renderer: renders one label design into the disc bitmap
 // beside it, with its advanced copy, and ends. Windowless: it draws on the
-// offscreen platform and needs no display. Its exit status says whether the
-// label was written (labels::RenderExit); a failure is also told on
-// standard error.
+// offscreen platform and needs no display, with its own font configuration
+// (Ulvic.fonts.conf in the program folder) unless FONTCONFIG_FILE names one. Its exit status says
+// whether the label was written (labels::RenderExit); a failure is also told on standard error.
 #include <QGuiApplication>
 #include <cstdio>
 #include <string>
@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
   if (arguments.source.empty()) return labels::kRenderNoSource;
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::filesystem::path fonts = plat::programFolder() / "Ulvic.fonts.conf";
+  if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && std::filesystem::exists(fonts)) {
+    qputenv("FONTCONFIG_FILE", QByteArray::fromStdString(fonts.string()));
+  }
   QGuiApplication application(argc, argv);
   QGuiApplication::setApplicationName("Ulvic");
 

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "labels/render/engine/circular_text.h"
-#include "labels/render/engine/fonts.h"
 #include "labels/render/engine/rich_text.h"
 #include "labels/render/engine/tests/render_fixture.h"
 #include "tests/support/test_env.h"
@@ -23,10 +22,7 @@ CircularTextBody circle(std::u16string text, double angle, int alignment, bool r
   c.startAngle = angle;
   c.alignment = alignment;
   c.reversed = reversed;
-  // The designer measures the span a character height inside the circle,
-  // where the characters' feet stand.
-  c.heightAllowance = fitFontSize(LogicalFont{}, c.sizeMm, "W")->sample.height;
-  c.span = circularTextSpan(c, c.text);
+  measureAsDesigner(c);
   return c;
 }
 

@@ -3,7 +3,6 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <memory>
 
 namespace ulvic::testing {
 
@@ -11,11 +10,12 @@ void ensureGuiApplication() {
   static int argc = 1;
   static char name[] = "label_render_tests";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QGuiApplication> app;
-  if (!app && !QGuiApplication::instance()) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
+  if (QGuiApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Kept to the end of the process on purpose: destroying it among the
+  // static destructors, after Qt's own, crashes the test's exit.
+  static QGuiApplication* const application = new QGuiApplication(argc, argv);
+  (void)application;
 }
 
 bool notWhite(QRgb pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; }

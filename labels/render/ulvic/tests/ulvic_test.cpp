@@ -165,3 +165,26 @@ TEST(Ulvic, FailuresAreClearAndLeaveNoLabel) {
   EXPECT_EQ(bitmap.size(), 54u + 4252u * 1417u);
   EXPECT_EQ(static_cast<unsigned char>(bitmap[28]), 24);
 }
+
+TEST(Ulvic, ShippedSamplesRender) {
+  const fs::path samples = testenv::root() / "samples";
+  fs::copy(testenv::sourceDir() / "labels/render/samples", samples, fs::copy_options::recursive);
+  const auto run = [&](const char* design, const char* fields = nullptr) {
+    const fs::path path = samples / design;
+    return labels::runLabelRenderer(testenv::program("Ulvic"), path,
+                                    fields ? samples / fields : fs::path());
+  };
+  for (const RenderRun& r : {run("disc_label.jvd"), run("template.jve", "template_fields.txt")}) {
+    EXPECT_EQ(r.status, RenderRun::Status::Rendered) << r.message;
+  }
+  // The records design draws the next record for each label of a run.
+  std::vector<std::string> labels;
+  for (int label = 0; label < 3; ++label) {
+    const RenderRun r = run("records.jvd");
+    ASSERT_EQ(r.status, RenderRun::Status::Rendered) << r.message;
+    labels.push_back(plat::readFile(r.bitmap).value_or(""));
+    fs::rename(labels::advancedCopyPath(samples / "records.jvd"), samples / "records.jvd");
+  }
+  EXPECT_NE(labels[0], labels[1]);
+  EXPECT_NE(labels[1], labels[2]);
+}
