@@ -179,7 +179,7 @@ LabelKind richKind(const fs::path& folder) {
       runs += richTextRun(u"FACE", faces[(item + line) % 3]) + kRunSeparator;
       runs += richTextRun(u"SIZE", std::u16string(1, char16_t(u'0' + size))) + kRunSeparator;
       runs += richTextRun(u"COLOR", colour) + kRunSeparator;
-      runs += richTextRun(u"STYLE", line % 2 ? u"B" : u"I",
+      runs += richTextRun(u"STYLE", line % 2 ? u"B" : u"-I",
                           (line ? std::u16string(1, kRunLineBreak) : u"") + u"Line of rich text " +
                               std::u16string(1, char16_t(u'A' + line)) + u" with runs");
       const int y = px(150 + item * 330) + 40 * line + 40;

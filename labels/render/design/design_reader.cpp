@@ -135,9 +135,9 @@ class Reader {
     if (!body) return false;
     BasicDataBody data = BasicDataBody::decode(*body);
     if (options_.mergePath) {
+      // The copy's field holds 259 characters; this rendering uses the path whole.
       data.mergePath = *options_.mergePath;
       putText(copy_, at + BasicDataBody::kPathAt, BasicDataBody::kPathChars, data.mergePath);
-      data.mergePath = textAt(copy_, at + BasicDataBody::kPathAt, BasicDataBody::kPathChars);
     }
     const bool opens = options_.mergeFileOpens && options_.mergeFileOpens(data.mergePath);
     if (opens && !data.fixedRecord) {
