@@ -75,6 +75,9 @@ TEST_F(PictureTest, BackgroundPlacements) {
   // Fit width: 400 x 200 becomes 1417 x 708 at the top.
   QImage image = background(1, solid(400, 200, kRed));
   EXPECT_EQ(inkBox(image, near(kRed, 0)), QRect(0, 0, 1417, 708));
+  // Fit height: 200 x 400 becomes 708 x 1417 at the left.
+  image = background(2, solid(200, 400, kRed));
+  EXPECT_EQ(inkBox(image, near(kRed, 0)), QRect(0, 0, 708, 1417));
   // Tiled 500 x 500 with a marked corner: 3 x 3 copies.
   QImage tile = solid(500, 500, kRed);
   for (int y = 0; y < 10; ++y)

@@ -144,3 +144,16 @@ TEST_F(TextItemTest, CounterDrawsItsValueAndMergeFieldsTheirRecord) {
   // Placeholders need no merge data.
   EXPECT_EQ(drawn(0, true), plainRendering(u"{Field2}"));
 }
+
+TEST_F(TextItemTest, DateAndTimeDrawTheRenderingsMoment) {
+  DateTimeBody body;
+  body.head.sizeMm = 6;
+  body.pattern = u"l j F Y";
+  DesignWriter date = fullDisc();
+  date.date({100, 500, 900, 600}, body);
+  EXPECT_EQ(renderDesign(date.bytes()).image, plainRendering(u"Monday 7 December 2009"));
+  body.pattern = u"h:i A";
+  DesignWriter time = fullDisc();
+  time.time({100, 500, 900, 600}, body);
+  EXPECT_EQ(renderDesign(time.bytes()).image, plainRendering(u"00:05 PM"));
+}
