@@ -13,13 +13,18 @@ namespace fs = std::filesystem;
 namespace labels {
 namespace {
 
-// Ends a renderer that ran past its time and removes what it was writing.
-void endRenderer(pid_t pid, const fs::path& design) {
-  ::kill(pid, SIGKILL);
-  plat::waitForExit(pid, std::chrono::seconds(5));
+// Removes what a renderer that did not finish was writing.
+void removeTemporaries(pid_t pid, const fs::path& design) {
   std::error_code ignored;
   fs::remove(outputTemporaryPath(renderedBitmapPath(design), pid), ignored);
   fs::remove(outputTemporaryPath(advancedCopyPath(design), pid), ignored);
+}
+
+// Ends a renderer that ran past its time.
+void endRenderer(pid_t pid, const fs::path& design) {
+  ::kill(pid, SIGKILL);
+  plat::waitForExit(pid, std::chrono::seconds(5));
+  removeTemporaries(pid, design);
 }
 
 }  // namespace
@@ -49,6 +54,7 @@ RenderRun runLabelRenderer(const fs::path& renderer, const fs::path& design,
     run.status = RenderRun::Status::Rendered;
     return run;
   }
+  removeTemporaries(start.pid, design);  // a renderer that crashed leaves them
   run.status = RenderRun::Status::Failed;
   run.message = run.exitCode == kRenderOk ? "the label renderer wrote no label"
                                           : describeRenderExit(run.exitCode);
