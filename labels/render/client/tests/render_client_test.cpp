@@ -41,6 +41,7 @@ TEST(RenderOutputs, NamesBesideTheDesign) {
 
 TEST(RenderRun, EveryEndIsClearAndBounded) {
   const fs::path design = testenv::root() / "d.jvd";
+  fs::remove(renderedBitmapPath(design));
   ::setenv("D", design.c_str(), 1);
   ::setenv("B", renderedBitmapPath(design).c_str(), 1);
   // A renderer that hangs is ended at the time-out, its half-written label removed.

@@ -168,6 +168,7 @@ TEST(Ulvic, FailuresAreClearAndLeaveNoLabel) {
 
 TEST(Ulvic, ShippedSamplesRender) {
   const fs::path samples = testenv::root() / "samples";
+  fs::remove_all(samples);
   fs::copy(testenv::sourceDir() / "labels/render/samples", samples, fs::copy_options::recursive);
   const auto run = [&](const char* design, const char* fields = nullptr) {
     const fs::path path = samples / design;
