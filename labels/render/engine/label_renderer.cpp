@@ -153,8 +153,10 @@ RenderOutcome renderLabelFile(const RenderRequest& request) {
 
   std::string why;
   const auto bytes = plat::readFile(source, kMaxDesignBytes, &why);
-  if (!bytes)
-    return failure(labels::kRenderCannotOpen, "the design [" + source.string() + "] does not open");
+  if (!bytes) {
+    return failure(labels::kRenderCannotOpen, "the design [" + source.string() + "] does not open" +
+                                                  (why.empty() ? "" : ": " + why));
+  }
 
   const fs::path folder = source.parent_path();
   design::ReadOptions options;

@@ -43,7 +43,9 @@ QImage decodeOther(std::string_view bytes, std::string* why) {
     setReason(why, "not a picture that can be read (" + reader.errorString().toStdString() + ")");
     return image;
   }
-  return image.convertToFormat(QImage::Format_RGB32);
+  // A picture with transparent parts keeps them: what lies under it shows.
+  return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                       : QImage::Format_RGB32);
 }
 
 // libjpeg reports fatal errors through error_exit, which must not return:

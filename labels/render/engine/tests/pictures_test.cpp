@@ -146,6 +146,27 @@ TEST_F(PictureTest, MergePictureFromTheRecordAndItsPlaceholder) {
   EXPECT_TRUE(box.contains(text)) << "placeholder clipped to its box";
 }
 
+TEST_F(PictureTest, OtherFormatsAndTheirTransparency) {
+  // A PNG, transparent but for its middle, over a filled rectangle.
+  QImage png(20, 20, QImage::Format_ARGB32);
+  png.fill(Qt::transparent);
+  for (int y = 8; y < 12; ++y)
+    for (int x = 8; x < 12; ++x) png.setPixel(x, y, qRgb(0, 0, 255));
+  png.save(QString::fromStdString((testenv::root() / "mark.png").string()));
+  DesignWriter w = fullDisc();
+  w.picture({300, 300, 500, 500}, u"mark.png");
+  ShapeBody under;
+  under.width = 0;
+  under.borderColour = 0x0000FF;
+  under.fillColour = 0x0000FF;
+  under.filled = true;
+  w.rect({300, 300, 500, 500}, under);
+  const QImage image = renderDesign(w.bytes()).image;
+  const int middle = (px(300) + px(500)) / 2;
+  EXPECT_EQ(image.pixel(middle, middle), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(px(300) + 3, px(300) + 3), kRed);
+}
+
 TEST_F(PictureTest, HugePicturesAreRefusedBeforeDecoding) {
   std::string bmp = encodeBmp24(solid(4, 4, kRed));
   for (const int at : {18, 22}) {  // 60000 x 60000 claimed
