@@ -124,4 +124,13 @@ ItemHeader headerOfKind(std::uint32_t kind) {
   return h;
 }
 
+ShapeBody filledShape(std::uint32_t colour) {
+  ShapeBody shape;
+  shape.width = 0;
+  shape.borderColour = colour;
+  shape.fillColour = colour;
+  shape.filled = true;
+  return shape;
+}
+
 }  // namespace design

@@ -15,5 +15,7 @@ CounterBody counterBody(std::u16string pattern, std::int32_t value, std::int32_t
 PlainTextBody plainTextBody(std::u16string text, std::int32_t sizeMm = 5);
 BasicDataBody basicDataBody(std::u16string mergePath, std::int32_t recordNumber = 0);
 ItemHeader headerOfKind(std::uint32_t kind);
+// A shape filled in one colour, with a border of one pixel in that colour.
+ShapeBody filledShape(std::uint32_t colour);
 
 }  // namespace design

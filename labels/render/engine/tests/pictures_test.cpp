@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 
+#include "labels/render/design/tests/every_kind.h"
 #include "labels/render/engine/bmp_file.h"
 #include "labels/render/engine/picture_file.h"
 #include "labels/render/engine/tests/render_fixture.h"
@@ -155,12 +156,7 @@ TEST_F(PictureTest, OtherFormatsAndTheirTransparency) {
   png.save(QString::fromStdString((testenv::root() / "mark.png").string()));
   DesignWriter w = fullDisc();
   w.picture({300, 300, 500, 500}, u"mark.png");
-  ShapeBody under;
-  under.width = 0;
-  under.borderColour = 0x0000FF;
-  under.fillColour = 0x0000FF;
-  under.filled = true;
-  w.rect({300, 300, 500, 500}, under);
+  w.rect({300, 300, 500, 500}, filledShape(0x0000FF));
   const QImage image = renderDesign(w.bytes()).image;
   const int middle = (px(300) + px(500)) / 2;
   EXPECT_EQ(image.pixel(middle, middle), qRgb(0, 0, 255));
@@ -190,12 +186,7 @@ TEST_F(PictureTest, HugePicturesAreRefusedBeforeDecoding) {
 
 TEST_F(PictureTest, DiscMaskWhitensOutsideTheDiscAndTheHole) {
   DesignWriter w({1, 3, 1200, 150});
-  ShapeBody all;
-  all.width = 0;
-  all.borderColour = 0;
-  all.fillColour = 0;
-  all.filled = true;
-  w.rect({0, 0, 1200, 1200}, all);
+  w.rect({0, 0, 1200, 1200}, filledShape(0));
   const QImage image = renderDesign(w.bytes()).image;
   // Outer 120 mm: the disc touches the edges; hole 15 mm: 177 pixels from 620.
   EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
@@ -213,12 +204,7 @@ TEST_F(PictureTest, FirstItemLiesOnTop) {
   text.text = u"ON TOP";
   text.sizeMm = 8;
   w.plainText({300, 300, 900, 400}, text);
-  ShapeBody filled;
-  filled.width = 0;
-  filled.borderColour = 0x0000FF;
-  filled.fillColour = 0x0000FF;
-  filled.filled = true;
-  w.rect({250, 250, 1000, 450}, filled);
+  w.rect({250, 250, 1000, 450}, filledShape(0x0000FF));
   const QImage image = renderDesign(w.bytes()).image;
   EXPECT_GT(inkCount(image, near(qRgb(0, 0, 0), 30), QRect(px(300), px(300), 500, 100)), 200);
 }
