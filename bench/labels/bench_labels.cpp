@@ -270,6 +270,16 @@ LabelKind pictureKind(const fs::path& folder) {
   return {"picture-heavy", design, args};
 }
 
+// For reference: a design with no items, the fixed cost of a label (the
+// start, the disc mask, the files), and convert making the same blank disc.
+LabelKind emptyKind(const fs::path& folder) {
+  const fs::path design = folder / "empty.jvd";
+  writeFile(design, DesignWriter({1, 3, 1180, 220}).bytes());
+  std::vector<std::string> args = convertStart();
+  convertMask(args, folder / "empty-convert.bmp");
+  return {"(empty)", design, args};
+}
+
 // Milliseconds from the start of the program to its end.
 double timedRun(const fs::path& program, const std::vector<std::string>& args) {
   const auto start = Clock::now();
@@ -299,7 +309,8 @@ int main(int argc, char** argv) {
   if (!folder) return 2;
   const fs::path ulvic = plat::programFolder() / "Ulvic";
   const std::vector<LabelKind> kinds = {plainKind(folder.path()), richKind(folder.path()),
-                                        circularKind(folder.path()), pictureKind(folder.path())};
+                                        circularKind(folder.path()), pictureKind(folder.path()),
+                                        emptyKind(folder.path())};
   std::printf("time per label, median of %d starts (ms); process start included\n", runs);
   std::printf("%-15s %10s %10s %8s\n", "design", "Ulvic", "convert", "ratio");
   bool goal = true;
@@ -311,7 +322,7 @@ int main(int argc, char** argv) {
     }
     const double a = median(ours), b = median(theirs);
     std::printf("%-15s %10.1f %10.1f %8.2f\n", kind.name.c_str(), a, b, b > 0 ? a / b : 0);
-    goal = goal && a > 0 && a < 100 && (b <= 0 || a <= b);
+    if (kind.name != "(empty)") goal = goal && a > 0 && a < 100 && (b <= 0 || a <= b);
   }
   std::printf("goal (below 100 ms and not slower than convert): %s\n", goal ? "met" : "not met");
   return 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace ulvic {
 namespace {
@@ -34,26 +35,20 @@ std::string bmpHeader(std::size_t width, std::size_t height, std::size_t stride)
 }
 
 // Hands the file's bytes to `sink` in order: the header, then the rows
-// from the bottom up.
+// from the bottom up. A picture in blue-green-red byte order has rows padded
+// to four bytes, as the file has them.
 template <typename Sink>
 void produceBmp24(const QImage& picture, Sink sink) {
-  const QImage rgb = picture.format() == QImage::Format_RGB32
-                         ? picture
-                         : picture.convertToFormat(QImage::Format_RGB32);
-  const auto width = static_cast<std::size_t>(rgb.width());
-  const auto height = static_cast<std::size_t>(rgb.height());
+  const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+  const auto width = static_cast<std::size_t>(bgr.width());
+  const auto height = static_cast<std::size_t>(bgr.height());
   const std::size_t stride = (width * 3 + 3) / 4 * 4;
   sink(bmpHeader(width, height, stride));
-  std::string row(stride, '\0');
-  for (std::size_t y = 0; y < height; ++y) {
-    const auto* pixels =
-        reinterpret_cast<const QRgb*>(rgb.constScanLine(static_cast<int>(height - 1 - y)));
-    for (std::size_t x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<char>(qBlue(pixels[x]));
-      row[3 * x + 1] = static_cast<char>(qGreen(pixels[x]));
-      row[3 * x + 2] = static_cast<char>(qRed(pixels[x]));
-    }
-    sink(row);
+  std::string padding(stride - width * 3, '\0');
+  for (std::size_t y = height; y-- > 0;) {
+    const char* row = reinterpret_cast<const char*>(bgr.constScanLine(static_cast<int>(y)));
+    sink(std::string_view(row, width * 3));
+    if (!padding.empty()) sink(std::string_view(padding));
   }
 }
 
@@ -61,7 +56,7 @@ void produceBmp24(const QImage& picture, Sink sink) {
 
 std::string encodeBmp24(const QImage& picture) {
   std::string bytes;
-  produceBmp24(picture, [&](const std::string& part) { bytes += part; });
+  produceBmp24(picture, [&](std::string_view part) { bytes += part; });
   return bytes;
 }
 
@@ -70,7 +65,7 @@ bool writeBmp24(const QImage& picture, const std::filesystem::path& path, std::s
   bool ok = file != nullptr;
   if (ok) {
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-    produceBmp24(picture, [&](const std::string& part) {
+    produceBmp24(picture, [&](std::string_view part) {
       ok = ok && std::fwrite(part.data(), 1, part.size(), file) == part.size();
     });
     ok = std::fclose(file) == 0 && ok;
