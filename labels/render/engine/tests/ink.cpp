@@ -1,10 +1,29 @@
 // Ink in rendered labels, for the tests.
 #include "labels/render/engine/tests/ink.h"
 
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <cstdlib>
+#include <memory>
 
 namespace ulvic::testing {
+
+namespace {
+
+// Ends the application when the test program ends, while Qt's own globals
+// still live (destroying it among the static destructors crashes the exit).
+class ApplicationCloser : public ::testing::EmptyTestEventListener {
+ public:
+  explicit ApplicationCloser(std::unique_ptr<QGuiApplication> application)
+      : application_(std::move(application)) {}
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { application_.reset(); }
+
+ private:
+  std::unique_ptr<QGuiApplication> application_;
+};
+
+}  // namespace
 
 void ensureGuiApplication() {
   static int argc = 1;
@@ -12,10 +31,8 @@ void ensureGuiApplication() {
   static char* argv[] = {name, nullptr};
   if (QGuiApplication::instance()) return;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Kept to the end of the process on purpose: destroying it among the
-  // static destructors, after Qt's own, crashes the test's exit.
-  static QGuiApplication* const application = new QGuiApplication(argc, argv);
-  (void)application;
+  ::testing::UnitTest::GetInstance()->listeners().Append(
+      new ApplicationCloser(std::make_unique<QGuiApplication>(argc, argv)));
 }
 
 bool notWhite(QRgb pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; }
