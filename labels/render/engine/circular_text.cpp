@@ -38,7 +38,63 @@ int escapementFor(double angle, bool reversed) {
   return static_cast<int>(degrees % 360) * 10;
 }
 
+// The circle the characters stand on: its centre, the radius of their
+// feet, the cell heights of "p" upright (e) and turned (f), the gap after
+// each character and whether the text runs reversed along the inside.
+struct Circle {
+  double cx, cy, inner;
+  int e, f;
+  double gap;
+  bool reversed;
+};
+
+// Draws one character from `angle` on; the angle where the next starts.
+double drawCharacter(Canvas& canvas, const QString& c, const LogicalFont& font,
+                     const Circle& circle, double angle) {
+  const int x0 = truncate(circle.cx - std::cos(angle) * circle.inner);
+  const int y0 = truncate(circle.cy - std::sin(angle) * circle.inner);
+  const TextExtent extent = textExtent(font, c);
+  const double half = safeAsin(extent.width / 2.0 / circle.inner);
+  const double middle = angle + half;
+  int x = truncate(x0 - extent.height * std::cos(middle));
+  int y = truncate(y0 - extent.height * std::sin(middle));
+
+  LogicalFont drawn = font;
+  drawn.escapement = escapementFor(middle, circle.reversed);
+  canvas.setFont(drawn);
+  const bool upright = canvas.textExtent(c).height == circle.e;
+  if (upright) {
+    drawn.height = (8 * circle.e + 2 * circle.f) / 10;
+    canvas.setFont(drawn);
+    x = (x + truncate(x0 - std::cos(middle) * drawn.height)) / 2;
+    y = (y + truncate(y0 - std::sin(middle) * drawn.height)) / 2;
+  }
+  if (circle.reversed) {
+    const double along = circle.inner + (upright ? (circle.f - circle.e) / 2 : 0);
+    x = truncate(circle.cx - std::cos(angle + 2 * half) * along);
+    y = truncate(circle.cy - std::sin(angle + 2 * half) * along);
+  }
+  canvas.textOut(x, y, c);
+  return angle + 2 * safeAsin(canvas.textExtent(c).width / 2.0 / circle.inner) + circle.gap;
+}
+
 }  // namespace
+
+CircleStart circleStart(const design::CircularTextBody& body, int characters) {
+  const double start = body.startAngle * kPi / 180;
+  switch (body.alignment) {
+    case 1:
+      return {start - body.span, 0};
+    case 2:
+      return {start - body.span / 2, 0};
+    case 3: {
+      const double free = (body.spreadEnd - body.spreadStart) - body.span;
+      return {body.spreadStart, std::abs(characters > 1 ? free / (characters - 1) : free)};
+    }
+    default:
+      return {start, 0};
+  }
+}
 
 double circularTextSpan(const design::CircularTextBody& body, std::u16string_view text) {
   LogicalFont font;
@@ -113,61 +169,21 @@ void drawCircularText(const design::DesignItem& item, RenderContext& context) {
   const double cy = centimetresToPixels(body.centreY);
   const double radius = centimetresToPixels(body.radius);
   const int n = static_cast<int>(characters.size());
-  double angle = 0, gap = 0;
-  switch (body.alignment) {
-    case 1:
-      angle = body.startAngle * kPi / 180 - body.span;
-      break;
-    case 2:
-      angle = body.startAngle * kPi / 180 - body.span / 2;
-      break;
-    case 3: {
-      angle = body.spreadStart;
-      const double free = (body.spreadEnd - body.spreadStart) - body.span;
-      gap = std::abs(n > 1 ? free / (n - 1) : free);
-      break;
-    }
-    default:
-      angle = body.startAngle * kPi / 180;
-  }
+  auto [angle, gap] = circleStart(body, n);
   const double inner = radius - cellHeight;
   if (inner < 0) {
     context.log("ERROR(Size too big)\r\n");
     return;
   }
 
-  Canvas& canvas = context.canvas;
-  canvas.setFontColour(body.colour);
+  context.canvas.setFontColour(body.colour);
+  const Circle circle{cx, cy, inner, e, f, gap, body.reversed};
   for (int k = 0; k < n; ++k) {
-    const QString& c = characters[body.reversed ? n - 1 - k : k];
-    const int x0 = truncate(cx - std::cos(angle) * inner);
-    const int y0 = truncate(cy - std::sin(angle) * inner);
-    const TextExtent extent = textExtent(font, c);
-    const double half = safeAsin(extent.width / 2.0 / inner);
-    const double middle = angle + half;
-    int x = truncate(x0 - extent.height * std::cos(middle));
-    int y = truncate(y0 - extent.height * std::sin(middle));
-
-    LogicalFont drawn = font;
-    drawn.escapement = escapementFor(middle, body.reversed);
-    canvas.setFont(drawn);
-    const bool upright = canvas.textExtent(c).height == e;
-    if (upright) {
-      drawn.height = (8 * e + 2 * f) / 10;
-      canvas.setFont(drawn);
-      x = (x + truncate(x0 - std::cos(middle) * drawn.height)) / 2;
-      y = (y + truncate(y0 - std::sin(middle) * drawn.height)) / 2;
-    }
-    if (body.reversed) {
-      const double along = inner + (upright ? (f - e) / 2 : 0);
-      x = truncate(cx - std::cos(angle + 2 * half) * along);
-      y = truncate(cy - std::sin(angle + 2 * half) * along);
-    }
-    canvas.textOut(x, y, c);
-    angle += 2 * safeAsin(canvas.textExtent(c).width / 2.0 / inner) + gap;
+    angle = drawCharacter(context.canvas, characters[body.reversed ? n - 1 - k : k], font, circle,
+                          angle);
   }
   font.escapement = 0;
-  canvas.setFont(font);
+  context.canvas.setFont(font);
 }
 
 }  // namespace ulvic

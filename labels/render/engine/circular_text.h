@@ -19,6 +19,15 @@ namespace ulvic {
 
 void drawCircularText(const design::DesignItem& item, RenderContext& context);
 
+// Where the first character starts (radians) and the extra gap after each
+// character: alignment 0 starts at the start angle, 1 ends there, 2 is
+// centred on it, 3 spreads the text between two angles.
+struct CircleStart {
+  double angle = 0;
+  double gap = 0;
+};
+CircleStart circleStart(const design::CircularTextBody& body, int characters);
+
 // The span of `text` in radians: the angle its characters take on the
 // circle at the item's radius less its height allowance, at the size that
 // fits the item's text size for that text. Alignments 1 to 3 use it.

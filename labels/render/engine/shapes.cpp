@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,89 @@ std::vector<std::pair<int, int>> edgePieces(int a, int b, unsigned pattern, int 
   return pieces;
 }
 
+// The edges of a rectangle's border, top, bottom, right and left, each
+// drawn by drawPatternedEdge (corner pieces solid, long parts in the
+// item's pattern p).
+using Edge = std::function<void(int x1, int y1, int x2, int y2, int n, unsigned pattern, int unit)>;
+
+// A single border W wide; the fill starts inside it.
+int singleBorder(const Edge& edge, int L, int T, int R, int B, int W, unsigned p) {
+  edge(L, T, R, T, W, p, 0);
+  edge(L, B - W, R, B - W, W, p, 0);
+  edge(R - W, T, R - W, B, W, p, 0);
+  edge(L, T, L, B, W, p, 0);
+  return W;
+}
+
+// Two lines t wide, t apart (t = W / 3, W at least 3).
+int doubleBorder(const Edge& edge, int L, int T, int R, int B, int W, unsigned p) {
+  if (W < 6) W = 3;
+  const int t = W / 3;
+  edge(L, T, L + 2 * t, T, t, 0, 0);
+  edge(R - 2 * t, T, R, T, t, 0, 0);
+  edge(L + 2 * t, T, R - 2 * t, T, t, p, 0);
+  edge(L + 2 * t, T + 2 * t, R - 2 * t, T + 2 * t, t, p, 0);
+  edge(L, B - t, L + 2 * t, B - t, t, 0, 0);
+  edge(R - 2 * t, B - t, R, B - t, t, 0, 0);
+  edge(L + 2 * t, B - 3 * t, R - 2 * t, B - 3 * t, t, p, 0);
+  edge(L + 2 * t, B - t, R - 2 * t, B - t, t, p, 0);
+  edge(R - t, T, R - t, T + 2 * t, t, 0, 0);
+  edge(R - t, B - 2 * t, R - t, B, t, 0, 0);
+  edge(R - t, T + 2 * t, R - t, B - 2 * t, t, p, 0);
+  edge(R - 3 * t, T + 2 * t, R - 3 * t, B - 2 * t, t, p, 0);
+  edge(L, T, L, T + 2 * t, t, 0, 0);
+  edge(L, B - 2 * t, L, B, t, 0, 0);
+  edge(L, T + 2 * t, L, B - 2 * t, t, p, 0);
+  edge(L + 2 * t, T + 2 * t, L + 2 * t, B - 2 * t, t, p, 0);
+  return 3 * t;
+}
+
+// A thin line outside, a thick one inside (t = W / 5, W at least 5).
+int thinThickBorder(const Edge& edge, int L, int T, int R, int B, int W, unsigned p) {
+  if (W < 10) W = 5;
+  const int t = W / 5;
+  edge(L, T, L + 2 * t, T, t, 0, 0);
+  edge(R - 2 * t, T, R, T, t, 0, 0);
+  edge(L + 2 * t, T, R - 2 * t, T, t, p, 3 * t);
+  edge(L + 2 * t, T + 2 * t, R - 2 * t, T + 2 * t, 3 * t, p, 0);
+  edge(L, B - t, L + 2 * t, B - t, t, 0, 0);
+  edge(R - 2 * t, B - t, R, B - t, t, 0, 0);
+  edge(L + 2 * t, B - t, R - 2 * t, B - t, t, p, 3 * t);
+  edge(L + 2 * t, B - 5 * t, R - 2 * t, B - 5 * t, 3 * t, p, 0);
+  edge(R - t, T, R - t, T + 2 * t, t, 0, 0);
+  edge(R - t, B - 2 * t, R - t, B, t, 0, 0);
+  edge(R - t, T + 2 * t, R - t, B - 2 * t, t, p, 3 * t);
+  edge(R - 5 * t, T + 2 * t, R - 5 * t, B - 2 * t, 3 * t, p, 0);
+  edge(L, T, L, T + 2 * t, t, 0, 0);
+  edge(L, B - 2 * t, L, B, t, 0, 0);
+  edge(L, T + 2 * t, L, B - 2 * t, t, p, 3 * t);
+  edge(L + 2 * t, T + 2 * t, L + 2 * t, B - 2 * t, 3 * t, p, 0);
+  return 5 * t;
+}
+
+// A thick line outside, a thin one inside.
+int thickThinBorder(const Edge& edge, int L, int T, int R, int B, int W, unsigned p) {
+  if (W < 10) W = 5;
+  const int t = W / 5;
+  edge(L, T, L + 4 * t, T, 3 * t, 0, 0);
+  edge(R - 4 * t, T, R, T, 3 * t, 0, 0);
+  edge(L + 4 * t, T, R - 4 * t, T, 3 * t, p, 0);
+  edge(L + 4 * t, T + 4 * t, R - 4 * t, T + 4 * t, t, p, 3 * t);
+  edge(L, B - 3 * t, L + 4 * t, B - 3 * t, 3 * t, 0, 0);
+  edge(R - 4 * t, B - 3 * t, R, B - 3 * t, 3 * t, 0, 0);
+  edge(L + 4 * t, B - 3 * t, R - 4 * t, B - 3 * t, 3 * t, p, 0);
+  edge(L + 4 * t, B - 5 * t, R - 4 * t, B - 5 * t, t, p, 3 * t);
+  edge(R - 3 * t, T, R - 3 * t, T + 4 * t, 3 * t, 0, 0);
+  edge(R - 3 * t, B - 4 * t, R - 3 * t, B, 3 * t, 0, 0);
+  edge(R - 3 * t, T + 4 * t, R - 3 * t, B - 4 * t, 3 * t, p, 0);
+  edge(R - 5 * t, T + 4 * t, R - 5 * t, B - 4 * t, t, p, 3 * t);
+  edge(L, T, L, T + 4 * t, 3 * t, 0, 0);
+  edge(L, B - 4 * t, L, B, 3 * t, 0, 0);
+  edge(L, T + 4 * t, L, B - 4 * t, 3 * t, p, 0);
+  edge(L + 4 * t, T + 4 * t, L + 4 * t, B - 4 * t, t, p, 3 * t);
+  return 5 * t;
+}
+
 }  // namespace
 
 void drawStyledLine(Canvas& canvas, int x1, int y1, int x2, int y2, int width, unsigned style) {
@@ -170,93 +254,19 @@ void drawLineItem(const design::DesignItem& item, RenderContext& context) {
 void drawRectItem(const design::DesignItem& item, RenderContext& context) {
   const auto body = design::ShapeBody::decode(item.body);
   Canvas& canvas = context.canvas;
-  int W = fifthsToPixels(body.width);
+  const int W = fifthsToPixels(body.width);
   canvas.setPenColour(body.borderColour);
   canvas.setBrushColour(body.borderColour);
   const int L = tenthsToPixels(item.header.left), T = tenthsToPixels(item.header.top);
   const int R = tenthsToPixels(item.header.right), B = tenthsToPixels(item.header.bottom);
-  const unsigned p = body.pattern;
-  const auto edge = [&](int x1, int y1, int x2, int y2, int n, unsigned pattern, int unit) {
+  const Edge edge = [&canvas](int x1, int y1, int x2, int y2, int n, unsigned pattern, int unit) {
     drawPatternedEdge(canvas, x1, y1, x2, y2, n, pattern, unit);
   };
-  int inset = 0;
-  switch (body.borderStyle) {
-    case 0:
-      edge(L, T, R, T, W, p, 0);
-      edge(L, B - W, R, B - W, W, p, 0);
-      edge(R - W, T, R - W, B, W, p, 0);
-      edge(L, T, L, B, W, p, 0);
-      inset = W;
-      break;
-    case 1: {
-      if (W < 6) W = 3;
-      const int t = W / 3;
-      edge(L, T, L + 2 * t, T, t, 0, 0);
-      edge(R - 2 * t, T, R, T, t, 0, 0);
-      edge(L + 2 * t, T, R - 2 * t, T, t, p, 0);
-      edge(L + 2 * t, T + 2 * t, R - 2 * t, T + 2 * t, t, p, 0);
-      edge(L, B - t, L + 2 * t, B - t, t, 0, 0);
-      edge(R - 2 * t, B - t, R, B - t, t, 0, 0);
-      edge(L + 2 * t, B - 3 * t, R - 2 * t, B - 3 * t, t, p, 0);
-      edge(L + 2 * t, B - t, R - 2 * t, B - t, t, p, 0);
-      edge(R - t, T, R - t, T + 2 * t, t, 0, 0);
-      edge(R - t, B - 2 * t, R - t, B, t, 0, 0);
-      edge(R - t, T + 2 * t, R - t, B - 2 * t, t, p, 0);
-      edge(R - 3 * t, T + 2 * t, R - 3 * t, B - 2 * t, t, p, 0);
-      edge(L, T, L, T + 2 * t, t, 0, 0);
-      edge(L, B - 2 * t, L, B, t, 0, 0);
-      edge(L, T + 2 * t, L, B - 2 * t, t, p, 0);
-      edge(L + 2 * t, T + 2 * t, L + 2 * t, B - 2 * t, t, p, 0);
-      inset = 3 * t;
-      break;
-    }
-    case 2: {
-      if (W < 10) W = 5;
-      const int t = W / 5;
-      edge(L, T, L + 2 * t, T, t, 0, 0);
-      edge(R - 2 * t, T, R, T, t, 0, 0);
-      edge(L + 2 * t, T, R - 2 * t, T, t, p, 3 * t);
-      edge(L + 2 * t, T + 2 * t, R - 2 * t, T + 2 * t, 3 * t, p, 0);
-      edge(L, B - t, L + 2 * t, B - t, t, 0, 0);
-      edge(R - 2 * t, B - t, R, B - t, t, 0, 0);
-      edge(L + 2 * t, B - t, R - 2 * t, B - t, t, p, 3 * t);
-      edge(L + 2 * t, B - 5 * t, R - 2 * t, B - 5 * t, 3 * t, p, 0);
-      edge(R - t, T, R - t, T + 2 * t, t, 0, 0);
-      edge(R - t, B - 2 * t, R - t, B, t, 0, 0);
-      edge(R - t, T + 2 * t, R - t, B - 2 * t, t, p, 3 * t);
-      edge(R - 5 * t, T + 2 * t, R - 5 * t, B - 2 * t, 3 * t, p, 0);
-      edge(L, T, L, T + 2 * t, t, 0, 0);
-      edge(L, B - 2 * t, L, B, t, 0, 0);
-      edge(L, T + 2 * t, L, B - 2 * t, t, p, 3 * t);
-      edge(L + 2 * t, T + 2 * t, L + 2 * t, B - 2 * t, 3 * t, p, 0);
-      inset = 5 * t;
-      break;
-    }
-    case 3: {
-      if (W < 10) W = 5;
-      const int t = W / 5;
-      edge(L, T, L + 4 * t, T, 3 * t, 0, 0);
-      edge(R - 4 * t, T, R, T, 3 * t, 0, 0);
-      edge(L + 4 * t, T, R - 4 * t, T, 3 * t, p, 0);
-      edge(L + 4 * t, T + 4 * t, R - 4 * t, T + 4 * t, t, p, 3 * t);
-      edge(L, B - 3 * t, L + 4 * t, B - 3 * t, 3 * t, 0, 0);
-      edge(R - 4 * t, B - 3 * t, R, B - 3 * t, 3 * t, 0, 0);
-      edge(L + 4 * t, B - 3 * t, R - 4 * t, B - 3 * t, 3 * t, p, 0);
-      edge(L + 4 * t, B - 5 * t, R - 4 * t, B - 5 * t, t, p, 3 * t);
-      edge(R - 3 * t, T, R - 3 * t, T + 4 * t, 3 * t, 0, 0);
-      edge(R - 3 * t, B - 4 * t, R - 3 * t, B, 3 * t, 0, 0);
-      edge(R - 3 * t, T + 4 * t, R - 3 * t, B - 4 * t, 3 * t, p, 0);
-      edge(R - 5 * t, T + 4 * t, R - 5 * t, B - 4 * t, t, p, 3 * t);
-      edge(L, T, L, T + 4 * t, 3 * t, 0, 0);
-      edge(L, B - 4 * t, L, B, 3 * t, 0, 0);
-      edge(L, T + 4 * t, L, B - 4 * t, 3 * t, p, 0);
-      edge(L + 4 * t, T + 4 * t, L + 4 * t, B - 4 * t, t, p, 3 * t);
-      inset = 5 * t;
-      break;
-    }
-    default:
-      break;
-  }
+  using Border = int (*)(const Edge&, int, int, int, int, int, unsigned);
+  static constexpr Border borders[] = {singleBorder, doubleBorder, thinThickBorder,
+                                       thickThinBorder};
+  const int inset =
+      body.borderStyle < 4 ? borders[body.borderStyle](edge, L, T, R, B, W, body.pattern) : 0;
   if (body.filled) canvas.fillRect(L + inset, T + inset, R - inset, B - inset, body.fillColour);
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "labels/render/engine/circular_text.h"
+#include "labels/render/engine/geometry.h"
 #include "labels/render/engine/rich_text.h"
 #include "labels/render/engine/tests/render_fixture.h"
 #include "tests/support/test_env.h"
@@ -80,6 +81,33 @@ TEST_F(CircularTextTest, CentredAndReversedTextAndBothFileVersions) {
   // A 1.0 design's body (908 bytes, completed) draws as a 1.3 one.
   CircularTextBody body = circle(u"VERSION", 90, 0);
   EXPECT_EQ(drawCircle(body, {1, 0, 1200, 0}), drawCircle(body));
+}
+
+TEST(CircleStart, AlignmentsAndTheSpreadGap) {
+  CircularTextBody body;
+  body.startAngle = 90;
+  body.span = 0.5;
+  body.spreadStart = 0;
+  body.spreadEnd = kPi;
+  const double up = 90 * kPi / 180;
+  struct Case {
+    int alignment;
+    double angle, gap;
+  };
+  for (const Case c :
+       {Case{0, up, 0}, Case{1, up - 0.5, 0}, Case{2, up - 0.25, 0}, Case{7, up, 0}}) {
+    body.alignment = c.alignment;
+    const CircleStart start = circleStart(body, 5);
+    EXPECT_DOUBLE_EQ(start.angle, c.angle) << c.alignment;
+    EXPECT_DOUBLE_EQ(start.gap, c.gap) << c.alignment;
+  }
+  // Spread from 0 to pi, a span of pi / 2 over 5 characters: gaps of pi / 8.
+  body.alignment = 3;
+  body.span = kPi / 2;
+  EXPECT_DOUBLE_EQ(circleStart(body, 5).angle, 0);
+  EXPECT_NEAR(circleStart(body, 5).gap, kPi / 8, 1e-12);
+  body.span = 2 * kPi;  // more text than room: the gap is made positive
+  EXPECT_NEAR(circleStart(body, 1).gap, kPi, 1e-12);
 }
 
 TEST_F(CircularTextTest, TooTallForItsRadiusIsLoggedAndSkipped) {
