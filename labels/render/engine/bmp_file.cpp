@@ -35,19 +35,22 @@ std::string bmpHeader(std::size_t width, std::size_t height, std::size_t stride)
 }
 
 // Hands the file's bytes to `sink` in order: the header, then the rows
-// from the bottom up. A picture in blue-green-red byte order has rows padded
-// to four bytes, as the file has them.
+// from the bottom up, each turned into blue-green-red bytes by Qt's
+// converter one row at a time (a whole second picture would cost more).
 template <typename Sink>
 void produceBmp24(const QImage& picture, Sink sink) {
-  const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
-  const auto width = static_cast<std::size_t>(bgr.width());
-  const auto height = static_cast<std::size_t>(bgr.height());
-  const std::size_t stride = (width * 3 + 3) / 4 * 4;
-  sink(bmpHeader(width, height, stride));
-  std::string padding(stride - width * 3, '\0');
-  for (std::size_t y = height; y-- > 0;) {
-    const char* row = reinterpret_cast<const char*>(bgr.constScanLine(static_cast<int>(y)));
-    sink(std::string_view(row, width * 3));
+  const QImage rgb = picture.format() == QImage::Format_RGB32
+                         ? picture
+                         : picture.convertToFormat(QImage::Format_RGB32);
+  const int width = rgb.width(), height = rgb.height();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const std::size_t stride = (rowBytes + 3) / 4 * 4;
+  sink(bmpHeader(static_cast<std::size_t>(width), static_cast<std::size_t>(height), stride));
+  const std::string padding(stride - rowBytes, '\0');
+  for (int y = height; y-- > 0;) {
+    const QImage row(rgb.constScanLine(y), width, 1, rgb.bytesPerLine(), QImage::Format_RGB32);
+    const QImage bgr = row.convertToFormat(QImage::Format_BGR888);
+    sink(std::string_view(reinterpret_cast<const char*>(bgr.constScanLine(0)), rowBytes));
     if (!padding.empty()) sink(std::string_view(padding));
   }
 }
