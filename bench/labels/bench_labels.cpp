@@ -311,7 +311,10 @@ int main(int argc, char** argv) {
   const std::vector<LabelKind> kinds = {plainKind(folder.path()), richKind(folder.path()),
                                         circularKind(folder.path()), pictureKind(folder.path()),
                                         emptyKind(folder.path())};
-  std::printf("time per label, median of %d starts (ms); process start included\n", runs);
+  std::string load;
+  std::getline(std::ifstream("/proc/loadavg"), load);
+  std::printf("time per label, median of %d starts (ms); process start included; load %s\n", runs,
+              load.substr(0, load.find(' ')).c_str());
   std::printf("%-15s %10s %10s %8s\n", "design", "Ulvic", "convert", "ratio");
   bool goal = true;
   for (const LabelKind& kind : kinds) {
