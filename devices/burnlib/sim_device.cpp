@@ -225,6 +225,11 @@ class SimDevice : public Device {
   Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count, char* out) override {
     auto disc = currentDisc();
     if (!disc) return noDisc();
+    // A drive reads a whole disc in the time of a verify.
+    const auto wholeDisc = std::chrono::duration_cast<std::chrono::microseconds>(
+        plat::scaled(robotDurations().verifyMs));
+    if (disc->medium.capacity > 0)
+      std::this_thread::sleep_for(wholeDisc * count / disc->medium.capacity);
     return simReadTrackSectors(disc->folder, disc->medium, track, first, count, out);
   }
 
