@@ -54,13 +54,17 @@ void JobEngine::StartJob(Job& job) {
   setStatus(job, JobStatus::Processing);
   ports_.diagLog(plat::format("Process NewJob [%s]", job.rec.szJobTitle));
   const std::string type = job.rec.szJobType;
-  RobotQueue* robot = robotOf(job);
   if (!isKnownJobType(type)) {
     abortJob(job, plat::format("unknown job type [%s]", type.c_str()));
     return;
   }
-  if (type == "Burn Audio") NormalizeAudioJob(job.rec.szJobFile, ports_);
+  if (type == "Burn Audio" || type == "Copy Audio CD") return prepareAudioJob(job);
+  bindAndLoad(job);
+}
 
+// The job takes its robot's writers and printers and loads its first discs.
+void JobEngine::bindAndLoad(Job& job) {
+  RobotQueue* robot = robotOf(job);
   bindDevices(job);
   queues_.saveJobState(job);
   ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));

@@ -52,11 +52,19 @@
 
 namespace kestrin {
 
-// Audio job preparation: WAV files with chunks in front of their format and
-// data chunks are copied without them to "tmp~" files beside the job file,
-// and the job file's lines are pointed at the copies; DeleteTempAudio removes
-// those copies at the end of the job (never the user's own files).
-void NormalizeAudioJob(const std::filesystem::path& jobFile, EnginePorts& ports);
+// Audio job preparation (off the main thread): the job's tracks are read
+// and checked for an audio CD; for a "Burn Audio" job (`normalize`), WAV
+// files with chunks in front of their format and data chunks are copied
+// without them to "tmp~<n>_<stamp>.wav" files beside the job file, and the
+// job file's lines are pointed at the copies. DeleteTempAudio removes those
+// copies at the end of the job (never the user's own files).
+struct AudioPreparation {
+  std::string problem;                       // why the job cannot be burned; empty when it can
+  std::vector<std::string> lines;            // for the logs
+  std::vector<std::filesystem::path> copies;  // the "tmp~" files made
+};
+AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
+                                 const std::string& stamp);
 void DeleteTempAudio(const std::filesystem::path& jobFile, EnginePorts& ports);
 
 class JobEngine : public QObject {
@@ -154,6 +162,10 @@ class JobEngine : public QObject {
   int discsUnderWay(const Job& job) const;
   bool writersBusy(const Job& job) const;
   void bindDevices(Job& job);
+  // An audio job's tracks are checked (and copied) off the main thread;
+  // bindAndLoad follows when they can be burned.
+  void prepareAudioJob(Job& job);
+  void bindAndLoad(Job& job);
   bool sendLoads(Job& job);
   void endJob(Job& job);
   void endCanceledJob(Job& job);
