@@ -59,8 +59,8 @@ namespace kestrin {
 // job file's lines are pointed at the copies. DeleteTempAudio removes those
 // copies at the end of the job (never the user's own files).
 struct AudioPreparation {
-  std::string problem;                       // why the job cannot be burned; empty when it can
-  std::vector<std::string> lines;            // for the logs
+  std::string problem;                        // why the job cannot be burned; empty when it can
+  std::vector<std::string> lines;             // for the logs
   std::vector<std::filesystem::path> copies;  // the "tmp~" files made
 };
 AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
