@@ -230,3 +230,54 @@ TEST_F(AudioRoad, CopyDiscOfTwoCopiesFromTheImageGrevikGrabbed) {
     EXPECT_TRUE(fileBytes(disc.folder / sim::trackFileName(1)) == image) << disc.serial;
   EXPECT_FALSE(fs::exists(grabbedImage)) << "the job's image goes with it";
 }
+
+namespace {
+
+// The pid of a program that `parent` started, by its name; 0 when none runs.
+pid_t childNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t ppid = 0;
+    if (!(stat >> pid >> comm >> state >> ppid)) continue;
+    if (ppid == parent && comm == "(" + name + ")") return static_cast<pid_t>(std::stoi(pid));
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Waits for the engine to notice a tool that ends without its final record
+// (the queue manager's mend for a dying tool): until then the watchdog ends
+// the whole job instead of rejecting the one disc.
+TEST_F(AudioRoad, DISABLED_ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopies) {
+  // Slow burns: a whole disc takes 36 s at the tests' time scale, these
+  // three minutes of sound about 1.4 s.
+  auto robots = sim::defaultRobots();
+  robots[0].durations.burnMs = 3600000;
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
+  world_ = *sim::World::open();
+  const std::vector<fs::path> longWaves{testenv::soxTone(testenv::root() / "long1.wav", 90, 440),
+                                        testenv::soxTone(testenv::root() / "long2.wav", 90, 550)};
+  testenv::addBlankDiscs(*world_, 4, "cd-r");
+  startHarnel();
+  startKestrin();
+  jobfile::Job job;
+  job.jobTitle = "Killed Burn";
+  job.copies = 2;
+  job.speed = "MAX";
+  job.audioTracks = {{longWaves[0].string(), "A", "One"}, {longWaves[1].string(), "B", "Two"}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_130000");
+  pid_t sundral = 0;
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    sundral = childNamed(kestrin_.pid(), "Sundral");
+    return sundral > 0;
+  }));
+  testenv::sleepMs(300);  // mid-burn
+  ASSERT_EQ(::kill(sundral, SIGKILL), 0);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Killed Burn"); }, 120s));
+  EXPECT_EQ(stateOf("Killed Burn")->nDoneDiscs, 2);
+  EXPECT_EQ(rejected_.size(), 1u);
+  stopPrograms();
+  expectAudioCopies(2, longWaves);
+}

@@ -226,3 +226,26 @@ TEST(Grevik, ADiscTakenOutMidwayLeavesNoImageUnderTheFinalName) {
   EXPECT_TRUE(grevik.wait(std::chrono::seconds(20)).has_value());
   EXPECT_TRUE(fs::is_empty(out.parent_path()));
 }
+
+TEST(Grevik, AGrevikKilledMidwayLeavesNoImageUnderTheFinalName) {
+  auto robots = sim::defaultRobots();
+  robots[0].durations.verifyMs = 3600000;
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
+  auto world = *sim::World::open();
+  sim::Medium disc = dataDisc(code("cd-r"), 1000);
+  disc.capacity = 12000;
+  insert(world, disc, {pattern(1000 * 2048, 1)});
+  const fs::path out = testenv::root() / "out" / "killed.iso";
+  fs::create_directories(out.parent_path());
+  testenv::Listener caller("TestCaller:1");
+  testenv::RunningProgram grevik("Grevik", {"--caller", "TestCaller:1", "--target", "E:",
+                                            "--source", out.string()});
+  ASSERT_TRUE(caller.nextRecord(
+      [](const plat::NotifyMessage& m) { return plat::resultText(m) == "Progress"; },
+      std::chrono::seconds(20)));
+  grevik.kill();
+  EXPECT_FALSE(fs::exists(out));
+  // At most its hidden temporary stays, never a part under the image's name.
+  for (const auto& entry : fs::directory_iterator(out.parent_path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".killed.iso.", 0), 0u) << entry.path();
+}
