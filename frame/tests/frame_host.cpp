@@ -33,6 +33,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ class HostForm : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("FrameHost", "FrameHost.log")) return suite::kRegistryUnusableExit;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string report;
   for (std::size_t i = 0; i + 1 < args.size(); ++i)
