@@ -100,7 +100,8 @@ class AutoloaderList : public QObject {
   void clearScan();
   void scanRobot(const plat::RegistryKey& robot, const std::string& id);
   void scanWriters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
-  void scanPrinters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
+  void scanPrinters(const plat::RegistryKey& robot, RobotNode& node);
+  void assignPrinterSlots();
   void listScan(bool selectionFound, int selectionIndex);
   void listNames(std::vector<std::string> names);
   void chooseIndex(int index);
