@@ -54,14 +54,16 @@ void AutoloaderList::tmrCheckRobotTimer() {
   tmrCheckRobot.setInterval(plat::scaledMs(10));
   szCheckTarget.clear();
   bCheckRequested = true;
+  std::string why = "no robots manager is installed";
   bool started = false;
   if (!harnelPath_.empty()) {
     const auto result = plat::startProgram(harnelPath_, {"--caller", caption_, "--action", "Check"},
                                            plat::Show::Hidden);
     started = result.started;
-    if (!started) suite::ProgramLog("Start of robots manager failed: " + result.error);
+    why = harnelPath_.string() + ": " + result.error;
   }
   emit checkStarted(started);
+  if (!started) emit checkFailed(QString::fromStdString(why));
 }
 
 void AutoloaderList::clearScan() {

@@ -6,6 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/day_log.h"
 #include "suite/suite_folders.h"
 
 namespace frame {
@@ -18,6 +19,21 @@ Frame::Frame(const FrameQueries& owner, const suite::AppInfo& app, QObject* pare
           qOverload<>(&QTimer::start));
   connect(&tmrHarnelClosed, &QTimer::timeout, this, &Frame::robotsManagerEnded);
   connect(&driveWatch, &DriveWatch::discReady, this, &Frame::discReady);
+  connect(&autoloaders, &AutoloaderList::checkFailed, this, [this](const QString& why) {
+    userLog("The robots manager could not be started to look for the autoloaders (" +
+            why.toStdString() + ")");
+  });
+  connect(&trayWatch, &TrayWatch::trayNotOpened, this, [this](char letter) {
+    userLog(
+        plat::format("The tray of drive %c: did not open after %d attempts; the robot "
+                     "command that waits for it is not sent",
+                     letter, kEjectAttempts));
+  });
+}
+
+void Frame::userLog(const std::string& text) {
+  suite::ProgramLog(text);
+  emit userLogLine(QString::fromStdString(AppendLogLine(text)));
 }
 
 Frame::~Frame() = default;

@@ -72,8 +72,14 @@ class Frame : public QObject {
   void discReady(char driveLetter);
   // The robots manager ended (a "Terminate" record): the owner closes.
   void robotsManagerEnded();
+  // A line the frame itself put into the user log (a robots manager that
+  // could not be started, a tray that never opened): the memo line, already
+  // sent to the listeners and the day log. The owner shows it with its own.
+  void userLogLine(QString line);
 
  private:
+  void userLog(const std::string& text);
+
   std::unique_ptr<drives::MediaEvents> mediaEvents_;  // volume arrivals and removals
   const FrameQueries& owner_;
   const suite::AppInfo& app_;

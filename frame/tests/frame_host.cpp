@@ -7,6 +7,7 @@
 //   text <kind> <text>                 a queued text message
 //   robot <id>|<name>|<writers>|<printers>   the robot list after a "Check" answer
 //   disc <letter> <main|worker>        OnDiscReady and the thread it ran on
+//   userlog <line>                     a line the frame put into the user log
 //   closing
 // Records from sender "FrameTest" are commands: "AddListener" (szInfo: a
 // caption), "LogLine" (szInfo: a user log text), "WatchDrive" (szDevice: the
@@ -52,6 +53,8 @@ class HostForm : public QWidget {
       const bool main = QThread::currentThread() == qApp->thread();
       write(std::string("disc ") + letter + (main ? " main" : " worker"));
     });
+    connect(&frame_, &frame::Frame::userLogLine, this,
+            [this](const QString& line) { write("userlog " + line.toStdString()); });
     connect(&frame_, &frame::Frame::robotsManagerEnded, this, [this] {
       write("closing");
       qApp->quit();
