@@ -1,7 +1,9 @@
 // The frame's widget-free whole (see frame.h).
 #include "frame/frame.h"
 
+#include "devices/drives/drives.h"
 #include "devices/drives/media_events.h"
+#include "frame/system_drive.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -56,6 +58,7 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   szMailboxTitleUnderscored = parts.underscored;
 
   paths = readToolPaths(plat::programFolder());
+  cSystemDrive = systemDriveOf(drives::DriveMap::load());
   tempFolder = suite::makeTempFolder();
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
@@ -66,6 +69,8 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   // The data-to-image program drives no robot: no "Check" at creation.
   if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();
 }
+
+std::string Frame::aboutCaption() const { return "OrvanePro3:" + owner_.caption(); }
 
 std::string Frame::AppendLogLine(std::string_view text) {
   const std::string stamp = plat::logTimeStamp() + " ";

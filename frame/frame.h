@@ -46,6 +46,11 @@ class Frame : public QObject {
   void FormCreate(plat::mailbox::Claim claim);
 
   const std::string& szMailboxTitle() const { return router.caption(); }
+  // The about window's caption: "OrvanePro3:" and the main window's caption.
+  std::string aboutCaption() const;
+  // The system drive's letter, 0 when none (see system_drive.h); set by
+  // FormCreate.
+  char cSystemDrive = 0;
   std::string szMailboxTitleTail;
   std::string szMailboxTitleUnderscored;
   std::filesystem::path tempFolder;

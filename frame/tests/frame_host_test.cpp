@@ -147,6 +147,24 @@ TEST(FrameHost, TerminateFromAnotherProgramLeavesTheHostRunning) {
   EXPECT_EQ(linesStarting(host.report, "closing").size(), 1u);
 }
 
+// The about window takes "OrvanePro3:" and the main window's caption and
+// shows the suite's banner; the system drive is the first fixed drive that
+// lives on the file system of "/" (never one on another file system).
+TEST(FrameHost, AboutWindowCaptionAndSystemDrive) {
+  const fs::path drives = plat::configFolder() / "drives.ini";
+  fs::create_directories(drives.parent_path());
+  std::ofstream(drives) << "[C]\nKind=fixed\nFolder=/proc\n[D]\nKind=fixed\nFolder=/\n";
+  Host host("about");
+  ASSERT_TRUE(host.waitCaption());
+  EXPECT_EQ(linesStarting(host.report, "systemdrive "), std::vector<std::string>{"D"});
+  host.send(command("ShowAbout", "", ""));
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return !linesStarting(host.report, "about ").empty(); }, kWait));
+  EXPECT_EQ(linesStarting(host.report, "about "),
+            std::vector<std::string>{"OrvanePro3:" + host.caption + "|360"});
+  EXPECT_EQ(host.terminate(), 0);
+}
+
 TEST(FrameHost, NumberedCaptionsTakeTheFirstFreeNumber) {
   std::vector<std::unique_ptr<Host>> hosts;
   for (int i = 0; i < 3; ++i) hosts.push_back(std::make_unique<Host>("h" + std::to_string(i)));
