@@ -7,8 +7,10 @@
 
 namespace suite {
 
-// The exit status of a start that could not open the registry store.
-inline constexpr int kRegistryUnusableExit = 3;
+// The exit status of a start that could not open the registry store: the
+// "configuration error" status of sysexits.h, which no program of the suite
+// uses for anything else.
+inline constexpr int kRegistryUnusableExit = 78;
 
 // True when the registry store opens. Otherwise the reason goes to standard
 // error and to the program's day log file `logFile` (written whatever

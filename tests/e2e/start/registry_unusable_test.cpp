@@ -10,6 +10,7 @@
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "suite/program_start.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -37,12 +38,14 @@ TEST(ProgramStart, AnUnusableRegistryStoreEndsEveryProgramLoudly) {
       {"Kestrin", {}, "ZRQueneManager.log"},
       {"Testrel", {"--caller", "X", "--target", "E:"}, "Testrel.log"},
       {"Trimbel", {"--caller", "X", "--source", "/x.ovj", "--target", "E:"}, "Trimbel.log"},
+      {"Ulvic", {"--Source=/x.jvd"}, "Ulvic.log"},
+      {"Dravin", {}, "ZRDravin.log"},
       {"frame_host", {}, "FrameHost.log"},
   };
   for (const auto& p : programs) {
     const auto result = testenv::run(testenv::program(p.program), p.args);
     EXPECT_FALSE(result.timedOut) << p.program;
-    EXPECT_EQ(result.exitCode, 3) << p.program;
+    EXPECT_EQ(result.exitCode, suite::kRegistryUnusableExit) << p.program;
     EXPECT_NE(result.err.find("registry store cannot be used"), std::string::npos)
         << p.program << ": " << result.err;
     EXPECT_NE(todayLog(p.logFile).find("registry store cannot be used"), std::string::npos)
