@@ -26,8 +26,9 @@
 // another user id and payloads over kMaxPayload are refused; no length field
 // is trusted before it is checked. The listener serves every connection on
 // its own: it keeps accepting whatever the peers already connected do, and a
-// connection that brings no bytes for kReadTimeout is closed, so a peer that
-// connects and stays silent never holds up another.
+// connection that brings no bytes for a read time-out (the send time-out: a
+// sender silent that long has given up) is closed, so a peer that connects
+// and stays silent never holds up another.
 //
 // Settings: VELMORA_SEND_TIMEOUT_MS sets the default send time-out in real
 // milliseconds (default 5000; not multiplied by the time scale, because it
@@ -53,9 +54,6 @@ namespace plat::mailbox {
 inline constexpr std::size_t kMaxPayload = 64 * 1024;
 inline constexpr std::size_t kMaxCaption = 4096;
 inline constexpr std::size_t kMaxPlainName = 96;
-// How long a receiver waits for the next bytes of a frame on one connection.
-// A sender writes its whole frame at once, right after it connected.
-inline constexpr std::chrono::milliseconds kReadTimeout{1000};
 
 enum class SendResult { Delivered, NoSuchMailbox, Failed };
 const char* toString(SendResult result);

@@ -7,8 +7,8 @@
 // takes to queue the message. Nor does it wait on any one peer: every
 // connection is read as its bytes arrive, the listener keeps accepting while
 // connections are open (when kMaxConnections are, the one that has been
-// silent longest makes room), and a connection that brings nothing for
-// kReadTimeout is closed.
+// silent longest makes room), and a connection that brings nothing for the
+// read time-out is closed.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -51,14 +51,17 @@ struct Connection {
   std::size_t need = wire::kHeaderSize;
   bool haveHeader = false;
   wire::Header header;
-  Clock::time_point deadline;  // kReadTimeout after the last bytes arrived
+  Clock::time_point deadline;  // the read time-out after the last bytes arrived
 };
 
 }  // namespace
 
 struct Receiver::Listener {
   Listener(Claim c, SenderCheck check, Receiver* owner)
-      : claim(std::move(c)), senderCheck(std::move(check)), receiver(owner) {
+      : claim(std::move(c)),
+        senderCheck(std::move(check)),
+        receiver(owner),
+        readTimeout(defaultSendTimeout()) {
     wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     int flags = ::fcntl(claim.listenFd(), F_GETFL);
     ::fcntl(claim.listenFd(), F_SETFL, flags | O_NONBLOCK);
@@ -133,7 +136,7 @@ struct Receiver::Listener {
       Connection c;
       c.fd = std::move(fd);
       c.peer = peer->pid;
-      c.deadline = now + kReadTimeout;
+      c.deadline = now + readTimeout;
       connections.push_back(std::move(c));
     }
   }
@@ -153,7 +156,7 @@ struct Receiver::Listener {
       ssize_t n = ::recv(c.fd.get(), chunk, want, MSG_DONTWAIT);
       if (n == 0) return false;  // the peer left before its frame was whole
       if (n < 0) return errno == EAGAIN || errno == EINTR;
-      c.deadline = now + kReadTimeout;
+      c.deadline = now + readTimeout;
       c.buffer.append(chunk, static_cast<std::size_t>(n));
       if (c.buffer.size() < c.need) continue;
       if (!c.haveHeader) {
@@ -225,6 +228,7 @@ struct Receiver::Listener {
   Claim claim;
   const SenderCheck senderCheck;
   Receiver* receiver;
+  const std::chrono::milliseconds readTimeout;
   UniqueFd wake;
   mutable std::mutex mutex;
   std::deque<Message> queue;
