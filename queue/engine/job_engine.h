@@ -115,6 +115,12 @@ class JobEngine : public QObject {
   QTimer tmrSystemTimeoutCheck;  // 20,000 ms watchdog
   bool bDetectTimerOn = false;
 
+  // For the user's operations: whether a writer of the job holds a disc of
+  // it or waits for an answer, and the removal of the files the queue
+  // manager owns for a job (job file, label temporaries, a disc copy's image).
+  bool jobHasDiscsInRobot(const Job& job) const { return writersBusy(job); }
+  void removeFilesOfJob(const Job& job) { removeJobFiles(job); }
+
   // The writer of a drive letter's index (0 = A:), and the job it works for.
   const WriterCycle& writer(int index) const { return writers_[std::size_t(index)]; }
   Job* writerJob(int index) const;

@@ -84,6 +84,10 @@ void QueueManager::wire() {
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });
   connect(&queues_, &QueueData::newJobRead, this, [this](Job* job) { engine_.jobQueued(*job); });
+  connect(&engine_, &JobEngine::jobEnded, this, [this](int jobId) {
+    const Job* job = queues_.findJobById(jobId);
+    if (job && job->robotId == selectedRobot_) emit progressCleared();
+  });
   engine_.setCommandHandler([this](const std::string& text) { timers_.ParseCommand(text); });
   timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
 }
@@ -112,8 +116,11 @@ void QueueManager::AppendLogLine(const std::string& text) {
   emit userLogLine(QString::fromStdString(frame_.AppendLogLine(text)));
 }
 
+// A window shown again leaves the tray.
 void QueueManager::showView(ViewRequest request) {
-  if (ShowWindows) emit viewRequested(request);
+  if (!ShowWindows) return;
+  TrayIcon1Restore();
+  emit viewRequested(request);
 }
 
 // ---------------------------------------------------------------- messages
