@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -50,11 +51,12 @@ void TfrmMain::buildWindow(const suite::AppInfo& app) {
   jobLists = new QStackedWidget;
   memoUserLog = new QPlainTextEdit;
   memoUserLog->setReadOnly(true);
-  auto* top = new QSplitter(Qt::Horizontal);
-  top->addWidget(lvQueue);
-  top->addWidget(jobLists);
-  top->setStretchFactor(1, 1);
-  top->setChildrenCollapsible(false);
+  auto* top = new QWidget;
+  auto* row = new QHBoxLayout(top);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(lvQueue);
+  row->addWidget(jobLists, 1);
   logSplitter_ = new QSplitter(Qt::Vertical);
   logSplitter_->addWidget(top);
   logSplitter_->addWidget(memoUserLog);
