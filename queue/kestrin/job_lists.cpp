@@ -5,7 +5,6 @@
 // job has ended.
 #include <QHeaderView>
 #include <QMenu>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -57,9 +56,7 @@ QTreeWidget* TfrmMain::createJobList(const RobotQueue& queue) {
     if (QTreeWidgetItem* row = list->itemAt(at))
       BuildJobMenu(row, list->viewport()->mapToGlobal(at));
   });
-  auto* deleteKey = new QShortcut(QKeySequence::Delete, list);
-  deleteKey->setContext(Qt::WidgetShortcut);
-  connect(deleteKey, &QShortcut::activated, this, &TfrmMain::popDeleteClick);
+  list->installEventFilter(this);
   return list;
 }
 

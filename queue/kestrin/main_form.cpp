@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -183,6 +184,22 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
   const int quarter = statusBar()->width() / 4;
   statusPanels[0]->setFixedWidth(quarter);
   statusPanels[1]->setFixedWidth(quarter);
+}
+
+// The Delete key: on the robot list it removes an offline robot, on a job
+// list the selected jobs.
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete)
+    return QMainWindow::eventFilter(watched, event);
+  if (watched == lvQueue) {
+    deleteSelectedRobot();
+    return true;
+  }
+  if (watched == currentJobList()) {
+    popDeleteClick();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

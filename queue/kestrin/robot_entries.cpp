@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -62,9 +61,7 @@ void TfrmMain::buildRobotList() {
       [this](int row, const QString& text) { robotEdited(row, text); }, lvQueue));
   connect(lvQueue, &QListWidget::currentItemChanged, this, [this] { lvQueueSelectItem(); });
   connect(lvQueue, &QWidget::customContextMenuRequested, this, &TfrmMain::lvQueueMouseDown);
-  auto* deleteKey = new QShortcut(QKeySequence::Delete, lvQueue);
-  deleteKey->setContext(Qt::WidgetShortcut);
-  connect(deleteKey, &QShortcut::activated, this, &TfrmMain::deleteSelectedRobot);
+  lvQueue->installEventFilter(this);
 }
 
 std::string TfrmMain::robotIdOf(const QListWidgetItem* item) const {
