@@ -61,7 +61,7 @@ class TfrmMain : public QMainWindow {
   QAction* popContinue = nullptr;
   QAction* popCancel = nullptr;
   QAction* popDelete = nullptr;
-  QSystemTrayIcon* TrayIcon1 = nullptr;
+  QSystemTrayIcon* TrayIcon1 = nullptr;  // none where the desktop has no tray
   QMenu* popTrayIcon = nullptr;
 
   std::unique_ptr<frame::TfrmMessage> frmMessage;

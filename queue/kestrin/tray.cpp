@@ -19,6 +19,8 @@ void TfrmMain::buildTray() {
   popTrayIcon->addSeparator();
   connect(popTrayIcon->addAction(QStringLiteral("Exit")), &QAction::triggered, this,
           &TfrmMain::popExitClick);
+  setWindowIcon(icons::queueManagerTray());
+  if (!manager_.showWindows() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
   TrayIcon1 = new QSystemTrayIcon(icons::queueManagerTray(), this);
   TrayIcon1->setToolTip(QStringLiteral("Queue Manager"));
   TrayIcon1->setContextMenu(popTrayIcon);
@@ -26,13 +28,12 @@ void TfrmMain::buildTray() {
           [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::DoubleClick) popAdvacedViewClick();
           });
-  setWindowIcon(icons::queueManagerTray());
-  if (manager_.showWindows()) TrayIcon1->show();
+  TrayIcon1->show();
 }
 
 void TfrmMain::goToTray() {
   frmSimpleView->hide();
-  if (QSystemTrayIcon::isSystemTrayAvailable())
+  if (TrayIcon1)
     hide();
   else
     showMinimized();
