@@ -38,6 +38,8 @@ bool wrongKind(const JobRecord& rec, const std::string& discType) {
 }  // namespace
 
 void WriterCycle::startDiscCheck() {
+  if (const Job* job = this->job(); job && JobEngine::dropsUnburnedDiscs(*job))
+    return leaveUnburned(*job);
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   const std::vector<std::string> args{"--caller", ports.caption(), "--target", drive};
@@ -59,11 +61,19 @@ void WriterCycle::rejectDisc(const std::string& line) {
   engine_->RejectDisc(drive());
 }
 
+void WriterCycle::leaveUnburned(const Job& job) {
+  workerBusy_ = false;
+  rejectDisc(plat::format("[%s] The disc in %s leaves unburned: job %s is %s",
+                          engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
+                          std::string(jobStatusText(job.rec.status())).c_str()));
+}
+
 void WriterCycle::discChecked(const PeerRecord& reply) {
   workerBusy_ = false;
   if (state_ != kWriterDiscSeen) return;  // not the answer this writer waits for
   Job* job = this->job();
   if (!job) return orphan();
+  if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   const std::string& discType = reply.result;
@@ -98,7 +108,10 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     const std::uint64_t serial = job->serial;
     engine_->later(2000, [this, serial] {
       if (jobSerial_ != serial || state_ != kWriterWorking) return;
-      if (Job* job = this->job()) startBurner(*job);
+      Job* job = this->job();
+      if (!job) return orphan();
+      if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
+      startBurner(*job);
     });
     return;
   }

@@ -26,11 +26,22 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
       ports_.diagLog(plat::format("[%s] Job %s is marked still in processing.",
                                   robot->szCallName.c_str(), job->rec.szJobTitle));
       robot->bJobProcessing = true;
+      // A wake-up (a reservation answered, a writer freed): the running job
+      // takes what it can now; a canceled one ends once its discs are out.
+      if (s != JobStatus::OutOfDiscs) LoadNextDisc(*job);
       return;
     }
   }
   bool started = false;
-  if (Job* waiting = robot->firstJob(JobStatus::Waiting)) {
+  Job* waiting = robot->firstJob(JobStatus::Waiting);
+  if (waiting && !robotTaken(*robot)) {
+    // A robot released meanwhile (its bin was empty) is taken again first;
+    // the reservation answer starts the job.
+    takeRobot(robotId);
+    waiting = nullptr;
+    started = true;
+  }
+  if (waiting) {
     ports_.diagLog(plat::format("Setting JobProcessing on to [%s] with waiting job %s",
                                 robot->szCallName.c_str(), waiting->rec.szJobTitle));
     robot->bJobProcessing = true;
@@ -40,7 +51,7 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
   // StartJob may have ended the job at once (a job the engine cannot run).
   robot = queues_.robot(robotId);
   if (!robot) return;
-  if (!started && robot->bRobotReserved) ReserveAutoloader(robotId, false);
+  if (!started && robotTaken(*robot)) ReserveAutoloader(robotId, false);
   for (auto it = robot->JobList.rbegin(); it != robot->JobList.rend(); ++it) {
     if ((*it)->rec.status() == JobStatus::Finished) {
       MoveJobToHistory(**it);
@@ -102,10 +113,12 @@ void JobEngine::LoadNextDisc(Job& job) {
   if (status == JobStatus::Processing) sendLoads(job);
 }
 
-// A canceled job ends once the last of its discs has left the robot.
+// A canceled job ends once the last of its discs has left the robot and no
+// command for it is on its way.
 void JobEngine::endCanceledJob(Job& job) {
   const RobotQueue* robot = robotOf(job);
   if (robot->nDiscsInRobot > 0 || writersBusy(job)) return;
+  plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
   ports_.diagLog(plat::format("Setting JobProcessing off to [%s] due to no disc in it",
                               robot->szCallName.c_str()));
   const std::string robotId = job.robotId;
@@ -129,6 +142,10 @@ void JobEngine::endJob(Job& job) {
 // Every disc on its way counts, loads still waiting for their answer
 // included, so no disc beyond the copies is ever loaded.
 bool JobEngine::sendLoads(Job& job) {
+  if (RobotQueue* robot = robotOf(job); robot && !robotTaken(*robot)) {
+    takeRobot(job.robotId);  // the reservation answer sends the loads
+    return true;
+  }
   int n = job.rec.nDoneDiscs + discsUnderWay(job);
   for (WriterCycle& writer : writers_) {
     if (n >= job.rec.nCopies) break;
@@ -170,22 +187,50 @@ void JobEngine::afterJobLeftRobot(Job& job) {
 
 void JobEngine::popContinue(const std::string& robotId) {
   for (WriterCycle* writer : robotWriters(robotId)) {
-    Job* job = writer->job();
-    if (!job) continue;
-    if (job->rec.status() != JobStatus::OutOfDiscs && job->rec.status() != JobStatus::Processing)
+    if (Job* job = writer->job()) {
+      if (job->rec.status() == JobStatus::Processing)
+        LoadNextDisc(*job);
+      else
+        ContinueJob(*job);
       return;
-    setStatus(*job, JobStatus::Processing);
-    if (RobotQueue* robot = robotOf(*job)) {
-      robot->bOutOfDiscs = false;
-      robot->bJobProcessing = true;
-      // A robot released while its bin was empty is taken again.
-      if (!robot->bRobotReserved &&
-          std::find(reserving_.begin(), reserving_.end(), robotId) == reserving_.end())
-        ReserveAutoloader(robotId, true);
     }
-    LoadNextDisc(*job);
-    return;
   }
+}
+
+bool JobEngine::ContinueJob(Job& job) {
+  if (job.rec.status() != JobStatus::OutOfDiscs) return false;
+  RobotQueue* robot = robotOf(job);
+  if (!robot || robot->isHistory()) return false;
+  setStatus(job, JobStatus::Processing);
+  robot->bOutOfDiscs = false;
+  robot->bJobProcessing = true;
+  // A robot released while its bin was empty is taken again first; its
+  // reservation answer sends the loads.
+  LoadNextDisc(job);
+  return true;
+}
+
+bool JobEngine::CancelJob(Job& job) {
+  RobotQueue* robot = robotOf(job);
+  if (!robot || robot->isHistory()) return false;
+  const JobStatus status = job.rec.status();
+  if (status == JobStatus::Waiting) {
+    job.rec.nHeldBy = JobRecord::kHeldByUser;  // saved with the status
+    job.resumeWhenOnline = false;
+    setStatus(job, JobStatus::Pending);
+    ports_.userLog(plat::format("[%s] Job %s is canceled; it waits for Process",
+                                ports_.caption().c_str(), job.rec.szJobTitle));
+    return true;
+  }
+  if (status != JobStatus::Processing && status != JobStatus::OutOfDiscs) return false;
+  setStatus(job, JobStatus::Canceling);
+  robot->bOutOfDiscs = false;
+  ports_.userLog(plat::format("[%s] Job %s is canceled; the discs under way leave the robot first",
+                              ports_.caption().c_str(), job.rec.szJobTitle));
+  // Nothing of it in the robot: it ends now. Otherwise each of its discs
+  // leaves at its writer's next step (see WriterCycle).
+  endCanceledJob(job);
+  return true;
 }
 
 }  // namespace kestrin

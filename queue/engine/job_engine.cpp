@@ -176,7 +176,13 @@ bool JobEngine::robotCommand(const std::string& action, const std::string& targe
 
 void JobEngine::setStatus(Job& job, JobStatus status) {
   queues_.setStatus(job, status);
+  queues_.saveJobState(job);
   ports_.jobChanged(job.rec.nJobId);
+}
+
+bool JobEngine::dropsUnburnedDiscs(const Job& job) {
+  const JobStatus s = job.rec.status();
+  return s == JobStatus::Canceling || s == JobStatus::Aborted;
 }
 
 void JobEngine::setAutoCheckDisc(bool on) {
@@ -199,8 +205,9 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
-  if (reserve && std::find(reserving_.begin(), reserving_.end(), robotId) == reserving_.end())
-    reserving_.push_back(robotId);
+  auto& inFlight = reserve ? reserving_ : releasing_;
+  if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
+    inFlight.push_back(robotId);
   robotCommand(reserve ? "Reserve" : "Release", robotId);
   if (const RobotQueue* robot = queues_.robot(robotId); robot && !robot->isHistory()) {
     ports_.userLog(
@@ -211,17 +218,28 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
   }
 }
 
+bool JobEngine::robotTaken(const RobotQueue& robot) const {
+  return robot.bRobotReserved &&
+         std::find(releasing_.begin(), releasing_.end(), robot.szAutoloaderKey) == releasing_.end();
+}
+
+void JobEngine::takeRobot(const std::string& robotId) {
+  const auto has = [&](const std::vector<std::string>& list) {
+    return std::find(list.begin(), list.end(), robotId) != list.end();
+  };
+  if (!has(reserving_) && !has(releasing_)) ReserveAutoloader(robotId, true);
+}
+
 void JobEngine::jobQueued(Job& job) {
   if (job.rec.status() != JobStatus::Waiting) return;
   RobotQueue* robot = robotOf(job);
   if (!robot || robot->isHistory()) return;
-  if (robot->bRobotReserved) {
+  if (robotTaken(*robot)) {
     // A reserved robot with nothing running takes the job at once.
     if (!robot->bJobProcessing) ProcessNextJob(robot->szAutoloaderKey);
     return;
   }
-  if (std::find(reserving_.begin(), reserving_.end(), robot->szAutoloaderKey) == reserving_.end())
-    ReserveAutoloader(robot->szAutoloaderKey, true);
+  takeRobot(robot->szAutoloaderKey);
 }
 
 void JobEngine::robotOnline(const std::string& robotId) {

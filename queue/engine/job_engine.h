@@ -96,11 +96,29 @@ class JobEngine : public QObject {
   void ProcessNextJob(const std::string& robotId);
   void StartJob(Job& job);
   void LoadNextDisc(Job& job);
-  void popContinue(const std::string& robotId);  // "Continue" and the automatic retry
+  // "Continue" for a robot: its job that ran out of discs goes on (the
+  // automatic retry); nothing when the robot has no writer or no such job.
+  void popContinue(const std::string& robotId);
   void ResumePendingJobs(const std::string& robotId);
   void RejectDisc(const std::string& drive);
   void UnloadDisc(const std::string& drive);
   void MoveJobToHistory(Job& job);
+
+  // ---- the user's operations on a job (the job menu)
+  // "Cancel". A Waiting job becomes Pending and waits for "Process", also
+  // across restarts. A running job (Processing, or Out of Discs) becomes
+  // Canceling: it takes no further disc, a disc of it that no burner has
+  // started on leaves by the reject place (it stays blank), a disc being
+  // burned finishes and counts as a copy; once nothing of the job is left in
+  // the robot or on its way, it is Finished, moves to the history and the
+  // robot takes its next job. A job with nothing in the robot ends so at
+  // once. The state file follows every step. False (nothing changed) for a
+  // job in any other state.
+  bool CancelJob(Job& job);
+  // "Continue" on a job that ran out of discs: Processing again, the robot
+  // reserved again when it was released, and loads sent to its idle writers
+  // once it is. False for a job in any other state.
+  bool ContinueJob(Job& job);
 
   // ---- handlers run by the pump
   void HandleAutoloaderReply(const plat::NotifyMessage& reply);
@@ -163,6 +181,11 @@ class JobEngine : public QObject {
   bool sendLoads(Job& job);
   void endJob(Job& job);
   void endCanceledJob(Job& job);
+  // The robot is ours for loads: reserved, and no Release on its way.
+  bool robotTaken(const RobotQueue& robot) const;
+  // Reserves the robot unless its Reserve or Release is on its way (the
+  // Release answer reserves it again when a job needs it).
+  void takeRobot(const std::string& robotId);
   void reservationAnswered(RobotQueue& robot, const PeerRecord& answer);
   void releaseAnswered(RobotQueue& robot, const PeerRecord& answer);
   void retryWhenOutOfDiscs(const std::string& drive, const std::string& robotId);
@@ -177,7 +200,11 @@ class JobEngine : public QObject {
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);
   std::filesystem::path journalOf(const std::string& robotId) const;
+  // Sets the status, saves the state file and tells the window.
   void setStatus(Job& job, JobStatus status);
+  // A job whose discs not yet under a burner must leave the robot unburned
+  // (canceled or aborted).
+  static bool dropsUnburnedDiscs(const Job& job);
   void armDetectTimer();
   // Runs `action` on the main thread after `ms` (scaled), unless the engine
   // has gone by then.
@@ -196,8 +223,9 @@ class JobEngine : public QObject {
 
   std::array<WriterCycle, frame::kDriveLetters> writers_;
   std::array<PrinterBinding, frame::kDriveLetters> printers_;
-  // Robots whose Reserve was sent and not yet answered.
+  // Robots whose Reserve, or Release, was sent and not yet answered.
   std::vector<std::string> reserving_;
+  std::vector<std::string> releasing_;
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
   std::vector<std::thread> background_;

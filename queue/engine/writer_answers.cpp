@@ -45,10 +45,10 @@ void WriterCycle::loaded(Job& job, const PeerRecord& answer) {
   awaitDisc();
   ports.diagLog(plat::format("Set [%s] Timeout Counting flag on", drive.c_str()));
   setState(kWriterLoaded);
-  if (job.rec.status() == JobStatus::Aborted) {
+  if (JobEngine::dropsUnburnedDiscs(job)) {
     // The job ended while the load travelled: the disc goes out again.
     awaitingDisc_ = false;
-    engine_->RejectDisc(drive);
+    leaveUnburned(job);
     return;
   }
   engine_->armDetectTimer();
@@ -64,7 +64,7 @@ void WriterCycle::noDiscToLoad(Job& job) {
   setState(kWriterIdle);
   if (job.rec.status() == JobStatus::Processing) engine_->setStatus(job, JobStatus::OutOfDiscs);
   if (RobotQueue* robot = engine_->robotOf(job)) {
-    if (robot->nDiscsInRobot < 1 && robot->bRobotReserved && !engine_->writersBusy(job))
+    if (robot->nDiscsInRobot < 1 && engine_->robotTaken(*robot) && !engine_->writersBusy(job))
       engine_->ReserveAutoloader(robot->szAutoloaderKey, false);
     robot->bOutOfDiscs = true;
   }

@@ -110,6 +110,7 @@ void WriterCycle::discReady() {
     orphan();
     return;
   }
+  if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
   setState(kWriterDiscSeen);
   ports.userLog(plat::format("[%s] Get disc info for %s", ports.caption().c_str(), drive.c_str()));
   const std::uint64_t serial = job->serial;
@@ -195,7 +196,7 @@ void WriterCycle::commandFailed(Job& job, const std::string& line) {
   awaitingDisc_ = false;
   workerBusy_ = false;
   if (robot) {
-    if (robot->nDiscsInRobot < 1 && robot->bRobotReserved)
+    if (robot->nDiscsInRobot < 1 && engine_->robotTaken(*robot))
       engine_->ReserveAutoloader(robot->szAutoloaderKey, false);
     robot->bJobProcessing = true;
   }

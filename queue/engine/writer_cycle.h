@@ -120,6 +120,9 @@ class WriterCycle {
   void startEraser(const std::string& discType);
   void finishDisc(Job& job);
   void rejectDisc(const std::string& line);
+  // The job was canceled or aborted: its disc leaves by the reject place
+  // before any burner writes on it.
+  void leaveUnburned(const Job& job);
   void noDiscToLoad(Job& job);
   void unloadNotDone(Job& job, bool earlierRun);
   bool progress(const PeerRecord& record);

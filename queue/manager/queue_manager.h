@@ -75,6 +75,12 @@ class QueueManager : public QObject, private frame::FrameQueries {
   // The robot whose jobs the main window shows (its printer's progress is
   // the one shown).
   void selectRobot(const std::string& robotId);
+  // "Cancel" and "Continue" of the job menu (see JobEngine::CancelJob and
+  // JobEngine::ContinueJob); false when the job's state offers neither. A
+  // robot's job list takes no user operation while one of its jobs is
+  // Canceling.
+  bool cancelJob(Job& job) { return engine_.CancelJob(job); }
+  bool continueJob(Job& job) { return engine_.ContinueJob(job); }
 
   // ---- the user's operations on jobs (job_operations.cpp). Jobs are named
   // by their serial, so an operation chosen from a menu that stayed open

@@ -360,11 +360,23 @@ TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
   settleFor(100);
   EXPECT_EQ(loads(), 1);  // no retry while it is off
   engine->setAutoCheckDisc(true);
-  ASSERT_TRUE(settle([&] { return loads() == 2; }));
+  // The released robot is taken again before the load.
+  const std::string reserveAgain = "Reserve " + kRobot;
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == reserveAgain; }));
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
-  // Still empty: it keeps trying, and tells the listeners.
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 2);
+  // Still empty: it keeps trying, and tells the listeners. A retry while the
+  // release travels waits for its answer: no load goes to a robot that is
+  // being released.
   answer("E:", "load", "Error", "No disc");
-  ASSERT_TRUE(settle([&] { return loads() == 3; }));
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  settleFor(100);
+  EXPECT_EQ(loads(), 2);
+  answer(kRobot, "Release", "OK");
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == reserveAgain; }));
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 3);
   ASSERT_TRUE(settle([&] { return !ports.sent.empty(); }));
   EXPECT_EQ(plat::senderText(ports.sent.front()), "Kestrin");
   EXPECT_EQ(plat::resultText(ports.sent.front()), "No disc");
@@ -463,4 +475,97 @@ TEST_F(EngineTest, ARobotOnlineResumesOnlyJobsHeldByItsAbsence) {
   held->rec.setStatus(JobStatus::Pending);  // held again by a failed command
   engine->robotOnline(kRobot);
   EXPECT_EQ(held->rec.status(), JobStatus::Pending);
+}
+
+// "Cancel" on a Waiting job holds it until "Process": its state file says
+// so, and neither a robot coming online nor a restart starts it again.
+TEST_F(EngineTest, ACanceledWaitingJobStaysHeldAcrossARestart) {
+  Job* j = addJob(2);
+  ASSERT_TRUE(engine->CancelJob(*j));
+  EXPECT_EQ(j->rec.status(), JobStatus::Pending);
+  const auto saved = JobStateFile::read(j->stateFile);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status(), JobStatus::Pending);
+  EXPECT_EQ(saved->nHeldBy, JobRecord::kHeldByUser);
+  engine->robotOnline(kRobot);
+  EXPECT_EQ(j->rec.status(), JobStatus::Pending);
+  EXPECT_TRUE(ports.robotCommands().empty());
+
+  // The next run of the program loads it held, and "Process" ends the hold.
+  QueueData next;
+  RobotQueue* again = next.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
+  ASSERT_EQ(again->JobList.size(), 1u);
+  Job& loaded = *again->JobList.front();
+  EXPECT_EQ(loaded.rec.status(), JobStatus::Pending);
+  EXPECT_FALSE(loaded.resumeWhenOnline);
+  next.setStatus(loaded, JobStatus::Waiting);
+  EXPECT_EQ(loaded.rec.nHeldBy, JobRecord::kHeldByEngine);
+}
+
+// "Cancel" on a running job: no further load, a disc no burner has started
+// on leaves unburned by the reject place, the disc being burned finishes as
+// a copy, and once the robot is empty the job is in the history and the next
+// job starts.
+TEST_F(EngineTest, ACanceledRunningJobEmptiesTheRobotThenTheNextJobStarts) {
+  addJob(5, "Burn Data", "DVD", "Canceled");
+  const std::uint64_t canceled = serial;
+  addJob(1, "Burn Data", "DVD", "Next");
+  const std::uint64_t next = serial;
+  serial = canceled;
+  reserve();
+  ASSERT_EQ(loads(), 2);
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  answer("F:", "load", "OK", " ");  // F's disc waits for its detection
+
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Canceling);
+  EXPECT_EQ(JobStateFile::read(job()->stateFile)->status(), JobStatus::Canceling);
+  EXPECT_FALSE(engine->CancelJob(*job()));
+
+  engine->OnDiscReady('F', true);
+  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
+  answer("F:", "reject", "OK");
+  EXPECT_EQ(loads(), 2) << "a canceled job took a further disc";
+  EXPECT_EQ(ports.count(Tool::Testrel), 1) << "the canceled job's disc was checked";
+
+  engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "OK", "100"));
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:");
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  const Job& ended = *queues.history()->JobList.front();
+  EXPECT_EQ(ended.rec.status(), JobStatus::Finished);
+  EXPECT_EQ(ended.rec.nDoneDiscs, 1);
+  EXPECT_EQ(queues.findJobBySerial(next)->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(ports.robotCommands().back(), "load E:");
+}
+
+// A job canceled while nothing of it is in the robot ends at once; a job
+// out of discs goes on with "Continue", the robot reserved again first.
+TEST_F(EngineTest, CancelWithAnEmptyRobotEndsAtOnceAndContinueReservesAgain) {
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  addJob(2, "Burn Data", "DVD", "Empty bin");
+  reserve();
+  answer("E:", "load", "Error", "No disc");
+  ASSERT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
+  answer(kRobot, "Release", "OK");
+  EXPECT_FALSE(robot->bRobotReserved);
+
+  ASSERT_TRUE(engine->ContinueJob(*job()));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 1) << "a load was sent before the robot was reserved again";
+  EXPECT_EQ(ports.robotCommands().back(), "Reserve " + kRobot);
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 2);
+  answer("E:", "load", "Error", "No disc");
+  answer(kRobot, "Release", "OK");
+
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  EXPECT_EQ(queues.findJobBySerial(serial), nullptr);
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
 }
