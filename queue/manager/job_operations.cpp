@@ -32,6 +32,9 @@ QueueManager::JobMenu QueueManager::jobMenu(std::uint64_t jobSerial) const {
     menu.remove = bRobotSelectedOnce;
     return menu;
   }
+  // The list of a robot whose job is being canceled takes no operation
+  // until that job has ended.
+  if (robot.firstJob(JobStatus::Canceling)) return menu;
   switch (job->rec.status()) {
     case JobStatus::Pending:
       menu.remove = true;
@@ -67,14 +70,12 @@ void QueueManager::popProcessClick(std::uint64_t jobSerial) {
 
 void QueueManager::popCancelClick(std::uint64_t jobSerial) {
   Job* job = queues_.findJobBySerial(jobSerial);
-  if (!job || !jobMenu(jobSerial).cancel) return;
-  // The engine's Cancel comes with its merge.
+  if (job && jobMenu(jobSerial).cancel) engine_.CancelJob(*job);
 }
 
 void QueueManager::popContinueClick(std::uint64_t jobSerial) {
   Job* job = queues_.findJobBySerial(jobSerial);
-  if (!job || !jobMenu(jobSerial).cont) return;
-  engine_.popContinue(job->robotId);
+  if (job && jobMenu(jobSerial).cont) engine_.ContinueJob(*job);
 }
 
 void QueueManager::popDeleteClick(const std::vector<std::uint64_t>& jobSerials) {

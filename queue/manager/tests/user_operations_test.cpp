@@ -100,7 +100,6 @@ TEST_F(UserOperationsTest, TheJobMenuOffersWhatTheJobsStateAllows) {
       {JobStatus::Waiting, {false, false, true, true}},
       {JobStatus::Processing, {false, false, true, false}},
       {JobStatus::OutOfDiscs, {false, true, false, true}},
-      {JobStatus::Canceling, {}},
       {JobStatus::Finished, {}},
       {JobStatus::Aborted, {false, false, false, true}},
   };
@@ -117,6 +116,10 @@ TEST_F(UserOperationsTest, TheJobMenuOffersWhatTheJobsStateAllows) {
   const Job* empty = listJob(kRobot, "empty bin", JobStatus::Pending);
   EXPECT_EQ(manager->jobMenu(empty->serial), (Menu{false, false, false, true}));
   EXPECT_EQ(manager->jobMenu(999999), Menu{});
+  // While a job of the robot is being canceled its list offers nothing.
+  const Job* canceling = listJob(kRobot, "canceling", JobStatus::Canceling);
+  EXPECT_EQ(manager->jobMenu(canceling->serial), Menu{});
+  EXPECT_EQ(manager->jobMenu(empty->serial), Menu{});
 }
 
 TEST_F(UserOperationsTest, ProcessPutsAHeldJobBackAndStartsOrReservesItsRobot) {
@@ -141,6 +144,74 @@ TEST_F(UserOperationsTest, ProcessPutsAHeldJobBackAndStartsOrReservesItsRobot) {
   manager->popProcessClick(424242);
   EXPECT_EQ(manager->queues().findJobBySerial(held)->rec.status(), JobStatus::Processing);
   EXPECT_EQ(started.size(), starts);
+}
+
+TEST_F(UserOperationsTest, ACanceledJobStaysHeldAcrossARestartUntilProcess) {
+  addOnlineRobot();
+  startOnline();
+  const std::uint64_t serial = listJob(kRobot, "later", JobStatus::Waiting)->serial;
+  manager->popCancelClick(serial);
+  const Job* job = manager->queues().findJobBySerial(serial);
+  EXPECT_EQ(job->rec.status(), JobStatus::Pending);
+  const fs::path stateFile = job->stateFile;
+  const auto saved = JobStateFile::read(stateFile);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status(), JobStatus::Pending);
+
+  // A restart: the robot comes online, the canceled job keeps waiting.
+  manager.reset();
+  started.clear();
+  startOnline();
+  ASSERT_EQ(robot(kRobot)->JobList.size(), 1u);
+  const Job& loaded = *robot(kRobot)->JobList.front();
+  settleFor(100);
+  EXPECT_EQ(loaded.rec.status(), JobStatus::Pending);
+  EXPECT_FALSE(startedWith("--action Reserve"));
+  // "Process" is what takes it up again.
+  manager->popProcessClick(loaded.serial);
+  EXPECT_EQ(loaded.rec.status(), JobStatus::Waiting);
+  EXPECT_TRUE(startedWith("--action Reserve --target " + kRobot));
+}
+
+TEST_F(UserOperationsTest, CancelOfARunningJobHoldsTheListAndContinueTakesAnEmptyBinJobUp) {
+  addOnlineRobot();
+  startOnline();
+  const std::uint64_t running = listJob(kRobot, "running", JobStatus::Waiting)->serial;
+  const std::uint64_t next = listJob(kRobot, "next", JobStatus::Waiting)->serial;
+  JobEngine& engine = manager->engine();
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+  ASSERT_TRUE(startedWith("--action load --target E:"));
+
+  // The bin is empty and the robot released (and taken again for the next
+  // job): Continue loads once the robot is ours.
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "load", "Error", "No disc"));
+  ASSERT_EQ(manager->queues().findJobBySerial(running)->rec.status(), JobStatus::OutOfDiscs);
+  EXPECT_TRUE(manager->jobMenu(running).cont);
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Release", "OK", ""));
+  started.clear();
+  manager->popContinueClick(running);
+  EXPECT_EQ(manager->queues().findJobBySerial(running)->rec.status(), JobStatus::Processing);
+  EXPECT_FALSE(startedWith("--action load"));
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+  EXPECT_TRUE(startedWith("--action load --target E:"));
+
+  // Canceled with its disc on the way: the robot's list takes nothing more
+  // until the job has ended.
+  manager->popCancelClick(running);
+  EXPECT_EQ(manager->queues().findJobBySerial(running)->rec.status(), JobStatus::Canceling);
+  EXPECT_EQ(manager->jobMenu(next), QueueManager::JobMenu{});
+  manager->popDeleteClick({next});
+  EXPECT_NE(manager->queues().findJobBySerial(next), nullptr);
+  // Its disc arrives and leaves unburned by the reject place; then the job
+  // has ended and the next one starts.
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "load", "OK", " "));
+  engine.OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return startedWith("--action reject --target E:"); }));
+  EXPECT_FALSE(startedWith("Trimbel"));
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "reject", "OK", ""));
+  ASSERT_TRUE(settle([&] { return manager->queues().findJobBySerial(running) == nullptr; }));
+  EXPECT_EQ(manager->queues().history()->JobList.size(), 1u);
+  EXPECT_EQ(manager->queues().findJobBySerial(next)->rec.status(), JobStatus::Processing);
 }
 
 TEST_F(UserOperationsTest, DeleteRemovesAJobWithTheFilesTheQueueManagerOwns) {
