@@ -23,14 +23,21 @@ namespace {
 const std::string kSecondRobot = "20240101000002";
 
 // The windows need a QApplication, made before the tests' own Qt helpers
-// make a plain QCoreApplication.
-void widgetApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kestrin-forms-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-}
+// would make a plain QCoreApplication, and gone before the program's static
+// objects (the picture plug-ins) are.
+class WidgetApplication : public ::testing::Environment {
+ public:
+  void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[19] = "kestrin-forms-test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+[[maybe_unused]] ::testing::Environment* const widgetApplication =
+    ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 
 bool samePicture(const QIcon& a, const QIcon& b) {
   return a.pixmap(48, 48).toImage() == b.pixmap(48, 48).toImage();
@@ -39,7 +46,6 @@ bool samePicture(const QIcon& a, const QIcon& b) {
 class KestrinFormsTest : public QueueManagerTest {
  protected:
   void SetUp() override {
-    widgetApplication();
     QueueManagerTest::SetUp();
     addOnlineRobot();
     addRobot(kSecondRobot, "Robot Two", {"F:"}, "TG71A Duo");
