@@ -181,4 +181,11 @@ TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRo
   // The user log reaches it while the simple view is the view.
   manager->AppendLogLine("a line for the simple view");
   EXPECT_TRUE(view.memoLog->toPlainText().contains("a line for the simple view"));
+
+  // Closing it the first time sends the program to the tray.
+  view.showView();
+  view.close();
+  ASSERT_TRUE(settle([&] { return manager->inTray(); }));
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_EQ(closes, 0);
 }
