@@ -110,7 +110,7 @@ bool QueueManager::deleteJob(Job& job) {
   if (job.rec.nDoneDiscs > 0) {
     queues_.setStatus(job, JobStatus::Finished);
     engine_.MoveJobToHistory(job);
-    if (wasRunning) engine_.ProcessNextJob(robotId);
+    if (wasRunning) runningJobLeft(robotId);
     return false;
   }
   const std::string type = job.rec.szJobType;
@@ -122,8 +122,17 @@ bool QueueManager::deleteJob(Job& job) {
   if (job.stateFile.parent_path() == QueueFolder::forRobot(robotId)) fs::remove(job.stateFile, ec);
   queues_.removeJob(job);
   AppendLogLine(plat::format("[%s] Job %s deleted", callName.c_str(), title.c_str()));
-  if (wasRunning) engine_.ProcessNextJob(robotId);
+  if (wasRunning) runningJobLeft(robotId);
   return true;
+}
+
+// The robot's job that ran out of discs left its list: the robot holds no
+// empty-bin job any more (its held jobs can be processed again) and takes its
+// next job.
+void QueueManager::runningJobLeft(const std::string& robotId) {
+  if (RobotQueue* robot = queues_.robot(robotId); robot && !robot->firstJob(JobStatus::OutOfDiscs))
+    robot->bOutOfDiscs = false;
+  engine_.ProcessNextJob(robotId);
 }
 
 std::vector<std::uint64_t> QueueManager::runningJobs() const {

@@ -185,6 +185,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
   bool deleteJob(Job& job);
+  void runningJobLeft(const std::string& robotId);
   void goToTray();
   bool runningJobsConfirmed(const ExitQuestion& ask, bool showRefusedRobot);
 

@@ -285,6 +285,26 @@ TEST_F(UserOperationsTest, DeleteSendsAJobWithDoneDiscsToTheHistoryAndStopsThere
   for (const fs::path& file : files) EXPECT_FALSE(fs::exists(file)) << file;
 }
 
+TEST_F(UserOperationsTest, DeletingTheEmptyBinJobLetsHeldJobsBeProcessedAndTheNextJobStart) {
+  addOnlineRobot();
+  startOnline();
+  const std::uint64_t empty = listJob(kRobot, "empty bin", JobStatus::Waiting)->serial;
+  const std::uint64_t next = listJob(kRobot, "next", JobStatus::Waiting)->serial;
+  const std::uint64_t held = listJob(kRobot, "held", JobStatus::Pending)->serial;
+  JobEngine& engine = manager->engine();
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "load", "Error", "No disc"));
+  ASSERT_EQ(manager->queues().findJobBySerial(empty)->rec.status(), JobStatus::OutOfDiscs);
+  EXPECT_FALSE(manager->jobMenu(held).process);
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Release", "OK", ""));
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+
+  manager->popDeleteClick({empty});
+  EXPECT_EQ(manager->queues().findJobBySerial(empty), nullptr);
+  EXPECT_EQ(manager->queues().findJobBySerial(next)->rec.status(), JobStatus::Processing);
+  EXPECT_TRUE(manager->jobMenu(held).process);
+}
+
 TEST_F(UserOperationsTest, DeleteKeepsAJobWhoseDiscsAreStillInTheRobot) {
   addOnlineRobot();
   startOnline();
