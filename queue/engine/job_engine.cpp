@@ -59,6 +59,10 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
   tmrSystemTimeoutCheck.setInterval(plat::scaled(20000));
   connect(&tmrSystemTimeoutCheck, &QTimer::timeout, this, &JobEngine::tmrSystemTimeoutCheckTimer);
   tmrSystemTimeoutCheck.start();
+  tmrRetryRobots.setSingleShot(true);
+  tmrRetryRobots.setInterval(plat::scaled(5000));
+  connect(&tmrRetryRobots, &QTimer::timeout, this, &JobEngine::tmrRetryRobotsTimer);
+  tmrRetryRobots.start();
 
   // A job that leaves its list is forgotten by every writer at once.
   connect(&queues_, &QueueData::jobRemoving, this, [this](Job* job) {
@@ -79,6 +83,15 @@ void JobEngine::setCommandHandler(std::function<void(const std::string&)> handle
 void JobEngine::later(int ms, std::function<void()> action) {
   std::weak_ptr<bool> alive = alive_;
   QTimer::singleShot(plat::scaled(ms), this, [alive, action = std::move(action)] {
+    if (auto a = alive.lock(); a && *a) action();
+  });
+}
+
+void JobEngine::laterAtLeast(int ms, std::chrono::milliseconds minimum,
+                             std::function<void()> action) {
+  std::weak_ptr<bool> alive = alive_;
+  const auto wait = std::max<std::chrono::milliseconds>(plat::scaled(ms), minimum);
+  QTimer::singleShot(wait, this, [alive, action = std::move(action)] {
     if (auto a = alive.lock(); a && *a) action();
   });
 }
@@ -105,10 +118,12 @@ WriterCycle* JobEngine::writerOfLetter(char letter) {
   return &writers_[std::size_t(letter - 'A')];
 }
 
+// A writer that waits for an answer takes it even when its robot has gone
+// offline meanwhile.
 WriterCycle* JobEngine::writerOfDevice(const std::string& device) {
   if (device.size() < 2 || device[1] != ':') return nullptr;
   WriterCycle* writer = writerOfLetter(device[0]);
-  return writer && writer->online() ? writer : nullptr;
+  return writer && (writer->online() || writer->state() != kWriterIdle) ? writer : nullptr;
 }
 
 Job* JobEngine::writerJob(int index) const {
@@ -138,9 +153,20 @@ void JobEngine::unbindJob(const Job& job) {
     if (printer.jobSerial == job.serial) printer.jobSerial = 0;
 }
 
-// Every writer and printer of the job's robot works for the job.
+// A writer takes a job's discs when it is present now, holds no disc and
+// waits for no answer (of this job or another), and was not left out of the
+// job after failing.
+bool JobEngine::writerFree(const WriterCycle& writer, const Job& job) const {
+  return writer.online() && writer.state() == kWriterIdle &&
+         job.robotId == writer.slot().szAutoloaderKey &&
+         !(job.writersLeftOut & (1u << (writer.letter() - 'A')));
+}
+
+// Every free writer and every printer of the job's robot works for the job;
+// a writer that is busy joins when it is free (sendLoads).
 void JobEngine::bindDevices(Job& job) {
-  for (WriterCycle* writer : robotWriters(job.robotId)) writer->bind(job);
+  for (WriterCycle& writer : writers_)
+    if (writerFree(writer, job)) writer.bind(job);
   for (std::size_t i = 0; i < printers_.size(); ++i)
     if (printerSlots_[i].szRegistryPath[0] != 0 && job.robotId == printerSlots_[i].szAutoloaderKey)
       printers_[i].jobSerial = job.serial;
@@ -205,6 +231,7 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
+  reservationSent_ = std::chrono::steady_clock::now();
   auto& inFlight = reserve ? reserving_ : releasing_;
   if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
     inFlight.push_back(robotId);
@@ -260,7 +287,8 @@ void JobEngine::ResumePendingJobs(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot) return;
   for (auto& job : robot->JobList)
-    if (job->rec.status() == JobStatus::Pending) setStatus(*job, JobStatus::Waiting);
+    if (job->rec.status() == JobStatus::Pending && job->rec.nHeldBy != JobRecord::kHeldByUser)
+      setStatus(*job, JobStatus::Waiting);
 }
 
 // ---------------------------------------------------------------- writers left over
@@ -314,6 +342,10 @@ void JobEngine::tmrSystemTimeoutCheckTimer() {
   const auto now = WriterCycle::Clock::now();
   for (WriterCycle& writer : writers_) writer.watchdogTick(now);
   tmrSystemTimeoutCheck.start();
+  tmrRetryRobots.setSingleShot(true);
+  tmrRetryRobots.setInterval(plat::scaled(5000));
+  connect(&tmrRetryRobots, &QTimer::timeout, this, &JobEngine::tmrRetryRobotsTimer);
+  tmrRetryRobots.start();
 }
 
 }  // namespace kestrin

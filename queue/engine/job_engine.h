@@ -55,9 +55,11 @@ namespace kestrin {
 // Audio job preparation: WAV files with chunks in front of their format and
 // data chunks are copied without them to "tmp~" files beside the job file,
 // and the job file's lines are pointed at the copies; DeleteTempAudio removes
-// those copies at the end of the job (never the user's own files).
-void NormalizeAudioJob(const std::filesystem::path& jobFile, EnginePorts& ports);
-void DeleteTempAudio(const std::filesystem::path& jobFile, EnginePorts& ports);
+// those copies at the end of the job (never the user's own files). Both
+// touch only files and return their log lines, so either can run off the
+// main thread.
+std::vector<std::string> NormalizeAudioJob(const std::filesystem::path& jobFile);
+std::vector<std::string> DeleteTempAudio(const std::filesystem::path& jobFile);
 
 class JobEngine : public QObject {
   Q_OBJECT
@@ -145,6 +147,17 @@ class JobEngine : public QObject {
   // The robot queue of a job, or null.
   RobotQueue* robotOf(const Job& job) const;
 
+  // The robot's jobs that ended (Aborted, or Finished) go to the history:
+  // at the program's start, before any robot is taken.
+  void moveEndedJobsToHistory();
+
+  // Retries on a timer what no answer will wake: a robot held by another
+  // program or lost with the robots manager is reserved again while it has
+  // work, a disc that waits to leave is sent again, a running job whose
+  // writers are free loads, and a robot with nothing to do is released.
+  void tmrRetryRobotsTimer();
+  QTimer tmrRetryRobots;  // 5,000 ms
+
   // Watchdog limits in seconds (a tool on a drive; a robot answer).
   static constexpr int kWorkerLimit = 150;
   static constexpr int kWorkerLimitLarge = 1260;  // BD, DL or XL discs
@@ -177,8 +190,38 @@ class JobEngine : public QObject {
   void unbindJob(const Job& job);
   int discsUnderWay(const Job& job) const;
   bool writersBusy(const Job& job) const;
+  // A writer of the robot holds a disc or waits for an answer.
+  bool robotBusy(const std::string& robotId) const;
+  // The robot's running job: Processing, Out of Discs or Canceling.
+  Job* runningJob(const RobotQueue& robot) const;
+  // May the writer take discs of the job now (online, idle, not left out)?
+  bool writerFree(const WriterCycle& writer, const Job& job) const;
   void bindDevices(Job& job);
   bool sendLoads(Job& job);
+  void prepareAudio(const Job& job);
+  // Why the job cannot succeed on its robot, checked before any disc moves;
+  // empty when it can run.
+  std::string whyJobCannotRun(const Job& job) const;
+
+  // ---- a robot after each change: discs that wait to leave go again, ended
+  // jobs leave, the running job takes what it can, the next job starts, or
+  // the robot is released once nothing of it is in the robot or on its way.
+  void settleRobot(const std::string& robotId);
+  bool robotNeedsTaking(const RobotQueue& robot) const;
+  bool robotNeedsWakeUp(const RobotQueue& robot) const;
+  // Another program holds the robot ("Occupied"): it is taken again by the
+  // retry timer.
+  void robotTakenAway(const std::string& robotId);
+  // The robots manager ended with commands on their way: each is settled by
+  // asking the drive, and the robots are taken again.
+  void checkRobotsManager();
+  void robotsManagerLost();
+  void outputFull(const std::string& robotId, const std::string& drive);
+  void outputHasRoom(const std::string& robotId);
+
+  // ---- failed discs in a row
+  void discFailed(WriterCycle& writer, Job& job);
+  void discSucceeded(WriterCycle& writer, Job& job);
   void endJob(Job& job);
   void endCanceledJob(Job& job);
   // The robot is ours for loads: reserved, and no Release on its way.
@@ -209,6 +252,9 @@ class JobEngine : public QObject {
   // Runs `action` on the main thread after `ms` (scaled), unless the engine
   // has gone by then.
   void later(int ms, std::function<void()> action);
+  // The same, waiting at least `minimum` real time (what another program
+  // does takes real time, whatever the time scale).
+  void laterAtLeast(int ms, std::chrono::milliseconds minimum, std::function<void()> action);
   // Runs `work` off the main thread and hands its result to `done` on the
   // main thread, unless the engine has gone by then.
   void inBackground(std::function<int()> work, std::function<void(int)> done);
@@ -229,6 +275,8 @@ class JobEngine : public QObject {
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
   std::vector<std::thread> background_;
+  int managerMissing_ = 0;  // retry ticks that found the robots manager gone
+  std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;
   std::vector<std::string> RejectInfoList;

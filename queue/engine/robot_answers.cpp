@@ -44,12 +44,15 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
   const std::string line =
       plat::format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
                    answer.sender.c_str(), robot.szCallName.c_str());
-  ports_.userLog(line);
-  if (reserved) robot.bRobotReserved = true;
+  // A refusal is retried on a timer: the user log says so once, not at
+  // every try.
+  if (reserved || !robot.bOccupiedShown) ports_.userLog(line);
   ports_.sharedLog(line);
+  robot.bOccupiedShown = !reserved;
   if (!reserved) return;
+  robot.bRobotReserved = true;
   clearWritersOnce(robot);
-  ProcessNextJob(id);
+  settleRobot(id);
 }
 
 void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {

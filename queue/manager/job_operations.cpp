@@ -7,8 +7,8 @@
 
 #include "frame/file_helpers.h"
 #include "platform/core/text.h"
-#include "queue/manager/manager_ports.h"
 #include "queue/manager/queue_manager.h"
+#include "suite/day_log.h"
 #include "suite/suite_folders.h"
 
 namespace fs = std::filesystem;
@@ -117,7 +117,8 @@ bool QueueManager::deleteJob(Job& job) {
   const fs::path jobFile = job.rec.szJobFile;
   const bool inQueueFolder = jobFile.parent_path() == QueueFolder::forRobot(robotId);
   if (type == "Copy Audio CD") frame::DeleteJobAudioFiles(jobFile, suite::suiteFolders().temp);
-  if (type == "Burn Audio" && inQueueFolder) DeleteTempAudio(jobFile, *ports_);
+  if (type == "Burn Audio" && inQueueFolder)
+    for (const std::string& line : DeleteTempAudio(jobFile)) suite::ProgramLog(line);
   engine_.removeFilesOfJob(job);
   if (job.stateFile.parent_path() == QueueFolder::forRobot(robotId)) fs::remove(job.stateFile, ec);
   queues_.removeJob(job);

@@ -1,12 +1,17 @@
 // The engine's ports on the queue manager (see manager_ports.h).
 #include "queue/manager/manager_ports.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "devices/drives/drives.h"
 #include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
+#include "suite/programs.h"
 
 namespace kestrin {
 
@@ -51,6 +56,40 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
   return started.started;
 }
 
+int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
+                              std::string* error, std::function<void()> exited) {
+  const std::filesystem::path path = toolPath(manager_.frame().paths, tool);
+  if (path.empty()) {
+    if (error) *error = std::string(toolName(tool)) + " is not installed";
+    return 0;
+  }
+  // The end is seen on a thread of its own and handed to the main thread
+  // (through the application object, which outlives the manager).
+  const auto started =
+      manager_.startWatchedProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal,
+                                   [exited = std::move(exited)](int) {
+                                     if (QCoreApplication* app = QCoreApplication::instance())
+                                       QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
+                                   });
+  if (!started.started) {
+    if (error) *error = started.error;
+    return 0;
+  }
+  return started.pid > 0 ? started.pid : -1;
+}
+
+void ManagerPorts::stopWorker(int id) {
+  if (id > 0) plat::stopProgram(id);
+}
+
+bool ManagerPorts::toolInstalled(Tool tool) const {
+  return !toolPath(manager_.frame().paths, tool).empty();
+}
+
+bool ManagerPorts::robotsManagerRunning() const {
+  return plat::mailbox::exists(suite::kRobotManagerCaption, std::chrono::milliseconds(1000));
+}
+
 void ManagerPorts::userLog(std::string_view text) { manager_.AppendLogLine(std::string(text)); }
 void ManagerPorts::diagLog(std::string_view text) { suite::ProgramLog(text); }
 void ManagerPorts::sharedLog(std::string_view text) {
@@ -86,8 +125,16 @@ bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
 
 int ManagerPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
 
-bool ManagerPorts::discInDrive(char letter) const {
-  return drives::mediaState(letter) == drives::MediaState::DiscPresent;
+std::optional<bool> ManagerPorts::discInDrive(char letter) const {
+  switch (drives::mediaState(letter)) {
+    case drives::MediaState::DiscPresent:
+      return true;
+    case drives::MediaState::NoDisc:
+    case drives::MediaState::TrayOpen:
+      return false;
+    default:
+      return std::nullopt;
+  }
 }
 
 void ManagerPorts::jobChanged(int jobId) {

@@ -148,6 +148,16 @@ class QueueManager : public QObject, private frame::FrameQueries {
                                    const std::vector<std::string>& args, plat::Show show) {
     return plat::startProgram(program, args, show);
   };
+  // How the manager starts a worker program whose end it watches (the
+  // callback runs on a thread of its own).
+  using WatchedStarter = std::function<plat::StartResult(
+      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show,
+      std::function<void(int exitCode)> onExit)>;
+  WatchedStarter startWatchedProgram = [](const std::filesystem::path& program,
+                                          const std::vector<std::string>& args, plat::Show show,
+                                          std::function<void(int)> onExit) {
+    return plat::startProgramWatched(program, args, show, std::move(onExit));
+  };
 
  signals:
   // A time-stamped user-log line ("YYYY-MM-DD hh:mm:ss text").

@@ -44,6 +44,10 @@ struct Job {
   // continues once its robot is online. A job held by the user's Cancel
   // (rec.nHeldBy) is Pending without it and waits for "Process".
   bool resumeWhenOnline = false;
+  // Failed discs of the job in a row, and the writers left out of it after
+  // failing in a row (a bit per drive letter, bit 0 = A:).
+  int failuresInRow = 0;
+  std::uint32_t writersLeftOut = 0;
 };
 
 // One robot entry (or the History entry) with the queue manager's
@@ -53,6 +57,8 @@ struct RobotQueue {
   bool bJobProcessing = false;  // a job of the robot is being processed
   bool bHasDiscMark = false;    // a load was answered "Has disc"
   bool bOutOfDiscs = false;     // a load was answered "No disc"
+  bool bOutputFull = false;     // an unload found the output bin full; discs wait for room
+  bool bOccupiedShown = false;  // the user log said the robot is held by another program
   std::string szCallName;       // display name (entry caption)
   std::string szModel;
   std::string szAutoloaderKey;  // robot id, or "History"

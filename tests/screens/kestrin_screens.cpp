@@ -143,6 +143,9 @@ int main(int argc, char** argv) {
     result.started = true;
     return result;
   };
+  manager.startWatchedProgram =
+      [&manager](const fs::path& program, const std::vector<std::string>& args, plat::Show show,
+                 std::function<void(int)>) { return manager.startProgram(program, args, show); };
   auto claim = plat::mailbox::claim(suite::kQueueManagerCaption);
   if (!claim) {
     std::fprintf(stderr, "kestrin_screens: the queue manager's caption is taken\n");

@@ -10,6 +10,7 @@
 #include "queue/engine/tests/fake_ports.h"
 #include "queue/engine/tests/settle.h"
 #include "queue/model/job_state_file.h"
+#include "suite/jobfile.h"
 #include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
@@ -48,6 +49,7 @@ class EngineTest : public ::testing::Test {
     plat::copyToField(w.szDrive, std::string(1, letter) + ": VELMORA SIM-DVDRW");
     plat::copyToField(w.szRegistryPath, "Writer" + std::to_string(number + 1));
     w.bPresent = true;
+    w.bBluRay = true;
     w.nWriterNumber = number;
   }
 
@@ -62,7 +64,9 @@ class EngineTest : public ::testing::Test {
     r.setStatus(JobStatus::Waiting);
     const auto folder = QueueFolder::ensure(kRobot);
     const auto jobFile = folder / (title + ".ovj");
+    EXPECT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", type}, {"DATA", "/a<" + jobFile.string()}}));
     plat::copyToField(r.szJobFile, jobFile.string());
+    plat::copyToField(r.szImageFile, jobFile.string());  // an image that exists
     const auto state = JobStateFile::pathForJob(jobFile);
     EXPECT_TRUE(JobStateFile::write(state, r));
     Job* job = queues.addJob(*robot, r, state);
@@ -223,28 +227,68 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterIdle);
 }
 
-TEST_F(EngineTest, AJobTheEngineCannotRunEndsAbortedAndTheNextOneStarts) {
+// A job that cannot succeed ends Aborted before any disc is loaded, goes to
+// the history (Aborted is final), and the robot's next job starts.
+TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStarts) {
   struct Case {
-    std::string type, style;
+    const char* name;
+    std::string type, disc, style;
+    Tool missing;
+    bool dataLines, bluRay;
+    const char* why;
   };
-  for (const Case& c :
-       {Case{"Burn Hologram", "Writer-Printer"}, Case{"Burn Data", "Printer-Writer"}}) {
-    SCOPED_TRACE(c.type + " on " + c.style);
+  const Case cases[] = {
+      {"unknown type", "Burn Hologram", "DVD", "Writer-Printer", Tool::Ulvic, true, true,
+       "unknown job type"},
+      {"no cycle", "Burn Data", "DVD", "Printer-Writer", Tool::Ulvic, true, true, "no disc cycle"},
+      {"no files", "Burn Data", "DVD", "Writer only", Tool::Ulvic, false, true, "no DATA lines"},
+      {"BD, no BD writer", "Burn Data", "BD", "Writer only", Tool::Ulvic, true, false,
+       "no writer of the robot takes BD discs"},
+      {"burner missing", "Burn Data", "DVD", "Writer only", Tool::Trimbel, true, true,
+       "Trimbel is not installed"},
+      {"disc check missing", "Burn Data", "DVD", "Writer only", Tool::Testrel, true, true,
+       "Testrel is not installed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     robot->szStyle = c.style;
-    Job* bad = addJob(1, c.type, "DVD", "Bad " + c.style);
-    const std::uint64_t badSerial = bad->serial;
+    ports.missingTool = c.missing;
+    for (char letter : {'E', 'F'}) writers[letter - 'A'].bBluRay = c.bluRay;
+    Job* bad = addJob(3, c.type, c.disc, std::string("Bad ") + c.name);
+    if (!c.dataLines) jobfile::save(bad->rec.szJobFile, {{"JOBTYPE", c.type}});
+    addJob(1, "Burn Data", "DVD", std::string("After ") + c.name);
+    const std::uint64_t after = serial;
     engine->jobQueued(*bad);
     answer(kRobot, "Reserve", "OK");
-    Job* after = queues.findJobBySerial(badSerial);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->rec.status(), JobStatus::Aborted);
-    EXPECT_EQ(JobStateFile::read(after->stateFile)->status(), JobStatus::Aborted);
+    // The only load, if any, is the next job's, sent after the abort.
+    Job* next = queues.findJobBySerial(after);
+    EXPECT_LE(loads(), 1) << "a disc was loaded for a job that cannot succeed";
+    if (loads() == 1) {
+      EXPECT_EQ(next->rec.status(), JobStatus::Processing);
+    }
     EXPECT_TRUE(ports.userLogHas("is aborted by error."));
-    EXPECT_EQ(loads(), 0);
-    EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
-    answer(kRobot, "Release", "OK");
-    queues.removeJob(*after);
+    EXPECT_TRUE(ports.userLogHas(c.why));
+    ASSERT_FALSE(queues.history()->JobList.empty());
+    const Job& ended = *queues.history()->JobList.front();
+    EXPECT_EQ(ended.rec.status(), JobStatus::Aborted);
+    EXPECT_EQ(JobStateFile::read(ended.stateFile)->status(), JobStatus::Aborted);
+    // The next job met the same robot: aborted too, or running.
+    if (next) queues.removeJob(*next);
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
   }
+  // With nothing wrong, the job after an aborted one runs.
+  robot->szStyle = "Writer only";
+  ports.missingTool = Tool::Ulvic;
+  Job* bad = addJob(3, "Burn Hologram", "DVD", "Bad again");
+  addJob(1, "Burn Data", "DVD", "Good");
+  engine->jobQueued(*bad);
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 1);
 }
 
 TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
@@ -271,7 +315,6 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
     SCOPED_TRACE(c.name);
     Job* j = addJob(1, c.type, c.disc, c.name);
     j->rec.bAutoErase = c.option == "AUTOERASE";
-    plat::copyToField(j->rec.szImageFile, "/tmp/image.iso");
     const std::size_t before = ports.started.size();
     engine->jobQueued(*j);
     answer(kRobot, "Reserve", "OK");
@@ -338,14 +381,24 @@ TEST_F(EngineTest, RobotFailuresFollowTheirPaths) {
   answer("F:", "load", "Error", "No disc");
   EXPECT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
   EXPECT_TRUE(ports.userLogHas("There is no disc to load to F:"));
-  // A failed unload takes the disc's count back; the job waits as Pending.
+  // A failed unload: the burned disc stays a copy and waits in the writer;
+  // the job waits as Pending, and "Process" sends the unload again.
   burnDisc('E');
   EXPECT_EQ(job()->rec.nDoneDiscs, 1);
   answer("E:", "unload", "Error", "Tray Locked");
-  EXPECT_EQ(job()->rec.nDoneDiscs, 0);
-  EXPECT_EQ(stateFileDone(), 0);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+  EXPECT_EQ(stateFileDone(), 1);
   EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterUnloadWaits);
   EXPECT_TRUE(ports.userLogHas("Failed to unload disc from [E:]"));
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:") << "no release with a disc in the robot";
+  const std::size_t before = ports.robotCommands().size();
+  queues.setStatus(*job(), JobStatus::Waiting);  // "Process"
+  engine->ProcessNextJob(kRobot);
+  EXPECT_EQ(ports.robotCommands().at(before), "unload E:");
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterUnloadSent);
+  answer("E:", "unload", "OK");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
 }
 
 TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
@@ -400,22 +453,6 @@ TEST_F(EngineTest, WaitsEndByTheirTimeOuts) {
   for (int i = 0; i < 8; ++i) engine->tmrSystemTimeoutCheckTimer();
   EXPECT_EQ(job()->rec.status(), JobStatus::Aborted);
   EXPECT_EQ(ports.robotCommands().back(), "reject E:");
-}
-
-TEST_F(EngineTest, AMissingBurnerEndsTheJobInsteadOfRejectingEveryDisc) {
-  ports.missingTool = Tool::Trimbel;
-  addJob(5);
-  reserve();
-  answer("E:", "load", "OK", " ");
-  engine->OnDiscReady('E', true);
-  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
-  engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
-  ASSERT_TRUE(settle([&] { return job()->rec.status() == JobStatus::Aborted; }));
-  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
-  answer("E:", "reject", "OK");
-  answer("F:", "load", "OK", " ");  // the other writer's disc goes out too
-  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
-  EXPECT_EQ(loads(), 2);
 }
 
 TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {

@@ -79,6 +79,11 @@ class QueueManagerTest : public ::testing::Test {
       result.started = true;
       return result;
     };
+    // Worker programs are recorded the same way; they never end by
+    // themselves.
+    manager->startWatchedProgram =
+        [this](const fs::path& program, const std::vector<std::string>& a, plat::Show show,
+               std::function<void(int)>) { return manager->startProgram(program, a, show); };
     QObject::connect(manager.get(), &QueueManager::viewRequested,
                      [this](ViewRequest r) { views.push_back(r); });
     QObject::connect(manager.get(), &QueueManager::robotSelected,

@@ -296,13 +296,16 @@ TEST_F(UserOperationsTest, DeletingTheEmptyBinJobLetsHeldJobsBeProcessedAndTheNe
   engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "load", "Error", "No disc"));
   ASSERT_EQ(manager->queues().findJobBySerial(empty)->rec.status(), JobStatus::OutOfDiscs);
   EXPECT_FALSE(manager->jobMenu(held).process);
-  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Release", "OK", ""));
-  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
 
   manager->popDeleteClick({empty});
   EXPECT_EQ(manager->queues().findJobBySerial(empty), nullptr);
-  EXPECT_EQ(manager->queues().findJobBySerial(next)->rec.status(), JobStatus::Processing);
   EXPECT_TRUE(manager->jobMenu(held).process);
+  // The robot, released after the empty bin, is taken again for the next job.
+  started.clear();
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Release", "OK", ""));
+  ASSERT_TRUE(startedWith("--action Reserve --target " + kRobot));
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+  EXPECT_EQ(manager->queues().findJobBySerial(next)->rec.status(), JobStatus::Processing);
 }
 
 TEST_F(UserOperationsTest, DeleteKeepsAJobWhoseDiscsAreStillInTheRobot) {
