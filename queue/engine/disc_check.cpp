@@ -71,7 +71,7 @@ bool WriterCycle::startWorker(Tool tool, const std::vector<std::string>& args, b
 // The program ended. Its final record, sent before it ended, may still wait
 // in the record pump: it gets a moment to come first.
 void WriterCycle::workerEnded(std::uint64_t run) {
-  engine_->laterAtLeast(1000, std::chrono::milliseconds(500), [this, run] {
+  engine_->laterAtLeast(1000, engine_->answerGrace / 4, [this, run] {
     if (run != workerRun_ || !workerBusy_) return;
     workerBusy_ = false;
     EnginePorts& ports = engine_->ports_;
@@ -94,20 +94,20 @@ void WriterCycle::rejectDisc(const std::string& line) {
 }
 
 void WriterCycle::rejectFailed(Job& job, const std::string& line) {
-  workerBusy_ = false;
+  forgetWorker();
   rejectDisc(line);
   engine_->discFailed(*this, job);
 }
 
 void WriterCycle::leaveUnburned(const Job& job) {
-  workerBusy_ = false;
+  forgetWorker();
   rejectDisc(plat::format("[%s] The disc in %s leaves unburned: job %s is %s",
                           engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
                           std::string(jobStatusText(job.rec.status())).c_str()));
 }
 
 void WriterCycle::discChecked(const PeerRecord& reply) {
-  workerBusy_ = false;
+  forgetWorker();
   if (state_ != kWriterDiscSeen) return;  // not the answer this writer waits for
   Job* job = this->job();
   if (!job) return orphan();
@@ -191,7 +191,7 @@ void WriterCycle::startBurner(Job& job) {
     tool = Tool::Lumerra;
     line = plat::format("Call Lumerra to burn disc in [%s]", drive.c_str());
   } else {
-    workerBusy_ = false;
+    forgetWorker();
     engine_->RejectDisc(drive);
     engine_->abortJob(job, plat::format("no burner for the job type [%s]", type.c_str()));
     return;

@@ -165,6 +165,11 @@ class JobEngine : public QObject {
   // The shortest real wait before a watchdog ends anything: starting a
   // program takes real time, whatever the time scale.
   std::chrono::milliseconds minimumWait{30000};
+  // The least real time a robot command waits before the robots manager's
+  // absence counts as its answer being lost (a robots manager that is just
+  // starting is not there yet), and a worker program's final record is
+  // waited for after its end.
+  std::chrono::milliseconds answerGrace{2000};
 
  signals:
   // A job reached an end state (Finished and moved, or Aborted).

@@ -121,8 +121,7 @@ void JobEngine::tmrRetryRobotsTimer() {
 // a robots manager that just starts to be there.
 void JobEngine::checkRobotsManager() {
   const auto now = WriterCycle::Clock::now();
-  const auto settled =
-      std::max<std::chrono::milliseconds>(plat::scaled(10000), std::chrono::milliseconds(2000));
+  const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
   const bool reservationWaits =
       (!reserving_.empty() || !releasing_.empty()) && now - reservationSent_ >= settled;
   const bool waiting =

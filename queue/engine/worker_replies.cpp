@@ -35,7 +35,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
     ports.writerProgress(slot().nWriterNumber, record.action + " 100 %");
     ports.userLog(line);
     if (!job) {
-      workerBusy_ = false;
+      forgetWorker();
       return orphan();
     }
     const std::string& stage = record.action;
@@ -44,7 +44,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
                           (job->rec.bEmulate && stage == "Emulating");
     // A stage that is not the last one keeps the burner under watch.
     if (finished) {
-      workerBusy_ = false;
+      forgetWorker();
       finishDisc(*job);
     }
   } else if (record.result == "Start") {
@@ -56,7 +56,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
         plat::format("[%s] Reject Writer [%s] after %s: %s", ports.caption().c_str(),
                      drive().c_str(), record.sender.c_str(), why.c_str());
     if (job) return rejectFailed(*job, reject);
-    workerBusy_ = false;
+    forgetWorker();
     rejectDisc(reject);
   }
 }
@@ -85,10 +85,10 @@ void WriterCycle::eraserRecord(const PeerRecord& record) {
     const std::string reject = plat::format("RejectWriter [%s] when EraserMessage %s",
                                             record.device.c_str(), record.result.c_str());
     if (Job* job = this->job()) return rejectFailed(*job, reject);
-    workerBusy_ = false;
+    forgetWorker();
     rejectDisc(reject);
   } else if (record.result == "OK") {
-    workerBusy_ = false;
+    forgetWorker();
     ports.writerProgress(slot().nWriterNumber, record.action + " 100 %");
     eraseCycles_ = 0;
     startTrayCycle();

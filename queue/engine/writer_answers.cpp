@@ -41,6 +41,7 @@ void WriterCycle::loadAnswered(const PeerRecord& answer) {
     return;
   }
   if (occupied(answer)) {
+    setState(kWriterIdle);  // nothing was loaded; the load goes again
     engine_->robotTakenAway(job->robotId);
     return;
   }

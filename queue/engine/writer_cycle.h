@@ -136,8 +136,12 @@ class WriterCycle {
   void eraserRecord(const PeerRecord& record);
   // A worker program's record shows it alive: the watchdog starts again.
   void workerAlive() { workerSeconds_ = 0; }
-  // No worker program is watched on the drive any more.
-  void forgetWorker() { workerBusy_ = false; }
+  // No worker program is watched on the drive any more; the end of the one
+  // that ran changes nothing.
+  void forgetWorker() {
+    workerBusy_ = false;
+    ++workerRun_;
+  }
 
   // ---- timers
   // One detection tick; true while the writer still waits for its disc.

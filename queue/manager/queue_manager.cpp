@@ -96,6 +96,9 @@ void QueueManager::start(plat::mailbox::Claim claim) {
   frame_.FormCreate(std::move(claim));
   queues_.caption = frame_.szMailboxTitle();
   queues_.build();
+  // Jobs that ended (Aborted, or canceled while the program ended) are in
+  // the history before any robot is taken.
+  engine_.moveEndedJobsToHistory();
   tmrArrangeUI.start();
 }
 

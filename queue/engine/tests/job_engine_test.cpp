@@ -2,118 +2,13 @@
 // copies never exceeded, answers that come late or from an earlier run, a
 // job removed under its writers, the disc check's decisions, the failure
 // answers of the robots manager, and the waits that end by their time-out.
-#include "queue/engine/job_engine.h"
-
-#include <gtest/gtest.h>
-
-#include "platform/core/text.h"
-#include "queue/engine/tests/fake_ports.h"
-#include "queue/engine/tests/settle.h"
-#include "queue/model/job_state_file.h"
-#include "suite/jobfile.h"
+#include "queue/engine/tests/engine_fixture.h"
 #include "tests/support/listener.h"
-#include "tests/support/test_env.h"
 
 using namespace kestrin;
-using enginetest::FakePorts;
-using enginetest::settle;
-using enginetest::settleFor;
+using namespace enginetest;
 
 namespace {
-
-const std::string kRobot = "20240101000001";
-
-plat::NotifyMessage rec(const std::string& sender, const std::string& device,
-                        const std::string& action, const std::string& result,
-                        const std::string& info = "") {
-  return plat::makeNotify(sender, device, action, result, info);
-}
-
-class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testenv::qtApp();
-    robot = queues.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
-    ASSERT_NE(robot, nullptr);
-    robot->szStyle = "Writer-Printer";
-    queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
-    addWriter('E', 0);
-    addWriter('F', 1);
-    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
-    engine->minimumWait = std::chrono::milliseconds(0);
-  }
-
-  void addWriter(char letter, int number) {
-    auto& w = writers[letter - 'A'];
-    plat::copyToField(w.szAutoloaderKey, kRobot);
-    plat::copyToField(w.szDrive, std::string(1, letter) + ": VELMORA SIM-DVDRW");
-    plat::copyToField(w.szRegistryPath, "Writer" + std::to_string(number + 1));
-    w.bPresent = true;
-    w.bBluRay = true;
-    w.nWriterNumber = number;
-  }
-
-  Job* addJob(int copies, const std::string& type = "Burn Data", const std::string& disc = "DVD",
-              const std::string& title = "Job") {
-    JobRecord r;
-    plat::copyToField(r.szJobTitle, title);
-    plat::copyToField(r.szJobType, type);
-    plat::copyToField(r.szDiscType, disc);
-    setDiscFlags(r, disc);
-    r.nCopies = copies;
-    r.setStatus(JobStatus::Waiting);
-    const auto folder = QueueFolder::ensure(kRobot);
-    const auto jobFile = folder / (title + ".ovj");
-    EXPECT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", type}, {"DATA", "/a<" + jobFile.string()}}));
-    plat::copyToField(r.szJobFile, jobFile.string());
-    plat::copyToField(r.szImageFile, jobFile.string());  // an image that exists
-    const auto state = JobStateFile::pathForJob(jobFile);
-    EXPECT_TRUE(JobStateFile::write(state, r));
-    Job* job = queues.addJob(*robot, r, state);
-    serial = job->serial;
-    return job;
-  }
-  Job* job() const { return queues.findJobBySerial(serial); }
-
-  void answer(const std::string& device, const std::string& action, const std::string& result,
-              const std::string& info = "") {
-    engine->HandleAutoloaderReply(rec("Autoloader", device, action, result, info));
-  }
-  void reserve() {
-    engine->jobQueued(*job());
-    answer(kRobot, "Reserve", "OK");
-  }
-  // One disc from its load answer to the burner's finishing "OK".
-  void burnDisc(char letter, const std::string& testrelInfo = "Blank\n4489.00 MB") {
-    const std::string drive = std::string(1, letter) + ":";
-    answer(drive, "load", "OK", " ");
-    engine->OnDiscReady(letter, true);
-    const int testrels = ports.count(Tool::Testrel);
-    ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) > testrels; }));
-    engine->TestrelNotify(rec("Testrel", drive, "VELMORA SIM-DVDRW", "DVD-R", testrelInfo));
-    const int burners = ports.count(Tool::Trimbel);
-    ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) > burners; }));
-    engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "Start"));
-    engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "OK", "100"));
-  }
-  int loads() const {
-    int n = 0;
-    for (const auto& c : ports.robotCommands()) n += c.rfind("load ", 0) == 0;
-    return n;
-  }
-  int stateFileDone() const {
-    const auto r = JobStateFile::read(job()->stateFile);
-    return r ? r->nDoneDiscs : -1;
-  }
-
-  QueueData queues;
-  RobotQueue* robot = nullptr;
-  frame::WriterSlots writers{};
-  frame::PrinterSlots printers{};
-  FakePorts ports;
-  std::unique_ptr<JobEngine> engine;
-  std::uint64_t serial = 0;
-};
 
 TEST_F(EngineTest, RunsAJobFromReservationToTheHistory) {
   addJob(3);
@@ -278,7 +173,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     ports.user.clear();
     robot->bRobotReserved = false;
     robot->bJobProcessing = false;
-    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
+    renewEngine();
   }
   // With nothing wrong, the job after an aborted one runs.
   robot->szStyle = "Writer only";
@@ -342,8 +237,7 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
     EXPECT_GT(ports.started.size(), before);
     // Clear the stage for the next case: a fresh engine has idle writers.
     queues.removeJob(*queues.findJobBySerial(serial));
-    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
-    engine->minimumWait = std::chrono::milliseconds(0);
+    renewEngine();
     robot->bRobotReserved = false;
     robot->bJobProcessing = false;
     ports.started.clear();
