@@ -44,25 +44,7 @@ struct Events {
 
 std::unique_ptr<burn::image::Image> dataImage(const fs::path& src) {
   imagetest::makeFixtureTree(src);
-  burn::image::Tree tree;
-  EXPECT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
-  burn::image::VolumeInfo volume;
-  volume.label = u"Stdio Disc";
-  burn::image::ImageOptions options;
-  options.joliet = true;
-  std::unique_ptr<burn::image::Image> image;
-  EXPECT_TRUE(burn::image::Image::create(tree, volume, options, &image).ok());
-  return image;
-}
-
-// What xorriso extracts from an image file: relative path -> contents.
-imagetest::Listing xorrisoListing(const fs::path& image, const fs::path& into) {
-  fs::create_directories(into);
-  const auto run = testenv::run(
-      "/usr/bin/env", {"LC_ALL=C.UTF-8", "/usr/bin/xorriso", "-local_charset", "UTF-8", "-osirrox",
-                       "on", "-indev", image.string(), "-extract", "/", into.string()});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return imagetest::listFolder(into);
+  return imagetest::jolietImage(src, u"Stdio Disc");
 }
 
 }  // namespace
@@ -130,8 +112,9 @@ TEST(LibburnDrive, ADataImageBurnsAsOnTheSimulatedDrive) {
   EXPECT_EQ(events.done.back(), image->size());
 
   // Both discs hold the same files.
-  EXPECT_EQ(xorrisoListing(file, dir / "x-stdio"), xorrisoListing(simulated, dir / "x-sim"));
-  EXPECT_EQ(xorrisoListing(file, dir / "x-check"),
+  EXPECT_EQ(imagetest::xorrisoListing(file, dir / "x-stdio"),
+            imagetest::xorrisoListing(simulated, dir / "x-sim"));
+  EXPECT_EQ(imagetest::xorrisoListing(file, dir / "x-check"),
             imagetest::expectedListing(*image, imagetest::Names::Joliet));
 
   // A written disc takes no further track; a changed byte fails the verify.
