@@ -4,12 +4,14 @@
 // as the simulated burn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "devices/burnlib/image/tests/fixture.h"
 #include "devices/burnlib/libburn_facts.h"
 #include "devices/burnlib/tests/device_fixture.h"
+#include "platform/core/files.h"
 
 namespace {
 
@@ -185,4 +187,29 @@ TEST(LibburnDrive, TestWritesBlanksAndRefusals) {
   EXPECT_EQ(result.status(), burn::Status::NoDevice);
   EXPECT_EQ(burn::discTypeOfProfile(0x1B), 13);  // DVD+R
   EXPECT_EQ(burn::discTypeOfProfile(0x00), burn::kDiscTypeEmpty);
+}
+
+// On a machine without a simulated world the library starts for real drives,
+// and a drive letter of the drive map leads to its pseudo-drive.
+TEST(LibburnDrive, WithoutAWorldAMappedPseudoDriveOpensByItsLetter) {
+  const fs::path dir = scratch();
+  const std::string saved = std::getenv("VELMORA_SIM") ? std::getenv("VELMORA_SIM") : "";
+  ::setenv("VELMORA_SIM", (dir / "no-world").c_str(), 1);
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nDevice=" + stdioDrive(dir / "drive.iso") + "\n"));
+  burn::Result result;
+  auto library = burn::Library::start({}, &result);
+  ASSERT_TRUE(library) << result.message();
+  const auto id = burn::identifyDrive('s');
+  EXPECT_TRUE(id.optical);
+  EXPECT_EQ(id.kernelName, "CdRom0");
+  auto drive = library->createDevice(id.kernelName, {}, &result);
+  ASSERT_TRUE(drive) << result.message();
+  EXPECT_EQ(drive->letter(), 'S');
+  EXPECT_EQ(drive->insertedDiscType(), 9);
+  EXPECT_TRUE(drive->isDiscBlank());
+  EXPECT_FALSE(library->createDevice("CdRom1", {}, &result));
+  EXPECT_EQ(result.status(), burn::Status::NoDevice);
+  fs::remove(plat::configFolder() / "drives.ini");
+  ::setenv("VELMORA_SIM", saved.c_str(), 1);
 }
