@@ -40,6 +40,20 @@ std::string headOf(const std::filesystem::path& path) {
   return std::string(head, static_cast<std::size_t>(in.gcount()));
 }
 
+// Puts the written file `temporary` in place as `path` unless a file of that
+// name exists (EEXIST); on a file system without hard links `line` is
+// written into an exclusively created `path` instead. 0 or the error.
+int placeExclusively(const std::string& temporary, const std::filesystem::path& path,
+                     const std::string& line) {
+  if (::link(temporary.c_str(), path.c_str()) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(fd);
+  return written ? 0 : EIO;
+}
+
 // Creates `path` holding the line `stamp`, in one step (a file of its own
 // linked into place), so two tools starting at once never share or truncate
 // each other's log. A file already there is Taken when `inUse` holds for its
@@ -55,9 +69,10 @@ Created createLogFile(const std::filesystem::path& path, const std::string& stam
   ::close(fd);
   Created result = Created::Failed;
   for (int attempt = 0; written && attempt < 3 && result == Created::Failed; ++attempt) {
-    if (::link(pattern.c_str(), path.c_str()) == 0) {
+    const int placed = placeExclusively(pattern, path, line);
+    if (placed == 0) {
       result = Created::Yes;
-    } else if (errno != EEXIST) {
+    } else if (placed != EEXIST) {
       break;
     } else if (inUse(headOf(path))) {
       result = Created::Taken;
