@@ -150,19 +150,21 @@ void JobEngine::prepareAudioJob(Job& job) {
       });
 }
 
-void DeleteTempAudio(const fs::path& jobFile, EnginePorts& ports) {
+std::vector<std::string> DeleteTempAudio(const fs::path& jobFile) {
+  std::vector<std::string> log;
   const auto lines = jobfile::load(jobFile);
-  if (!lines) return;
+  if (!lines) return log;
   for (const auto& line : *lines) {
     if (line.key != "AUDIOPATH") continue;
     const fs::path wav = line.value.substr(0, line.value.find('|'));
     // Only the copies this preparation made beside the job file.
     if (wav.filename().string().rfind("tmp~", 0) != 0 || wav.parent_path() != jobFile.parent_path())
       continue;
-    ports.diagLog("Deleting temp file " + wav.string());
+    log.push_back("Deleting temp file " + wav.string());
     std::error_code ec;
     fs::remove(wav, ec);
   }
+  return log;
 }
 
 }  // namespace kestrin

@@ -9,8 +9,10 @@
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 
 int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("Dravin", "ZRDravin.log")) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::filesystem::path program = plat::programPath();
   dravin::registerVersion(program);

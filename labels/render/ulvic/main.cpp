@@ -12,8 +12,10 @@
 #include "labels/render/engine/label_renderer.h"
 #include "labels/render/engine/render_arguments.h"
 #include "platform/core/files.h"
+#include "suite/program_start.h"
 
 int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("Ulvic", "Ulvic.log")) return suite::kRegistryUnusableExit;
   const ulvic::RenderArguments arguments =
       ulvic::parseRenderArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (arguments.source.empty()) return labels::kRenderNoSource;
