@@ -4,7 +4,10 @@
 namespace burn {
 
 Result ImageStream::read(char* buffer, std::size_t length, std::size_t& got) {
-  if (auto r = image_.read(buffer, length, &got); !r) return {Status::ReadFailed, r.message()};
+  if (auto r = image_.read(buffer, length, &got); !r) {
+    if (!r.source().empty()) failedSource_ = r.source();
+    return {Status::ReadFailed, r.message()};
+  }
   return {};
 }
 

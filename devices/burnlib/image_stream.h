@@ -1,8 +1,11 @@
 // A file-system image (ISO 9660, UDF, DVD-Video) as the device layer reads
 // image data: produced on demand, read sequentially, started over by rewind().
-// A source file that vanished or changed size since the image was laid out
-// makes the read fail with ReadFailed, naming the file.
+// A read that fails on one of the image's source files (gone, unreadable, or
+// of another size than when the image was laid out) is ReadFailed, and the
+// stream keeps the file's path.
 #pragma once
+
+#include <string>
 
 #include "devices/burnlib/burn.h"
 #include "devices/burnlib/image/image.h"
@@ -15,9 +18,12 @@ class ImageStream : public ImageSource {
   std::uint64_t size() const override { return image_.size(); }
   Result read(char* buffer, std::size_t length, std::size_t& got) override;
   Result rewind() override;
+  // The source file of the last failed read; empty when none failed.
+  const std::string& failedSource() const { return failedSource_; }
 
  private:
   image::Image& image_;
+  std::string failedSource_;
 };
 
 }  // namespace burn

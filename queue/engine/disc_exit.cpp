@@ -3,6 +3,7 @@
 // and the end of a job: its move to the history with its temporary files.
 #include <system_error>
 
+#include "frame/file_helpers.h"
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
@@ -100,10 +101,6 @@ void JobEngine::MoveJobToHistory(Job& job) {
       plat::format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
-  const fs::path jobFile = job.rec.szJobFile;
-  if (std::string(job.rec.szJobType) == "Burn Audio" &&
-      inside(jobFile, QueueFolder::forRobot(job.robotId)))
-    DeleteTempAudio(jobFile, ports_);
   plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
   unbindJob(job);
 
@@ -120,12 +117,15 @@ void JobEngine::MoveJobToHistory(Job& job) {
 }
 
 // The files of a job in the history go, but only those the queue manager
-// owns: the job file and its label temporaries in the robot's queue folder,
-// and a disc copy's image in the suite's temporary folder.
+// owns: the job file with its audio and label temporaries (the merge-field
+// file included) in the robot's queue folder, and a disc copy's image or an
+// audio copy's WAV files in the suite's temporary folder.
 void JobEngine::removeJobFiles(const Job& job) {
   const fs::path jobFile = job.rec.szJobFile;
   const fs::path imageFile = job.rec.szImageFile;
   const fs::path queueFolder = QueueFolder::forRobot(job.robotId);
+  if (std::string(job.rec.szJobType) == "Burn Audio" && inside(jobFile, queueFolder))
+    for (const std::string& line : DeleteTempAudio(jobFile)) ports_.diagLog(line);
   if (std::string(job.rec.szJobType) == "Copy Disc" &&
       inside(imageFile, suite::suiteFolders().temp)) {
     std::string companion = imageFile.string();
@@ -134,11 +134,15 @@ void JobEngine::removeJobFiles(const Job& job) {
     removeQuietly(companion);
   }
   if (!inside(jobFile, queueFolder) || jobFile.parent_path() != queueFolder) return;
+  // An audio copy's WAV files, named by the job file, in the temporary folder.
+  if (std::string(job.rec.szJobType) == "Copy Audio CD")
+    frame::DeleteJobAudioFiles(jobFile, suite::suiteFolders().temp);
   std::string base = jobFile.string();
   base.resize(base.size() >= 3 ? base.size() - 3 : 0);
   std::string bitmap = jobFile.string();
   bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
   removeQuietly(jobFile);
+  removeQuietly(base + "txt");
   removeQuietly(base + "jvd");
   removeQuietly(base + "jvd~");
   removeQuietly(bitmap + "~.bmp");

@@ -38,7 +38,7 @@ void BurnEventRelay::newStage() {
     lastReadPercent_ = -1;
     readChanges_ = 0;
   }
-  reporter_.restartProgress();
+  reporter_.resetProgress();
 }
 
 }  // namespace tools

@@ -112,33 +112,26 @@ void Reporter::stopProgress() {
   if (progress_.joinable()) progress_.join();
 }
 
-void Reporter::restartProgress() {
+void Reporter::resetProgress() {
   std::lock_guard lock(progressMutex_);
   percent_.store(0, std::memory_order_relaxed);
-  progressRestart_ = true;
+  lastSentPercent_ = 0;
 }
 
 void Reporter::progressLoop(std::chrono::milliseconds interval) {
   std::unique_lock wait(progressMutex_);
   while (!progressStop_) {
-    if (progressRestart_) {
-      progressRestart_ = false;
-      lastSentPercent_ = 0;
-    }
     const int now = percent();
     if (now > lastSentPercent_) {
-      wait.unlock();
-      {
-        std::lock_guard lock(mutex_);
-        // A stage that began meanwhile (restartProgress) drops this one.
-        if (!finished_ && percent() >= now) {
-          plat::copyToField(record_.szResult, "Progress");
-          plat::copyToField(record_.szInfo, std::to_string(now));
-          sendLocked();
-        }
-      }
-      wait.lock();
+      // Sent with the progress lock held, so a reset between passes never
+      // meets a percentage of the pass before it.
       lastSentPercent_ = now;
+      std::lock_guard lock(mutex_);
+      if (!finished_) {
+        plat::copyToField(record_.szResult, "Progress");
+        plat::copyToField(record_.szInfo, std::to_string(now));
+        sendLocked();
+      }
     }
     progressWake_.wait_for(wait, interval, [this] { return progressStop_; });
   }

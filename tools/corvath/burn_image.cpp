@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/corvath/mdf_track.h"
+
 namespace corvath {
 namespace {
 
@@ -70,17 +72,18 @@ class ImageBurn {
   bool writeSession() {
     std::printf("Mode: MODE_SESSION_AT_ONCE\n");
     stage("Burning", true);
-    const burn::MediaDescriptor& d = job_.image.tracks;
-    for (const auto& track : d.tracks) {
-      burn::DescriptorTrackSource source(d.dataFile, track);
+    const ImageFile& image = job_.image;
+    for (const ImageTrack& t : image.tracks) {
+      MdfTrackSource source(image.dataFile, t.track, t.userDataOffset);
       if (auto r = device_->trackAtOnceFromTree(source, false); !r)
         return failed("the write failed", r);
     }
     if (auto r = device_->closeSession(); !r) return failed("the session cannot be closed", r);
     if (!job_.options.verify) return true;
     stage("Verifying", true);
-    burn::DescriptorTrackSource last(d.dataFile, d.tracks.back());
-    if (auto r = device_->verifyTree(last); !r) return failed("the verify failed", r);
+    const ImageTrack& last = image.tracks.back();
+    MdfTrackSource source(image.dataFile, last.track, last.userDataOffset);
+    if (auto r = device_->verifyTree(source); !r) return failed("the verify failed", r);
     return true;
   }
 

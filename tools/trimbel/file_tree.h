@@ -26,7 +26,7 @@ struct FileTree {
 // an empty tree, a layout failure).
 bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& error);
 
-// The image as the device layer reads it.
+// The image as the device layer reads it (the failed source of a read kept).
 using ImageStream = burn::ImageStream;
 
 }  // namespace trimbel

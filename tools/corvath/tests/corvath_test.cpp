@@ -6,9 +6,10 @@
 
 #include <fstream>
 
-#include "devices/burnlib/media_descriptor.h"
+#include "suite/mds_file.h"
 #include "tools/common/tests/slow_burn.h"
 #include "tools/corvath/image_options.h"
+#include "tools/corvath/mdf_track.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,18 @@ std::vector<Record> burnWith(const fs::path& image, const std::string& action,
   return records(toolharness::runTool("Corvath", args(image, action, target)));
 }
 
+// A media descriptor of one track beside its data file (same name, ".mdf").
+void writeDescriptor(const fs::path& mds, mds::Medium medium, const mds::Track& track) {
+  mds::Descriptor d;
+  d.medium = medium;
+  d.tracks = {track};
+  std::ofstream(mds, std::ios::binary) << mds::encode(d);
+}
+
+std::uint32_t sectorsOf(const fs::path& file) {
+  return static_cast<std::uint32_t>(fs::file_size(file) / 2048);
+}
+
 sim::Medium discIn(const sim::World& world) {
   return *sim::readMedium(world.topDisc(sim::Place::writer('E'))->folder);
 }
@@ -101,6 +114,32 @@ TEST(CorvathOptions, ActionTokensAndSpeeds) {
   EXPECT_EQ(corvath::writeSpeedKBs("20.0x", cd), 3250u);
   EXPECT_EQ(corvath::writeSpeedKBs("MAX", cd), 0xFFFFu);
   EXPECT_EQ(corvath::writeSpeedKBs("4.0x", none), 0xFFFFu);
+}
+
+// The user data of stored sectors: raw sectors give their 2048 bytes after
+// sync and header; a data file cut short fails the read.
+TEST(CorvathMdfTrack, RawSectorsGiveTheirUserDataAndACutFileFails) {
+  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeData, 2048, 0, 1, 0}, false), 0);
+  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeData, 2352, 0, 1, 0}, false), 16);
+  EXPECT_EQ(corvath::userDataOffset({1, 0xAC, 2448, 0, 1, 0}, false), 24);
+  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeAudio, 2352, 0, 1, 0}, false), -1);
+  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeDvd, 2048, 0, 1, 0}, true), 0);
+  const fs::path mdf = testenv::root() / "raw.mdf";
+  {
+    std::ofstream raw(mdf, std::ios::binary);
+    for (char fill : {'a', 'b', 'c'})
+      raw << std::string(16, '\x5A') << std::string(2048, fill) << std::string(288, '\x5A');
+  }
+  const mds::Track track{1, mds::kModeData, 2352, 0, 3, 0};
+  corvath::MdfTrackSource source(mdf, track, 16);
+  std::string out(source.size(), '\0');
+  std::size_t got = 0;
+  ASSERT_TRUE(source.read(out.data(), 5000, got));
+  ASSERT_TRUE(source.read(out.data() + got, out.size() - got, got));
+  EXPECT_EQ(out, std::string(2048, 'a') + std::string(2048, 'b') + std::string(2048, 'c'));
+  ASSERT_TRUE(source.rewind());
+  fs::resize_file(mdf, 3000);
+  EXPECT_FALSE(source.read(out.data(), out.size(), got));
 }
 
 TEST(Corvath, AnIsoImageIsByteIdenticalOnTheDiscAndVerified) {
@@ -155,11 +194,7 @@ TEST(Corvath, AMediaDescriptorPairIsWrittenAsOneClosedSession) {
   // A DVD's grab: the .mdf holds the sectors as they are, the .mds says so.
   const fs::path dvdMds = testenv::root() / "dvd grab.mds";
   fs::copy_file(iso, testenv::root() / "dvd grab.mdf");
-  burn::MediaDescriptor dvd;
-  dvd.mediumType = burn::kDescriptorDvdRom;
-  dvd.tracks = {{1, 1, burn::TrackKind::Mode1, 0,
-                 static_cast<std::uint32_t>(fs::file_size(iso) / 2048), 0, 2048, 0}};
-  ASSERT_TRUE(burn::writeMediaDescriptor(dvdMds, dvd));
+  writeDescriptor(dvdMds, mds::Medium::DvdRom, {1, mds::kModeDvd, 2048, 0, sectorsOf(iso), 0});
   {
     const auto blank = sim::Medium::blankDisc(13);
     auto world = toolharness::worldWith(&blank);
@@ -181,15 +216,36 @@ TEST(Corvath, AMediaDescriptorPairIsWrittenAsOneClosedSession) {
     for (std::size_t at = 0; at < data.size(); at += 2048)
       raw << std::string(16, '\x01') << data.substr(at, 2048) << std::string(288, '\x02');
   }
-  burn::MediaDescriptor cd;
-  cd.mediumType = burn::kDescriptorCdR;
-  cd.tracks = {{1, 1, burn::TrackKind::Mode1, 0, static_cast<std::uint32_t>(data.size() / 2048),
-                150, 2352, 0}};
-  ASSERT_TRUE(burn::writeMediaDescriptor(cdMds, cd));
+  writeDescriptor(cdMds, mds::Medium::CdR, {1, mds::kModeData, 2352, 0, sectorsOf(iso), 0});
   const auto blankCd = sim::Medium::blankDisc(2);
   auto world = toolharness::worldWith(&blankCd);
   EXPECT_EQ(withoutProgress(burnWith(cdMds, "burn")).back(), "Burning OK:Disc\nCD-R");
   EXPECT_TRUE(trackOn(world) == data);
+}
+
+// The disc grabber's pair of a data disc, CD or DVD, burns back to the same
+// data on a blank disc of the same class.
+TEST(Corvath, APairTheGrabberWroteBurnsBackToTheSameData) {
+  const fs::path iso = makeIso();
+  const std::string data = slurp(iso);
+  for (const int type : {2, 5}) {
+    SCOPED_TRACE(type);
+    auto master = sim::Medium::recordedDisc(type, sectorsOf(iso));
+    auto world = toolharness::worldWith(&master);
+    std::ofstream(world.topDisc(sim::Place::writer('E'))->folder / sim::trackFileName(1),
+                  std::ios::binary)
+        << data;
+    const fs::path pair = testenv::root() / ("grab" + std::to_string(type) + ".mds");
+    const auto grabbed = toolharness::runTool(
+        "Grevik", {"--caller", "TestCaller:1", "--target", "E:", "--source", pair.string()});
+    ASSERT_FALSE(grabbed.empty());
+    ASSERT_EQ(plat::resultText(grabbed.back().record()), "OK");
+    ASSERT_EQ(world.move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
+    testenv::putInWriter(world, sim::Medium::blankDisc(type), 'E');
+    EXPECT_EQ(withoutProgress(burnWith(pair, "burn/VERIFY")).back(),
+              std::string("Verifying OK:Disc\n") + (type == 2 ? "CD-R" : "DVD-R"));
+    EXPECT_TRUE(trackOn(world) == data);
+  }
 }
 
 // Every refusal comes at once, as the one record of the run, and leaves the
@@ -198,11 +254,13 @@ TEST(Corvath, ADiscOrImageItCannotUseIsRefusedBeforeAnythingIsWritten) {
   const fs::path iso = makeIso();
   const fs::path cdMds = testenv::root() / "cd.mds";
   fs::copy_file(iso, testenv::root() / "cd.mdf");
-  burn::MediaDescriptor cd;
-  cd.mediumType = burn::kDescriptorCdRom;
-  cd.tracks = {{1, 1, burn::TrackKind::Mode1, 0,
-                static_cast<std::uint32_t>(fs::file_size(iso) / 2048), 150, 2048, 0}};
-  ASSERT_TRUE(burn::writeMediaDescriptor(cdMds, cd));
+  writeDescriptor(cdMds, mds::Medium::CdRom, {1, mds::kModeData, 2048, 0, sectorsOf(iso), 0});
+  const fs::path audioMds = testenv::root() / "audio.mds";
+  fs::copy_file(iso, testenv::root() / "audio.mdf");
+  writeDescriptor(audioMds, mds::Medium::CdR, {1, mds::kModeAudio, 2352, 0, 100, 0});
+  const fs::path shortMds = testenv::root() / "short.mds";
+  fs::copy_file(iso, testenv::root() / "short.mdf");
+  writeDescriptor(shortMds, mds::Medium::DvdR, {1, mds::kModeDvd, 2048, 0, sectorsOf(iso) + 1, 0});
   auto tiny = sim::Medium::blankDisc(2);
   tiny.capacity = 20;
   struct Case {
@@ -218,6 +276,10 @@ TEST(Corvath, ADiscOrImageItCannotUseIsRefusedBeforeAnythingIsWritten) {
       {"no disc", std::nullopt, iso, "E:", "burn Error:No disc"},
       {"not an optical drive", sim::Medium::blankDisc(5), iso, "C:", "burn Error:Drive"},
       {"CD image on a DVD", sim::Medium::blankDisc(5), cdMds, "E:", "burn Error:Disc\nDVD-R"},
+      {"DVD image on a CD", sim::Medium::blankDisc(2), shortMds, "E:", "burn Error:Disc\nCD-R"},
+      {"audio tracks", sim::Medium::blankDisc(2), audioMds, "E:", "burn Error:Disc\nCD-R"},
+      {"data file shorter than its track", sim::Medium::blankDisc(5), shortMds,
+       "E:", "burn Error:Disc\nDVD-R"},
       {"image larger than the disc", tiny, iso, "E:", "burn Error:Disc\nCD-R"},
       {"image missing", sim::Medium::blankDisc(5), testenv::root() / "none.iso",
        "E:", "burn Error:Disc\nDVD-R"},
