@@ -1,6 +1,8 @@
 // The image burner's action of a job; see burner_options.h.
 #include "queue/engine/burner_options.h"
 
+#include <system_error>
+
 #include "suite/jobfile.h"
 
 namespace kestrin {
@@ -18,6 +20,19 @@ std::string imageBurnerAction(const JobRecord& record) {
   std::string action = emulate ? "EMULATE" : emulateBurn ? "EMULATEBURN" : "burn";
   if (verify) action += "/VERIFY";
   return action;
+}
+
+std::string videoSourceProblem(const std::filesystem::path& jobFile) {
+  const auto lines = jobfile::load(jobFile);
+  if (!lines) return "the job file [" + jobFile.string() + "] cannot be read";
+  std::string source;
+  for (const auto& line : *lines)
+    if (line.key == "VIDEO SOURCE PATH") source = line.value;
+  std::error_code ec;
+  const std::filesystem::path ifo = std::filesystem::path(source) / "VIDEO_TS" / "VIDEO_TS.IFO";
+  if (source.empty() || !std::filesystem::is_regular_file(ifo, ec))
+    return "the DVD-Video folder [" + source + "] holds no VIDEO_TS with its VIDEO_TS.IFO";
+  return {};
 }
 
 }  // namespace kestrin

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/core/text.h"
 #include "suite/jobfile.h"
 #include "tests/support/test_env.h"
@@ -37,4 +39,20 @@ TEST(ImageBurnerAction, CarriesTheJobFilesOptions) {
   plat::copyToField(r.szJobFile, (testenv::root() / "gone.ovj").string());
   r.bVerify = true;
   EXPECT_EQ(kestrin::imageBurnerAction(r), "burn/VERIFY");
+}
+
+TEST(VideoSourceProblem, ADvdVideoJobNeedsItsVideoTsFolder) {
+  const auto movie = testenv::root() / "movie";
+  std::filesystem::create_directories(movie / "VIDEO_TS");
+  const auto job = [](const std::string& source) {
+    const auto file = testenv::root() / "video.ovj";
+    EXPECT_TRUE(jobfile::save(file, {{"JOBTYPE", "Burn Video"}, {"VIDEO SOURCE PATH", source}}));
+    return file;
+  };
+  EXPECT_NE(kestrin::videoSourceProblem(job(movie.string())), "") << "no VIDEO_TS.IFO yet";
+  std::ofstream(movie / "VIDEO_TS" / "VIDEO_TS.IFO") << "ifo";
+  EXPECT_EQ(kestrin::videoSourceProblem(job(movie.string())), "");
+  EXPECT_NE(kestrin::videoSourceProblem(job("")), "");
+  EXPECT_NE(kestrin::videoSourceProblem(job((testenv::root() / "gone").string())), "");
+  EXPECT_NE(kestrin::videoSourceProblem(testenv::root() / "none.ovj"), "");
 }
