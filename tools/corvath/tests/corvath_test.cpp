@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/core/files.h"
 #include "suite/mds_file.h"
 #include "tools/common/tests/slow_burn.h"
 #include "tools/corvath/image_options.h"
@@ -246,6 +247,26 @@ TEST(Corvath, APairTheGrabberWroteBurnsBackToTheSameData) {
               std::string("Verifying OK:Disc\n") + (type == 2 ? "CD-R" : "DVD-R"));
     EXPECT_TRUE(trackOn(world) == data);
   }
+}
+
+TEST(Corvath, BurnsToAFilePseudoDriveAndTheEraserBlanksIt) {
+  const fs::path iso = makeIso();
+  toolharness::worldWith(nullptr);
+  const fs::path drive = testenv::root() / "pseudo drive.iso";
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nKind=optical\nDevice=stdio:" + drive.string() + "\n"));
+  const auto got = records(toolharness::runTool("Corvath", args(iso, "burn/VERIFY", "S:")));
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().text(), "Verifying OK:Disc\nDVD+RW");
+  EXPECT_TRUE(slurp(drive).substr(0, fs::file_size(iso)) == slurp(iso));
+  // Written, it takes no second image until it is blanked.
+  EXPECT_EQ(withoutProgress(burnWith(iso, "burn", "S:")),
+            std::vector<std::string>{"burn Error:Need erase"});
+  const auto erased = toolharness::runTool(
+      "Eraser", {"--caller", "TestCaller:1", "--action", "erase", "--target", "S:"});
+  ASSERT_FALSE(erased.empty());
+  EXPECT_EQ(plat::resultText(erased.back().record()), "OK");
+  EXPECT_EQ(withoutProgress(burnWith(iso, "burn", "S:")).back(), "Burning OK:Disc\nDVD+RW");
 }
 
 // Every refusal comes at once, as the one record of the run, and leaves the

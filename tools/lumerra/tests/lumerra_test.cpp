@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "platform/core/files.h"
 #include "suite/jobfile.h"
 #include "tests/support/authored_dvd.h"
 #include "tools/common/tests/slow_burn.h"
@@ -119,6 +120,20 @@ TEST(Lumerra, AVideoTsFolderComesBackWholeFromTheDisc) {
     SCOPED_TRACE(file.path().filename());
     EXPECT_TRUE(slurp(mirror / file.path().filename()) == slurp(file.path()));
   }
+}
+
+TEST(Lumerra, BurnsToAFilePseudoDriveAsOnASimulatedDrive) {
+  toolharness::worldWith(nullptr);
+  const fs::path drive = testenv::root() / "pseudo.iso";
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nKind=optical\nDevice=stdio:" + drive.string() + "\n"));
+  const auto got = burnVideo(videoJob(authored(), {"VERIFY"}), "S:");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "Verifying OK:");
+  const fs::path mirror = testenv::mirrorDvdVideo(drive, testenv::root() / "mirror");
+  ASSERT_FALSE(mirror.empty());
+  for (const auto& file : fs::directory_iterator(authored() / "VIDEO_TS"))
+    EXPECT_TRUE(slurp(mirror / file.path().filename()) == slurp(file.path()));
 }
 
 TEST(Lumerra, TheJobsOptionsAddATestWriteOrAVerify) {
