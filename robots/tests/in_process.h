@@ -20,13 +20,17 @@ class InProcessHarnel : public HarnelTest {
     HarnelTest::TearDown();
   }
 
-  // Claims the caption and starts the owner with `args` as its first command.
-  void startApp(std::vector<std::string> args = {}) {
+  // Claims the caption and makes the owner with the program's arguments.
+  void makeApp(std::vector<std::string> args = {}) {
     auto claim = plat::mailbox::claim(suite::kRobotManagerCaption);
     ASSERT_TRUE(claim);
     app_ = std::make_unique<robots::HarnelApp>(std::move(*claim), std::move(args));
     QObject::connect(app_.get(), &robots::HarnelApp::finished, [this] { finished_ = true; });
-    app_->start();
+  }
+  // The same, and starts it: its arguments are its first command.
+  void startApp(std::vector<std::string> args = {}) {
+    makeApp(std::move(args));
+    if (app_) app_->start();
   }
   // The same, and waits until the robots are set up.
   void startAppAndWait(std::vector<std::string> args = {}) {
