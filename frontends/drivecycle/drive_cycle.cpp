@@ -110,7 +110,7 @@ void DriveCycle::startRun() {
   LoadNextDisc();
 }
 
-bool DriveCycle::countReached() const {
+bool DriveCycle::enoughLoaded() const {
   if (!discLimit_) return false;
   switch (rules_.count) {
     case CycleRules::DiscCount::Loaded:
@@ -123,12 +123,27 @@ bool DriveCycle::countReached() const {
   return false;
 }
 
+bool DriveCycle::countReached() const {
+  if (!discLimit_ || !rules_.countTestAtLeave) return false;
+  switch (rules_.count) {
+    case CycleRules::DiscCount::Loaded:
+      return *discLimit_ <= discsLoaded_;
+    case CycleRules::DiscCount::InProgressPlusDone:
+      return program_.doneDiscs() >= *discLimit_;
+    case CycleRules::DiscCount::None:
+      break;
+  }
+  return false;
+}
+
 void DriveCycle::LoadNextDisc() {
   if (closeAfterDisc_) {
     emit closeNow();
     return;
   }
-  if (movesInFlight_ > 0 || paused_ || !program_.mayLoad() || countReached()) return;
+  // After the end (the bin ran empty, or the count was reached) the writers
+  // still working finish, and no further disc comes.
+  if (runEnded_ || movesInFlight_ > 0 || paused_ || !program_.mayLoad() || enoughLoaded()) return;
   int w = -1;
   for (std::size_t i = 0; i < writers_.size() && w < 0; ++i)
     if (writers_[i].state == kIdle) w = static_cast<int>(i);
@@ -295,7 +310,7 @@ void DriveCycle::unloadAnswered(int w, bool ok) {
   writer.reportRow = -1;
   setState(w, kIdle);
   program_.discLeft(w, true);
-  if (rules_.countTestAtLeave && discLimit_ && countReached()) {
+  if (countReached()) {
     program_.countReached();
     endRun();
     return;
@@ -313,7 +328,7 @@ void DriveCycle::rejectAnswered(int w, bool ok) {
   setState(w, kIdle);
   ports_.memo("Disc in " + writer.drive + " rejected.");
   program_.discLeft(w, false);
-  if (rules_.countTestAtLeave && discLimit_ && countReached()) {
+  if (countReached()) {
     endRun();
     return;
   }

@@ -154,7 +154,8 @@ class DriveCycle : public QObject {
   void unloadAnswered(int w, bool ok);
   void rejectAnswered(int w, bool ok);
   void robotError(int w, CycleAlarm alarm, const std::string& diagnostic);
-  bool countReached() const;
+  bool enoughLoaded() const;  // no further load
+  bool countReached() const;  // the run's discs are done
   void leave(int w, bool unload);
   void sendLeave(int w, bool unload);
   void giveUp(int w);
