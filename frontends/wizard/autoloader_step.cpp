@@ -174,6 +174,17 @@ void WizardOwner::checkTimedOut() {
   emit autoloaderChanged();
 }
 
+// The robot list's "Check" (no target): its answer makes the owner read
+// the robot tree again.
+void WizardOwner::tmrCheckRobotTimer() {
+  frame::AutoloaderList& list = frame_.autoloaders;
+  list.tmrCheckRobot.stop();
+  list.tmrCheckRobot.setInterval(plat::scaledMs(10));
+  list.szCheckTarget.clear();
+  list.bCheckRequested = true;
+  scanStarted(commands_.send("Check", {}));
+}
+
 void WizardOwner::scanStarted(bool started) {
   if (started) {
     tmrScanAnswer.setInterval(answerLimit);

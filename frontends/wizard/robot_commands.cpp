@@ -8,7 +8,8 @@ namespace wizard {
 
 bool RobotCommands::send(const std::string& verb, const std::string& target,
                          const std::vector<std::string>& morePairs, std::string* error) {
-  std::vector<std::string> args = {"--caller", caller_, "--action", verb, "--target", target};
+  std::vector<std::string> args = {"--caller", caller_, "--action", verb};
+  if (!target.empty()) args.insert(args.end(), {"--target", target});
   args.insert(args.end(), morePairs.begin(), morePairs.end());
   lastLine_ = plat::joinCommandLine(args);
   std::string why;

@@ -20,6 +20,7 @@ class RobotCommands {
   void setCaller(std::string caption) { caller_ = std::move(caption); }
   void setRobotsManager(std::filesystem::path harnel) { harnel_ = std::move(harnel); }
 
+  // An empty target sends no "target" pair (the robot list's "Check").
   // False, with `error`, when the robots manager cannot be started; the
   // command line is written to the program's day log either way.
   bool send(const std::string& verb, const std::string& target,

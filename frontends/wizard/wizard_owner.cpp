@@ -70,8 +70,12 @@ void WizardOwner::wire() {
   connect(&router, &frame::MessageRouter::labelFileMissing, this, &WizardOwner::labelDesignerEnded);
   connect(&frame_, &frame::Frame::robotsManagerEnded, this, &WizardOwner::close);
 
+  // The robot list's own "Check" starts the robots manager through the
+  // owner's starter, as every other start does.
   frame::AutoloaderList& list = frame_.autoloaders;
-  connect(&list, &frame::AutoloaderList::checkStarted, this, &WizardOwner::scanStarted);
+  disconnect(&list.tmrCheckRobot, &QTimer::timeout, &list,
+             &frame::AutoloaderList::tmrCheckRobotTimer);
+  connect(&list.tmrCheckRobot, &QTimer::timeout, this, &WizardOwner::tmrCheckRobotTimer);
   connect(&list, &frame::AutoloaderList::autoloaderNamesListed, this,
           [this](const std::vector<std::string>& names) {
             view_.names.clear();

@@ -209,6 +209,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   void listRobot(const frame::RobotNode& node);
   void sendCheck(const std::string& target);
   void checkTimedOut();
+  void tmrCheckRobotTimer();
   void scanStarted(bool started);
   void scanTimedOut();
   void showAutoloaderList();
