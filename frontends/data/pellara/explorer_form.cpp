@@ -34,12 +34,16 @@ namespace {
 
 constexpr int kFolderRole = Qt::UserRole + 1;
 
-void sizeColumns(QTreeView* view, std::initializer_list<int> widths) {
+// The name takes the room the other columns leave; sizes, sectors and dates
+// are as wide as their texts, the type as wide as `typeWidth`.
+void sizeColumns(QTreeView* view, int typeWidth) {
   QHeaderView* header = view->header();
   header->setStretchLastSection(false);
+  header->setMinimumSectionSize(48);
   header->setSectionResizeMode(TitleColumn, QHeaderView::Stretch);
-  int column = SizeColumn;
-  for (int width : widths) header->resizeSection(column++, width);
+  for (int column : {SizeColumn, SectorsColumn, UpdateColumn})
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  header->resizeSection(TypeColumn, typeWidth);
 }
 
 QListView* iconList(QAbstractItemModel* model, QTreeView* sharing) {
@@ -122,7 +126,7 @@ QWidget* TfrmExplorer::buildSource() {
   lvSourceItems->setDragDropMode(QAbstractItemView::DragOnly);
   lvSourceItems->setDefaultDropAction(Qt::CopyAction);
   lvSourceItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sizeColumns(lvSourceItems, {110, 150, 100, 144});
+  sizeColumns(lvSourceItems, 150);
   lvSourceIcons = iconList(sourceModel_, lvSourceItems);
   lvSourceIcons->setDragEnabled(true);
   lvSourceIcons->setDragDropMode(QAbstractItemView::DragOnly);
@@ -164,7 +168,7 @@ QWidget* TfrmExplorer::buildDisc() {
   lvDiscFolder->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::SelectedClicked);
   lvDiscFolder->setContextMenuPolicy(Qt::CustomContextMenu);
-  sizeColumns(lvDiscFolder, {96, 140, 80, 144});
+  sizeColumns(lvDiscFolder, 130);
   lvDiscIcons = iconList(discModel_, lvDiscFolder);
   lvDiscIcons->setAcceptDrops(true);
   lvDiscIcons->setDragDropMode(QAbstractItemView::DropOnly);

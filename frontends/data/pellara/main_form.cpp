@@ -102,7 +102,10 @@ QWidget* TfrmMain::buildSettings() {
   form->addRow(t.own("Step3.Label.Copies.Caption", "Copies:"), cseCopies);
   form->addRow(QString(), label);
   form->addRow(QString(), txtLabelSource);
-  form->addRow(QString(), btnAdvancedBurn);
+  auto* advanced = new QHBoxLayout;
+  advanced->addWidget(btnAdvancedBurn);
+  advanced->addStretch(1);
+  form->addRow(QString(), advanced);
   return page(gbxStep5);
 }
 

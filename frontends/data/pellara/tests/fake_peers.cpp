@@ -17,8 +17,10 @@ QApplication& widgetApp() {
   static int argc = 1;
   static char name[] = "pellara-test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Kept to the end of the process and never destroyed: destroyed among the
+  // process's static objects, it would outlive parts of the toolkit it uses.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void publishRobot(const std::string& style) {
