@@ -22,29 +22,32 @@ void CycleProgram::toolSilent(int w) {
   cycle->RejectDisc(drive);
 }
 
-const char* alarmKey(CycleAlarm alarm) {
+namespace {
+
+struct AlarmText {
+  const char* key;
+  const char* fallback;
+};
+
+AlarmText alarmText(CycleAlarm alarm) {
   switch (alarm) {
     case CycleAlarm::LoadFailed:
-      return "Popup.Content.LoadingFatalError";
+      return {"Popup.Content.LoadingFatalError",
+              "Disc loading failed and the autoloader is out of service."};
     case CycleAlarm::UnloadFailed:
-      return "Popup.Content.UnloadingFatalError";
+      return {"Popup.Content.UnloadingFatalError",
+              "Disc unloading failed and the autoloader is out of service."};
     case CycleAlarm::RejectFailed:
       break;
   }
-  return "Popup.Content.RejectingFatalError";
+  return {"Popup.Content.RejectingFatalError",
+          "Disc rejecting failed and the autoloader is out of service."};
 }
 
-const char* alarmDefault(CycleAlarm alarm) {
-  switch (alarm) {
-    case CycleAlarm::LoadFailed:
-      return "Disc loading failed and the autoloader is out of service.";
-    case CycleAlarm::UnloadFailed:
-      return "Disc unloading failed and the autoloader is out of service.";
-    case CycleAlarm::RejectFailed:
-      break;
-  }
-  return "Disc rejecting failed and the autoloader is out of service.";
-}
+}  // namespace
+
+const char* alarmKey(CycleAlarm alarm) { return alarmText(alarm).key; }
+const char* alarmDefault(CycleAlarm alarm) { return alarmText(alarm).fallback; }
 
 DriveCycle::DriveCycle(CycleRules rules, CyclePorts& ports, CycleProgram& program, QObject* parent)
     : QObject(parent), rules_(rules), ports_(ports), program_(program) {

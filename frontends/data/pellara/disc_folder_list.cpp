@@ -68,13 +68,9 @@ int DiscFolderModel::columnCount(const QModelIndex& parent) const {
 QVariant DiscFolderModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const DiscRow& r = row(index.row());
-  if (role == Qt::DecorationRole && index.column() == TitleColumn)
-    return r.isParent   ? icons::parentFolder()
-           : r.isFolder ? icons::folder()
-                        : icons::fileOfType(r.mimeType);
-  if (role == Qt::TextAlignmentRole &&
-      (index.column() == SizeColumn || index.column() == SectorsColumn))
-    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::DecorationRole)
+    return rowDecoration(index.column(), r.isParent, r.isFolder, r.mimeType);
+  if (role == Qt::TextAlignmentRole) return columnAlignment(index.column());
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (index.column()) {
     case TitleColumn:

@@ -8,7 +8,7 @@
 
 #include "frame/app_registration.h"
 #include "frame/language.h"
-#include "frontends/common/single_instance.h"
+#include "frame/single_instance.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
 #include "platform/core/files.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   const auto programPath = plat::programPath();
 
   frame::RegisterVersionKey(app, programPath);
-  frontends::SingleStart start = frontends::claimOrHandOverStart(app.caption, args);
+  frame::SingleStart start = frame::claimOrHandOverStart(app.caption, args);
   if (!start.claim) {
     if (start.exitCode != 0)
       std::fprintf(stderr, "Pellara: the running program did not take the arguments: %s\n",

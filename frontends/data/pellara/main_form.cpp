@@ -203,24 +203,24 @@ void TfrmMain::showCompilation(bool shown) {
   }
 }
 
-void TfrmMain::btnSaveJobClick() {
+// The project file the user chooses in the project dialog, or "" on Cancel.
+std::string TfrmMain::chooseProject(bool save) {
   QFileDialog dialog(this, QString(), QString::fromStdString(suite::suiteFolders().myJobs.string()),
                      kProjectFilter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (!save) dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("O3D"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  owner_.saveProject(dialog.selectedFiles().first().toStdString());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first().toStdString();
+}
+
+void TfrmMain::btnSaveJobClick() {
+  if (const std::string file = chooseProject(true); !file.empty()) owner_.saveProject(file);
 }
 
 void TfrmMain::btnOpenJobClick() {
-  QFileDialog dialog(this, QString(), QString::fromStdString(suite::suiteFolders().myJobs.string()),
-                     kProjectFilter);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("O3D"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  owner_.openProject(dialog.selectedFiles().first().toStdString());
+  if (const std::string file = chooseProject(false); !file.empty()) owner_.openProject(file);
 }
 
 }  // namespace pellara

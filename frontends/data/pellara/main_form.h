@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "frontends/wizard/forms/wizard_window.h"
 
@@ -55,6 +56,7 @@ class TfrmMain : public wizard::WizardWindow {
   void showSettings();
   void showConfirmation();
   void showCompilation(bool shown);
+  std::string chooseProject(bool save);
 
   DataDiscWizard& owner_;
 };

@@ -23,6 +23,17 @@ QStringList columnCaptions() {
           text("Explorer.ListColumn.Update.Caption", "Update")};
 }
 
+QVariant rowDecoration(int column, bool isParent, bool isFolder, const QString& mimeType) {
+  if (column != TitleColumn) return {};
+  if (isParent) return icons::parentFolder();
+  return isFolder ? icons::folder() : icons::fileOfType(mimeType);
+}
+
+QVariant columnAlignment(int column) {
+  if (column != SizeColumn && column != SectorsColumn) return {};
+  return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+}
+
 bool SourceListModel::list(const QString& path, const QString& placePath) {
   beginResetModel();
   const bool listed = folder_.list(path, placePath);
@@ -41,13 +52,9 @@ int SourceListModel::columnCount(const QModelIndex& parent) const {
 QVariant SourceListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const compilation::SourceRow& r = row(index.row());
-  if (role == Qt::DecorationRole && index.column() == TitleColumn)
-    return r.isParent   ? icons::parentFolder()
-           : r.isFolder ? icons::folder()
-                        : icons::fileOfType(r.mimeType);
-  if (role == Qt::TextAlignmentRole &&
-      (index.column() == SizeColumn || index.column() == SectorsColumn))
-    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::DecorationRole)
+    return rowDecoration(index.column(), r.isParent, r.isFolder, r.mimeType);
+  if (role == Qt::TextAlignmentRole) return columnAlignment(index.column());
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case TitleColumn:

@@ -12,6 +12,10 @@ namespace pellara {
 // The five columns both lists of the compilation window show.
 enum Column { TitleColumn, SizeColumn, TypeColumn, SectorsColumn, UpdateColumn, ColumnCount };
 QStringList columnCaptions();
+// What both lists show of a row besides its texts: its picture (in the
+// title column) and the alignment of its column.
+QVariant rowDecoration(int column, bool isParent, bool isFolder, const QString& mimeType);
+QVariant columnAlignment(int column);
 
 class SourceListModel : public QAbstractTableModel {
   Q_OBJECT
