@@ -226,9 +226,11 @@ void WizardOwner::autoloaderWentOffline() {
   view_.writers.clear();
   view_.printers.clear();
   emit autoloaderChanged();
+  frame_.autoloaders.szSelectedAutoloader.clear();
+  // Nothing is chosen now: Next waits for the next robot chosen and checked.
+  buttons_.next.enabled = false;
   step_ = firstStep();
   ShowStep();
-  frame_.autoloaders.szSelectedAutoloader.clear();
 }
 
 }  // namespace wizard

@@ -19,14 +19,14 @@
 #include "frontends/data/pellara/burn_options_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
-#include "frontends/data/pellara/tests/fake_peers.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
+#include "frontends/wizard/tests/fake_peers.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
-using namespace pellaratest;
+using namespace frontendtest;
 
 namespace {
 

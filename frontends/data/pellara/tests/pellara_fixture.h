@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "frontends/data/pellara/main_form.h"
-#include "frontends/data/pellara/tests/fake_peers.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
 #include "frontends/wizard/forms/autoloader_page.h"
+#include "frontends/wizard/tests/fake_peers.h"
 #include "suite/programs.h"
 #include "tests/support/test_env.h"
 
@@ -27,6 +27,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace pellaratest {
 
+using namespace frontendtest;
 namespace fs = std::filesystem;
 
 inline void writeFile(const fs::path& path, std::size_t bytes) {

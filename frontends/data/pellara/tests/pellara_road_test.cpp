@@ -20,6 +20,7 @@
 #include "tests/support/sim_world.h"
 
 using namespace pellaratest;
+using namespace frontendtest;
 using namespace std::chrono_literals;
 
 namespace {

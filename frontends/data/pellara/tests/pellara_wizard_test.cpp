@@ -22,6 +22,7 @@
 #include "suite/jobfile.h"
 
 using namespace pellaratest;
+using namespace frontendtest;
 
 namespace {
 

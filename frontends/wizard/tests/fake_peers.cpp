@@ -1,5 +1,5 @@
 // The wizard's fake peers; see fake_peers.h.
-#include "frontends/data/pellara/tests/fake_peers.h"
+#include "frontends/wizard/tests/fake_peers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,12 +10,12 @@
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
 
-namespace pellaratest {
+namespace frontendtest {
 
 QApplication& widgetApp() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static int argc = 1;
-  static char name[] = "pellara-test";
+  static char name[] = "frontend-test";
   static char* argv[] = {name, nullptr};
   // Kept to the end of the process and never destroyed: destroyed among the
   // process's static objects, it would outlive parts of the toolkit it uses.
@@ -100,6 +100,9 @@ frontends::ProgramStarter FakePeers::starter() {
                  ? plat::makeNotify("Autoloader", "Version 2.9.9.7", "Check", "OK", "Single")
                  : plat::makeNotify("Autoloader", target, "Check", "OK", checkAnswer));
       }
+      if (harnelStarts && action == "Reserve" && !reserveResult.empty())
+        post(plat::makeNotify("Autoloader", argument(start, "--target"), "Reserve", reserveResult,
+                              reserveInfo));
     } else if (start.program == kFakeKestrin) {
       result.started = true;
       if (onKestrin) onKestrin(start, onExit);
@@ -110,4 +113,4 @@ frontends::ProgramStarter FakePeers::starter() {
   };
 }
 
-}  // namespace pellaratest
+}  // namespace frontendtest

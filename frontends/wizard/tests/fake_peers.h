@@ -1,9 +1,9 @@
-// The data-disc wizard's peers, faked inside the test process: a robot in
-// the robot tree as the robots manager publishes it, and program starts
-// that are recorded instead of run. A "Check" start of the robots manager is
-// answered at once through the wizard's own mailbox queue, as the robots
-// manager would answer; a start of the queue manager does what the test
-// says. Used by the wizard's tests and the screenshot helper.
+// A front end's peers, faked inside the test process: a robot in the robot
+// tree as the robots manager publishes it, and program starts that are
+// recorded instead of run. A "Check" or "Reserve" start of the robots
+// manager is answered at once through the wizard's own mailbox queue, as the
+// robots manager would answer; a start of the queue manager does what the
+// test says. Used by the front ends' tests and screenshot helpers.
 #pragma once
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 #include "frontends/common/program_starts.h"
 #include "frontends/wizard/wizard_owner.h"
 
-namespace pellaratest {
+namespace frontendtest {
 
 inline const std::string kRobotId = "20240101000001";
 inline const std::string kFakeHarnel = "/fake/Harnel";
@@ -41,6 +41,10 @@ class FakePeers {
   bool harnelStarts = true;
   bool harnelAnswers = true;
   std::string checkAnswer = "Free";
+  // The answer to "Reserve": "OK", or "Error" with a detail ("Occupied");
+  // empty: no answer.
+  std::string reserveResult = "OK";
+  std::string reserveInfo;
   // What a start of the queue manager does (nothing by default).
   std::function<void(const frontends::ProgramStart&, std::function<void(int)>)> onKestrin;
 
@@ -57,4 +61,4 @@ class FakePeers {
 // The value following `option` in a start's arguments, or "".
 std::string argument(const frontends::ProgramStart& start, const std::string& option);
 
-}  // namespace pellaratest
+}  // namespace frontendtest
