@@ -47,7 +47,11 @@ void DataDiscWizard::openFolder(cp::Folder* folder) {
   emit currentFolderChanged();
 }
 
-std::uint64_t DataDiscWizard::discKb() const { return cp::discKbToShow(compilation_); }
+std::uint64_t DataDiscWizard::discKb() const {
+  // The adding run's thread changes the totals: they are read once it ends.
+  if (!adding() && !compilation_.busy()) lastKb_ = cp::discKbToShow(compilation_);
+  return lastKb_;
+}
 
 // ---------------------------------------------------------------- adding
 

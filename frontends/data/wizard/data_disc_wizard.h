@@ -60,7 +60,8 @@ class DataDiscWizard : public wizard::WizardOwner {
   bool compilationNextEnabled() const;
   // The disc-type index the ruler was drawn for (-1 before the first showing).
   int rulerDiscType() const { return rulerDiscType_; }
-  // The disc's size as the bar and the total show it.
+  // The disc's size as the bar and the total show it (while an adding run
+  // works, the size before it).
   std::uint64_t discKb() const;
   // The folder the compilation window shows (tvDiscs' selection).
   compilation::Folder* currentFolder() const { return currentFolder_; }
@@ -150,6 +151,7 @@ class DataDiscWizard : public wizard::WizardOwner {
   QString labelPath_;
   bool compilationShown_ = false;
   int rulerDiscType_ = -1;
+  mutable std::uint64_t lastKb_ = 0;
   compilation::Folder* currentFolder_ = nullptr;
   std::unique_ptr<compilation::AddingRun> addingRun_;
   QTimer tmrMeasure;  // the image size, a moment after an edit
