@@ -5,8 +5,9 @@
 // Every call returns a Result (a status and a message a log line can carry);
 // nothing throws across this interface. The Device interface is what the
 // worker tools use; the simulated backend (sim_device.cpp) drives the
-// simulated world's writers, and a real-drive backend can stand beside it
-// behind the same interface.
+// simulated world's writers, and the real-drive backend (libburn_device.cpp)
+// drives optical drives and libburn's stdio pseudo-drives behind the same
+// interface.
 #pragma once
 
 #include <cstdint>
@@ -218,6 +219,13 @@ class Library {
   // optional event callback. NoDevice when there is none.
   std::unique_ptr<Device> createDevice(std::string_view kernelName, EventCallback callback,
                                        Result* result);
+
+  // A device object for a real drive by its device path: an optical drive
+  // ("/dev/sr0") or a libburn stdio pseudo-drive ("stdio:/path/to/file"),
+  // answering to drive `letter`; libburn's messages go to the library log.
+  // NoDevice when the drive cannot be taken (see libburn_device.h).
+  std::unique_ptr<Device> openDrive(const std::string& devicePath, char letter,
+                                    EventCallback callback, Result* result);
 
   // Appends a line to the library log (when one was given).
   void log(std::string_view line);

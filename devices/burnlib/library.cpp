@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "devices/burnlib/burn.h"
+#include "devices/burnlib/libburn_device.h"
 #include "devices/burnlib/sim_device.h"
 #include "devices/drives/drives.h"
 #include "devices/sim/world.h"
@@ -128,6 +129,14 @@ std::unique_ptr<Device> Library::createDevice(std::string_view kernelName, Event
   }
   if (result) *result = Result(Status::NoDevice, "no drive " + std::string(kernelName));
   return nullptr;
+}
+
+std::unique_ptr<Device> Library::openDrive(const std::string& devicePath, char letter,
+                                           EventCallback callback, Result* result) {
+  auto state = state_;
+  return openLibburnDrive(
+      devicePath, letter, std::move(callback), [state](std::string_view line) { state->log(line); },
+      result);
 }
 
 }  // namespace burn

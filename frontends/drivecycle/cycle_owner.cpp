@@ -27,6 +27,8 @@ CycleOwner::CycleOwner(const suite::AppInfo& app, CycleRules rules, CycleProgram
     memoLines_ << line;
     emit memoLine(line);
   };
+  // The frame's own user-log lines go to the memo too.
+  connect(&frame(), &frame::Frame::userLogLine, this, ports_.memoShown);
   wireCycle();
 }
 

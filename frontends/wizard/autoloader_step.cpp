@@ -182,7 +182,11 @@ void WizardOwner::tmrCheckRobotTimer() {
   list.tmrCheckRobot.setInterval(plat::scaledMs(10));
   list.szCheckTarget.clear();
   list.bCheckRequested = true;
-  scanStarted(commands_.send("Check", {}));
+  std::string why;
+  const bool started = commands_.send("Check", {}, {}, &why);
+  // As the frame's own "Check" tells it (a failed start reaches the user log).
+  emit list.checkStarted(started);
+  if (!started) emit list.checkFailed(QString::fromStdString(why));
 }
 
 void WizardOwner::scanStarted(bool started) {

@@ -76,6 +76,7 @@ void WizardOwner::wire() {
   disconnect(&list.tmrCheckRobot, &QTimer::timeout, &list,
              &frame::AutoloaderList::tmrCheckRobotTimer);
   connect(&list.tmrCheckRobot, &QTimer::timeout, this, &WizardOwner::tmrCheckRobotTimer);
+  connect(&list, &frame::AutoloaderList::checkStarted, this, &WizardOwner::scanStarted);
   connect(&list, &frame::AutoloaderList::autoloaderNamesListed, this,
           [this](const std::vector<std::string>& names) {
             view_.names.clear();

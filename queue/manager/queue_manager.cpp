@@ -65,6 +65,7 @@ void QueueManager::wire() {
   connect(&frame_.driveWatch, &frame::DriveWatch::volumeRemoved, this,
           [this](char letter) { engine_.volumeRemoved(letter); });
   connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::close);
+  connect(&frame_, &frame::Frame::userLogLine, this, &QueueManager::userLogLine);
 
   // The queues and the engine.
   queues_.isRobotOnline = [this](const std::string& id) {

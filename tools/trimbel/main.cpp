@@ -11,6 +11,7 @@
 #include "devices/burnlib/burn.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -37,6 +38,7 @@ bool isDriveTarget(const std::string& target) {
 }
 
 int run(const std::vector<std::string>& args) {
+  if (!suite::registryStoreOpens("Trimbel", "Trimbel.log")) return suite::kRegistryUnusableExit;
   tools::registerProgramPath(suite::toolkeys::kTrimbel);
   const fs::path logFolder = suite::createLogFolders();
   suite::DayLog log(logFolder, "Trimbel.log", suite::debugLoggingOn());

@@ -83,7 +83,8 @@ class QueueManagerTest : public ::testing::Test {
   // A record as the mailbox hands it over.
   void receive(const plat::NotifyMessage& record) {
     manager->frame().router.handle(plat::COPYDATA_NOTIFY,
-                                   QByteArray::fromStdString(plat::packNotify(record)));
+                                   QByteArray::fromStdString(plat::packNotify(record)),
+                                   /*fromRobotsManager=*/true);
   }
   bool startedWith(const std::string& part) const {
     for (const auto& s : started)

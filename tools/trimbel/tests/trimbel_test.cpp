@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/core/text.h"
 #include "suite/jobfile.h"
 #include "tools/common/tests/tool_harness.h"
 
@@ -122,7 +123,7 @@ TEST(Trimbel, WritesAnImageFileThatOutsideReadersRead) {
     EXPECT_EQ(check.exitCode, 0) << check.err;
     // xorriso reads the ISO 9660 tree (upper-case names) unless Joliet is there.
     std::string listed = check.out;
-    for (auto& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    listed = plat::upperCase(listed);
     EXPECT_NE(listed.find("/A.TXT"), std::string::npos) << check.out;
     for (const auto& e : fs::directory_iterator(image.parent_path())) {
       EXPECT_EQ(e.path().extension(), ".iso") << "no temporary left: " << e.path();

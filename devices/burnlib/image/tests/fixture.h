@@ -3,6 +3,8 @@
 // clash once mapped; and helpers to compare extracted trees with sources.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,10 +15,20 @@
 
 #include "devices/burnlib/image/image.h"
 #include "platform/core/text.h"
+#include "tests/support/test_env.h"
 
 namespace imagetest {
 
 namespace fs = std::filesystem;
+
+// The running test's own folder, emptied, so a repeated run starts clean.
+inline fs::path freshTestFolder() {
+  const fs::path dir =
+      testenv::root() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
 
 inline void writeFile(const fs::path& p, const std::string& content) {
   fs::create_directories(p.parent_path());
