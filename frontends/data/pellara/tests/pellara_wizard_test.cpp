@@ -19,7 +19,10 @@
 #include "frontends/data/pellara/source_list.h"
 #include "frontends/data/pellara/tests/pellara_fixture.h"
 #include "platform/mailbox/notify_message.h"
+#include "platform/registry/registry.h"
 #include "suite/jobfile.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
 
 using namespace pellaratest;
 using namespace frontendtest;
@@ -343,3 +346,42 @@ INSTANTIATE_TEST_SUITE_P(Styles, PellaraRobotStyle,
                          ::testing::Values(StyleCase{"Writer-Printer", true, true},
                                            StyleCase{"Writer only", true, false},
                                            StyleCase{"Printer only", false, true}));
+
+TEST_F(PellaraWizard, ProcessWithTheRobotGoneOfflineWritesNoJobAndSaysSo) {
+  toConfirmation();
+  plat::RegistryKey::open(plat::RegRoot::CurrentUser,
+                          std::string(suite::kRobotTreeKey) + "\\" + kRobotId)
+      ->setDword("Online", 0);
+  peers->post(plat::makeNotify("Autoloader", "", "Refresh", "", ""));
+  ASSERT_TRUE(pumpUntil([&] { return owner->selectedAutoloader().empty(); }));
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_EQ(noticeText(), "Selected autoloader went offline.");
+  EXPECT_EQ(owner->step(), 1);
+  EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
+  EXPECT_FALSE(owner->compilation().isEmpty());
+}
+
+TEST_F(PellaraWizard, AJobFileThatCannotBeWrittenIsShownAndNothingIsHandedOver) {
+  toConfirmation();
+  // The robot's queue folder cannot be made: a file stands in its place.
+  const fs::path queue = suite::suiteFolders().queue;
+  fs::create_directories(queue);
+  std::ofstream(queue / kRobotId) << "not a folder";
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().startsWith("The job cannot be written")) << noticeText().toStdString();
+  EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
+  EXPECT_TRUE(form->btnProcess->isEnabled());
+}
+
+TEST_F(PellaraWizard, TheChosenDiscTypeStaysWhenTheRobotIsListedAgain) {
+  ASSERT_TRUE(robotListed());
+  owner->nextClicked();
+  owner->chooseDiscType(0);
+  peers->post(plat::makeNotify("Autoloader", "", "Refresh", "", ""));
+  ASSERT_TRUE(pumpUntil([&] { return peers->count(kFakeHarnel, "--target", "E:") >= 2; }));
+  pump(50);
+  EXPECT_EQ(owner->settings().discType, "CD");
+  EXPECT_EQ(owner->step(), 3);
+}
