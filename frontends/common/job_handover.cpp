@@ -1,6 +1,7 @@
 // The hand-over of a job file to the queue manager; see job_handover.h.
 #include "frontends/common/job_handover.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -24,10 +25,12 @@ void JobHandOver::start(const fs::path& kestrin, const std::string& caption,
   deadline_ = std::chrono::steady_clock::now() + limit;
   if (kestrin.empty()) return refuse(QStringLiteral("The queue manager is not installed."));
   QPointer<JobHandOver> self(this);
+  // Called on a background thread: the check of `self` happens on the main
+  // thread, where the hand-over lives and dies.
   const auto onExit = [self](int code) {
     if (code == 0) return;
     QMetaObject::invokeMethod(
-        self.data(),
+        QCoreApplication::instance(),
         [self] {
           if (self && self->waiting_)
             self->refuse(QStringLiteral("The running queue manager did not take the job."));
