@@ -22,6 +22,7 @@
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_state_file.h"
+#include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "tests/support/isolated_folders.h"
 
@@ -62,6 +63,10 @@ class InstantPorts : public EnginePorts {
         break;
     }
     return true;
+  }
+  int startWorker(Tool tool, const std::vector<std::string>& args, bool hidden, std::string* error,
+                  std::function<void()>) override {
+    return startTool(tool, args, hidden, error) ? 1 : 0;
   }
   void userLog(std::string_view) override {}
   void diagLog(std::string_view) override {}
@@ -123,6 +128,7 @@ RunResult runOnce(int run) {
   r.nCopies = kDiscs;
   r.setStatus(JobStatus::Waiting);
   const fs::path jobFile = QueueFolder::ensure(kRobot) / (title + ".ovj");
+  jobfile::save(jobFile, {{"JOBTYPE", "Burn Data"}, {"DATA", "/a<" + jobFile.string()}});
   plat::copyToField(r.szJobFile, jobFile.string());
   const fs::path state = JobStateFile::pathForJob(jobFile);
   JobStateFile::write(state, r);

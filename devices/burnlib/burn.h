@@ -211,12 +211,15 @@ class Device {
 class Library {
  public:
   // Starts the library; fails when the simulated world says so (fault
-  // "BurnLibraryStart") or cannot be opened.
+  // "BurnLibraryStart"). Without a simulated world it starts for real drives
+  // (and image building) alone.
   static std::unique_ptr<Library> start(const std::filesystem::path& logFile, Result* result);
   ~Library();
 
   // A device object for the drive with that kernel name ("CdRom0"), with an
-  // optional event callback. NoDevice when there is none.
+  // optional event callback: a simulated writer of the world, or the real
+  // drive or pseudo-drive the drive map names for its letter (see
+  // openDrive). NoDevice when there is none.
   std::unique_ptr<Device> createDevice(std::string_view kernelName, EventCallback callback,
                                        Result* result);
 
@@ -227,7 +230,7 @@ class Library {
   std::unique_ptr<Device> openDrive(const std::string& devicePath, char letter,
                                     EventCallback callback, Result* result);
 
-  // Appends a line to the library log (when one was given).
+  // Appends a line to the library log (when one was given), in one piece.
   void log(std::string_view line);
 
   struct State;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/burnlib/burn.h"
+#include "devices/drives/drives.h"
 
 namespace burn {
 
@@ -41,6 +42,6 @@ bool isReadOnlyProfile(int profile);
 
 // The type a stdio pseudo-drive reports (a DVD+RW) and its largest capacity.
 inline constexpr int kStdioDiscType = 9;
-inline constexpr std::uint64_t kStdioMaxSectors = 2'295'104;  // a single-layer DVD
+inline constexpr std::uint64_t kStdioMaxSectors = drives::kFileDriveMaxSectors;
 
 }  // namespace burn

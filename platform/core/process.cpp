@@ -129,6 +129,10 @@ StartResult startProgram(const std::filesystem::path& program, const std::vector
   return result;
 }
 
+void stopProgram(pid_t pid) {
+  if (pid > 0) ::kill(pid, SIGTERM);
+}
+
 StartResult startProgramWatched(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, Show show,
                                 std::function<void(int exitCode)> onExit) {

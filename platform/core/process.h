@@ -43,6 +43,11 @@ StartResult startProgramWatched(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, Show show,
                                 std::function<void(int exitCode)> onExit);
 
+// Asks a program this process started to end (SIGTERM): for a child that
+// must not go on (a worker given up on). Ids of 0 or below are ignored. The
+// child's end is seen by whoever watches it.
+void stopProgram(pid_t pid);
+
 // For a Watched child: its exit code (-1 when killed by a signal), or nothing
 // when it is still running after `timeout`.
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout);

@@ -80,9 +80,10 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
 
 }  // namespace
 
-void NormalizeAudioJob(const fs::path& jobFile, EnginePorts& ports) {
+std::vector<std::string> NormalizeAudioJob(const fs::path& jobFile) {
+  std::vector<std::string> log;
   auto lines = jobfile::load(jobFile);
-  if (!lines) return;  // a job file that cannot be read changes nothing
+  if (!lines) return log;  // a job file that cannot be read changes nothing
   std::string stamp = jobTimeStamp();
   stamp.erase(8, 1);  // the job time without its '_'
   int track = 0, copied = 0;
@@ -99,9 +100,7 @@ void NormalizeAudioJob(const fs::path& jobFile, EnginePorts& ports) {
     if (!in) continue;
     const std::uint64_t skipped = skippedBytes(in, size);
     if (skipped == 0) continue;
-    const std::string text = "Refomating audio track # " + std::to_string(track);
-    ports.diagLog(text);
-    ports.userLog(text);
+    log.push_back("Refomating audio track # " + std::to_string(track));
     const fs::path temp =
         jobFile.parent_path() / ("tmp~" + std::to_string(++copied) + "_" + stamp + ".wav");
     if (!copyWithout(wav, temp, skipped, size)) continue;
@@ -109,21 +108,24 @@ void NormalizeAudioJob(const fs::path& jobFile, EnginePorts& ports) {
     changed = true;
   }
   if (changed) jobfile::save(jobFile, *lines);
+  return log;
 }
 
-void DeleteTempAudio(const fs::path& jobFile, EnginePorts& ports) {
+std::vector<std::string> DeleteTempAudio(const fs::path& jobFile) {
+  std::vector<std::string> log;
   const auto lines = jobfile::load(jobFile);
-  if (!lines) return;
+  if (!lines) return log;
   for (const auto& line : *lines) {
     if (line.key != "AUDIOPATH") continue;
     const fs::path wav = line.value.substr(0, line.value.find('|'));
     // Only the copies this preparation made beside the job file.
     if (wav.filename().string().rfind("tmp~", 0) != 0 || wav.parent_path() != jobFile.parent_path())
       continue;
-    ports.diagLog("Deleting temp file " + wav.string());
+    log.push_back("Deleting temp file " + wav.string());
     std::error_code ec;
     fs::remove(wav, ec);
   }
+  return log;
 }
 
 }  // namespace kestrin

@@ -1,6 +1,7 @@
 // A writer's disc check: the disc-information tool on the reported disc, the
 // decision on its answer (burn, erase or reject), and the start of the
 // burner of the job's type or of the eraser.
+#include <memory>
 #include <vector>
 
 #include "platform/core/process.h"
@@ -38,19 +39,52 @@ bool wrongKind(const JobRecord& rec, const std::string& discType) {
 }  // namespace
 
 void WriterCycle::startDiscCheck() {
+  if (const Job* job = this->job(); job && JobEngine::dropsUnburnedDiscs(*job))
+    return leaveUnburned(*job);
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   const std::vector<std::string> args{"--caller", ports.caption(), "--target", drive};
   ports.diagLog("Calling Testrel [" + plat::joinCommandLine(args) + "]");
   std::string error;
-  workerSeconds_ = 0;
-  workerBusy_ = true;
-  if (ports.startTool(Tool::Testrel, args, true, &error)) return;
-  workerBusy_ = false;
+  if (startWorker(Tool::Testrel, args, true, &error)) return;
   Job* job = this->job();
   if (!job) return orphan();
   engine_->RejectDisc(drive);
   engine_->abortJob(*job, "the disc-information tool could not be started: " + error);
+}
+
+bool WriterCycle::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
+                              std::string* error) {
+  const std::uint64_t run = ++workerRun_;
+  worker_ = tool;
+  workerSeconds_ = 0;
+  workerBusy_ = true;
+  std::weak_ptr<bool> alive = engine_->alive_;
+  workerId_ = engine_->ports_.startWorker(tool, args, hidden, error, [this, alive, run] {
+    if (auto a = alive.lock(); a && *a) workerEnded(run);
+  });
+  if (workerId_ != 0) return true;
+  workerBusy_ = false;
+  return false;
+}
+
+// The program ended. Its final record, sent before it ended, may still wait
+// in the record pump: it gets a moment to come first.
+void WriterCycle::workerEnded(std::uint64_t run) {
+  engine_->laterAtLeast(1000, engine_->answerGrace / 4, [this, run] {
+    if (run != workerRun_ || !workerBusy_) return;
+    workerBusy_ = false;
+    EnginePorts& ports = engine_->ports_;
+    const std::string line =
+        plat::format("[%s] %s on %s ended without a result", ports.caption().c_str(),
+                     toolName(worker_), drive().c_str());
+    Job* job = this->job();
+    if (!job) {
+      ports.userLog(line);
+      return orphan();
+    }
+    rejectFailed(*job, line);
+  });
 }
 
 void WriterCycle::rejectDisc(const std::string& line) {
@@ -59,11 +93,25 @@ void WriterCycle::rejectDisc(const std::string& line) {
   engine_->RejectDisc(drive());
 }
 
+void WriterCycle::rejectFailed(Job& job, const std::string& line) {
+  forgetWorker();
+  rejectDisc(line);
+  engine_->discFailed(*this, job);
+}
+
+void WriterCycle::leaveUnburned(const Job& job) {
+  forgetWorker();
+  rejectDisc(plat::format("[%s] The disc in %s leaves unburned: job %s is %s",
+                          engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
+                          std::string(jobStatusText(job.rec.status())).c_str()));
+}
+
 void WriterCycle::discChecked(const PeerRecord& reply) {
-  workerBusy_ = false;
+  forgetWorker();
   if (state_ != kWriterDiscSeen) return;  // not the answer this writer waits for
   Job* job = this->job();
   if (!job) return orphan();
+  if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   const std::string& discType = reply.result;
@@ -73,7 +121,8 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
                 (info.size() > 1 ? info[1] : std::string()));
   if (discType == "Empty") {
     awaitingDisc_ = false;
-    return rejectDisc(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
+    return rejectFailed(
+        *job, plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
   }
   const JobRecord& rec = job->rec;
   if (wrongKind(rec, discType)) {
@@ -81,14 +130,14 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
         plat::format("[%s] disc required, not %s", rec.szDiscType, discType.c_str());
     ports.userLog(line);
     ports.diagLog(line);
-    ports.userLog(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
-    engine_->RejectDisc(drive);
-    return;
+    return rejectFailed(
+        *job, plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
   }
   if (contains(reply.info, "Blank") && info.size() > 1 && rec.bBD) {
     const long megabytes = plat::leadingNumber<long>(info[1]).value_or(0);
     if ((rec.bDL && megabytes < 40000) || (rec.bXL && megabytes < 80000))
-      return rejectDisc(
+      return rejectFailed(
+          *job,
           plat::format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
   }
   if (info[0] == "Blank") {
@@ -98,7 +147,10 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     const std::uint64_t serial = job->serial;
     engine_->later(2000, [this, serial] {
       if (jobSerial_ != serial || state_ != kWriterWorking) return;
-      if (Job* job = this->job()) startBurner(*job);
+      Job* job = this->job();
+      if (!job) return orphan();
+      if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
+      startBurner(*job);
     });
     return;
   }
@@ -106,13 +158,13 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   if (!rec.bAutoErase) {
     ports.userLog(
         plat::format("[%s] %s disc is not blank", ports.caption().c_str(), rec.szDiscType));
-    return rejectDisc(plat::format("Reject Writer [%s] when is not Auto-erase to %s", drive.c_str(),
-                                   discType.c_str()));
+    return rejectFailed(*job, plat::format("Reject Writer [%s] when is not Auto-erase to %s",
+                                           drive.c_str(), discType.c_str()));
   }
   if (!contains(discType, "RW") && !contains(discType, "RE")) {
     ports.userLog(plat::format("[%s] This disc is not capable to erase", ports.caption().c_str()));
-    return rejectDisc(plat::format("Reject Writer [%s] when is Auto-erase to %s", drive.c_str(),
-                                   discType.c_str()));
+    return rejectFailed(*job, plat::format("Reject Writer [%s] when is Auto-erase to %s",
+                                           drive.c_str(), discType.c_str()));
   }
   startEraser(discType);
 }
@@ -139,7 +191,7 @@ void WriterCycle::startBurner(Job& job) {
     tool = Tool::Lumerra;
     line = plat::format("Call Lumerra to burn disc in [%s]", drive.c_str());
   } else {
-    workerBusy_ = false;
+    forgetWorker();
     engine_->RejectDisc(drive);
     engine_->abortJob(job, plat::format("no burner for the job type [%s]", type.c_str()));
     return;
@@ -149,12 +201,9 @@ void WriterCycle::startBurner(Job& job) {
                                       "--speed",  job.rec.szSpeed};
   ports.diagLog(line.empty() ? plat::joinCommandLine(args) : line);
   std::string error;
-  workerSeconds_ = 0;
-  workerBusy_ = true;
-  if (ports.startTool(tool, args, hidden, &error)) return;
+  if (startWorker(tool, args, hidden, &error)) return;
   // A burner that is not there cannot burn any disc of the job: the disc
   // goes out and the job ends visibly instead of rejecting every disc.
-  workerBusy_ = false;
   engine_->RejectDisc(drive);
   engine_->abortJob(job,
                     plat::format("%s could not be started: %s", toolName(tool), error.c_str()));
@@ -170,10 +219,7 @@ void WriterCycle::startEraser(const std::string& discType) {
   const std::vector<std::string> args{"--CALLER", ports.caption(), "--action",
                                       "erase",    "--target",      drive};
   std::string error;
-  workerSeconds_ = 0;
-  workerBusy_ = true;
-  if (ports.startTool(Tool::Eraser, args, true, &error)) return;
-  workerBusy_ = false;
+  if (startWorker(Tool::Eraser, args, true, &error)) return;
   ports.userLog(
       plat::format("[%s] Eraser could not be started: %s", ports.caption().c_str(), error.c_str()));
   engine_->RejectDisc(drive);

@@ -100,10 +100,6 @@ void JobEngine::MoveJobToHistory(Job& job) {
       plat::format("[%s] Move job [%s] to history", ports_.caption().c_str(), title.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
-  const fs::path jobFile = job.rec.szJobFile;
-  if (std::string(job.rec.szJobType) == "Burn Audio" &&
-      inside(jobFile, QueueFolder::forRobot(job.robotId)))
-    DeleteTempAudio(jobFile, ports_);
   plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
   unbindJob(job);
 
@@ -120,12 +116,15 @@ void JobEngine::MoveJobToHistory(Job& job) {
 }
 
 // The files of a job in the history go, but only those the queue manager
-// owns: the job file and its label temporaries in the robot's queue folder,
-// and a disc copy's image in the suite's temporary folder.
+// owns: the job file with its audio and label temporaries (the merge-field
+// file included) in the robot's queue folder, and a disc copy's image in the
+// suite's temporary folder.
 void JobEngine::removeJobFiles(const Job& job) {
   const fs::path jobFile = job.rec.szJobFile;
   const fs::path imageFile = job.rec.szImageFile;
   const fs::path queueFolder = QueueFolder::forRobot(job.robotId);
+  if (std::string(job.rec.szJobType) == "Burn Audio" && inside(jobFile, queueFolder))
+    for (const std::string& line : DeleteTempAudio(jobFile)) ports_.diagLog(line);
   if (std::string(job.rec.szJobType) == "Copy Disc" &&
       inside(imageFile, suite::suiteFolders().temp)) {
     std::string companion = imageFile.string();
@@ -139,6 +138,7 @@ void JobEngine::removeJobFiles(const Job& job) {
   std::string bitmap = jobFile.string();
   bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
   removeQuietly(jobFile);
+  removeQuietly(base + "txt");
   removeQuietly(base + "jvd");
   removeQuietly(base + "jvd~");
   removeQuietly(bitmap + "~.bmp");

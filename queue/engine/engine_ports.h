@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,18 @@ class EnginePorts {
   // `error`) when it could not be started.
   virtual bool startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
                          std::string* error) = 0;
+  // A worker program the engine watches: as startTool, and `exited` runs on
+  // the main thread once the program has ended (whatever it reported). The
+  // id is what stopWorker takes; 0 when the start failed.
+  virtual int startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
+                          std::string* error, std::function<void()> exited) = 0;
+  // Stops a worker program the engine gave up on (it keeps running
+  // otherwise, also after the queue manager has ended).
+  virtual void stopWorker(int /*id*/) {}
+  // Whether a worker program is installed (its path is known).
+  virtual bool toolInstalled(Tool /*tool*/) const { return true; }
+  // Whether the robots manager runs (its mailbox answers).
+  virtual bool robotsManagerRunning() const { return true; }
 
   // The user log (time-stamped, sent to the listeners as "LogInfo") and the
   // day log of the program.
@@ -52,8 +66,9 @@ class EnginePorts {
 
   // Ejects and closes a drive's tray, returns the ejection time in ms, or -1.
   virtual int testDriveTray(char letter) = 0;
-  // Whether the drive holds a disc now (never closes a tray).
-  virtual bool discInDrive(char /*letter*/) const { return false; }
+  // Asks the drive whether it holds a disc now (never closes a tray):
+  // nothing when the drive cannot tell.
+  virtual std::optional<bool> discInDrive(char /*letter*/) const { return std::nullopt; }
 
   // A job's row changed (status, copies, progress): the window refreshes it.
   virtual void jobChanged(int /*jobId*/) {}

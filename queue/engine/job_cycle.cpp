@@ -26,11 +26,22 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
       ports_.diagLog(plat::format("[%s] Job %s is marked still in processing.",
                                   robot->szCallName.c_str(), job->rec.szJobTitle));
       robot->bJobProcessing = true;
+      // A wake-up (a reservation answered, a writer freed): the running job
+      // takes what it can now; a canceled one ends once its discs are out.
+      if (s != JobStatus::OutOfDiscs) LoadNextDisc(*job);
       return;
     }
   }
   bool started = false;
-  if (Job* waiting = robot->firstJob(JobStatus::Waiting)) {
+  Job* waiting = robot->firstJob(JobStatus::Waiting);
+  if (waiting && !robotTaken(*robot)) {
+    // A robot released meanwhile (its bin was empty) is taken again first;
+    // the reservation answer starts the job.
+    takeRobot(robotId);
+    waiting = nullptr;
+    started = true;
+  }
+  if (waiting) {
     ports_.diagLog(plat::format("Setting JobProcessing on to [%s] with waiting job %s",
                                 robot->szCallName.c_str(), waiting->rec.szJobTitle));
     robot->bJobProcessing = true;
@@ -40,7 +51,9 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
   // StartJob may have ended the job at once (a job the engine cannot run).
   robot = queues_.robot(robotId);
   if (!robot) return;
-  if (!started && robot->bRobotReserved) ReserveAutoloader(robotId, false);
+  // Released only when nothing of it is in the robot or on its way.
+  if (!started && robotTaken(*robot) && !robotBusy(robotId) && robot->nDiscsInRobot < 1)
+    ReserveAutoloader(robotId, false);
   for (auto it = robot->JobList.rbegin(); it != robot->JobList.rend(); ++it) {
     if ((*it)->rec.status() == JobStatus::Finished) {
       MoveJobToHistory(**it);
@@ -51,29 +64,16 @@ void JobEngine::ProcessNextJob(const std::string& robotId) {
 
 void JobEngine::StartJob(Job& job) {
   plat::copyToField(job.rec.szStartTime, jobTimeStamp());
+  job.failuresInRow = 0;
+  job.writersLeftOut = 0;
   setStatus(job, JobStatus::Processing);
   ports_.diagLog(plat::format("Process NewJob [%s]", job.rec.szJobTitle));
-  const std::string type = job.rec.szJobType;
-  RobotQueue* robot = robotOf(job);
-  if (!isKnownJobType(type)) {
-    abortJob(job, plat::format("unknown job type [%s]", type.c_str()));
-    return;
-  }
-  if (type == "Burn Audio") NormalizeAudioJob(job.rec.szJobFile, ports_);
+  // Checked before any disc moves: a job that cannot succeed costs no disc.
+  if (const std::string why = whyJobCannotRun(job); !why.empty()) return abortJob(job, why);
+  if (std::string(job.rec.szJobType) == "Burn Audio") prepareAudio(job);
 
   bindDevices(job);
-  queues_.saveJobState(job);
   ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
-
-  const std::string style = robot ? robot->szStyle : std::string();
-  if (style != "Writer only" && style != "Writer-Printer") {
-    abortJob(job, plat::format("no disc cycle for a robot of the style [%s]", style.c_str()));
-    return;
-  }
-  if (robotWriters(job.robotId).empty()) {
-    abortJob(job, "the robot has no writer online");
-    return;
-  }
   if (job.rec.nLabelFromDesign == 1) {
     // The job's copy of the design, rendered before the next print.
     std::string design = job.rec.szJobFile;
@@ -85,6 +85,15 @@ void JobEngine::StartJob(Job& job) {
     }
   }
   LoadNextDisc(job);
+}
+
+// The audio preparation of a job's files; it touches nothing but the files
+// and returns its log lines, so it can run off the main thread.
+void JobEngine::prepareAudio(const Job& job) {
+  for (const std::string& line : NormalizeAudioJob(job.rec.szJobFile)) {
+    ports_.diagLog(line);
+    ports_.userLog(line);
+  }
 }
 
 void JobEngine::LoadNextDisc(Job& job) {
@@ -102,10 +111,12 @@ void JobEngine::LoadNextDisc(Job& job) {
   if (status == JobStatus::Processing) sendLoads(job);
 }
 
-// A canceled job ends once the last of its discs has left the robot.
+// A canceled job ends once the last of its discs has left the robot and no
+// command for it is on its way.
 void JobEngine::endCanceledJob(Job& job) {
   const RobotQueue* robot = robotOf(job);
   if (robot->nDiscsInRobot > 0 || writersBusy(job)) return;
+  plat::copyToField(job.rec.szDoneTime, jobTimeStamp());
   ports_.diagLog(plat::format("Setting JobProcessing off to [%s] due to no disc in it",
                               robot->szCallName.c_str()));
   const std::string robotId = job.robotId;
@@ -125,23 +136,35 @@ void JobEngine::endJob(Job& job) {
   ProcessNextJob(robotId);
 }
 
-// Loads into every idle writer of the job while the copies are not reached.
+// Loads into every free writer of the job while the copies are not reached.
 // Every disc on its way counts, loads still waiting for their answer
-// included, so no disc beyond the copies is ever loaded.
+// included, so no disc beyond the copies is ever loaded; and after failed
+// discs no more discs are under way than the failures the job may still
+// stand, so a job that cannot succeed costs no more than kFailuresInRow.
 bool JobEngine::sendLoads(Job& job) {
-  int n = job.rec.nDoneDiscs + discsUnderWay(job);
+  RobotQueue* robot = robotOf(job);
+  if (robot && !robotTaken(*robot)) {
+    takeRobot(job.robotId);  // the reservation answer sends the loads
+    return true;
+  }
+  // Its discs that wait to leave go first.
+  for (WriterCycle& writer : writers_)
+    if (writer.worksFor(job) && writer.discWaitsToLeave()) writer.sendOutAgain();
+  if (robot && robot->bOutputFull) return true;  // burned discs could not leave
+  int underWay = discsUnderWay(job);
   for (WriterCycle& writer : writers_) {
-    if (n >= job.rec.nCopies) break;
-    if (!writer.worksFor(job) || writer.state() != kWriterIdle) continue;
-    if (!writer.load(job, n + 1)) return false;
-    ++n;
+    if (job.rec.nDoneDiscs + underWay >= job.rec.nCopies) break;
+    if (job.failuresInRow + underWay >= kFailuresInRow) break;
+    if (!writerFree(writer, job)) continue;
+    writer.bind(job);
+    if (!writer.load(job, job.rec.nDoneDiscs + underWay + 1)) return false;
+    ++underWay;
   }
   return true;
 }
 
 void JobEngine::abortJob(Job& job, const std::string& why) {
   setStatus(job, JobStatus::Aborted);
-  queues_.saveJobState(job);
   const std::string line =
       plat::format("[%s] Job %s is aborted by error.", callNameOf(job).c_str(), job.rec.szJobTitle);
   ports_.diagLog(line + " " + why);
@@ -149,43 +172,68 @@ void JobEngine::abortJob(Job& job, const std::string& why) {
   ports_.userLog(
       plat::format("[%s] %s: %s", ports_.caption().c_str(), job.rec.szJobTitle, why.c_str()));
   emit jobEnded(job.rec.nJobId);
-  // Discs of the job still in its writers leave the robot; the robot goes
-  // on with its next job once they are out.
-  for (WriterCycle& writer : writers_) {
-    if (!writer.worksFor(job) || !writer.holdsDisc()) continue;
-    writer.forgetWorker();
-    RejectDisc(writer.drive());
-  }
+  // Its discs leave the robot at their writers' next step: unburned ones by
+  // the reject place, those being burned as copies. The robot goes on with
+  // its next job once they are out.
   afterJobLeftRobot(job);
 }
 
 // An aborted job: once no writer of it holds a disc or waits for an answer,
-// the writers are free and the robot takes its next job.
+// it goes to the history (Aborted is final) and the robot takes its next job.
 void JobEngine::afterJobLeftRobot(Job& job) {
   if (writersBusy(job)) return;
   const std::string robotId = job.robotId;
   unbindJob(job);
-  ProcessNextJob(robotId);
+  MoveJobToHistory(job);
+  settleRobot(robotId);
 }
 
 void JobEngine::popContinue(const std::string& robotId) {
   for (WriterCycle* writer : robotWriters(robotId)) {
-    Job* job = writer->job();
-    if (!job) continue;
-    if (job->rec.status() != JobStatus::OutOfDiscs && job->rec.status() != JobStatus::Processing)
+    if (Job* job = writer->job()) {
+      if (job->rec.status() == JobStatus::Processing)
+        LoadNextDisc(*job);
+      else
+        ContinueJob(*job);
       return;
-    setStatus(*job, JobStatus::Processing);
-    if (RobotQueue* robot = robotOf(*job)) {
-      robot->bOutOfDiscs = false;
-      robot->bJobProcessing = true;
-      // A robot released while its bin was empty is taken again.
-      if (!robot->bRobotReserved &&
-          std::find(reserving_.begin(), reserving_.end(), robotId) == reserving_.end())
-        ReserveAutoloader(robotId, true);
     }
-    LoadNextDisc(*job);
-    return;
   }
+}
+
+bool JobEngine::ContinueJob(Job& job) {
+  if (job.rec.status() != JobStatus::OutOfDiscs) return false;
+  RobotQueue* robot = robotOf(job);
+  if (!robot || robot->isHistory()) return false;
+  setStatus(job, JobStatus::Processing);
+  robot->bOutOfDiscs = false;
+  robot->bJobProcessing = true;
+  // A robot released while its bin was empty is taken again first; its
+  // reservation answer sends the loads.
+  LoadNextDisc(job);
+  return true;
+}
+
+bool JobEngine::CancelJob(Job& job) {
+  RobotQueue* robot = robotOf(job);
+  if (!robot || robot->isHistory()) return false;
+  const JobStatus status = job.rec.status();
+  if (status == JobStatus::Waiting) {
+    job.rec.nHeldBy = JobRecord::kHeldByUser;  // saved with the status
+    job.resumeWhenOnline = false;
+    setStatus(job, JobStatus::Pending);
+    ports_.userLog(plat::format("[%s] Job %s is canceled; it waits for Process",
+                                ports_.caption().c_str(), job.rec.szJobTitle));
+    return true;
+  }
+  if (status != JobStatus::Processing && status != JobStatus::OutOfDiscs) return false;
+  setStatus(job, JobStatus::Canceling);
+  robot->bOutOfDiscs = false;
+  ports_.userLog(plat::format("[%s] Job %s is canceled; the discs under way leave the robot first",
+                              ports_.caption().c_str(), job.rec.szJobTitle));
+  // Nothing of it in the robot: it ends now. Otherwise each of its discs
+  // leaves at its writer's next step (see WriterCycle).
+  endCanceledJob(job);
+  return true;
 }
 
 }  // namespace kestrin

@@ -59,6 +59,10 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
   tmrSystemTimeoutCheck.setInterval(plat::scaled(20000));
   connect(&tmrSystemTimeoutCheck, &QTimer::timeout, this, &JobEngine::tmrSystemTimeoutCheckTimer);
   tmrSystemTimeoutCheck.start();
+  tmrRetryRobots.setSingleShot(true);
+  tmrRetryRobots.setInterval(plat::scaled(5000));
+  connect(&tmrRetryRobots, &QTimer::timeout, this, &JobEngine::tmrRetryRobotsTimer);
+  tmrRetryRobots.start();
 
   // A job that leaves its list is forgotten by every writer at once.
   connect(&queues_, &QueueData::jobRemoving, this, [this](Job* job) {
@@ -79,6 +83,15 @@ void JobEngine::setCommandHandler(std::function<void(const std::string&)> handle
 void JobEngine::later(int ms, std::function<void()> action) {
   std::weak_ptr<bool> alive = alive_;
   QTimer::singleShot(plat::scaled(ms), this, [alive, action = std::move(action)] {
+    if (auto a = alive.lock(); a && *a) action();
+  });
+}
+
+void JobEngine::laterAtLeast(int ms, std::chrono::milliseconds minimum,
+                             std::function<void()> action) {
+  std::weak_ptr<bool> alive = alive_;
+  const auto wait = std::max<std::chrono::milliseconds>(plat::scaled(ms), minimum);
+  QTimer::singleShot(wait, this, [alive, action = std::move(action)] {
     if (auto a = alive.lock(); a && *a) action();
   });
 }
@@ -105,10 +118,12 @@ WriterCycle* JobEngine::writerOfLetter(char letter) {
   return &writers_[std::size_t(letter - 'A')];
 }
 
+// A writer that waits for an answer takes it even when its robot has gone
+// offline meanwhile.
 WriterCycle* JobEngine::writerOfDevice(const std::string& device) {
   if (device.size() < 2 || device[1] != ':') return nullptr;
   WriterCycle* writer = writerOfLetter(device[0]);
-  return writer && writer->online() ? writer : nullptr;
+  return writer && (writer->online() || writer->state() != kWriterIdle) ? writer : nullptr;
 }
 
 Job* JobEngine::writerJob(int index) const {
@@ -138,9 +153,20 @@ void JobEngine::unbindJob(const Job& job) {
     if (printer.jobSerial == job.serial) printer.jobSerial = 0;
 }
 
-// Every writer and printer of the job's robot works for the job.
+// A writer takes a job's discs when it is present now, holds no disc and
+// waits for no answer (of this job or another), and was not left out of the
+// job after failing.
+bool JobEngine::writerFree(const WriterCycle& writer, const Job& job) const {
+  return writer.online() && writer.state() == kWriterIdle &&
+         job.robotId == writer.slot().szAutoloaderKey &&
+         !(job.writersLeftOut & (1u << (writer.letter() - 'A')));
+}
+
+// Every free writer and every printer of the job's robot works for the job;
+// a writer that is busy joins when it is free (sendLoads).
 void JobEngine::bindDevices(Job& job) {
-  for (WriterCycle* writer : robotWriters(job.robotId)) writer->bind(job);
+  for (WriterCycle& writer : writers_)
+    if (writerFree(writer, job)) writer.bind(job);
   for (std::size_t i = 0; i < printers_.size(); ++i)
     if (printerSlots_[i].szRegistryPath[0] != 0 && job.robotId == printerSlots_[i].szAutoloaderKey)
       printers_[i].jobSerial = job.serial;
@@ -176,7 +202,13 @@ bool JobEngine::robotCommand(const std::string& action, const std::string& targe
 
 void JobEngine::setStatus(Job& job, JobStatus status) {
   queues_.setStatus(job, status);
+  queues_.saveJobState(job);
   ports_.jobChanged(job.rec.nJobId);
+}
+
+bool JobEngine::dropsUnburnedDiscs(const Job& job) {
+  const JobStatus s = job.rec.status();
+  return s == JobStatus::Canceling || s == JobStatus::Aborted;
 }
 
 void JobEngine::setAutoCheckDisc(bool on) {
@@ -199,8 +231,10 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
-  if (reserve && std::find(reserving_.begin(), reserving_.end(), robotId) == reserving_.end())
-    reserving_.push_back(robotId);
+  reservationSent_ = std::chrono::steady_clock::now();
+  auto& inFlight = reserve ? reserving_ : releasing_;
+  if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
+    inFlight.push_back(robotId);
   robotCommand(reserve ? "Reserve" : "Release", robotId);
   if (const RobotQueue* robot = queues_.robot(robotId); robot && !robot->isHistory()) {
     ports_.userLog(
@@ -211,17 +245,28 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
   }
 }
 
+bool JobEngine::robotTaken(const RobotQueue& robot) const {
+  return robot.bRobotReserved &&
+         std::find(releasing_.begin(), releasing_.end(), robot.szAutoloaderKey) == releasing_.end();
+}
+
+void JobEngine::takeRobot(const std::string& robotId) {
+  const auto has = [&](const std::vector<std::string>& list) {
+    return std::find(list.begin(), list.end(), robotId) != list.end();
+  };
+  if (!has(reserving_) && !has(releasing_)) ReserveAutoloader(robotId, true);
+}
+
 void JobEngine::jobQueued(Job& job) {
   if (job.rec.status() != JobStatus::Waiting) return;
   RobotQueue* robot = robotOf(job);
   if (!robot || robot->isHistory()) return;
-  if (robot->bRobotReserved) {
+  if (robotTaken(*robot)) {
     // A reserved robot with nothing running takes the job at once.
     if (!robot->bJobProcessing) ProcessNextJob(robot->szAutoloaderKey);
     return;
   }
-  if (std::find(reserving_.begin(), reserving_.end(), robot->szAutoloaderKey) == reserving_.end())
-    ReserveAutoloader(robot->szAutoloaderKey, true);
+  takeRobot(robot->szAutoloaderKey);
 }
 
 void JobEngine::robotOnline(const std::string& robotId) {
@@ -242,7 +287,8 @@ void JobEngine::ResumePendingJobs(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot) return;
   for (auto& job : robot->JobList)
-    if (job->rec.status() == JobStatus::Pending) setStatus(*job, JobStatus::Waiting);
+    if (job->rec.status() == JobStatus::Pending && job->rec.nHeldBy != JobRecord::kHeldByUser)
+      setStatus(*job, JobStatus::Waiting);
 }
 
 // ---------------------------------------------------------------- writers left over
@@ -296,6 +342,10 @@ void JobEngine::tmrSystemTimeoutCheckTimer() {
   const auto now = WriterCycle::Clock::now();
   for (WriterCycle& writer : writers_) writer.watchdogTick(now);
   tmrSystemTimeoutCheck.start();
+  tmrRetryRobots.setSingleShot(true);
+  tmrRetryRobots.setInterval(plat::scaled(5000));
+  connect(&tmrRetryRobots, &QTimer::timeout, this, &JobEngine::tmrRetryRobotsTimer);
+  tmrRetryRobots.start();
 }
 
 }  // namespace kestrin

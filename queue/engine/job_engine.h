@@ -55,9 +55,11 @@ namespace kestrin {
 // Audio job preparation: WAV files with chunks in front of their format and
 // data chunks are copied without them to "tmp~" files beside the job file,
 // and the job file's lines are pointed at the copies; DeleteTempAudio removes
-// those copies at the end of the job (never the user's own files).
-void NormalizeAudioJob(const std::filesystem::path& jobFile, EnginePorts& ports);
-void DeleteTempAudio(const std::filesystem::path& jobFile, EnginePorts& ports);
+// those copies at the end of the job (never the user's own files). Both
+// touch only files and return their log lines, so either can run off the
+// main thread.
+std::vector<std::string> NormalizeAudioJob(const std::filesystem::path& jobFile);
+std::vector<std::string> DeleteTempAudio(const std::filesystem::path& jobFile);
 
 class JobEngine : public QObject {
   Q_OBJECT
@@ -96,11 +98,29 @@ class JobEngine : public QObject {
   void ProcessNextJob(const std::string& robotId);
   void StartJob(Job& job);
   void LoadNextDisc(Job& job);
-  void popContinue(const std::string& robotId);  // "Continue" and the automatic retry
+  // "Continue" for a robot: its job that ran out of discs goes on (the
+  // automatic retry); nothing when the robot has no writer or no such job.
+  void popContinue(const std::string& robotId);
   void ResumePendingJobs(const std::string& robotId);
   void RejectDisc(const std::string& drive);
   void UnloadDisc(const std::string& drive);
   void MoveJobToHistory(Job& job);
+
+  // ---- the user's operations on a job (the job menu)
+  // "Cancel". A Waiting job becomes Pending and waits for "Process", also
+  // across restarts. A running job (Processing, or Out of Discs) becomes
+  // Canceling: it takes no further disc, a disc of it that no burner has
+  // started on leaves by the reject place (it stays blank), a disc being
+  // burned finishes and counts as a copy; once nothing of the job is left in
+  // the robot or on its way, it is Finished, moves to the history and the
+  // robot takes its next job. A job with nothing in the robot ends so at
+  // once. The state file follows every step. False (nothing changed) for a
+  // job in any other state.
+  bool CancelJob(Job& job);
+  // "Continue" on a job that ran out of discs: Processing again, the robot
+  // reserved again when it was released, and loads sent to its idle writers
+  // once it is. False for a job in any other state.
+  bool ContinueJob(Job& job);
 
   // ---- handlers run by the pump
   void HandleAutoloaderReply(const plat::NotifyMessage& reply);
@@ -115,11 +135,28 @@ class JobEngine : public QObject {
   QTimer tmrSystemTimeoutCheck;  // 20,000 ms watchdog
   bool bDetectTimerOn = false;
 
+  // For the user's operations: whether a writer of the job holds a disc of
+  // it or waits for an answer, and the removal of the files the queue
+  // manager owns for a job (job file, label temporaries, a disc copy's image).
+  bool jobHasDiscsInRobot(const Job& job) const { return writersBusy(job); }
+  void removeFilesOfJob(const Job& job) { removeJobFiles(job); }
+
   // The writer of a drive letter's index (0 = A:), and the job it works for.
   const WriterCycle& writer(int index) const { return writers_[std::size_t(index)]; }
   Job* writerJob(int index) const;
   // The robot queue of a job, or null.
   RobotQueue* robotOf(const Job& job) const;
+
+  // The robot's jobs that ended (Aborted, or Finished) go to the history:
+  // at the program's start, before any robot is taken.
+  void moveEndedJobsToHistory();
+
+  // Retries on a timer what no answer will wake: a robot held by another
+  // program or lost with the robots manager is reserved again while it has
+  // work, a disc that waits to leave is sent again, a running job whose
+  // writers are free loads, and a robot with nothing to do is released.
+  void tmrRetryRobotsTimer();
+  QTimer tmrRetryRobots;  // 5,000 ms
 
   // Watchdog limits in seconds (a tool on a drive; a robot answer).
   static constexpr int kWorkerLimit = 150;
@@ -128,6 +165,11 @@ class JobEngine : public QObject {
   // The shortest real wait before a watchdog ends anything: starting a
   // program takes real time, whatever the time scale.
   std::chrono::milliseconds minimumWait{30000};
+  // The least real time a robot command waits before the robots manager's
+  // absence counts as its answer being lost (a robots manager that is just
+  // starting is not there yet), and a worker program's final record is
+  // waited for after its end.
+  std::chrono::milliseconds answerGrace{2000};
 
  signals:
   // A job reached an end state (Finished and moved, or Aborted).
@@ -153,10 +195,45 @@ class JobEngine : public QObject {
   void unbindJob(const Job& job);
   int discsUnderWay(const Job& job) const;
   bool writersBusy(const Job& job) const;
+  // A writer of the robot holds a disc or waits for an answer.
+  bool robotBusy(const std::string& robotId) const;
+  // The robot's running job: Processing, Out of Discs or Canceling.
+  Job* runningJob(const RobotQueue& robot) const;
+  // May the writer take discs of the job now (online, idle, not left out)?
+  bool writerFree(const WriterCycle& writer, const Job& job) const;
   void bindDevices(Job& job);
   bool sendLoads(Job& job);
+  void prepareAudio(const Job& job);
+  // Why the job cannot succeed on its robot, checked before any disc moves;
+  // empty when it can run.
+  std::string whyJobCannotRun(const Job& job) const;
+
+  // ---- a robot after each change: discs that wait to leave go again, ended
+  // jobs leave, the running job takes what it can, the next job starts, or
+  // the robot is released once nothing of it is in the robot or on its way.
+  void settleRobot(const std::string& robotId);
+  bool robotNeedsTaking(const RobotQueue& robot) const;
+  bool robotNeedsWakeUp(const RobotQueue& robot) const;
+  // Another program holds the robot ("Occupied"): it is taken again by the
+  // retry timer.
+  void robotTakenAway(const std::string& robotId);
+  // The robots manager ended with commands on their way: each is settled by
+  // asking the drive, and the robots are taken again.
+  void checkRobotsManager();
+  void robotsManagerLost();
+  void outputFull(const std::string& robotId, const std::string& drive);
+  void outputHasRoom(const std::string& robotId);
+
+  // ---- failed discs in a row
+  void discFailed(WriterCycle& writer, Job& job);
+  void discSucceeded(WriterCycle& writer, Job& job);
   void endJob(Job& job);
   void endCanceledJob(Job& job);
+  // The robot is ours for loads: reserved, and no Release on its way.
+  bool robotTaken(const RobotQueue& robot) const;
+  // Reserves the robot unless its Reserve or Release is on its way (the
+  // Release answer reserves it again when a job needs it).
+  void takeRobot(const std::string& robotId);
   void reservationAnswered(RobotQueue& robot, const PeerRecord& answer);
   void releaseAnswered(RobotQueue& robot, const PeerRecord& answer);
   void retryWhenOutOfDiscs(const std::string& drive, const std::string& robotId);
@@ -171,11 +248,18 @@ class JobEngine : public QObject {
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);
   std::filesystem::path journalOf(const std::string& robotId) const;
+  // Sets the status, saves the state file and tells the window.
   void setStatus(Job& job, JobStatus status);
+  // A job whose discs not yet under a burner must leave the robot unburned
+  // (canceled or aborted).
+  static bool dropsUnburnedDiscs(const Job& job);
   void armDetectTimer();
   // Runs `action` on the main thread after `ms` (scaled), unless the engine
   // has gone by then.
   void later(int ms, std::function<void()> action);
+  // The same, waiting at least `minimum` real time (what another program
+  // does takes real time, whatever the time scale).
+  void laterAtLeast(int ms, std::chrono::milliseconds minimum, std::function<void()> action);
   // Runs `work` off the main thread and hands its result to `done` on the
   // main thread, unless the engine has gone by then.
   void inBackground(std::function<int()> work, std::function<void(int)> done);
@@ -190,11 +274,14 @@ class JobEngine : public QObject {
 
   std::array<WriterCycle, frame::kDriveLetters> writers_;
   std::array<PrinterBinding, frame::kDriveLetters> printers_;
-  // Robots whose Reserve was sent and not yet answered.
+  // Robots whose Reserve, or Release, was sent and not yet answered.
   std::vector<std::string> reserving_;
+  std::vector<std::string> releasing_;
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
   std::vector<std::thread> background_;
+  int managerMissing_ = 0;  // retry ticks that found the robots manager gone
+  std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;
   std::vector<std::string> RejectInfoList;

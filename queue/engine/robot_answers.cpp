@@ -44,15 +44,20 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
   const std::string line =
       plat::format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
                    answer.sender.c_str(), robot.szCallName.c_str());
-  ports_.userLog(line);
-  if (reserved) robot.bRobotReserved = true;
+  // A refusal is retried on a timer: the user log says so once, not at
+  // every try.
+  if (reserved || !robot.bOccupiedShown) ports_.userLog(line);
   ports_.sharedLog(line);
+  robot.bOccupiedShown = !reserved;
   if (!reserved) return;
+  robot.bRobotReserved = true;
   clearWritersOnce(robot);
-  ProcessNextJob(id);
+  settleRobot(id);
 }
 
 void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
+  const std::string id = robot.szAutoloaderKey;
+  releasing_.erase(std::remove(releasing_.begin(), releasing_.end(), id), releasing_.end());
   robot.bRobotReserved = false;
   if (answer.result == "OK") {
     const std::string line = plat::format("[%s] Autoloader %s released", answer.sender.c_str(),
@@ -60,8 +65,9 @@ void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
     ports_.userLog(line);
     ports_.sharedLog(line);
   }
-  // Jobs that arrived while the release travelled reserve the robot again.
-  if (Job* waiting = robot.firstJob(JobStatus::Waiting)) jobQueued(*waiting);
+  // Jobs that arrived, or went on, while the release travelled take the
+  // robot again.
+  if (robot.firstJob(JobStatus::Waiting) || robot.firstJob(JobStatus::Processing)) takeRobot(id);
 }
 
 // "--AUTOCHECKDISC" on and a load answered "No disc": the listeners hear of

@@ -32,21 +32,32 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
   const std::string line = record.line();
   ports.diagLog(line);
   if (record.result == "OK") {
-    workerBusy_ = false;
     ports.writerProgress(slot().nWriterNumber, record.action + " 100 %");
     ports.userLog(line);
-    if (!job) return orphan();
+    if (!job) {
+      forgetWorker();
+      return orphan();
+    }
     const std::string& stage = record.action;
     const bool finished = stage == "Verifying" ||
                           ((stage == "Burning" || stage == "burn") && !job->rec.bVerify) ||
                           (job->rec.bEmulate && stage == "Emulating");
-    if (finished) finishDisc(*job);
+    // A stage that is not the last one keeps the burner under watch.
+    if (finished) {
+      forgetWorker();
+      finishDisc(*job);
+    }
   } else if (record.result == "Start") {
     ports.userLog(line);
   } else if (record.result == "Error") {
-    workerBusy_ = false;
     ports.userLog(line);
-    engine_->RejectDisc(drive());
+    const std::string why = record.info.empty() ? std::string("no reason given") : record.info;
+    const std::string reject =
+        plat::format("[%s] Reject Writer [%s] after %s: %s", ports.caption().c_str(),
+                     drive().c_str(), record.sender.c_str(), why.c_str());
+    if (job) return rejectFailed(*job, reject);
+    forgetWorker();
+    rejectDisc(reject);
   }
 }
 
@@ -54,6 +65,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
 // exists; until then it goes to the output bin unprinted, which the user log
 // says.
 void WriterCycle::finishDisc(Job& job) {
+  engine_->discSucceeded(*this, job);
   if (job.rec.bLabeled) {
     engine_->ports_.userLog(
         plat::format("[%s] %s: no printer cycle, the disc from %s goes out without its label",
@@ -70,12 +82,13 @@ void WriterCycle::eraserRecord(const PeerRecord& record) {
   ports.userLog(line);
   ports.diagLog(line);
   if (record.result == "Error") {
-    workerBusy_ = false;
-    ports.userLog(plat::format("RejectWriter [%s] when EraserMessage %s", record.device.c_str(),
-                               record.result.c_str()));
-    engine_->RejectDisc(drive());
+    const std::string reject = plat::format("RejectWriter [%s] when EraserMessage %s",
+                                            record.device.c_str(), record.result.c_str());
+    if (Job* job = this->job()) return rejectFailed(*job, reject);
+    forgetWorker();
+    rejectDisc(reject);
   } else if (record.result == "OK") {
-    workerBusy_ = false;
+    forgetWorker();
     ports.writerProgress(slot().nWriterNumber, record.action + " 100 %");
     eraseCycles_ = 0;
     startTrayCycle();

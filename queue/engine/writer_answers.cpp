@@ -1,11 +1,20 @@
 // The robots manager's answers for a writer: the load (with the empty input
 // bin and the foreign disc), the reject and the unload, with the discs in the
-// robot and the count of done discs kept right on every way.
+// robot and the count of done discs kept right on every way. A disc whose
+// unload or reject did not happen waits in the writer for the command to go
+// again; a finished copy stays counted.
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
 
 namespace kestrin {
+
+namespace {
+
+// Another program holds the robot.
+bool occupied(const PeerRecord& answer) { return answer.info == "Occupied"; }
+
+}  // namespace
 
 void WriterCycle::loadAnswered(const PeerRecord& answer) {
   // Only the answer to the load this writer waits for counts; an answer
@@ -21,12 +30,19 @@ void WriterCycle::loadAnswered(const PeerRecord& answer) {
   if (answer.info == "Has disc") {
     // A disc no job loaded sits in the writer (left there by an earlier
     // run): it goes to the reject place and does not count.
-    engine_->ports_.diagLog(
-        plat::format("Reject [%s] when there is a disc in it", answer.device.c_str()));
+    const std::string line =
+        plat::format("Reject [%s] when there is a disc in it", answer.device.c_str());
+    engine_->ports_.diagLog(line);
+    engine_->ports_.userLog(line);
     if (RobotQueue* robot = engine_->robotOf(*job)) robot->bHasDiscMark = true;
     foreignDisc_ = true;
     setState(kWriterLoaded);
     engine_->RejectDisc(drive());
+    return;
+  }
+  if (occupied(answer)) {
+    setState(kWriterIdle);  // nothing was loaded; the load goes again
+    engine_->robotTakenAway(job->robotId);
     return;
   }
   commandFailed(*job, plat::format("[%s] Failed to load disc to [%s]",
@@ -45,10 +61,10 @@ void WriterCycle::loaded(Job& job, const PeerRecord& answer) {
   awaitDisc();
   ports.diagLog(plat::format("Set [%s] Timeout Counting flag on", drive.c_str()));
   setState(kWriterLoaded);
-  if (job.rec.status() == JobStatus::Aborted) {
+  if (JobEngine::dropsUnburnedDiscs(job)) {
     // The job ended while the load travelled: the disc goes out again.
     awaitingDisc_ = false;
-    engine_->RejectDisc(drive);
+    leaveUnburned(job);
     return;
   }
   engine_->armDetectTimer();
@@ -63,56 +79,76 @@ void WriterCycle::noDiscToLoad(Job& job) {
   ports.diagLog(line);
   setState(kWriterIdle);
   if (job.rec.status() == JobStatus::Processing) engine_->setStatus(job, JobStatus::OutOfDiscs);
-  if (RobotQueue* robot = engine_->robotOf(job)) {
-    if (robot->nDiscsInRobot < 1 && robot->bRobotReserved && !engine_->writersBusy(job))
-      engine_->ReserveAutoloader(robot->szAutoloaderKey, false);
-    robot->bOutOfDiscs = true;
-  }
+  if (RobotQueue* robot = engine_->robotOf(job)) robot->bOutOfDiscs = true;
+  engine_->settleRobot(job.robotId);  // released once nothing is in it or on its way
   if (engine_->AutoCheckDisc_) engine_->retryWhenOutOfDiscs(drive, job.robotId);
 }
 
 void WriterCycle::rejectAnswered(const PeerRecord& answer) {
   if (state_ != kWriterRejectSent) return;
+  if (answer.result == "OK") return rejected(answer);
+  if (leaveRefused(kWriterRejectWaits, answer)) return;
+  // Failed: the drive tells whether the disc is still there.
+  if (engine_->ports_.discInDrive(letter()) == false) return rejected(answer);
+  leaveFailed(kWriterRejectWaits, "reject", answer);
+}
+
+bool WriterCycle::leaveRefused(WriterState waits, const PeerRecord& answer) {
+  if (!occupied(answer)) return false;
+  waitToLeave(waits, true);
+  engine_->robotTakenAway(slot().szAutoloaderKey);
+  return true;
+}
+
+void WriterCycle::leaveFailed(WriterState waits, const char* what, const PeerRecord& answer) {
+  waitToLeave(waits, false);
+  const std::string line =
+      plat::format("[%s] Failed to %s disc from [%s]", engine_->ports_.caption().c_str(), what,
+                   answer.device.c_str());
+  if (Job* job = this->job()) return commandFailed(*job, line);
+  engine_->ports_.userLog(line);
+}
+
+void WriterCycle::rejected(const PeerRecord& answer) {
   Job* job = this->job();
-  RobotQueue* robot = job ? engine_->robotOf(*job) : nullptr;
+  RobotQueue* robot = job ? engine_->robotOf(*job) : engine_->queues_.robot(slot().szAutoloaderKey);
   if (foreignDisc_) {
     foreignDisc_ = false;
     if (robot) robot->bHasDiscMark = false;
   } else if (robot && robot->nDiscsInRobot > 0) {
     --robot->nDiscsInRobot;
   }
-  if (answer.result == "OK") {
-    engine_->ports_.userLog(
-        plat::format("[%s] Disc rejected from %s", answer.sender.c_str(), answer.device.c_str()));
-    setState(kWriterIdle);
-    if (job) engine_->LoadNextDisc(*job);
-    return;
-  }
-  if (!job) return setState(kWriterIdle);
-  commandFailed(*job, plat::format("[%s] Failed to reject disc from [%s]",
-                                   engine_->ports_.caption().c_str(), answer.device.c_str()));
+  engine_->ports_.userLog(
+      plat::format("[%s] Disc rejected from %s", answer.sender.c_str(), answer.device.c_str()));
+  setState(kWriterIdle);
+  engine_->settleRobot(job ? job->robotId : std::string(slot().szAutoloaderKey));
 }
 
 void WriterCycle::unloadAnswered(const PeerRecord& answer) {
   if (state_ != kWriterUnloadSent) return;
-  Job* job = this->job();
-  RobotQueue* robot = job ? engine_->robotOf(*job) : nullptr;
-  if (robot && robot->nDiscsInRobot < 0) robot->nDiscsInRobot = 0;
-  const bool earlierRun = journalUnload_;
-  journalUnload_ = false;
-  // A counted disc of an earlier run that is no longer there was taken out
-  // by that run's own unload: it is in the output bin and counted already.
-  const bool gone = earlierRun && answer.result != "OK" && answer.info == "No disc";
-  if (answer.result != "OK" && !gone) {
-    if (!job) return setState(kWriterIdle);
-    unloadNotDone(*job, earlierRun);
-    return commandFailed(*job,
-                         plat::format("[%s] Failed to unload disc from [%s]",
-                                      engine_->ports_.caption().c_str(), answer.device.c_str()));
+  // "No disc": an earlier unload of this disc (whose answer was lost) took
+  // it to the output bin already.
+  if (answer.result == "OK" || answer.info == "No disc") return unloaded(answer);
+  if (leaveRefused(kWriterUnloadWaits, answer)) return;
+  if (engine_->ports_.discInDrive(letter()) == false) return unloaded(answer);
+  if (answer.info == "Output full") {
+    // The disc waits in the writer, still a copy; the unload goes again
+    // until the bin has room.
+    waitToLeave(kWriterUnloadWaits, true);
+    engine_->outputFull(slot().szAutoloaderKey, drive());
+    return;
   }
-  if (earlierRun && robot) ++robot->nDiscsInRobot;  // never counted in by this run
-  if (const std::string id = job ? job->robotId : slot().szAutoloaderKey; !id.empty())
-    UnloadJournal::remove(engine_->journalOf(id), drive());
+  leaveFailed(kWriterUnloadWaits, "unload", answer);
+}
+
+void WriterCycle::unloaded(const PeerRecord& answer) {
+  Job* job = this->job();
+  const std::string robotId = job ? job->robotId : std::string(slot().szAutoloaderKey);
+  RobotQueue* robot = engine_->queues_.robot(robotId);
+  if (robot && robot->nDiscsInRobot < 0) robot->nDiscsInRobot = 0;
+  if (journalUnload_ && robot) ++robot->nDiscsInRobot;  // never counted in by this run
+  journalUnload_ = false;
+  if (!robotId.empty()) UnloadJournal::remove(engine_->journalOf(robotId), drive());
   if (robot && robot->nDiscsInRobot > 0) --robot->nDiscsInRobot;
   const std::string line =
       plat::format("[%s] Disc unloaded from %s", answer.sender.c_str(), answer.device.c_str());
@@ -120,22 +156,9 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
   engine_->ports_.diagLog(line);
   countedDone_ = false;
   setState(kWriterIdle);
-  if (job) {
-    engine_->ports_.jobChanged(job->rec.nJobId);
-    engine_->LoadNextDisc(*job);
-  }
-}
-
-// An unload that did not reach the output bin (it failed, or its tray or
-// its answer never came): the disc is no copy after all, so its count and
-// its journal entry are taken back.
-void WriterCycle::unloadNotDone(Job& job, bool earlierRun) {
-  if ((countedDone_ || earlierRun) && job.rec.nDoneDiscs > 0) {
-    --job.rec.nDoneDiscs;
-    engine_->queues_.saveJobState(job);
-  }
-  countedDone_ = false;
-  UnloadJournal::remove(engine_->journalOf(job.robotId), drive());
+  engine_->outputHasRoom(robotId);
+  if (job) engine_->ports_.jobChanged(job->rec.nJobId);
+  engine_->settleRobot(robotId);
 }
 
 }  // namespace kestrin

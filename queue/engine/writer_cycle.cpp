@@ -1,5 +1,6 @@
 // A writer's disc cycle: its job, its state, the load, the reported disc, the
-// detection time-out, the watchdog, and the discs an earlier run left in it.
+// detection time-out, the watchdog, the discs that wait to leave, and the
+// discs an earlier run left in it.
 #include "queue/engine/writer_cycle.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ const frame::WriterSlot& WriterCycle::slot() const {
   return engine_->writerSlots_[std::size_t(index_)];
 }
 
-bool WriterCycle::online() const { return slot().szRegistryPath[0] != 0; }
+// Present in the last scan of the robots: a writer that was removed, or whose
+// robot went offline, takes no further load.
+bool WriterCycle::online() const { return slot().bPresent && slot().szRegistryPath[0] != 0; }
 
 std::string WriterCycle::drive() const {
   const char* name = slot().szDrive;
@@ -51,6 +54,7 @@ Job* WriterCycle::job() const {
 bool WriterCycle::worksFor(const Job& job) const { return jobSerial_ == job.serial; }
 
 void WriterCycle::bind(const Job& job) {
+  if (jobSerial_ != job.serial) failuresInRow_ = 0;
   jobSerial_ = job.serial;
   workerBusy_ = false;
 }
@@ -58,19 +62,30 @@ void WriterCycle::bind(const Job& job) {
 void WriterCycle::unbind() {
   jobSerial_ = 0;
   workerBusy_ = false;
+  failuresInRow_ = 0;
 }
 
 void WriterCycle::setState(WriterState state) {
   state_ = state;
-  if (state == kWriterLoadSent || state == kWriterUnloadSent || state == kWriterRejectSent)
-    commandSent_ = Clock::now();
+  if (awaitsAnswer()) commandSent_ = Clock::now();
 }
 
-bool WriterCycle::discUnderWay() const { return state_ == kWriterLoadSent || holdsDisc(); }
+bool WriterCycle::discUnderWay() const {
+  return state_ == kWriterLoadSent || state_ == kWriterLoaded || state_ == kWriterDiscSeen ||
+         state_ == kWriterWorking || state_ == kWriterToPrinter;
+}
 
 bool WriterCycle::holdsDisc() const {
   return state_ == kWriterLoaded || state_ == kWriterDiscSeen || state_ == kWriterWorking ||
-         state_ == kWriterToPrinter;
+         state_ == kWriterToPrinter || discWaitsToLeave();
+}
+
+bool WriterCycle::awaitsAnswer() const {
+  return state_ == kWriterLoadSent || state_ == kWriterUnloadSent || state_ == kWriterRejectSent;
+}
+
+bool WriterCycle::discWaitsToLeave() const {
+  return state_ == kWriterUnloadWaits || state_ == kWriterRejectWaits;
 }
 
 bool WriterCycle::load(Job& job, int n) {
@@ -110,6 +125,7 @@ void WriterCycle::discReady() {
     orphan();
     return;
   }
+  if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
   setState(kWriterDiscSeen);
   ports.userLog(plat::format("[%s] Get disc info for %s", ports.caption().c_str(), drive.c_str()));
   const std::uint64_t serial = job->serial;
@@ -127,11 +143,14 @@ bool WriterCycle::detectTick(bool watchOff) {
   ++detectCount_;
   ports.diagLog(plat::format("Checking writer time out [%s] (%d)", drive.c_str(), detectCount_));
   if (detectCount_ < 6) return true;
-  ports.userLog(
-      plat::format("[%s] %s failed to detect disc", ports.caption().c_str(), drive.c_str()));
   awaitingDisc_ = false;
   ports.setDriveWatchOff(letter(), true);
-  engine_->RejectDisc(drive);
+  const std::string line =
+      plat::format("[%s] %s failed to detect disc", ports.caption().c_str(), drive.c_str());
+  if (Job* job = this->job())
+    rejectFailed(*job, line);
+  else
+    rejectDisc(line);
   return false;
 }
 
@@ -145,60 +164,66 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
     const bool large = job && (job->rec.bBD || job->rec.bDL || job->rec.bXL);
     const int limit = large ? JobEngine::kWorkerLimitLarge : JobEngine::kWorkerLimit;
     if (workerSeconds_ >= limit && now - workerSince_ >= engine_->minimumWait) {
+      // Given up: the tool is stopped, so it writes nothing more on the disc
+      // and does not outlive the suite.
       workerBusy_ = false;
+      engine_->ports_.stopWorker(workerId_);
       if (job) {
         const std::string robotId = job->robotId;
-        engine_->abortJob(*job, plat::format("no answer from the tool on %s", drive().c_str()));
+        engine_->abortJob(
+            *job, plat::format("no answer from %s on %s", toolName(worker_), drive().c_str()));
         engine_->ResumePendingJobs(robotId);
         job = this->job();
       }
+      if (holdsDisc()) engine_->RejectDisc(drive());
     }
   }
-  const bool awaitsAnswer =
-      state_ == kWriterLoadSent || state_ == kWriterUnloadSent || state_ == kWriterRejectSent;
   const auto answerLimit = std::max<std::chrono::milliseconds>(
       plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
-  if (!awaitsAnswer || now - commandSent_ < answerLimit) return;
+  if (!awaitsAnswer() || now - commandSent_ < answerLimit) return;
   EnginePorts& ports = engine_->ports_;
   const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
                                         ports.caption().c_str(), drive().c_str());
-  if (!job) {
-    ports.userLog(line);
-    setState(kWriterIdle);
-    return;
-  }
-  if (state_ == kWriterUnloadSent) unloadNotDone(*job, false);
-  commandFailed(*job, line);
+  ports.userLog(line);
+  ports.diagLog(line);
+  answerLost();
 }
 
 // A writer whose job is gone: a disc it holds leaves the robot by the reject
-// place (it is no copy of any job); a writer without a disc is idle again.
+// place (it is no copy of any job), a finished copy by the output bin; a
+// writer without a disc is idle again.
 void WriterCycle::orphan() {
   workerBusy_ = false;
   awaitingDisc_ = false;
-  if (holdsDisc())
+  if (discWaitsToLeave())
+    sendOutAgain();
+  else if (holdsDisc())
     engine_->RejectDisc(drive());
-  else if (state_ != kWriterLoadSent && state_ != kWriterUnloadSent && state_ != kWriterRejectSent)
+  else if (!awaitsAnswer())
     setState(kWriterIdle);  // a command on its way is settled by its answer
 }
 
 // A load, unload or reject that failed: the job waits as Pending for the
-// user, the robot is released when it holds no disc, the writer is idle.
+// user ("Process") or for its robot to come back; the robot is released once
+// nothing of it is in the robot or on its way.
 void WriterCycle::commandFailed(Job& job, const std::string& line) {
   EnginePorts& ports = engine_->ports_;
   ports.userLog(line);
   ports.diagLog(line);
+  ports.userLog(
+      plat::format("[%s] Job %s is held: it goes on with Process, or when its robot "
+                   "comes back",
+                   ports.caption().c_str(), job.rec.szJobTitle));
+  job.resumeWhenOnline = true;
   engine_->setStatus(job, JobStatus::Pending);
-  engine_->queues_.saveJobState(job);
-  RobotQueue* robot = engine_->robotOf(job);
-  setState(kWriterIdle);
-  awaitingDisc_ = false;
-  workerBusy_ = false;
-  if (robot) {
-    if (robot->nDiscsInRobot < 1 && robot->bRobotReserved)
-      engine_->ReserveAutoloader(robot->szAutoloaderKey, false);
+  if (RobotQueue* robot = engine_->robotOf(job)) {
+    robot->bOutOfDiscs = false;
     robot->bJobProcessing = true;
   }
+  awaitingDisc_ = false;
+  workerBusy_ = false;
+  if (!holdsDisc()) setState(kWriterIdle);
+  engine_->settleRobot(job.robotId);
 }
 
 void WriterCycle::countDone() {
@@ -214,6 +239,54 @@ void WriterCycle::countDone() {
   engine_->ports_.jobChanged(job->rec.nJobId);
 }
 
+void WriterCycle::waitToLeave(WriterState waits, bool byItself) {
+  setState(waits);
+  leavesByItself_ = byItself;
+}
+
+void WriterCycle::sendOutAgain() {
+  if (state_ == kWriterUnloadWaits)
+    engine_->UnloadDisc(drive());
+  else if (state_ == kWriterRejectWaits)
+    engine_->RejectDisc(drive());
+}
+
+// Where is the disc? The drive tells whether it still holds one; a drive
+// that cannot tell counts as holding it, so the command goes again (and an
+// unload that finds no disc says so).
+void WriterCycle::answerLost() {
+  const std::optional<bool> present = engine_->ports_.discInDrive(letter());
+  const bool gone = present.has_value() && !*present;
+  const PeerRecord none(plat::makeNotify("Autoloader", drive(), "", "OK", ""));
+  switch (state_) {
+    case kWriterLoadSent:
+      if (present.value_or(false)) {
+        if (Job* job = this->job()) return loaded(*job, none);
+        setState(kWriterLoaded);
+        return orphan();
+      }
+      setState(kWriterIdle);
+      return engine_->settleRobot(slot().szAutoloaderKey);
+    case kWriterUnloadSent:
+      if (gone) return unloaded(none);
+      return waitToLeave(kWriterUnloadWaits, true);
+    case kWriterRejectSent:
+      if (gone) return rejected(none);
+      return waitToLeave(kWriterRejectWaits, true);
+    default:
+      return;
+  }
+}
+
+void WriterCycle::robotTakenAway() {
+  if (state_ == kWriterUnloadSent)
+    waitToLeave(kWriterUnloadWaits, true);
+  else if (state_ == kWriterRejectSent)
+    waitToLeave(kWriterRejectWaits, true);
+  else if (state_ == kWriterLoadSent)
+    setState(kWriterIdle);
+}
+
 // A disc of the unload journal is a finished copy: it goes to the output
 // bin, and its job's count is brought up to it when the earlier run ended
 // before saving it. Any other disc (a load, check or burn of the earlier run)
@@ -222,7 +295,7 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
   if (!finishedCopy) {
-    if (!ports.discInDrive(drive[0])) return;
+    if (!ports.discInDrive(drive[0]).value_or(false)) return;
     ports.diagLog(plat::format("Disc of an earlier run in [%s]", drive.c_str()));
     foreignDisc_ = true;  // never counted as a disc of this run
     engine_->RejectDisc(drive);

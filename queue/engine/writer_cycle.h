@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/mailbox/notify_message.h"
+#include "queue/engine/engine_ports.h"
 #include "queue/engine/unload_journal.h"
 
 namespace frame {
@@ -38,7 +40,16 @@ enum WriterState : std::int32_t {
   kWriterUnloadSent = 6,
   kWriterDiscSeen = 9,
   kWriterRejectSent = 12,
+  // A disc that must leave the writer whose command is to be sent again (the
+  // robot was taken by another program, its output bin is full, the robots
+  // manager ended, or the command failed); a finished copy stays counted.
+  kWriterUnloadWaits = 14,
+  kWriterRejectWaits = 15,
 };
+
+// Failed discs in a row after which a writer is left out of its job, or the
+// job ends Aborted.
+inline constexpr int kFailuresInRow = 3;
 
 // One record of a peer program with its fields read once.
 struct PeerRecord {
@@ -73,8 +84,20 @@ class WriterCycle {
   // A disc of its job on the way to becoming a copy: loads sent, loaded,
   // seen, checked, erased or burned (unloads count as done already).
   bool discUnderWay() const;
-  bool holdsDisc() const;  // a disc is in the drive and no command is on its way
+  bool holdsDisc() const;     // a disc is in the drive and no command is on its way
+  bool awaitsAnswer() const;  // a load, unload or reject is on its way
   bool awaitingDisc() const { return awaitingDisc_; }
+  // Its disc waits to leave (kWriterUnloadWaits or kWriterRejectWaits);
+  // `byItself`: the command goes again once the robot is ours, without the
+  // user's "Process".
+  bool discWaitsToLeave() const;
+  bool leavesByItself() const { return leavesByItself_; }
+  // Failed discs in a row on this writer for its job: one more (the new
+  // count), or none after a good disc.
+  int addFailure() { return ++failuresInRow_; }
+  void clearFailures() { failuresInRow_ = 0; }
+  // When the command it awaits an answer for was sent.
+  Clock::time_point commandSent() const { return commandSent_; }
 
   // ---- steps the engine asks for
   // Sends the load of the job's disc number `n`; false when the robots
@@ -91,10 +114,18 @@ class WriterCycle {
   // says it is a finished copy (its job's count brought up to it), else
   // rejected when a disc is there. Only for an idle writer.
   void clearLeftover(const UnloadEntry* finishedCopy);
-  // The job is gone: a disc it holds leaves by the reject place.
+  // The job is gone: a disc it holds leaves by the reject place (a finished
+  // copy still goes to the output bin).
   void orphan();
   // A robot command for this writer failed: its job waits as Pending.
   void commandFailed(Job& job, const std::string& line);
+  // Sends again the unload or reject its disc waits for.
+  void sendOutAgain();
+  // The answer to its command will not come (the robots manager ended, or
+  // kept silent): settled by asking the drive where the disc is.
+  void answerLost();
+  // The robots manager answered "Occupied": another program holds the robot.
+  void robotTakenAway();
 
   // ---- answers and records for this writer (main thread)
   void loadAnswered(const PeerRecord& answer);
@@ -105,8 +136,12 @@ class WriterCycle {
   void eraserRecord(const PeerRecord& record);
   // A worker program's record shows it alive: the watchdog starts again.
   void workerAlive() { workerSeconds_ = 0; }
-  // No worker program is watched on the drive any more.
-  void forgetWorker() { workerBusy_ = false; }
+  // No worker program is watched on the drive any more; the end of the one
+  // that ran changes nothing.
+  void forgetWorker() {
+    workerBusy_ = false;
+    ++workerRun_;
+  }
 
   // ---- timers
   // One detection tick; true while the writer still waits for its disc.
@@ -118,10 +153,30 @@ class WriterCycle {
   void startDiscCheck();
   void startBurner(Job& job);
   void startEraser(const std::string& discType);
+  // Starts a worker program on the drive under the watchdog; its end without
+  // a final record rejects the disc. False when it could not be started.
+  bool startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
+                   std::string* error);
+  void workerEnded(std::uint64_t run);
+  // A disc that failed (for the disc's or the job's sake) leaves by the
+  // reject place and counts towards the failures in a row.
+  void rejectFailed(Job& job, const std::string& line);
+  // Its disc waits in the writer for the command to go again.
+  void waitToLeave(WriterState waits, bool byItself);
+  // Another program holds the robot ("Occupied"): the disc waits and goes
+  // again once the robot is ours. False for any other answer.
+  bool leaveRefused(WriterState waits, const PeerRecord& answer);
+  // The unload or reject failed with the disc still there: it waits, and its
+  // job is held until "Process" or until its robot comes back.
+  void leaveFailed(WriterState waits, const char* what, const PeerRecord& answer);
+  void unloaded(const PeerRecord& answer);
+  void rejected(const PeerRecord& answer);
   void finishDisc(Job& job);
   void rejectDisc(const std::string& line);
+  // The job was canceled or aborted: its disc leaves by the reject place
+  // before any burner writes on it.
+  void leaveUnburned(const Job& job);
   void noDiscToLoad(Job& job);
-  void unloadNotDone(Job& job, bool earlierRun);
   bool progress(const PeerRecord& record);
   void startTrayCycle();
   void trayCycleDone(int elapsedMs);
@@ -138,8 +193,13 @@ class WriterCycle {
   Clock::time_point workerSince_;
   Clock::time_point commandSent_;  // when a robot answer was last awaited
   int eraseCycles_ = 0;            // tray cycles after an erase
-  bool foreignDisc_ = false;       // the disc in the drive is no disc of this run
-  bool countedDone_ = false;       // its disc is counted into the job already
+  int workerId_ = 0;               // the watched worker program (stopWorker)
+  std::uint64_t workerRun_ = 0;    // which start of a worker program is watched
+  Tool worker_ = Tool::Testrel;
+  int failuresInRow_ = 0;        // failed discs in a row for its job
+  bool leavesByItself_ = false;  // see discWaitsToLeave()
+  bool foreignDisc_ = false;     // the disc in the drive is no disc of this run
+  bool countedDone_ = false;     // its disc is counted into the job already
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

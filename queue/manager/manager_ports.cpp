@@ -1,11 +1,17 @@
 // The engine's ports on the queue manager (see manager_ports.h).
 #include "queue/manager/manager_ports.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "devices/drives/drives.h"
+#include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
+#include "suite/programs.h"
 
 namespace kestrin {
 
@@ -50,6 +56,40 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
   return started.started;
 }
 
+int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
+                              std::string* error, std::function<void()> exited) {
+  const std::filesystem::path path = toolPath(manager_.frame().paths, tool);
+  if (path.empty()) {
+    if (error) *error = std::string(toolName(tool)) + " is not installed";
+    return 0;
+  }
+  // The end is seen on a thread of its own and handed to the main thread
+  // (through the application object, which outlives the manager).
+  const auto started =
+      manager_.startWatchedProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal,
+                                   [exited = std::move(exited)](int) {
+                                     if (QCoreApplication* app = QCoreApplication::instance())
+                                       QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
+                                   });
+  if (!started.started) {
+    if (error) *error = started.error;
+    return 0;
+  }
+  return started.pid > 0 ? started.pid : -1;
+}
+
+void ManagerPorts::stopWorker(int id) {
+  if (id > 0) plat::stopProgram(id);
+}
+
+bool ManagerPorts::toolInstalled(Tool tool) const {
+  return !toolPath(manager_.frame().paths, tool).empty();
+}
+
+bool ManagerPorts::robotsManagerRunning() const {
+  return plat::mailbox::exists(suite::kRobotManagerCaption, std::chrono::milliseconds(1000));
+}
+
 void ManagerPorts::userLog(std::string_view text) { manager_.AppendLogLine(std::string(text)); }
 void ManagerPorts::diagLog(std::string_view text) { suite::ProgramLog(text); }
 void ManagerPorts::sharedLog(std::string_view text) {
@@ -85,17 +125,42 @@ bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
 
 int ManagerPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
 
-bool ManagerPorts::discInDrive(char letter) const {
-  return drives::mediaState(letter) == drives::MediaState::DiscPresent;
+std::optional<bool> ManagerPorts::discInDrive(char letter) const {
+  switch (drives::mediaState(letter)) {
+    case drives::MediaState::DiscPresent:
+      return true;
+    case drives::MediaState::NoDisc:
+    case drives::MediaState::TrayOpen:
+      return false;
+    default:
+      return std::nullopt;
+  }
 }
 
 void ManagerPorts::jobChanged(int jobId) {
   if (Job* job = manager_.queues().findJobById(jobId)) manager_.queues().touch(*job);
 }
 
+// Progress shows for the robot whose jobs are shown: the writer with that
+// number among its writers, while a worker program works on it.
 void ManagerPorts::writerProgress(int writerNumber, std::string_view text) {
-  emit manager_.writerProgress(writerNumber,
-                               QString::fromUtf8(text.data(), qsizetype(text.size())));
+  const JobEngine& engine = manager_.engine();
+  for (int i = 0; i < frame::kDriveLetters; ++i) {
+    const WriterCycle& writer = engine.writer(i);
+    if (!writer.online() || writer.slot().nWriterNumber != writerNumber ||
+        manager_.selectedRobot() != writer.slot().szAutoloaderKey ||
+        writer.state() != kWriterWorking)
+      continue;
+    // "Burning 45 %": the whole number before the percent sign.
+    const std::string_view head = text.substr(0, text.rfind(" %"));
+    const std::size_t blank = head.rfind(' ');
+    const int percent = blank == std::string_view::npos
+                            ? 0
+                            : plat::leadingNumber<int>(head.substr(blank + 1), 0, 100).value_or(0);
+    emit manager_.writerProgress(writerNumber, QString::fromStdString(writer.drive()),
+                                 QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
+    return;
+  }
 }
 
 }  // namespace kestrin

@@ -19,6 +19,11 @@ class ManagerPorts : public EnginePorts {
   std::string caption() const override;
   bool startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
                  std::string* error) override;
+  int startWorker(Tool tool, const std::vector<std::string>& args, bool hidden, std::string* error,
+                  std::function<void()> exited) override;
+  void stopWorker(int id) override;
+  bool toolInstalled(Tool tool) const override;
+  bool robotsManagerRunning() const override;
   void userLog(std::string_view text) override;
   void diagLog(std::string_view text) override;
   void sharedLog(std::string_view text) override;
@@ -28,7 +33,7 @@ class ManagerPorts : public EnginePorts {
   void startDriveWatch() override;
   bool startTrayWatch(int driveCommand, const std::string& drive) override;
   int testDriveTray(char letter) override;
-  bool discInDrive(char letter) const override;
+  std::optional<bool> discInDrive(char letter) const override;
   void jobChanged(int jobId) override;
   void writerProgress(int writerNumber, std::string_view text) override;
 

@@ -85,6 +85,10 @@ void QueueManager::wire() {
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });
   connect(&queues_, &QueueData::newJobRead, this, [this](Job* job) { engine_.jobQueued(*job); });
+  connect(&engine_, &JobEngine::jobEnded, this, [this](int jobId) {
+    const Job* job = queues_.findJobById(jobId);
+    if (job && job->robotId == selectedRobot_) emit progressCleared();
+  });
   engine_.setCommandHandler([this](const std::string& text) { timers_.ParseCommand(text); });
   timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
 }
@@ -93,6 +97,9 @@ void QueueManager::start(plat::mailbox::Claim claim) {
   frame_.FormCreate(std::move(claim));
   queues_.caption = frame_.szMailboxTitle();
   queues_.build();
+  // Jobs that ended (Aborted, or canceled while the program ended) are in
+  // the history before any robot is taken.
+  engine_.moveEndedJobsToHistory();
   tmrArrangeUI.start();
 }
 
@@ -113,8 +120,11 @@ void QueueManager::AppendLogLine(const std::string& text) {
   emit userLogLine(QString::fromStdString(frame_.AppendLogLine(text)));
 }
 
+// A window shown again leaves the tray.
 void QueueManager::showView(ViewRequest request) {
-  if (ShowWindows) emit viewRequested(request);
+  if (!ShowWindows) return;
+  TrayIcon1Restore();
+  emit viewRequested(request);
 }
 
 // ---------------------------------------------------------------- messages

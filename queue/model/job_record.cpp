@@ -53,6 +53,7 @@ std::array<std::uint8_t, JobRecord::kSize> JobRecord::pack() const {
   putFlag(out, 293, bStopMark);
   putText(out, 294, szStartTime);
   putText(out, 314, szDoneTime);
+  out[334] = nHeldBy;
   putInt(out, 336, nCopies);
   putInt(out, 340, nTimeout);
   putInt(out, 344, nDoneDiscs);
@@ -88,6 +89,7 @@ std::optional<JobRecord> JobRecord::unpack(std::string_view in) {
   r.bStopMark = getFlag(in, 293);
   getText(in, 294, r.szStartTime);
   getText(in, 314, r.szDoneTime);
+  r.nHeldBy = static_cast<std::uint8_t>(in[334]);
   r.nCopies = getInt(in, 336);
   r.nTimeout = getInt(in, 340);
   r.nDoneDiscs = getInt(in, 344);

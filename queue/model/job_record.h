@@ -30,7 +30,10 @@ struct JobRecord {
   bool bStopMark = false;      // 293: stop after the discs under way
   char szStartTime[20] = {};   // 294: "%d%02d%02d_%02d%02d%02d"
   char szDoneTime[20] = {};    // 314: same format
-  // 334: two bytes of padding
+  // 334: why a Pending job waits (a byte of what was padding, zero in files
+  // of earlier runs): kHeldByEngine, or kHeldByUser after the user's Cancel.
+  std::uint8_t nHeldBy = 0;
+  // 335: one byte of padding
   std::int32_t nCopies = 0;                                              // 336: COPIES
   std::int32_t nTimeout = 45;                                            // 340: TIMEOUT, seconds
   std::int32_t nDoneDiscs = 0;                                           // 344
@@ -54,6 +57,12 @@ struct JobRecord {
   std::int32_t nLabelFromDesign = 0;  // 1268: 1 when the label is rendered from a design
   // 1272: four bytes of a run-time reference; always written as zero and
   // ignored when read (the run-time link of a job lives in kestrin::Job).
+
+  // nHeldBy: a job held by the robot's absence, the end of the program or a
+  // failed robot command goes on by itself once its robot can take it; a job
+  // the user canceled waits for "Process", also across restarts.
+  static constexpr std::uint8_t kHeldByEngine = 0;
+  static constexpr std::uint8_t kHeldByUser = 1;
 
   JobStatus status() const { return static_cast<JobStatus>(nStatus); }
   void setStatus(JobStatus s) { nStatus = static_cast<std::int32_t>(s); }

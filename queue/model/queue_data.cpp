@@ -128,14 +128,18 @@ Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path) {
     giveBackJobId();
     return nullptr;
   }
-  const auto status = record->status();
-  if (status != JobStatus::Finished && status != JobStatus::Pending) {
-    record->setStatus(JobStatus::Pending);
+  const JobStatus status = record->status();
+  const JobStatus loaded = queue.isHistory() ? status : statusAtLoading(status);
+  if (loaded != status) {
+    record->setStatus(loaded);
+    if (loaded == JobStatus::Finished && plat::fieldText(record->szDoneTime).empty())
+      plat::copyToField(record->szDoneTime, jobTimeStamp());
     if (!JobStateFile::write(path, *record, &why))
       userLog("Job state file [" + path.string() + "] not rewritten: " + why);
   }
   Job* job = addJob(queue, *record, path);
-  if (job && status != JobStatus::Finished) job->resumeWhenOnline = true;
+  if (job && loaded == JobStatus::Pending && record->nHeldBy != JobRecord::kHeldByUser)
+    job->resumeWhenOnline = true;
   return job;
 }
 
@@ -277,8 +281,22 @@ Job* QueueData::findJobById(std::int32_t id) const {
   return nullptr;
 }
 
+JobStatus statusAtLoading(JobStatus stored) {
+  switch (stored) {
+    case JobStatus::Finished:
+    case JobStatus::Pending:
+    case JobStatus::Aborted:
+      return stored;
+    case JobStatus::Canceling:
+      return JobStatus::Finished;
+    default:
+      return JobStatus::Pending;
+  }
+}
+
 void QueueData::setStatus(Job& job, JobStatus status) {
   job.rec.setStatus(status);
+  if (status != JobStatus::Pending) job.rec.nHeldBy = JobRecord::kHeldByEngine;
   emit jobChanged(&job);
 }
 

@@ -41,9 +41,13 @@ struct Job {
   std::uint64_t serial = 0;         // unique for the life of the program, never reused
   // Pending only because its robot was offline (read then) or because the
   // program ended while it waited or ran (loaded from its state file): it
-  // continues once its robot is online. A job held by the user's Cancel or by
-  // a failed robot command is Pending without it and waits for "Process".
+  // continues once its robot is online. A job held by the user's Cancel
+  // (rec.nHeldBy) is Pending without it and waits for "Process".
   bool resumeWhenOnline = false;
+  // Failed discs of the job in a row, and the writers left out of it after
+  // failing in a row (a bit per drive letter, bit 0 = A:).
+  int failuresInRow = 0;
+  std::uint32_t writersLeftOut = 0;
 };
 
 // One robot entry (or the History entry) with the queue manager's
@@ -53,6 +57,8 @@ struct RobotQueue {
   bool bJobProcessing = false;  // a job of the robot is being processed
   bool bHasDiscMark = false;    // a load was answered "Has disc"
   bool bOutOfDiscs = false;     // a load was answered "No disc"
+  bool bOutputFull = false;     // an unload found the output bin full; discs wait for room
+  bool bOccupiedShown = false;  // the user log said the robot is held by another program
   std::string szCallName;       // display name (entry caption)
   std::string szModel;
   std::string szAutoloaderKey;  // robot id, or "History"
@@ -74,6 +80,12 @@ struct RobotQueue {
 // (History 0, "Pordel"/"Hollaby" 6, "TG71A" 8, "TG71C" 10, exactly "Veskor VK3"
 // or "Veskor VK7" 4, "Ambrel"/"Pemtaro" 4, otherwise 2).
 int offlinePicture(std::string_view displayName, std::string_view model);
+
+// The status a job of a robot's queue comes back with at the program's
+// start: Finished and Aborted are final, a job whose cancel was under way has
+// ended (Finished), a Pending job keeps waiting, and a job that was waiting,
+// running or out of discs is Pending until its robot can take it again.
+JobStatus statusAtLoading(JobStatus stored);
 
 // Why a job file was not taken.
 enum class ReadResult {
@@ -135,7 +147,8 @@ class QueueData : public QObject {
   Job* findJobBySerial(std::uint64_t serial) const;
   Job* findJobById(std::int32_t jobId) const;
 
-  // Sets the status and emits jobChanged.
+  // Sets the status (a status other than Pending ends a hold) and emits
+  // jobChanged.
   void setStatus(Job& job, JobStatus status);
   // Emits jobChanged (after the caller changed other fields).
   void touch(Job& job) { emit jobChanged(&job); }

@@ -43,6 +43,7 @@ bool answerWords(int state, int code, bool ok, std::string_view source, std::str
     case kUnloadPrinter:
       if (code == kResultTrayLocked) info = "Tray Locked";
       if (code == kResultNoDisc) info = "No disc";
+      if (code == kResultBinFull) info = "Output full";  // the caller waits for room
       return true;
     case kRejectWriter:
       return true;

@@ -33,6 +33,7 @@ constexpr int kResultTrayLocked = 420;
 constexpr int kResultNoDisc = 423;
 constexpr int kResultHasDisc = 426;
 constexpr int kResultNoDiscLoad = 430;
+constexpr int kResultBinFull = 506;  // the output bin holds its capacity
 
 inline bool isSuccess(int code) { return code == kResultOk || code == kResultOkToo; }
 

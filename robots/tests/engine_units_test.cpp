@@ -80,6 +80,7 @@ TEST(Answers, WordsByStateAndCode) {
       {kUnloadWriter, 0, "OK", ""},
       {kUnloadWriter, 423, "Error", "No disc"},
       {kUnloadWriter, 430, "Error", ""},
+      {kUnloadWriter, 506, "Error", "Output full"},
       {kUnloadPrinter, 420, "Error", "Tray Locked"},
       {kRejectWriter, 423, "Error", ""},
       {kRejectWriter, 400, "OK", ""},

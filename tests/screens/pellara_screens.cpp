@@ -1,7 +1,7 @@
 // Saves every page of the data-disc wizard as a PNG picture, for people to
 // look at (run by hand, not by the tests):
 //
-//   pellara-screens <folder>
+//   pellara_screens <folder>
 //
 // The wizard runs offscreen in private folders on fake peers (a robot in the
 // robot tree, a robots manager that answers at once, a queue manager that
@@ -60,7 +60,7 @@ bool save(QWidget* widget, const fs::path& folder, const char* name) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: pellara-screens <folder>\n");
+    std::fprintf(stderr, "usage: pellara_screens <folder>\n");
     return 2;
   }
   const fs::path out = fs::absolute(argv[1]);

@@ -2,7 +2,6 @@
 // tree, checks the disc, builds the job's file system and burns it (with a
 // test write and a verify when the job asks), or writes it as an image file
 // when the target is a path; reports to its caller with sender "Trimbor".
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,12 +28,6 @@ namespace fs = std::filesystem;
 void removeFile(const fs::path& file) {
   std::error_code ec;
   if (!file.empty()) fs::remove(file, ec);
-}
-
-// A target "X:" is a drive; any other target is an image file path.
-bool isDriveTarget(const std::string& target) {
-  return target.size() == 2 && target[1] == ':' &&
-         std::isalpha(static_cast<unsigned char>(target[0]));
 }
 
 int run(const std::vector<std::string>& args) {
@@ -86,8 +79,8 @@ int run(const std::vector<std::string>& args) {
     log.write("LoadContentFromFile(" + line.source + ") returns error: " + loaded.error);
     return finish({false, "Source"});
   }
-  return finish(isDriveTarget(line.target) ? trimbel::burnDiscTarget(burnerRun)
-                                           : trimbel::writeImageTarget(burnerRun));
+  return finish(trimbel::isDriveTarget(line.target) ? trimbel::burnDiscTarget(burnerRun)
+                                                    : trimbel::writeImageTarget(burnerRun));
 }
 
 }  // namespace

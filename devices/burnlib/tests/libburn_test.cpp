@@ -4,12 +4,14 @@
 // as the simulated burn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "devices/burnlib/image/tests/fixture.h"
 #include "devices/burnlib/libburn_facts.h"
 #include "devices/burnlib/tests/device_fixture.h"
+#include "platform/core/files.h"
 
 namespace {
 
@@ -44,25 +46,7 @@ struct Events {
 
 std::unique_ptr<burn::image::Image> dataImage(const fs::path& src) {
   imagetest::makeFixtureTree(src);
-  burn::image::Tree tree;
-  EXPECT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
-  burn::image::VolumeInfo volume;
-  volume.label = u"Stdio Disc";
-  burn::image::ImageOptions options;
-  options.joliet = true;
-  std::unique_ptr<burn::image::Image> image;
-  EXPECT_TRUE(burn::image::Image::create(tree, volume, options, &image).ok());
-  return image;
-}
-
-// What xorriso extracts from an image file: relative path -> contents.
-imagetest::Listing xorrisoListing(const fs::path& image, const fs::path& into) {
-  fs::create_directories(into);
-  const auto run = testenv::run(
-      "/usr/bin/env", {"LC_ALL=C.UTF-8", "/usr/bin/xorriso", "-local_charset", "UTF-8", "-osirrox",
-                       "on", "-indev", image.string(), "-extract", "/", into.string()});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  return imagetest::listFolder(into);
+  return imagetest::jolietImage(src, u"Stdio Disc");
 }
 
 }  // namespace
@@ -130,8 +114,9 @@ TEST(LibburnDrive, ADataImageBurnsAsOnTheSimulatedDrive) {
   EXPECT_EQ(events.done.back(), image->size());
 
   // Both discs hold the same files.
-  EXPECT_EQ(xorrisoListing(file, dir / "x-stdio"), xorrisoListing(simulated, dir / "x-sim"));
-  EXPECT_EQ(xorrisoListing(file, dir / "x-check"),
+  EXPECT_EQ(imagetest::xorrisoListing(file, dir / "x-stdio"),
+            imagetest::xorrisoListing(simulated, dir / "x-sim"));
+  EXPECT_EQ(imagetest::xorrisoListing(file, dir / "x-check"),
             imagetest::expectedListing(*image, imagetest::Names::Joliet));
 
   // A written disc takes no further track; a changed byte fails the verify.
@@ -202,4 +187,29 @@ TEST(LibburnDrive, TestWritesBlanksAndRefusals) {
   EXPECT_EQ(result.status(), burn::Status::NoDevice);
   EXPECT_EQ(burn::discTypeOfProfile(0x1B), 13);  // DVD+R
   EXPECT_EQ(burn::discTypeOfProfile(0x00), burn::kDiscTypeEmpty);
+}
+
+// On a machine without a simulated world the library starts for real drives,
+// and a drive letter of the drive map leads to its pseudo-drive.
+TEST(LibburnDrive, WithoutAWorldAMappedPseudoDriveOpensByItsLetter) {
+  const fs::path dir = scratch();
+  const std::string saved = std::getenv("VELMORA_SIM") ? std::getenv("VELMORA_SIM") : "";
+  ::setenv("VELMORA_SIM", (dir / "no-world").c_str(), 1);
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nDevice=" + stdioDrive(dir / "drive.iso") + "\n"));
+  burn::Result result;
+  auto library = burn::Library::start({}, &result);
+  ASSERT_TRUE(library) << result.message();
+  const auto id = burn::identifyDrive('s');
+  EXPECT_TRUE(id.optical);
+  EXPECT_EQ(id.kernelName, "CdRom0");
+  auto drive = library->createDevice(id.kernelName, {}, &result);
+  ASSERT_TRUE(drive) << result.message();
+  EXPECT_EQ(drive->letter(), 'S');
+  EXPECT_EQ(drive->insertedDiscType(), 9);
+  EXPECT_TRUE(drive->isDiscBlank());
+  EXPECT_FALSE(library->createDevice("CdRom1", {}, &result));
+  EXPECT_EQ(result.status(), burn::Status::NoDevice);
+  fs::remove(plat::configFolder() / "drives.ini");
+  ::setenv("VELMORA_SIM", saved.c_str(), 1);
 }

@@ -76,6 +76,16 @@ TEST(core_process, WatchedChildGivesItsExitCode) {
   EXPECT_TRUE(testenv::waitFor([&] { return code == 3; }, 30s));
 }
 
+TEST(core_process, AStoppedChildEnds) {
+  std::atomic<int> code{-2};
+  const StartResult watched =
+      startProgramWatched("/usr/bin/sleep", {"60"}, Show::Hidden, [&](int c) { code = c; });
+  ASSERT_TRUE(watched.started) << watched.error;
+  stopProgram(watched.pid);
+  EXPECT_TRUE(testenv::waitFor([&] { return code == -1; }, 30s));
+  stopProgram(0);  // no program: nothing happens
+}
+
 TEST(core_process, DetachedChildrenLeaveNoZombies) {
   unsetenv("CORE_ECHO_OUT");
   std::vector<pid_t> pids;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,23 @@ class FakePorts : public kestrin::EnginePorts {
     }
     started.push_back({tool, args});
     return true;
+  }
+  int startWorker(kestrin::Tool tool, const std::vector<std::string>& args, bool hidden,
+                  std::string* error, std::function<void()> exited) override {
+    if (!startTool(tool, args, hidden, error)) return 0;
+    workerEnds.push_back(std::move(exited));
+    return static_cast<int>(workerEnds.size());
+  }
+  void stopWorker(int id) override { stopped.push_back(id); }
+  bool toolInstalled(kestrin::Tool tool) const override { return tool != missingTool; }
+  bool robotsManagerRunning() const override { return managerRuns; }
+  std::optional<bool> discInDrive(char letter) const override {
+    return discIn[std::size_t(index(letter))];
+  }
+  // The last worker program started on a drive ends (its final record sent
+  // or not).
+  void endLastWorker() {
+    if (!workerEnds.empty() && workerEnds.back()) workerEnds.back()();
   }
   void userLog(std::string_view text) override { user.emplace_back(text); }
   void diagLog(std::string_view text) override { diag.emplace_back(text); }
@@ -72,6 +91,10 @@ class FakePorts : public kestrin::EnginePorts {
   }
 
   kestrin::Tool missingTool = kestrin::Tool::Ulvic;
+  std::vector<std::function<void()>> workerEnds;
+  std::vector<int> stopped;
+  bool managerRuns = true;
+  std::array<std::optional<bool>, 26> discIn{};
   std::vector<Started> started;
   std::vector<std::string> user, diag, shared;
   std::vector<plat::NotifyMessage> sent;

@@ -2,114 +2,13 @@
 // copies never exceeded, answers that come late or from an earlier run, a
 // job removed under its writers, the disc check's decisions, the failure
 // answers of the robots manager, and the waits that end by their time-out.
-#include "queue/engine/job_engine.h"
-
-#include <gtest/gtest.h>
-
-#include "platform/core/text.h"
-#include "queue/engine/tests/fake_ports.h"
-#include "queue/engine/tests/settle.h"
-#include "queue/model/job_state_file.h"
+#include "queue/engine/tests/engine_fixture.h"
 #include "tests/support/listener.h"
-#include "tests/support/test_env.h"
 
 using namespace kestrin;
-using enginetest::FakePorts;
-using enginetest::settle;
-using enginetest::settleFor;
+using namespace enginetest;
 
 namespace {
-
-const std::string kRobot = "20240101000001";
-
-plat::NotifyMessage rec(const std::string& sender, const std::string& device,
-                        const std::string& action, const std::string& result,
-                        const std::string& info = "") {
-  return plat::makeNotify(sender, device, action, result, info);
-}
-
-class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testenv::qtApp();
-    robot = queues.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
-    ASSERT_NE(robot, nullptr);
-    robot->szStyle = "Writer-Printer";
-    queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
-    addWriter('E', 0);
-    addWriter('F', 1);
-    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
-    engine->minimumWait = std::chrono::milliseconds(0);
-  }
-
-  void addWriter(char letter, int number) {
-    auto& w = writers[letter - 'A'];
-    plat::copyToField(w.szAutoloaderKey, kRobot);
-    plat::copyToField(w.szDrive, std::string(1, letter) + ": VELMORA SIM-DVDRW");
-    plat::copyToField(w.szRegistryPath, "Writer" + std::to_string(number + 1));
-    w.bPresent = true;
-    w.nWriterNumber = number;
-  }
-
-  Job* addJob(int copies, const std::string& type = "Burn Data", const std::string& disc = "DVD",
-              const std::string& title = "Job") {
-    JobRecord r;
-    plat::copyToField(r.szJobTitle, title);
-    plat::copyToField(r.szJobType, type);
-    plat::copyToField(r.szDiscType, disc);
-    setDiscFlags(r, disc);
-    r.nCopies = copies;
-    r.setStatus(JobStatus::Waiting);
-    const auto folder = QueueFolder::ensure(kRobot);
-    const auto jobFile = folder / (title + ".ovj");
-    plat::copyToField(r.szJobFile, jobFile.string());
-    const auto state = JobStateFile::pathForJob(jobFile);
-    EXPECT_TRUE(JobStateFile::write(state, r));
-    Job* job = queues.addJob(*robot, r, state);
-    serial = job->serial;
-    return job;
-  }
-  Job* job() const { return queues.findJobBySerial(serial); }
-
-  void answer(const std::string& device, const std::string& action, const std::string& result,
-              const std::string& info = "") {
-    engine->HandleAutoloaderReply(rec("Autoloader", device, action, result, info));
-  }
-  void reserve() {
-    engine->jobQueued(*job());
-    answer(kRobot, "Reserve", "OK");
-  }
-  // One disc from its load answer to the burner's finishing "OK".
-  void burnDisc(char letter, const std::string& testrelInfo = "Blank\n4489.00 MB") {
-    const std::string drive = std::string(1, letter) + ":";
-    answer(drive, "load", "OK", " ");
-    engine->OnDiscReady(letter, true);
-    const int testrels = ports.count(Tool::Testrel);
-    ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) > testrels; }));
-    engine->TestrelNotify(rec("Testrel", drive, "VELMORA SIM-DVDRW", "DVD-R", testrelInfo));
-    const int burners = ports.count(Tool::Trimbel);
-    ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) > burners; }));
-    engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "Start"));
-    engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "OK", "100"));
-  }
-  int loads() const {
-    int n = 0;
-    for (const auto& c : ports.robotCommands()) n += c.rfind("load ", 0) == 0;
-    return n;
-  }
-  int stateFileDone() const {
-    const auto r = JobStateFile::read(job()->stateFile);
-    return r ? r->nDoneDiscs : -1;
-  }
-
-  QueueData queues;
-  RobotQueue* robot = nullptr;
-  frame::WriterSlots writers{};
-  frame::PrinterSlots printers{};
-  FakePorts ports;
-  std::unique_ptr<JobEngine> engine;
-  std::uint64_t serial = 0;
-};
 
 TEST_F(EngineTest, RunsAJobFromReservationToTheHistory) {
   addJob(3);
@@ -223,28 +122,68 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterIdle);
 }
 
-TEST_F(EngineTest, AJobTheEngineCannotRunEndsAbortedAndTheNextOneStarts) {
+// A job that cannot succeed ends Aborted before any disc is loaded, goes to
+// the history (Aborted is final), and the robot's next job starts.
+TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStarts) {
   struct Case {
-    std::string type, style;
+    const char* name;
+    std::string type, disc, style;
+    Tool missing;
+    bool dataLines, bluRay;
+    const char* why;
   };
-  for (const Case& c :
-       {Case{"Burn Hologram", "Writer-Printer"}, Case{"Burn Data", "Printer-Writer"}}) {
-    SCOPED_TRACE(c.type + " on " + c.style);
+  const Case cases[] = {
+      {"unknown type", "Burn Hologram", "DVD", "Writer-Printer", Tool::Ulvic, true, true,
+       "unknown job type"},
+      {"no cycle", "Burn Data", "DVD", "Printer-Writer", Tool::Ulvic, true, true, "no disc cycle"},
+      {"no files", "Burn Data", "DVD", "Writer only", Tool::Ulvic, false, true, "no DATA lines"},
+      {"BD, no BD writer", "Burn Data", "BD", "Writer only", Tool::Ulvic, true, false,
+       "no writer of the robot takes BD discs"},
+      {"burner missing", "Burn Data", "DVD", "Writer only", Tool::Trimbel, true, true,
+       "Trimbel is not installed"},
+      {"disc check missing", "Burn Data", "DVD", "Writer only", Tool::Testrel, true, true,
+       "Testrel is not installed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     robot->szStyle = c.style;
-    Job* bad = addJob(1, c.type, "DVD", "Bad " + c.style);
-    const std::uint64_t badSerial = bad->serial;
+    ports.missingTool = c.missing;
+    for (char letter : {'E', 'F'}) writers[letter - 'A'].bBluRay = c.bluRay;
+    Job* bad = addJob(3, c.type, c.disc, std::string("Bad ") + c.name);
+    if (!c.dataLines) jobfile::save(bad->rec.szJobFile, {{"JOBTYPE", c.type}});
+    addJob(1, "Burn Data", "DVD", std::string("After ") + c.name);
+    const std::uint64_t after = serial;
     engine->jobQueued(*bad);
     answer(kRobot, "Reserve", "OK");
-    Job* after = queues.findJobBySerial(badSerial);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->rec.status(), JobStatus::Aborted);
-    EXPECT_EQ(JobStateFile::read(after->stateFile)->status(), JobStatus::Aborted);
+    // The only load, if any, is the next job's, sent after the abort.
+    Job* next = queues.findJobBySerial(after);
+    EXPECT_LE(loads(), 1) << "a disc was loaded for a job that cannot succeed";
+    if (loads() == 1) {
+      EXPECT_EQ(next->rec.status(), JobStatus::Processing);
+    }
     EXPECT_TRUE(ports.userLogHas("is aborted by error."));
-    EXPECT_EQ(loads(), 0);
-    EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
-    answer(kRobot, "Release", "OK");
-    queues.removeJob(*after);
+    EXPECT_TRUE(ports.userLogHas(c.why));
+    ASSERT_FALSE(queues.history()->JobList.empty());
+    const Job& ended = *queues.history()->JobList.front();
+    EXPECT_EQ(ended.rec.status(), JobStatus::Aborted);
+    EXPECT_EQ(JobStateFile::read(ended.stateFile)->status(), JobStatus::Aborted);
+    // The next job met the same robot: aborted too, or running.
+    if (next) queues.removeJob(*next);
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    renewEngine();
   }
+  // With nothing wrong, the job after an aborted one runs.
+  robot->szStyle = "Writer only";
+  ports.missingTool = Tool::Ulvic;
+  Job* bad = addJob(3, "Burn Hologram", "DVD", "Bad again");
+  addJob(1, "Burn Data", "DVD", "Good");
+  engine->jobQueued(*bad);
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 1);
 }
 
 TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
@@ -271,7 +210,6 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
     SCOPED_TRACE(c.name);
     Job* j = addJob(1, c.type, c.disc, c.name);
     j->rec.bAutoErase = c.option == "AUTOERASE";
-    plat::copyToField(j->rec.szImageFile, "/tmp/image.iso");
     const std::size_t before = ports.started.size();
     engine->jobQueued(*j);
     answer(kRobot, "Reserve", "OK");
@@ -299,8 +237,7 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
     EXPECT_GT(ports.started.size(), before);
     // Clear the stage for the next case: a fresh engine has idle writers.
     queues.removeJob(*queues.findJobBySerial(serial));
-    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
-    engine->minimumWait = std::chrono::milliseconds(0);
+    renewEngine();
     robot->bRobotReserved = false;
     robot->bJobProcessing = false;
     ports.started.clear();
@@ -338,14 +275,24 @@ TEST_F(EngineTest, RobotFailuresFollowTheirPaths) {
   answer("F:", "load", "Error", "No disc");
   EXPECT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
   EXPECT_TRUE(ports.userLogHas("There is no disc to load to F:"));
-  // A failed unload takes the disc's count back; the job waits as Pending.
+  // A failed unload: the burned disc stays a copy and waits in the writer;
+  // the job waits as Pending, and "Process" sends the unload again.
   burnDisc('E');
   EXPECT_EQ(job()->rec.nDoneDiscs, 1);
   answer("E:", "unload", "Error", "Tray Locked");
-  EXPECT_EQ(job()->rec.nDoneDiscs, 0);
-  EXPECT_EQ(stateFileDone(), 0);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+  EXPECT_EQ(stateFileDone(), 1);
   EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterUnloadWaits);
   EXPECT_TRUE(ports.userLogHas("Failed to unload disc from [E:]"));
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:") << "no release with a disc in the robot";
+  const std::size_t before = ports.robotCommands().size();
+  queues.setStatus(*job(), JobStatus::Waiting);  // "Process"
+  engine->ProcessNextJob(kRobot);
+  EXPECT_EQ(ports.robotCommands().at(before), "unload E:");
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterUnloadSent);
+  answer("E:", "unload", "OK");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
 }
 
 TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
@@ -360,11 +307,23 @@ TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
   settleFor(100);
   EXPECT_EQ(loads(), 1);  // no retry while it is off
   engine->setAutoCheckDisc(true);
-  ASSERT_TRUE(settle([&] { return loads() == 2; }));
+  // The released robot is taken again before the load.
+  const std::string reserveAgain = "Reserve " + kRobot;
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == reserveAgain; }));
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
-  // Still empty: it keeps trying, and tells the listeners.
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 2);
+  // Still empty: it keeps trying, and tells the listeners. A retry while the
+  // release travels waits for its answer: no load goes to a robot that is
+  // being released.
   answer("E:", "load", "Error", "No disc");
-  ASSERT_TRUE(settle([&] { return loads() == 3; }));
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  settleFor(100);
+  EXPECT_EQ(loads(), 2);
+  answer(kRobot, "Release", "OK");
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == reserveAgain; }));
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 3);
   ASSERT_TRUE(settle([&] { return !ports.sent.empty(); }));
   EXPECT_EQ(plat::senderText(ports.sent.front()), "Kestrin");
   EXPECT_EQ(plat::resultText(ports.sent.front()), "No disc");
@@ -388,22 +347,6 @@ TEST_F(EngineTest, WaitsEndByTheirTimeOuts) {
   for (int i = 0; i < 8; ++i) engine->tmrSystemTimeoutCheckTimer();
   EXPECT_EQ(job()->rec.status(), JobStatus::Aborted);
   EXPECT_EQ(ports.robotCommands().back(), "reject E:");
-}
-
-TEST_F(EngineTest, AMissingBurnerEndsTheJobInsteadOfRejectingEveryDisc) {
-  ports.missingTool = Tool::Trimbel;
-  addJob(5);
-  reserve();
-  answer("E:", "load", "OK", " ");
-  engine->OnDiscReady('E', true);
-  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
-  engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
-  ASSERT_TRUE(settle([&] { return job()->rec.status() == JobStatus::Aborted; }));
-  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
-  answer("E:", "reject", "OK");
-  answer("F:", "load", "OK", " ");  // the other writer's disc goes out too
-  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
-  EXPECT_EQ(loads(), 2);
 }
 
 TEST(RecordPumpTest, HandsMessagesOverInOrderOneAtATime) {
@@ -463,4 +406,97 @@ TEST_F(EngineTest, ARobotOnlineResumesOnlyJobsHeldByItsAbsence) {
   held->rec.setStatus(JobStatus::Pending);  // held again by a failed command
   engine->robotOnline(kRobot);
   EXPECT_EQ(held->rec.status(), JobStatus::Pending);
+}
+
+// "Cancel" on a Waiting job holds it until "Process": its state file says
+// so, and neither a robot coming online nor a restart starts it again.
+TEST_F(EngineTest, ACanceledWaitingJobStaysHeldAcrossARestart) {
+  Job* j = addJob(2);
+  ASSERT_TRUE(engine->CancelJob(*j));
+  EXPECT_EQ(j->rec.status(), JobStatus::Pending);
+  const auto saved = JobStateFile::read(j->stateFile);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status(), JobStatus::Pending);
+  EXPECT_EQ(saved->nHeldBy, JobRecord::kHeldByUser);
+  engine->robotOnline(kRobot);
+  EXPECT_EQ(j->rec.status(), JobStatus::Pending);
+  EXPECT_TRUE(ports.robotCommands().empty());
+
+  // The next run of the program loads it held, and "Process" ends the hold.
+  QueueData next;
+  RobotQueue* again = next.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
+  ASSERT_EQ(again->JobList.size(), 1u);
+  Job& loaded = *again->JobList.front();
+  EXPECT_EQ(loaded.rec.status(), JobStatus::Pending);
+  EXPECT_FALSE(loaded.resumeWhenOnline);
+  next.setStatus(loaded, JobStatus::Waiting);
+  EXPECT_EQ(loaded.rec.nHeldBy, JobRecord::kHeldByEngine);
+}
+
+// "Cancel" on a running job: no further load, a disc no burner has started
+// on leaves unburned by the reject place, the disc being burned finishes as
+// a copy, and once the robot is empty the job is in the history and the next
+// job starts.
+TEST_F(EngineTest, ACanceledRunningJobEmptiesTheRobotThenTheNextJobStarts) {
+  addJob(5, "Burn Data", "DVD", "Canceled");
+  const std::uint64_t canceled = serial;
+  addJob(1, "Burn Data", "DVD", "Next");
+  const std::uint64_t next = serial;
+  serial = canceled;
+  reserve();
+  ASSERT_EQ(loads(), 2);
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  answer("F:", "load", "OK", " ");  // F's disc waits for its detection
+
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Canceling);
+  EXPECT_EQ(JobStateFile::read(job()->stateFile)->status(), JobStatus::Canceling);
+  EXPECT_FALSE(engine->CancelJob(*job()));
+
+  engine->OnDiscReady('F', true);
+  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
+  answer("F:", "reject", "OK");
+  EXPECT_EQ(loads(), 2) << "a canceled job took a further disc";
+  EXPECT_EQ(ports.count(Tool::Testrel), 1) << "the canceled job's disc was checked";
+
+  engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "OK", "100"));
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:");
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  const Job& ended = *queues.history()->JobList.front();
+  EXPECT_EQ(ended.rec.status(), JobStatus::Finished);
+  EXPECT_EQ(ended.rec.nDoneDiscs, 1);
+  EXPECT_EQ(queues.findJobBySerial(next)->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(ports.robotCommands().back(), "load E:");
+}
+
+// A job canceled while nothing of it is in the robot ends at once; a job
+// out of discs goes on with "Continue", the robot reserved again first.
+TEST_F(EngineTest, CancelWithAnEmptyRobotEndsAtOnceAndContinueReservesAgain) {
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  addJob(2, "Burn Data", "DVD", "Empty bin");
+  reserve();
+  answer("E:", "load", "Error", "No disc");
+  ASSERT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
+  answer(kRobot, "Release", "OK");
+  EXPECT_FALSE(robot->bRobotReserved);
+
+  ASSERT_TRUE(engine->ContinueJob(*job()));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 1) << "a load was sent before the robot was reserved again";
+  EXPECT_EQ(ports.robotCommands().back(), "Reserve " + kRobot);
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 2);
+  answer("E:", "load", "Error", "No disc");
+  answer(kRobot, "Release", "OK");
+
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  EXPECT_EQ(queues.findJobBySerial(serial), nullptr);
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
 }

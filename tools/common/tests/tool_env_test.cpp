@@ -33,4 +33,10 @@ TEST(LibraryLog, NumberedLogSkipsTodaysFilesAndReplacesStaleOnes) {
   EXPECT_EQ(slurp(second).find("1999"), std::string::npos);
   const auto tool = tools::startToolLibraryLog(folder, "sbTestrel", true);
   EXPECT_EQ(tool.filename().string().rfind("sbTestrel_", 0), 0u);
+  // A second run in the same second gets a log of its own.
+  const auto again = tools::startToolLibraryLog(folder, "sbTestrel", true);
+  EXPECT_NE(again, tool);
+  for (const auto& log : {tool, again}) {
+    EXPECT_EQ(slurp(log).size(), std::string("2000-01-01 00:00:00\n").size()) << log;
+  }
 }

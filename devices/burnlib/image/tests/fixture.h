@@ -62,6 +62,19 @@ inline void makeFixtureTree(const fs::path& root) {
   writeFile(root / "README", "upper\n");
 }
 
+// A Joliet image of the files in `src`, with the volume label `label`.
+inline std::unique_ptr<burn::image::Image> jolietImage(const fs::path& src, std::u16string label) {
+  burn::image::Tree tree;
+  EXPECT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
+  burn::image::VolumeInfo volume;
+  volume.label = std::move(label);
+  burn::image::ImageOptions options;
+  options.joliet = true;
+  std::unique_ptr<burn::image::Image> image;
+  EXPECT_TRUE(burn::image::Image::create(tree, volume, options, &image).ok());
+  return image;
+}
+
 // Relative path (UTF-8) -> contents, "/" for a folder.
 using Listing = std::map<std::string, std::string>;
 
@@ -73,6 +86,18 @@ inline Listing listFolder(const fs::path& root) {
     out[rel] = it->is_directory() ? "/" : readAll(it->path());
   }
   return out;
+}
+
+// What xorriso extracts from an image (or a pseudo-drive's file) into the
+// folder `into`, read with an explicit UTF-8 character set whatever the
+// machine's locale.
+inline Listing xorrisoListing(const fs::path& image, const fs::path& into) {
+  fs::create_directories(into);
+  const auto run = testenv::run(
+      "/usr/bin/env", {"LC_ALL=C.UTF-8", "/usr/bin/xorriso", "-local_charset", "UTF-8", "-osirrox",
+                       "on", "-indev", image.string(), "-extract", "/", into.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return listFolder(into);
 }
 
 enum class Names { Iso, Joliet, Udf };

@@ -275,6 +275,7 @@ TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
     Result r = writeImageFile(*image, target);
     EXPECT_FALSE(r.ok()) << c.what;
     EXPECT_NE(r.message().find("victim.bin"), std::string::npos) << r.message();
+    EXPECT_EQ(r.source(), (src / "victim.bin").string()) << c.what;
     // The target keeps what it held; no partial image is left beside it.
     EXPECT_EQ(readAll(target), "previous image") << c.what;
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),

@@ -1,0 +1,89 @@
+// What a job can stand: the checks made before any disc moves (a job that
+// cannot succeed ends Aborted without loading a disc), and the failed discs
+// in a row that leave a writer out of the job or end the job.
+#include <algorithm>
+
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+#include "queue/model/job_reader.h"
+#include "suite/jobfile.h"
+
+namespace kestrin {
+
+namespace {
+
+// The burner a job type runs on its discs, if any.
+std::optional<Tool> burnerOf(const std::string& type) {
+  if (type == "Burn Data") return Tool::Trimbel;
+  if (type == "Burn Image" || type == "Copy Disc") return Tool::Corvath;
+  if (type == "Burn Audio" || type == "Copy Audio CD") return Tool::Sundral;
+  if (type == "Burn Video") return Tool::Lumerra;
+  return std::nullopt;
+}
+
+bool hasDataLines(const std::filesystem::path& jobFile) {
+  const auto lines = jobfile::load(jobFile);
+  return lines && std::any_of(lines->begin(), lines->end(),
+                              [](const jobfile::Line& line) { return line.key == "DATA"; });
+}
+
+}  // namespace
+
+std::string JobEngine::whyJobCannotRun(const Job& job) const {
+  const JobRecord& rec = job.rec;
+  const std::string type = rec.szJobType;
+  if (!isKnownJobType(type)) return plat::format("unknown job type [%s]", type.c_str());
+  const RobotQueue* robot = robotOf(job);
+  const std::string style = robot ? robot->szStyle : std::string();
+  if (style != "Writer only" && style != "Writer-Printer")
+    return plat::format("no disc cycle for a robot of the style [%s]", style.c_str());
+  std::vector<const WriterCycle*> writers;
+  for (const WriterCycle& w : writers_)
+    if (w.online() && job.robotId == w.slot().szAutoloaderKey) writers.push_back(&w);
+  if (writers.empty()) return "the robot has no writer online";
+  if (rec.bBD && std::none_of(writers.begin(), writers.end(),
+                              [](const WriterCycle* w) { return w->slot().bBluRay; }))
+    return plat::format("no writer of the robot takes %s discs", rec.szDiscType);
+  for (const Tool tool : {Tool::Testrel, burnerOf(type).value_or(Tool::Testrel)})
+    if (!ports_.toolInstalled(tool)) return plat::format("%s is not installed", toolName(tool));
+  if (type == "Burn Data" && !hasDataLines(rec.szJobFile))
+    return "the job names no files to burn (no DATA lines)";
+  if (type == "Burn Image" || type == "Copy Disc") {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(rec.szImageFile, ec))
+      return plat::format("the image file [%s] cannot be found", rec.szImageFile);
+  }
+  return {};
+}
+
+void JobEngine::discFailed(WriterCycle& writer, Job& job) {
+  if (job.rec.status() == JobStatus::Aborted) return;
+  ++job.failuresInRow;
+  if (writer.addFailure() >= kFailuresInRow) {
+    // The failures are the writer's: it is left out, and the job goes on
+    // with its other writers.
+    job.writersLeftOut |= 1u << (writer.letter() - 'A');
+    job.failuresInRow = 0;
+    const std::string line = plat::format(
+        "[%s] Writer %s is left out of job %s after %d failed discs in a row",
+        ports_.caption().c_str(), writer.drive().c_str(), job.rec.szJobTitle, kFailuresInRow);
+    ports_.userLog(line);
+    ports_.diagLog(line);
+    const bool anyLeft = std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
+      return w.online() && job.robotId == w.slot().szAutoloaderKey &&
+             !(job.writersLeftOut & (1u << (w.letter() - 'A')));
+    });
+    if (!anyLeft)
+      abortJob(job, plat::format("every writer failed %d discs in a row", kFailuresInRow));
+    return;
+  }
+  if (job.failuresInRow >= kFailuresInRow)
+    abortJob(job, plat::format("%d failed discs in a row", kFailuresInRow));
+}
+
+void JobEngine::discSucceeded(WriterCycle& writer, Job& job) {
+  job.failuresInRow = 0;
+  writer.clearFailures();
+}
+
+}  // namespace kestrin

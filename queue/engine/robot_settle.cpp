@@ -1,0 +1,186 @@
+// A robot after each change, and what no answer wakes: discs that wait to
+// leave go again, ended jobs leave, the running job takes what it can, the
+// next job starts, or the robot is released once nothing of it is in the
+// robot or on its way. A robot held by another program, or lost with the
+// robots manager, is taken again on a timer while it has work.
+#include <algorithm>
+
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+#include "queue/engine/job_engine.h"
+
+namespace kestrin {
+
+bool JobEngine::robotBusy(const std::string& robotId) const {
+  return std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
+    return w.state() != kWriterIdle && robotId == w.slot().szAutoloaderKey;
+  });
+}
+
+Job* JobEngine::runningJob(const RobotQueue& robot) const {
+  for (const auto& job : robot.JobList) {
+    const JobStatus s = job->rec.status();
+    if (s == JobStatus::Processing || s == JobStatus::OutOfDiscs || s == JobStatus::Canceling)
+      return job.get();
+  }
+  return nullptr;
+}
+
+void JobEngine::settleRobot(const std::string& robotId) {
+  RobotQueue* robot = queues_.robot(robotId);
+  if (!robot || robot->isHistory()) return;
+  if (robotTaken(*robot)) {
+    for (WriterCycle& writer : writers_) {
+      if (!writer.discWaitsToLeave() || robotId != writer.slot().szAutoloaderKey) continue;
+      const Job* job = writer.job();
+      const bool jobRuns = job && runningJob(*robot) == job;
+      if (writer.leavesByItself() || jobRuns || !job) writer.sendOutAgain();
+    }
+  }
+  // Aborted jobs go to the history once nothing of them is in the robot.
+  for (std::size_t i = robot->JobList.size(); i-- > 0;) {
+    Job& job = *robot->JobList[i];
+    if (job.rec.status() == JobStatus::Aborted && !writersBusy(job)) {
+      unbindJob(job);
+      MoveJobToHistory(job);
+    }
+  }
+  Job* running = runningJob(*robot);
+  if (running && running->rec.status() == JobStatus::OutOfDiscs) {
+    // An empty input bin: the robot is released once it holds nothing.
+    if (robotTaken(*robot) && !robotBusy(robotId) && robot->nDiscsInRobot < 1)
+      ReserveAutoloader(robotId, false);
+    return;
+  }
+  if (!running && !robot->firstJob(JobStatus::Waiting) &&
+      (!robotTaken(*robot) || robotBusy(robotId))) {
+    // Nothing to start, and the robot is not to be released yet.
+    return;
+  }
+  ProcessNextJob(robotId);
+}
+
+bool JobEngine::robotNeedsTaking(const RobotQueue& robot) const {
+  if (robot.firstJob(JobStatus::Waiting)) return true;
+  if (const Job* running = runningJob(robot);
+      running && running->rec.status() != JobStatus::OutOfDiscs)
+    return true;
+  return std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
+    return w.discWaitsToLeave() && w.leavesByItself() &&
+           robot.szAutoloaderKey == w.slot().szAutoloaderKey;
+  });
+}
+
+bool JobEngine::robotNeedsWakeUp(const RobotQueue& robot) const {
+  const std::string& id = robot.szAutoloaderKey;
+  const Job* running = runningJob(robot);
+  for (const WriterCycle& w : writers_) {
+    if (id != w.slot().szAutoloaderKey) continue;
+    if (w.discWaitsToLeave() && (w.leavesByItself() || (running && w.worksFor(*running))))
+      return true;
+  }
+  if (!running) {
+    // A job to start, or a robot to release.
+    return robot.firstJob(JobStatus::Waiting) || (!robotBusy(id) && robot.nDiscsInRobot < 1);
+  }
+  if (running->rec.status() != JobStatus::Processing || robot.bOutputFull) return false;
+  const int n = running->rec.nDoneDiscs + discsUnderWay(*running);
+  if (n >= running->rec.nCopies) return !writersBusy(*running);  // to be ended
+  return std::any_of(writers_.begin(), writers_.end(),
+                     [&](const WriterCycle& w) { return writerFree(w, *running); });
+}
+
+void JobEngine::robotTakenAway(const std::string& robotId) {
+  RobotQueue* robot = queues_.robot(robotId);
+  if (!robot) return;
+  robot->bRobotReserved = false;
+  if (robot->bOccupiedShown) return;
+  robot->bOccupiedShown = true;
+  ports_.userLog(plat::format(
+      "[%s] Autoloader %s is held by another program; it is taken again once it is free",
+      ports_.caption().c_str(), robot->szCallName.c_str()));
+}
+
+void JobEngine::tmrRetryRobotsTimer() {
+  tmrRetryRobots.stop();
+  checkRobotsManager();
+  for (const auto& entry : queues_.robots()) {
+    RobotQueue& robot = *entry;
+    if (robot.isHistory()) continue;
+    const std::string id = robot.szAutoloaderKey;
+    if (!robotTaken(robot)) {
+      if (robot.online() && robotNeedsTaking(robot)) takeRobot(id);
+    } else if (robotNeedsWakeUp(robot)) {
+      settleRobot(id);
+    }
+  }
+  tmrRetryRobots.start();
+}
+
+// Gone on two ticks in a row while a command was on its way long enough for
+// a robots manager that just starts to be there.
+void JobEngine::checkRobotsManager() {
+  const auto now = WriterCycle::Clock::now();
+  const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
+  const bool reservationWaits =
+      (!reserving_.empty() || !releasing_.empty()) && now - reservationSent_ >= settled;
+  const bool waiting =
+      reservationWaits || std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
+        return w.awaitsAnswer() && now - w.commandSent() >= settled;
+      });
+  if (!waiting || ports_.robotsManagerRunning()) {
+    managerMissing_ = 0;
+    return;
+  }
+  if (++managerMissing_ >= 2) robotsManagerLost();
+}
+
+void JobEngine::robotsManagerLost() {
+  managerMissing_ = 0;
+  const std::string line = plat::format(
+      "[%s] The robots manager has ended: where each disc is, is asked of its drive, and the "
+      "robots are taken again",
+      ports_.caption().c_str());
+  ports_.userLog(line);
+  ports_.diagLog(line);
+  reserving_.clear();
+  releasing_.clear();
+  for (const auto& robot : queues_.robots()) robot->bRobotReserved = false;
+  for (WriterCycle& writer : writers_)
+    if (writer.awaitsAnswer()) writer.answerLost();
+}
+
+void JobEngine::outputFull(const std::string& robotId, const std::string& drive) {
+  RobotQueue* robot = queues_.robot(robotId);
+  if (!robot || robot->bOutputFull) return;
+  robot->bOutputFull = true;
+  emit queues_.robotChanged(robot);
+  const std::string line = plat::format(
+      "[%s] The output bin of %s is full: the disc in %s waits until the bin is emptied",
+      ports_.caption().c_str(), robot->szCallName.c_str(), drive.c_str());
+  ports_.userLog(line);
+  ports_.diagLog(line);
+}
+
+void JobEngine::outputHasRoom(const std::string& robotId) {
+  RobotQueue* robot = queues_.robot(robotId);
+  if (!robot || !robot->bOutputFull) return;
+  robot->bOutputFull = false;
+  emit queues_.robotChanged(robot);
+  ports_.userLog(plat::format("[%s] The output bin of %s has room again; the job goes on",
+                              ports_.caption().c_str(), robot->szCallName.c_str()));
+}
+
+void JobEngine::moveEndedJobsToHistory() {
+  for (const auto& entry : queues_.robots()) {
+    RobotQueue& robot = *entry;
+    if (robot.isHistory()) continue;
+    for (std::size_t i = robot.JobList.size(); i-- > 0;) {
+      Job& job = *robot.JobList[i];
+      const JobStatus s = job.rec.status();
+      if (s == JobStatus::Aborted || s == JobStatus::Finished) MoveJobToHistory(job);
+    }
+  }
+}
+
+}  // namespace kestrin

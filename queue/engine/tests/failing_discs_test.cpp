@@ -1,0 +1,124 @@
+// Discs that fail, against fake peers: a job whose discs always fail stops
+// after three and costs no fourth, a writer that keeps failing is left out
+// while the other finishes the job, and a worker tool that ends without its
+// final record costs only its disc.
+#include "queue/engine/tests/engine_fixture.h"
+
+using namespace kestrin;
+using namespace enginetest;
+
+namespace {
+
+class FailingDiscs : public EngineTest {
+ protected:
+  // The disc in `letter` is loaded, seen and checked with `discType`.
+  void checkDisc(char letter, const std::string& discType) {
+    const std::string drive = std::string(1, letter) + ":";
+    answer(drive, "load", "OK", " ");
+    engine->OnDiscReady(letter, true);
+    const int testrels = ports.count(Tool::Testrel);
+    ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) > testrels; }));
+    engine->TestrelNotify(rec("Testrel", drive, "", discType, "Blank\n4489.00 MB"));
+  }
+  int rejects() const {
+    int n = 0;
+    for (const auto& c : ports.robotCommands()) n += c.rfind("reject ", 0) == 0;
+    return n;
+  }
+};
+
+TEST_F(FailingDiscs, AJobWhoseDiscsAlwaysFailCostsThreeDiscsAndTheNextJobRuns) {
+  addJob(40, "Burn Data", "CD", "Always fails");  // CD job, DVD-R discs in the bin
+  const std::uint64_t failing = serial;
+  addJob(1, "Burn Data", "DVD", "Next");
+  const std::uint64_t next = serial;
+  serial = failing;
+  reserve();
+  for (char letter : {'E', 'F', 'E'}) {
+    checkDisc(letter, "DVD-R");
+    EXPECT_EQ(ports.robotCommands().back(), std::string("reject ") + letter + ":");
+    answer(std::string(1, letter) + ":", "reject", "OK");
+  }
+  EXPECT_EQ(rejects(), 3);
+  EXPECT_TRUE(ports.userLogHas("3 failed discs in a row"));
+  ASSERT_FALSE(queues.history()->JobList.empty());
+  EXPECT_EQ(queues.history()->JobList.front()->rec.szJobTitle, std::string("Always fails"));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+  // Three loads for the failing job, then the next job's one.
+  EXPECT_EQ(loads(), 4);
+  EXPECT_EQ(queues.findJobBySerial(next)->rec.status(), JobStatus::Processing);
+}
+
+TEST_F(FailingDiscs, AWriterThatKeepsFailingIsLeftOutAndTheOtherFinishesTheJob) {
+  addJob(3);
+  reserve();
+  // F's disc is under its check while E's discs are never reported.
+  answer("F:", "load", "OK", " ");
+  engine->OnDiscReady('F', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  const auto silentE = [&] {
+    answer("E:", "load", "OK", " ");
+    for (int i = 0; i < 6; ++i) engine->tmrDiscReadyTimeoutTimer();
+    ASSERT_EQ(ports.robotCommands().back(), "reject E:");
+    answer("E:", "reject", "OK");
+  };
+  silentE();
+  silentE();
+  // Two failures in a row with F's disc under way: no further disc yet.
+  EXPECT_EQ(loads(), 3);
+  engine->TestrelNotify(rec("Testrel", "F:", "", "DVD-R", "Blank\n4489.00 MB"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  engine->HandleBurnerReply(rec("Trimbor", "F:", "Burning", "OK", "100"));
+  answer("F:", "unload", "OK");  // a good disc: E may try again
+  silentE();
+  EXPECT_TRUE(ports.userLogHas("Writer E: is left out of job Job"));
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 3);
+  int loadsOfE = 0;
+  for (const auto& c : ports.robotCommands()) loadsOfE += c == "load E:";
+  EXPECT_EQ(loadsOfE, 3);
+}
+
+// A burner killed mid-burn: the disc is rejected at once and the job goes
+// on with its next disc; a tool that ends after its final record changes
+// nothing.
+TEST_F(FailingDiscs, AWorkerToolThatDiesCostsItsDiscAndTheJobGoesOn) {
+  addJob(2);
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  checkDisc('E', "DVD-R");
+  ports.endLastWorker();  // Testrel answered, then ended: nothing more
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "Start"));
+  ports.endLastWorker();  // killed before its final record
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == "reject E:"; }));
+  EXPECT_TRUE(ports.userLogHas("Trimbel on E: ended without a result"));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  answer("E:", "reject", "OK");
+  EXPECT_EQ(ports.robotCommands().back(), "load E:");
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+}
+
+// The watchdog that gives up on a silent tool stops it.
+TEST_F(FailingDiscs, AToolTheWatchdogGivesUpOnIsStopped) {
+  addJob(1);
+  reserve();
+  checkDisc('E', "DVD-R");
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  for (int i = 0; i < 8; ++i) engine->tmrSystemTimeoutCheckTimer();
+  EXPECT_EQ(ports.stopped, std::vector<int>{static_cast<int>(ports.workerEnds.size())});
+  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+}
+
+}  // namespace

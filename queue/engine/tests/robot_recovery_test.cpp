@@ -1,0 +1,172 @@
+// A robot that fails the engine, against fake peers: a robots manager that
+// ends with commands on their way (its discs found by asking the drives, no
+// copy counted twice or given back), a robot another program holds, a
+// release on its way when a job arrives, a robot released only once nothing
+// is in it or on its way, a held job that its robot's return resumes, a
+// removed writer, and a full output bin.
+#include "queue/engine/tests/engine_fixture.h"
+
+using namespace kestrin;
+using namespace enginetest;
+
+namespace {
+
+class RobotRecovery : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    robot->picture = 1;  // online
+  }
+  bool sent(const std::string& command, std::size_t from = 0) const {
+    const auto list = ports.robotCommands();
+    return std::find(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())),
+                     list.end(), command) != list.end();
+  }
+};
+
+TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn) {
+  struct Case {
+    const char* name;
+    bool discStillInWriter;
+  };
+  for (const Case& c : {Case{"unload done", false}, Case{"unload not done", true}}) {
+    SCOPED_TRACE(c.name);
+    addJob(3, "Burn Data", "DVD", c.name);
+    reserve();
+    burnDisc('E');  // E's unload is on its way; F's load too
+    ASSERT_EQ(job()->rec.nDoneDiscs, 1);
+    ports.managerRuns = false;
+    ports.discIn['E' - 'A'] = c.discStillInWriter;
+    ports.discIn['F' - 'A'] = true;  // F's load got there
+    settleFor(150);                  // the commands have waited long enough
+    const std::size_t before = ports.robotCommands().size();
+    engine->tmrRetryRobotsTimer();
+    engine->tmrRetryRobotsTimer();
+    EXPECT_TRUE(ports.userLogHas("The robots manager has ended"));
+    EXPECT_FALSE(robot->bRobotReserved);
+    EXPECT_EQ(job()->rec.nDoneDiscs, 1) << "the copy was given back";
+    EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterLoaded);
+    // A robots manager runs again: the robot is reserved again, and an
+    // unload that did not happen goes again.
+    ports.managerRuns = true;
+    engine->tmrRetryRobotsTimer();
+    ASSERT_TRUE(sent("Reserve " + kRobot, before));
+    answer(kRobot, "Reserve", "OK");
+    EXPECT_EQ(sent("unload E:", before), c.discStillInWriter);
+    if (c.discStillInWriter) answer("E:", "unload", "OK");
+    EXPECT_EQ(job()->rec.nDoneDiscs, 1) << "the copy was counted twice";
+    EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterLoadSent);  // the next disc
+    queues.removeJob(*job());
+    ports.discIn = {};
+    renewEngine();
+    robot->bRobotReserved = false;
+    robot->nDiscsInRobot = 0;
+  }
+}
+
+TEST_F(RobotRecovery, ARobotAnotherProgramHoldsIsTakenAgainOnceItIsFree) {
+  addJob(1);
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  answer("E:", "load", "Error", "Occupied");
+  EXPECT_FALSE(robot->bRobotReserved);
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::size_t before = ports.robotCommands().size();
+    engine->tmrRetryRobotsTimer();
+    ASSERT_TRUE(sent("Reserve " + kRobot, before));
+    answer(kRobot, "Reserve", "Error", "Occupied");
+  }
+  int lines = 0;
+  for (const auto& line : ports.user) lines += line.find("occupied") != std::string::npos;
+  EXPECT_EQ(lines, 0) << "every refused try was logged";
+  EXPECT_TRUE(ports.userLogHas("is held by another program"));
+  engine->tmrRetryRobotsTimer();
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(loads(), 2);
+}
+
+TEST_F(RobotRecovery, AJobThatArrivesWhileTheReleaseTravelsStarts) {
+  addJob(1, "Burn Data", "DVD", "First");
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  Job* second = addJob(1, "Burn Data", "DVD", "Second");
+  engine->jobQueued(*second);
+  EXPECT_EQ(loads(), 1) << "a load went to a robot being released";
+  answer(kRobot, "Release", "OK");
+  EXPECT_EQ(ports.robotCommands().back(), "Reserve " + kRobot);
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 2);
+}
+
+// A failed load holds the job; the robot is released only once the other
+// load has been answered, and the robot's return resumes the held job.
+TEST_F(RobotRecovery, AFailedLoadReleasesTheRobotOnlyWhenNothingTravelsAndItsReturnResumes) {
+  addJob(2);
+  reserve();
+  answer("E:", "load", "Error", "Unknown");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  EXPECT_FALSE(sent("Release " + kRobot)) << "released while F's load travels";
+  answer("F:", "load", "Error", "Unknown");
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  answer(kRobot, "Release", "OK");
+  EXPECT_TRUE(ports.userLogHas("goes on with Process"));
+  // The robot went away and came back: the held job goes on.
+  engine->robotOnline(kRobot);
+  EXPECT_EQ(job()->rec.status(), JobStatus::Waiting);
+  EXPECT_EQ(ports.robotCommands().back(), "Reserve " + kRobot);
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+}
+
+// A writer that is no longer present gets no load; one that holds another
+// job's disc is not bound to the next job.
+TEST_F(RobotRecovery, AJobBindsOnlyWritersThatArePresentAndFree) {
+  writers['E' - 'A'].bPresent = false;  // removed since the robot was listed
+  addJob(3);
+  reserve();
+  EXPECT_EQ(ports.robotCommands(), (std::vector<std::string>{"Reserve " + kRobot, "load F:"}));
+  for (int i = 0; i < frame::kDriveLetters; ++i) {
+    if (i == 'F' - 'A') continue;
+    EXPECT_EQ(engine->writerJob(i), nullptr);
+  }
+}
+
+TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
+  addJob(4);
+  reserve();
+  burnDisc('E');
+  answer("E:", "unload", "Error", "Output full");
+  EXPECT_TRUE(robot->bOutputFull);
+  EXPECT_TRUE(ports.userLogHas("The output bin of Robot One is full"));
+  EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterUnloadWaits);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+  burnDisc('F');
+  answer("F:", "unload", "Error", "Output full");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 2);
+  // The bin is still full: each try sends the unloads again, no new load.
+  const std::size_t before = ports.robotCommands().size();
+  engine->tmrRetryRobotsTimer();
+
+  EXPECT_TRUE(sent("unload E:", before));
+  EXPECT_TRUE(sent("unload F:", before));
+  answer("E:", "unload", "Error", "Output full");
+  answer("F:", "unload", "Error", "Output full");
+  EXPECT_EQ(loads(), 2);
+  // Emptied: the discs go out and the job goes on.
+  engine->tmrRetryRobotsTimer();
+  answer("E:", "unload", "OK");
+  EXPECT_FALSE(robot->bOutputFull);
+  answer("F:", "unload", "OK");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 2);
+  EXPECT_EQ(loads(), 4);
+}
+
+}  // namespace
