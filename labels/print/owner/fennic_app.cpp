@@ -32,6 +32,8 @@ FennicApp::FennicApp(const suite::AppInfo& app, TypeQuery typeQuery, QObject* pa
   makeOneShot(tmrMessage, 5);
   makeOneShot(tmrGetAutoloaderList, 5);
   makeOneShot(tmrShowStep, 5);
+  makeOneShot(tmrAutoloadersChange, 5);
+  makeOneShot(tmrAutoloaderOffline, 5);
   wire();
 }
 
@@ -48,16 +50,23 @@ void FennicApp::wire() {
   connect(&tmrMessage, &QTimer::timeout, this, &FennicApp::tmrMessageTimer);
   connect(&tmrGetAutoloaderList, &QTimer::timeout, this, &FennicApp::tmrGetAutoloaderListTimer);
   connect(&tmrShowStep, &QTimer::timeout, this, &FennicApp::ShowStep);
+  connect(&tmrAutoloadersChange, &QTimer::timeout, this, &FennicApp::CheckAutoloader);
+  connect(&tmrAutoloaderOffline, &QTimer::timeout, this, &FennicApp::tmrAutoloaderOfflineTimer);
 
   // What the frame tells.
   connect(&frame_.router, &frame::MessageRouter::messageQueued, &tmrMessage,
           qOverload<>(&QTimer::start));
+  // A label file from the designer starts no timer of the frame's: the
+  // owner looks at its queue as soon as one arrives.
+  connect(&frame_.router, &frame::MessageRouter::messageArriving, this, [this](quint32 kind) {
+    if (kind == plat::COPYDATA_LABEL_FILE) tmrMessage.start();
+  });
   connect(&frame_.router, &frame::MessageRouter::labelFileMissing, this,
           &FennicApp::labelFileMissing);
-  connect(&frame_.autoloaders, &frame::AutoloaderList::autoloadersChanged, this,
-          &FennicApp::CheckAutoloader);
-  connect(&frame_.autoloaders, &frame::AutoloaderList::selectedAutoloaderOffline, this,
-          &FennicApp::tmrAutoloaderOfflineTimer);
+  connect(&frame_.autoloaders, &frame::AutoloaderList::autoloadersChanged, &tmrAutoloadersChange,
+          qOverload<>(&QTimer::start));
+  connect(&frame_.autoloaders, &frame::AutoloaderList::selectedAutoloaderOffline,
+          &tmrAutoloaderOffline, qOverload<>(&QTimer::start));
   connect(&frame_.trayWatch, &frame::TrayWatch::trayOpened, this,
           &FennicApp::tmrOpenTrayReportTimer);
   connect(&frame_, &frame::Frame::discReady, this,

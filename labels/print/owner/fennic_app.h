@@ -173,6 +173,8 @@ class FennicApp : public QObject, private frame::FrameQueries {
   QTimer tmrMessage;            // 5 ms: queued records are handled
   QTimer tmrGetAutoloaderList;  // 5 ms: a new scan after a "Check" answer
   QTimer tmrShowStep;           // 5 ms: the reservation was answered OK
+  QTimer tmrAutoloadersChange;  // 5 ms: the robot list was rebuilt
+  QTimer tmrAutoloaderOffline;  // 5 ms: the chosen robot went offline
 };
 
 }  // namespace fennic

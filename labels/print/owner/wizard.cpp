@@ -48,7 +48,6 @@ void FennicApp::btnBackClick() {
 
 void FennicApp::btnAnotherCoverClick() {
   nStep = 1;
-  ShowStep();
   btnNextClick();
 }
 

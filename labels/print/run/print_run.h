@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ class PrintRun : public QObject {
   int m_nDoneDiscNumber = 0;
   int m_nDiscsInAutoloader = 0;
   int nCurrentCover = -1;
+
+  // The least a robot answer is waited for, whatever the time scale: the
+  // robots manager's start is never faster than the machine.
+  std::chrono::milliseconds answerGrace{15000};
 
   QTimer tmrUnloadDisc;        // 5 ms, one shot
   QTimer tmrDiscReadyTimeout;  // 10 s while the run lasts (printer type 1)

@@ -202,7 +202,7 @@ void PrintRun::sendMove(int id, const std::string& verb, int status, const char*
   }
   if (line) ports_.userLog(plat::format(line, slot.szDeviceName.c_str()));
   slot.awaitedAnswer = verb;
-  slot.answerDeadline = now + plat::scaled(kRobotAnswerLimitMs);
+  slot.answerDeadline = now + std::max(plat::scaled(kRobotAnswerLimitMs), answerGrace);
   if (!ports_.robotCommand(verb, slot.szDeviceName)) robotAnswerLost(id);
 }
 

@@ -154,6 +154,7 @@ class RunTest : public ::testing::Test {
   void start(const std::vector<std::string>& printers, int type, const std::vector<Cover>& covers,
              const std::vector<std::string>& writers = {}, bool writerOnly = false) {
     run = std::make_unique<PrintRun>(ports);
+    run->answerGrace = 0ms;
     run->setTempFolder(folder, "Fennic1");
     run->setCaption("OrvanePro3:Fennic1");
     run->setAutoloader("20240101000001");
