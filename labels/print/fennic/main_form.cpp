@@ -77,11 +77,18 @@ void TfrmMain::buildWindow() {
   ShowStep(1);
 }
 
-QGroupBox* TfrmMain::stepGroup(const std::string& caption, QVBoxLayout*& inner) {
-  auto* group = new QGroupBox(qs(caption));
+// A step's page: its group box, 16 pixels in from the window's edges.
+QWidget* TfrmMain::stepPage(const std::string& caption, QGroupBox*& group, QVBoxLayout*& inner,
+                            QVBoxLayout** outerLayout) {
+  auto* page = new QWidget;
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(16, 16, 16, 0);
+  group = new QGroupBox(qs(caption), page);
   inner = new QVBoxLayout(group);
   inner->setContentsMargins(8, 12, 8, 8);
-  return group;
+  outer->addWidget(group, 1);
+  if (outerLayout) *outerLayout = outer;
+  return page;
 }
 
 QWidget* TfrmMain::buildBottomPanel() {
@@ -113,12 +120,9 @@ QWidget* TfrmMain::buildBottomPanel() {
 
 QWidget* TfrmMain::buildStep1() {
   const FennicTexts& t = app_.texts();
-  auto* page = new QWidget;
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(16, 16, 16, 0);
+  QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
-  QGroupBox* group = stepGroup(t.selectGroup, inner);
-  outer->addWidget(group);
+  QWidget* page = stepPage(t.selectGroup, group, inner);
 
   auto* intro = new QLabel(qs(t.selectLabel), group);
   cbxAutoloaders = new QComboBox(group);
@@ -159,12 +163,9 @@ QWidget* TfrmMain::buildStep1() {
 
 QWidget* TfrmMain::buildStep2() {
   const FennicTexts& t = app_.texts();
-  auto* page = new QWidget;
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(16, 16, 16, 0);
+  QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
-  QGroupBox* group = stepGroup(t.step2Group, inner);
-  outer->addWidget(group);
+  QWidget* page = stepPage(t.step2Group, group, inner);
   inner->addWidget(new QLabel(qs(t.sourceFile), group));
   txtFileSource = new QLabel(group);
   txtFileSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -185,12 +186,9 @@ QWidget* TfrmMain::buildStep2() {
 
 QWidget* TfrmMain::buildStep3() {
   const FennicTexts& t = app_.texts();
-  auto* page = new QWidget;
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(16, 16, 16, 0);
+  QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
-  QGroupBox* group = stepGroup(t.step3Group, inner);
-  outer->addWidget(group);
+  QWidget* page = stepPage(t.step3Group, group, inner);
   lvAllSetting =
       reportList({qs(t.coverFileColumn), qs(t.copiesColumn), qs(t.templateDataColumn)}, group);
   lvAllSetting->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -221,12 +219,10 @@ QWidget* TfrmMain::buildStep3() {
 
 QWidget* TfrmMain::buildStep4() {
   const FennicTexts& t = app_.texts();
-  auto* page = new QWidget;
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(16, 8, 16, 0);
+  QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
-  QGroupBox* group = stepGroup(t.step4Group, inner);
-  outer->addWidget(group, 1);
+  QVBoxLayout* outer = nullptr;
+  QWidget* page = stepPage(t.step4Group, group, inner, &outer);
   lvPrinting = reportList({qs(t.coverFileColumn), qs(t.copiesColumn), qs(t.statusColumn)}, group);
   lvPrinting->setSelectionMode(QAbstractItemView::NoSelection);
   lvPrinting->header()->setSectionResizeMode(0, QHeaderView::Stretch);

@@ -82,7 +82,8 @@ class TfrmMain : public QWidget {
   QWidget* buildStep2();
   QWidget* buildStep3();
   QWidget* buildStep4();
-  QGroupBox* stepGroup(const std::string& caption, QVBoxLayout*& layout);
+  QWidget* stepPage(const std::string& caption, QGroupBox*& group, QVBoxLayout*& inner,
+                    QVBoxLayout** outer = nullptr);
   void observe();
   void ShowStep(int step);
   void showRobot();
