@@ -15,9 +15,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -192,6 +192,7 @@ QWidget* TfrmMain::buildStep3() {
   lvAllSetting =
       reportList({qs(t.coverFileColumn), qs(t.copiesColumn), qs(t.templateDataColumn)}, group);
   lvAllSetting->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvAllSetting->setTextElideMode(Qt::ElideMiddle);  // the file name stays in view
   lvAllSetting->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   lvAllSetting->header()->setSectionResizeMode(2, QHeaderView::Stretch);
   lvAllSetting->setColumnWidth(1, 64);
@@ -232,6 +233,7 @@ QWidget* TfrmMain::buildStep4() {
   inner->addWidget(lvPrinting);
   memoUserLog = new QPlainTextEdit(group);
   memoUserLog->setReadOnly(true);
+  memoUserLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   memoUserLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   inner->addWidget(memoUserLog, 1);
   auto* bars = new QVBoxLayout;
@@ -259,7 +261,9 @@ void TfrmMain::observe() {
   connect(&app_, &FennicApp::coversChanged, this, &TfrmMain::showCovers);
   connect(&app_, &FennicApp::userLogLine, this, [this](const QString& line) {
     memoUserLog->appendPlainText(line);
-    memoUserLog->verticalScrollBar()->setValue(memoUserLog->verticalScrollBar()->maximum());
+    memoUserLog->moveCursor(QTextCursor::End);
+    memoUserLog->moveCursor(QTextCursor::StartOfLine);
+    memoUserLog->ensureCursorVisible();
   });
   connect(&app_, &FennicApp::busyChanged, this,
           [this](bool busy) { frmAbout->ShowScanProgress(pnlBottom, busy); });
