@@ -63,13 +63,18 @@ class PrintRun : public QObject {
   void setTempFolder(const std::filesystem::path& folder, const std::string& jobName);
   void setCaption(const std::string& caption) { caption_ = caption; }
   // The chosen robot (szSelectedAutoloader), released after the last cover.
-  void setAutoloader(const std::string& robotId) { szSelectedAutoloader_ = robotId; }
+  void setAutoloader(const std::string& robotId) {
+    if (!bRunning) szSelectedAutoloader_ = robotId;
+  }
   // The slot table: one slot per writer of a "Writer only" robot (its
   // writers print), else one per printer, in the order of the labels.
   void BuildSlots(const std::vector<std::string>& writerLabels,
                   const std::vector<std::string>& printerLabels, bool writerOnly);
-  // The printer type of the chosen robot's devices (the probe's answer).
-  void setPrinterType(int type) { nPrinterType = type; }
+  // The printer type of the chosen robot's devices (the probe's answer);
+  // a running run keeps the type it started with.
+  void setPrinterType(int type) {
+    if (!bRunning) nPrinterType = type;
+  }
   int printerType() const { return nPrinterType; }
   // The job rows, one per cover, all Waiting.
   void setJobRows(const std::vector<Cover>& covers);
