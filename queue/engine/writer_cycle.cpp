@@ -287,35 +287,4 @@ void WriterCycle::robotTakenAway() {
     setState(kWriterIdle);
 }
 
-// A disc of the unload journal is a finished copy: it goes to the output
-// bin, and its job's count is brought up to it when the earlier run ended
-// before saving it. Any other disc (a load, check or burn of the earlier run)
-// goes to the reject place; it is no copy of any job.
-void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
-  EnginePorts& ports = engine_->ports_;
-  const std::string drive = this->drive();
-  if (!finishedCopy) {
-    if (!ports.discInDrive(drive[0]).value_or(false)) return;
-    ports.diagLog(plat::format("Disc of an earlier run in [%s]", drive.c_str()));
-    foreignDisc_ = true;  // never counted as a disc of this run
-    engine_->RejectDisc(drive);
-    return;
-  }
-  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) {
-    for (auto& job : robot->JobList) {
-      if (job->stateFile.filename() != finishedCopy->stateFile ||
-          job->rec.nDoneDiscs >= finishedCopy->doneWith)
-        continue;
-      job->rec.nDoneDiscs = finishedCopy->doneWith;
-      engine_->queues_.saveJobState(*job);
-      ports.jobChanged(job->rec.nJobId);
-    }
-  }
-  ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", drive.c_str()));
-  journalUnload_ = true;
-  setState(kWriterUnloadSent);
-  engine_->robotCommand("unload", drive);
-  ports.userLog(plat::format("Unloading disc from [%s]", drive.c_str()));
-}
-
 }  // namespace kestrin
