@@ -58,6 +58,8 @@ class DriveWatch : public QObject {
   void DriveReadyThread();
   void reportDisc(char letter);  // main thread
 
+  bool suppressorMissingLogged_ = false;
+
   AutoloaderList& autoloaders_;
   std::thread thread_;
   std::mutex mutex_;

@@ -147,6 +147,10 @@ class JobEngine : public QObject {
   // The robot queue of a job, or null.
   RobotQueue* robotOf(const Job& job) const;
 
+  // Something changed for the robot's jobs outside the engine (copies, the
+  // stop mark): its running job takes what it can, ends, or the next starts.
+  void wakeRobot(const std::string& robotId) { settleRobot(robotId); }
+
   // The robot's jobs that ended (Aborted, or Finished) go to the history:
   // at the program's start, before any robot is taken.
   void moveEndedJobsToHistory();

@@ -64,7 +64,7 @@ void QueueManager::wire() {
           [this](char letter) { engine_.OnDiscReady(letter, true); });
   connect(&frame_.driveWatch, &frame::DriveWatch::volumeRemoved, this,
           [this](char letter) { engine_.volumeRemoved(letter); });
-  connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::close);
+  connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::robotsManagerEnded);
 
   // The queues and the engine.
   queues_.isRobotOnline = [this](const std::string& id) {
@@ -104,6 +104,18 @@ void QueueManager::close() {
   engine_.pump().stop();
   suite::ProgramLog("Application stopped.\n");
   emit closed();
+}
+
+// The robots manager ends when its robot library cannot start ("Terminate"),
+// and the queue manager with it; the user log says why first, and every job
+// keeps its state for the next start.
+void QueueManager::robotsManagerEnded() {
+  AppendLogLine("[" + frame_.szMailboxTitle() +
+                "] The robots manager has ended: its robot library could not start. The queue "
+                "manager closes; its jobs go on at its next start.");
+  for (const auto& robot : queues_.robots())
+    for (const auto& job : robot->JobList) queues_.saveJobState(*job);
+  close();
 }
 
 std::string QueueManager::commandLine() const {

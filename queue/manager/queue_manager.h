@@ -130,6 +130,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void syncRobots();
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
+  void robotsManagerEnded();
 
   const suite::AppInfo& app_;
   std::vector<std::string> args_;

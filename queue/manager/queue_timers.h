@@ -37,6 +37,8 @@ class QueueTimers : public QObject {
   void BroadcastRefresh();
   // "Process" on a robot's job: Waiting, then run or reserve.
   void processJob(Job& job);
+  // The first row of a queue being deleted is pushed on towards its end.
+  void drainRow(RobotQueue& robot);
 
   // Runs before each new job is read (ShowCurrentView).
   std::function<void()> showCurrentView;
