@@ -195,12 +195,15 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
 void WriterCycle::orphan() {
   workerBusy_ = false;
   awaitingDisc_ = false;
-  if (discWaitsToLeave())
+  if (discWaitsToLeave()) {
     sendOutAgain();
-  else if (holdsDisc())
+  } else if (holdsDisc()) {
+    engine_->ports_.userLog(plat::format("[%s] The disc in %s belongs to no job any more",
+                                         engine_->ports_.caption().c_str(), drive().c_str()));
     engine_->RejectDisc(drive());
-  else if (!awaitsAnswer())
+  } else if (!awaitsAnswer()) {
     setState(kWriterIdle);  // a command on its way is settled by its answer
+  }
 }
 
 // A load, unload or reject that failed: the job waits as Pending for the

@@ -32,7 +32,11 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   if (!finishedCopy) {
     if (takeOverBurn()) return;
     if (!ports.discInDrive(drive[0]).value_or(false)) return;
-    ports.diagLog(plat::format("Disc of an earlier run in [%s]", drive.c_str()));
+    const std::string line =
+        plat::format("[%s] Disc of an earlier run in [%s]: it is no copy of any job and leaves",
+                     ports.caption().c_str(), drive.c_str());
+    ports.diagLog(line);
+    ports.userLog(line);
     foreignDisc_ = true;  // never counted as a disc of this run
     engine_->RejectDisc(drive);
     return;
