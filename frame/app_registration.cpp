@@ -40,6 +40,21 @@ std::string appKeyPath(const suite::AppInfo& app) {
   return std::string(suite::kApplicationsKey) + "\\" + app.appKey;
 }
 
+// The program a version subkey names, when its file is an executable regular
+// file.
+std::optional<fs::path> versionProgram(const plat::RegistryKey& appKey,
+                                       const std::string& version) {
+  const auto sub = appKey.openSubkey(version);
+  if (!sub) return std::nullopt;
+  const auto value = sub->getString();
+  if (!value || value->empty()) return std::nullopt;
+  const fs::path candidate(std::string(plat::cutUtf8(*value, 259)));
+  std::error_code ec;
+  if (!fs::is_regular_file(candidate, ec) || ::access(candidate.c_str(), X_OK) != 0)
+    return std::nullopt;
+  return candidate;
+}
+
 }  // namespace
 
 bool hasInitArgument(const std::vector<std::string>& args) {
@@ -77,19 +92,17 @@ void RegisterAppInfo(const suite::AppInfo& app, const fs::path& programPath) {
 std::optional<fs::path> FindNewerVersion(const suite::AppInfo& app) {
   const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, appKeyPath(app));
   if (!key) return std::nullopt;
+  std::optional<std::string> highest;
+  fs::path program;
   for (const std::string& name : key->subkeyNames()) {
-    if (compareVersions(name, app.version) <= 0) continue;
-    const auto sub = key->openSubkey(name);
-    if (!sub) continue;
-    const auto value = sub->getString();
-    if (!value || value->empty()) continue;
-    const fs::path candidate(std::string(plat::cutUtf8(*value, 259)));
-    std::error_code ec;
-    if (!fs::is_regular_file(candidate, ec)) continue;
-    if (::access(candidate.c_str(), X_OK) != 0) continue;
-    return candidate;
+    if (highest && compareVersions(name, *highest) <= 0) continue;  // the first of equals wins
+    if (const auto usable = versionProgram(*key, name)) {
+      highest = name;
+      program = *usable;
+    }
   }
-  return std::nullopt;
+  if (!highest || compareVersions(*highest, app.version) <= 0) return std::nullopt;
+  return program;
 }
 
 StartDecision startUp(const suite::AppInfo& app, const std::vector<std::string>& args,

@@ -26,8 +26,11 @@ int compareVersions(std::string_view a, std::string_view b);
 void RegisterVersionKey(const suite::AppInfo& app, const std::filesystem::path& programPath);
 // Applications\<appKey>: default value (program path), "Title", "Default Text", "Type".
 void RegisterAppInfo(const suite::AppInfo& app, const std::filesystem::path& programPath);
-// The program of the first registered version newer than the app's own whose
-// file exists and is an executable regular file.
+// The program of the highest registered version whose file exists and is an
+// executable regular file, when that version is newer than the app's own.
+// Every start asks the same question of the same registry, so the program the
+// highest version names runs itself: a redirect takes one step and can never
+// come back.
 std::optional<std::filesystem::path> FindNewerVersion(const suite::AppInfo& app);
 
 enum class StartDecision {
@@ -36,8 +39,8 @@ enum class StartDecision {
   HandedOver,  // a newer version was started with the same arguments; end with 0
 };
 
-// Steps of a plain start before the forms: version key, newer version,
-// registration, "INIT".
+// Steps of a plain start before the forms: version key, newer version (not
+// when the highest version names this very program), registration, "INIT".
 StartDecision startUp(const suite::AppInfo& app, const std::vector<std::string>& args,
                       const std::filesystem::path& programPath);
 

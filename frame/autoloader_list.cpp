@@ -2,6 +2,8 @@
 // autoloader_list.h).
 #include "frame/autoloader_list.h"
 
+#include <algorithm>
+
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -52,14 +54,16 @@ void AutoloaderList::tmrCheckRobotTimer() {
   tmrCheckRobot.setInterval(plat::scaledMs(10));
   szCheckTarget.clear();
   bCheckRequested = true;
+  std::string why = "no robots manager is installed";
   bool started = false;
   if (!harnelPath_.empty()) {
     const auto result = plat::startProgram(harnelPath_, {"--caller", caption_, "--action", "Check"},
                                            plat::Show::Hidden);
     started = result.started;
-    if (!started) suite::ProgramLog("Start of robots manager failed: " + result.error);
+    why = harnelPath_.string() + ": " + result.error;
   }
   emit checkStarted(started);
+  if (!started) emit checkFailed(QString::fromStdString(why));
 }
 
 void AutoloaderList::clearScan() {
@@ -102,10 +106,10 @@ void AutoloaderList::scanWriters(const plat::RegistryKey& robot, RobotNode& node
   }
 }
 
-// The robot's printers: each that opens takes the first free printer slot; a
-// printer seen as a drive ("X:") marks its letter as one of the robots'.
-void AutoloaderList::scanPrinters(const plat::RegistryKey& robot, RobotNode& node,
-                                  const std::string& robotPath) {
+// The robot's printers (their slots are handed out once every robot has been
+// read); a printer seen as a drive ("X:") marks its letter as one of the
+// robots'.
+void AutoloaderList::scanPrinters(const plat::RegistryKey& robot, RobotNode& node) {
   const std::uint32_t printerCount = robot.getDword("Printers").value_or(0);
   node.info.nPrinters = static_cast<std::int32_t>(std::min<std::uint32_t>(printerCount, INT32_MAX));
   for (std::uint32_t n = 1; n <= std::min(printerCount, kMaxDevices); ++n) {
@@ -114,14 +118,6 @@ void AutoloaderList::scanPrinters(const plat::RegistryKey& robot, RobotNode& nod
     if (!printer) continue;
     const std::string printerName = cut(printer->getString(), 128);
     node.printers.emplace_back(name, printerName);
-    for (PrinterSlot& slot : printers) {
-      if (slot.bUsed) continue;
-      slot.bUsed = true;
-      plat::copyToField(slot.szRegistryPath, robotPath + "\\" + name);
-      plat::copyToField(slot.szPrinterName, printerName);
-      plat::copyToField(slot.szAutoloaderKey, node.id);
-      break;
-    }
     if (printerName.size() >= 2 && printerName[1] == ':') {
       const int index = letterIndex(printerName[0]);
       if (index >= 0) {
@@ -140,7 +136,7 @@ void AutoloaderList::scanRobot(const plat::RegistryKey& robot, const std::string
   node.style = cut(robot.getString("Style"), 64);
   const std::string robotPath = std::string(suite::kRobotTreeKey) + "\\" + id;
   scanWriters(robot, node, robotPath);
-  scanPrinters(robot, node, robotPath);
+  scanPrinters(robot, node);
   // cbxDevices: the robot's first device, a writer's drive before a printer.
   if (!node.writers.empty())
     devices.push_back(node.writers.front().second);
@@ -173,7 +169,48 @@ void AutoloaderList::ScanAutoloaders(bool /*show*/, int /*listMode*/) {
     scanRobot(*robot, id);
   }
   if (!devices.empty()) deviceIndex = 0;
+  assignPrinterSlots();
   listScan(selectionFound, selectionIndex);
+}
+
+// A printer keeps the slot it had while it stays in the list (an engine's
+// state for that slot stays its own); a printer new to the list takes the
+// first slot that no printer has held, else the first one whose printer has
+// gone. With all 26 slots taken a printer gets none.
+void AutoloaderList::assignPrinterSlots() {
+  struct Found {
+    std::string path, name, robotId;
+  };
+  std::vector<Found> found;
+  for (const RobotNode& node : robots)
+    for (const auto& [key, name] : node.printers)
+      found.push_back(
+          {std::string(suite::kRobotTreeKey) + "\\" + node.id + "\\" + key, name, node.id});
+  std::vector<const Found*> newcomers;
+  for (const Found& printer : found) {
+    auto kept = std::find_if(printers.begin(), printers.end(), [&](const PrinterSlot& slot) {
+      return !slot.bUsed && printer.path == slot.szRegistryPath;
+    });
+    if (kept == printers.end()) {
+      newcomers.push_back(&printer);
+      continue;
+    }
+    kept->bUsed = true;
+    plat::copyToField(kept->szPrinterName, printer.name);
+  }
+  for (const Found* printer : newcomers) {
+    auto slot = std::find_if(printers.begin(), printers.end(), [](const PrinterSlot& s) {
+      return !s.bUsed && s.szRegistryPath[0] == '\0';
+    });
+    if (slot == printers.end())
+      slot = std::find_if(printers.begin(), printers.end(),
+                          [](const PrinterSlot& s) { return !s.bUsed; });
+    if (slot == printers.end()) break;
+    slot->bUsed = true;
+    plat::copyToField(slot->szRegistryPath, printer->path);
+    plat::copyToField(slot->szPrinterName, printer->name);
+    plat::copyToField(slot->szAutoloaderKey, printer->robotId);
+  }
 }
 
 // Steps 4 to 8: the owner's combo box, the selection, the scan display.

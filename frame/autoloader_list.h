@@ -85,6 +85,8 @@ class AutoloaderList : public QObject {
   void monitorText(QString text);
   // A "Check" was started (or could not be: started false).
   void checkStarted(bool started);
+  // The robots manager could not be started for a "Check", and why.
+  void checkFailed(QString why);
   // cbxAutoloaders: new names, a chosen index, enabled or not.
   void autoloaderNamesListed(const std::vector<std::string>& names);
   void autoloaderIndexChosen(int index);
@@ -100,7 +102,8 @@ class AutoloaderList : public QObject {
   void clearScan();
   void scanRobot(const plat::RegistryKey& robot, const std::string& id);
   void scanWriters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
-  void scanPrinters(const plat::RegistryKey& robot, RobotNode& node, const std::string& robotPath);
+  void scanPrinters(const plat::RegistryKey& robot, RobotNode& node);
+  void assignPrinterSlots();
   void listScan(bool selectionFound, int selectionIndex);
   void listNames(std::vector<std::string> names);
   void chooseIndex(int index);

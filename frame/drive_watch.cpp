@@ -65,6 +65,23 @@ void DriveWatch::DriveReadyThread() {
 
 void DriveWatch::reportDisc(char letter) { emit discReady(letter); }
 
+bool DriveWatch::printerSeenAsDrive(char letter) const {
+  for (const PrinterSlot& slot : autoloaders_.printers)
+    if (slot.bUsed && slot.szPrinterName[0] == letter && slot.szPrinterName[1] == ':' &&
+        slot.szPrinterName[2] == '\0')
+      return true;
+  return false;
+}
+
+bool DriveWatch::passGate(int index) {
+  if (!bRunStarted) {
+    DriveWatchOff[index] = 1;
+    return true;
+  }
+  std::uint8_t waiting = 0;
+  return DriveWatchOff[index].compare_exchange_strong(waiting, 1);
+}
+
 void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
   if (event == kDeviceArrival) {
     for (int i = 0; i < kDriveLetters; ++i) {
@@ -92,13 +109,9 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
           break;
         }
       }
-      for (const PrinterSlot& slot : autoloaders_.printers) {
-        if (slot.szPrinterName[0] != letter || slot.szPrinterName[1] != ':' ||
-            slot.szPrinterName[2] != '\0')
-          continue;
+      if (printerSeenAsDrive(letter) && passGate(i)) {
         suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
         emit discReady(letter);
-        break;
       }
       return;
     }

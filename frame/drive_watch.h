@@ -4,7 +4,10 @@
 // Two detectors: DriveReadyThread polls, every 2000 ms, the media state of
 // the drives whose DriveWatchOff entry an engine cleared; OnDeviceChange
 // reacts to volume arrivals and removals. Every detection reaches the owner
-// on the main thread, in the order it was made. A removal is reported too:
+// on the main thread, in the order it was made, and each disc is reported
+// once: after the run started, writer arrivals are left to the polling, and a
+// printer seen as a drive is reported by whichever detector first finds the
+// disc an engine waits for. A removal is reported too:
 // an engine that waits for a disc in that drive stops counting the wait.
 #pragma once
 
@@ -57,6 +60,14 @@ class DriveWatch : public QObject {
  private:
   void DriveReadyThread();
   void reportDisc(char letter);  // main thread
+  bool printerSeenAsDrive(char letter) const;
+  // The drive watch's gate for an arrival in the drive of `index`. Once the
+  // run has started, the watch reports the discs engines wait for: an
+  // arrival passes only when an engine waits there (its DriveWatchOff entry
+  // is 0) and turns the entry to 1, so the watch and the arrival never both
+  // report one disc. Before the run every arrival passes, as the detection
+  // it is.
+  bool passGate(int index);
 
   bool suppressorMissingLogged_ = false;
 

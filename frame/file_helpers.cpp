@@ -14,6 +14,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"
+#include "suite/merge_line.h"
 
 namespace fs = std::filesystem;
 
@@ -173,10 +174,10 @@ std::vector<std::string> FillSpeedList(int mediaClass) {
 }
 
 std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) line += ", ";
-    const std::string text = plat::utf16ToUtf8(fields[i]);
+  std::vector<std::string> texts;
+  texts.reserve(fields.size());
+  for (const std::u16string& field : fields) {
+    const std::string text = plat::utf16ToUtf8(field);
     std::string replaced;
     for (std::size_t p = 0; p < text.size(); ++p) {
       if (text[p] == '|' && p + 1 < text.size() && text[p + 1] == 'p') {
@@ -186,11 +187,9 @@ std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields) {
         replaced += text[p];
       }
     }
-    line += '"';
-    line += replaced;
-    line += '"';
+    texts.push_back(std::move(replaced));
   }
-  return line;
+  return suite::joinMergeFields(texts, ", ");
 }
 
 namespace {

@@ -1,11 +1,14 @@
 // The frame's widget-free whole (see frame.h).
 #include "frame/frame.h"
 
+#include "devices/drives/drives.h"
 #include "devices/drives/media_events.h"
+#include "frame/system_drive.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/day_log.h"
 #include "suite/suite_folders.h"
 
 namespace frame {
@@ -18,6 +21,21 @@ Frame::Frame(const FrameQueries& owner, const suite::AppInfo& app, QObject* pare
           qOverload<>(&QTimer::start));
   connect(&tmrHarnelClosed, &QTimer::timeout, this, &Frame::robotsManagerEnded);
   connect(&driveWatch, &DriveWatch::discReady, this, &Frame::discReady);
+  connect(&autoloaders, &AutoloaderList::checkFailed, this, [this](const QString& why) {
+    userLog("The robots manager could not be started to look for the autoloaders (" +
+            why.toStdString() + ")");
+  });
+  connect(&trayWatch, &TrayWatch::trayNotOpened, this, [this](char letter) {
+    userLog(
+        plat::format("The tray of drive %c: did not open after %d attempts; the robot "
+                     "command that waits for it is not sent",
+                     letter, kEjectAttempts));
+  });
+}
+
+void Frame::userLog(const std::string& text) {
+  suite::ProgramLog(text);
+  emit userLogLine(QString::fromStdString(AppendLogLine(text)));
 }
 
 Frame::~Frame() = default;
@@ -40,6 +58,7 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   szMailboxTitleUnderscored = parts.underscored;
 
   paths = readToolPaths(plat::programFolder());
+  cSystemDrive = systemDriveOf(drives::DriveMap::load());
   tempFolder = suite::makeTempFolder();
   autoloaders.setCaption(router.caption());
   autoloaders.setRobotsManager(paths.harnel);
@@ -50,6 +69,8 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   // The data-to-image program drives no robot: no "Check" at creation.
   if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();
 }
+
+std::string Frame::aboutCaption() const { return "OrvanePro3:" + owner_.caption(); }
 
 std::string Frame::AppendLogLine(std::string_view text) {
   const std::string stamp = plat::logTimeStamp() + " ";

@@ -46,6 +46,11 @@ class Frame : public QObject {
   void FormCreate(plat::mailbox::Claim claim);
 
   const std::string& szMailboxTitle() const { return router.caption(); }
+  // The about window's caption: "OrvanePro3:" and the main window's caption.
+  std::string aboutCaption() const;
+  // The system drive's letter, 0 when none (see system_drive.h); set by
+  // FormCreate.
+  char cSystemDrive = 0;
   std::string szMailboxTitleTail;
   std::string szMailboxTitleUnderscored;
   std::filesystem::path tempFolder;
@@ -72,8 +77,14 @@ class Frame : public QObject {
   void discReady(char driveLetter);
   // The robots manager ended (a "Terminate" record): the owner closes.
   void robotsManagerEnded();
+  // A line the frame itself put into the user log (a robots manager that
+  // could not be started, a tray that never opened): the memo line, already
+  // sent to the listeners and the day log. The owner shows it with its own.
+  void userLogLine(QString line);
 
  private:
+  void userLog(const std::string& text);
+
   std::unique_ptr<drives::MediaEvents> mediaEvents_;  // volume arrivals and removals
   const FrameQueries& owner_;
   const suite::AppInfo& app_;

@@ -117,8 +117,24 @@ std::string languageText(const fs::path& iniPath, std::string_view section, std:
   return plat::readIniString(iniPath, section, key, fallback, room);
 }
 
+bool isSuiteTextKey(std::string_view key) {
+  static constexpr std::string_view kSuitePrefixes[] = {
+      "Popup.",    "Button.", "Print.",    "SelectAutoloader.", "Starting.",
+      "CheckBox.", "Radio.",  "Explorer.", "Lebeling."};
+  for (const std::string_view prefix : kSuitePrefixes)
+    if (key.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
+
+std::string formText(std::string_view key, std::string_view fallback, std::size_t room) {
+  const LanguageSetup setup = currentLanguage();
+  return languageText(isSuiteTextKey(key) ? setup.suiteIniPath : setup.ownIniPath, setup.section,
+                      key, fallback, room);
+}
+
 LanguageSetup LoadPopupTexts(const fs::path& ownIniPath) {
   LanguageSetup setup;
+  setup.ownIniPath = ownIniPath;
   if (const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kProductKey)) {
     if (const auto language = key->getString("Language")) {
       const std::string cut(plat::cutUtf8(*language, kSectionRoom - 1));

@@ -37,6 +37,7 @@ class PopupTexts {
 struct LanguageSetup {
   std::string section = "English";     // LanguageSection
   std::filesystem::path suiteIniPath;  // LanguageIniPath (empty without product key)
+  std::filesystem::path ownIniPath;    // the program's own language file
   PopupTexts popup;
 };
 
@@ -50,6 +51,14 @@ LanguageSetup LoadPopupTexts(const std::filesystem::path& ownIniPath);
 // bytes (terminator included), as the forms read their captions.
 std::string languageText(const std::filesystem::path& iniPath, std::string_view section,
                          std::string_view key, std::string_view fallback, std::size_t room = 2048);
+
+// Whether a key's text comes from the suite language file (keys beginning
+// "Popup.", "Button.", "Print.", "SelectAutoloader.", "Starting.",
+// "CheckBox.", "Radio.", "Explorer." or "Lebeling.") rather than from the
+// program's own.
+bool isSuiteTextKey(std::string_view key);
+// A form's text in the current language, from the file its key belongs to.
+std::string formText(std::string_view key, std::string_view fallback, std::size_t room = 260);
 
 // Program-wide copy of the loaded texts, for the frame's forms.
 const LanguageSetup& currentLanguage();

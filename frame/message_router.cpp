@@ -7,10 +7,21 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/programs.h"
 
 namespace frame {
 
 namespace mb = plat::mailbox;
+
+namespace {
+
+// Runs on the mailbox's listener thread: looks at the bytes only.
+bool isTerminateRecord(std::uint32_t kind, std::string_view bytes) {
+  return kind == plat::COPYDATA_NOTIFY &&
+         plat::actionText(plat::unpackNotifyBounded(bytes)) == "Terminate";
+}
+
+}  // namespace
 
 std::optional<mb::Claim> claimCaption(const std::string& caption, bool numbered,
                                       mb::ClaimError* error) {
@@ -43,9 +54,12 @@ MessageRouter::MessageRouter(QObject* parent) : QObject(parent) {}
 
 void MessageRouter::start(mb::Claim claim) {
   caption_ = claim.caption();
-  receiver_ = std::make_unique<mb::Receiver>(std::move(claim));
+  receiver_ = std::make_unique<mb::Receiver>(
+      std::move(claim), mb::SenderCheck{suite::kRobotManagerCaption, isTerminateRecord});
   connect(receiver_.get(), &mb::Receiver::received, this,
-          [this](quint32 kind, const QByteArray& bytes) { handle(kind, bytes); });
+          [this](quint32 kind, const QByteArray& bytes, bool fromRobotsManager) {
+            handle(kind, bytes, fromRobotsManager);
+          });
 }
 
 void MessageRouter::addListener(const std::string& caption) {
@@ -109,7 +123,24 @@ void MessageRouter::queueText(std::uint32_t kind, const QByteArray& bytes, bool 
   }
 }
 
-void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes) {
+void MessageRouter::routeRecord(const plat::NotifyMessage& record, bool fromRobotsManager) {
+  if (printSettingsWait && printSettingsSink_) {
+    printSettingsSink_(record);
+    return;
+  }
+  if (plat::actionText(record) != "Terminate") {
+    queueRecord(plat::COPYDATA_NOTIFY, record);
+    emit messageQueued();
+  } else if (fromRobotsManager) {
+    queueRecord(plat::COPYDATA_NOTIFY, record);
+    emit terminateReceived();
+  } else {
+    suite::ProgramLog("Terminate from [" + plat::senderText(record) +
+                      "] ignored: only the robots manager ends this program");
+  }
+}
+
+void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes, bool fromRobotsManager) {
   const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
   relay(kind, std::string(view));
   if (firstMessage_) {
@@ -121,16 +152,7 @@ void MessageRouter::handle(std::uint32_t kind, const QByteArray& bytes) {
   std::uint32_t shown = kind;
   if (kind == plat::COPYDATA_NOTIFY) {
     // A record of another size is cut or zero-padded to 388 bytes.
-    const plat::NotifyMessage record = plat::unpackNotifyBounded(view);
-    if (printSettingsWait && printSettingsSink_) {
-      printSettingsSink_(record);
-    } else {
-      queueRecord(kind, record);
-      if (plat::actionText(record) == "Terminate")
-        emit terminateReceived();
-      else
-        emit messageQueued();
-    }
+    routeRecord(plat::unpackNotifyBounded(view), fromRobotsManager);
   } else if (kind == plat::COPYDATA_LABEL_FILE || kind == plat::COPYDATA_ARGUMENTS) {
     queueText(kind, bytes, false);
   } else if (kind == plat::COPYDATA_ERROR_TEXT) {

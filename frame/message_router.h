@@ -2,6 +2,11 @@
 // prefix with the first free number), the relay of every received message to
 // the listeners, and the routing by kind into the owner's queue of messages.
 // The owner learns of queued messages through signals.
+//
+// A "Terminate" record ends the program only when the robots manager sent
+// it: the mailbox checks, while the sender waits for its acknowledgement,
+// that the sending process owns the robots manager's caption. A "Terminate"
+// from any other program (a relay included) is logged and dropped.
 #pragma once
 
 #include <QObject>
@@ -62,8 +67,9 @@ class MessageRouter : public QObject {
   std::optional<QueuedMessage> takeMessage();
   std::size_t queued() const { return queue_.size(); }
 
-  // Handles one received message (normally called by the receiver).
-  void handle(std::uint32_t kind, const QByteArray& bytes);
+  // Handles one received message (normally called by the receiver);
+  // `fromRobotsManager`: its sender owned the robots manager's caption.
+  void handle(std::uint32_t kind, const QByteArray& bytes, bool fromRobotsManager = false);
 
  signals:
   // A message arrived, before it is routed (the queue manager brings its
@@ -82,6 +88,7 @@ class MessageRouter : public QObject {
 
  private:
   void queueRecord(std::uint32_t kind, const plat::NotifyMessage& record);
+  void routeRecord(const plat::NotifyMessage& record, bool fromRobotsManager);
   void queueText(std::uint32_t kind, const QByteArray& bytes, bool startTimer);
 
   std::string caption_;

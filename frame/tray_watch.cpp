@@ -10,10 +10,6 @@
 
 namespace frame {
 
-namespace {
-constexpr int kEjectAttempts = 51;
-}
-
 TrayWatch::TrayWatch(const FrameQueries& owner, QObject* parent) : QObject(parent), owner_(owner) {
   tmrTrayOpened.setSingleShot(true);
   tmrTrayOpened.setInterval(plat::scaledMs(2));
@@ -70,9 +66,14 @@ void TrayWatch::TrayEjectThread(int index) {
   std::lock_guard lock(mutex_);
   if (opened) trayOpened_[index] = true;
   running_[index] = false;
-  if (!stop_)
-    QMetaObject::invokeMethod(
-        this, [this] { tmrTrayOpened.start(); }, Qt::QueuedConnection);
+  if (stop_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, opened, letter] {
+        if (!opened) emit trayNotOpened(letter);
+        tmrTrayOpened.start();
+      },
+      Qt::QueuedConnection);
 }
 
 void TrayWatch::tmrTrayOpenedTimer() {

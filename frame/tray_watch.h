@@ -7,7 +7,7 @@
 //
 // Each drive keeps its own pending command: a request for a drive that
 // already waits never overwrites it, and a request for another drive gets
-// its own watch.
+// its own watch. A watch whose tray never opened says so (trayNotOpened).
 #pragma once
 
 #include <QObject>
@@ -25,6 +25,8 @@
 namespace frame {
 
 class FrameQueries;
+
+inline constexpr int kEjectAttempts = 51;
 
 // Robot command kinds the owner postpones (the box set's numbering).
 enum DriveCommand : int {
@@ -66,6 +68,9 @@ class TrayWatch : public QObject {
  signals:
   // A tray a postponed command waits for is open (tmrOpenTrayReport).
   void trayOpened();
+  // A watch gave up: the tray of `driveLetter` did not open after every
+  // attempt, and the command that waits for it stays postponed.
+  void trayNotOpened(char driveLetter);
 
  private:
   void TrayEjectThread(int index);

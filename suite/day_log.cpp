@@ -1,7 +1,12 @@
 // The day-folder diagnostic log (see day_log.h).
 #include "suite/day_log.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
@@ -26,13 +31,45 @@ ProgramState& program() {
   return state;
 }
 
-// Whether the file already starts with `header` (else it is started afresh).
-bool startsWithHeader(const fs::path& path, const std::string& header) {
-  std::ifstream in(path, std::ios::binary);
-  std::string first;
-  if (!in || !std::getline(in, first)) return false;
-  if (first.size() > kMaxLogLine) first.resize(kMaxLogLine);
+// Whether the open file already starts with `header` (else it is started
+// afresh).
+bool startsWithHeader(int fd, const std::string& header) {
+  std::string first(kMaxLogLine + 2, '\0');
+  const ssize_t n = ::pread(fd, first.data(), first.size(), 0);
+  if (n <= 0) return false;
+  first.resize(static_cast<std::size_t>(n));
+  first.resize(std::min(first.find('\n'), first.size()));
   return first.find(header) != std::string::npos;
+}
+
+// Holds an exclusive lock on an open log file: programs that log to the same
+// file at once take turns, so the header check, a restart of the file and
+// each entry are never mixed with another program's.
+class LockedLog {
+ public:
+  explicit LockedLog(const fs::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~LockedLog() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  LockedLog(const LockedLog&) = delete;
+  LockedLog& operator=(const LockedLog&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void writeWhole(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace
@@ -51,7 +88,10 @@ void appendDayLogEntry(const fs::path& logFolder, std::string_view fileName,
   const std::string header =
       plat::format("Create:%d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const fs::path path = logFolder / plat::format("%02d", local.tm_mday) / std::string(fileName);
-  const bool fresh = !startsWithHeader(path, header);
+  const LockedLog log(path);
+  if (log.fd() < 0) return;
+  const bool fresh = !startsWithHeader(log.fd(), header);
+  if (fresh && ::ftruncate(log.fd(), 0) != 0) return;
 
   std::string entry = fresh ? header + "\r\n\r\n" : std::string();
   entry += plat::logTimeStamp(local);
@@ -61,8 +101,7 @@ void appendDayLogEntry(const fs::path& logFolder, std::string_view fileName,
     entry += c;
   }
   entry += "\r\n";
-  std::ofstream out(path, std::ios::binary | (fresh ? std::ios::trunc : std::ios::app));
-  out.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+  writeWhole(log.fd(), entry);
 }
 
 DayLog::DayLog(fs::path logFolder, std::string fileName, bool on)

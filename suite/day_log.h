@@ -7,7 +7,8 @@
 //
 // Each entry opens and closes the file and is written in one piece, so a log
 // is complete up to its last entry. Entries from several threads of one
-// program are serialised.
+// program are serialised; programs that write the same file at once take
+// turns through a lock on it, so no entry is lost or cut into another.
 #pragma once
 
 #include <ctime>

@@ -42,7 +42,7 @@ done
 pids+=($!)
 sleep 1
 
-source_folder=$top/tools/jobfile
+source_folder=$top/suite
 echo "== A data job: 3 copies of ${source_folder#"$top"/} =="
 job=$("$bin/queue-job-writer" 3 "$source_folder" "Demo Job")
 echo "Job file: ${job#"$demo"/}"

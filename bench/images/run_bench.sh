@@ -1,77 +1,108 @@
 #!/bin/sh
-# Image-building time of our builder beside genisoimage -J, genisoimage -J -udf,
-# xorriso -as mkisofs -J and a plain cat of the same bytes (the limit), on a
-# generated tree of about 1 GB (large and small files) in a temporary folder,
-# as ratios in one run, each peer with and without an fsync of its image (ours
-# always fsyncs); then the time and peak memory of our builder on a sparse
-# tree of several GB.
-#   bench/images/run_bench.sh BUILD_FOLDER   (build_image must be built there)
+# Image-building time and peak memory of our builder (the library alone, and
+# Trimbel from a job file of DATA lines) beside genisoimage -J and xorriso
+# -as mkisofs -J, each with its image fsynced before the clock stops (ours
+# fsyncs itself), on two generated trees in a temporary folder:
+#   - about 1 GB of large and small files (and a plain cat as the limit);
+#   - 100,000 small files in one folder (names genisoimage -J keeps apart).
+# Times are the median of three runs, from a clean page-cache state (sync
+# first, so no tool pays for another's dirty pages), as ratios to
+# genisoimage -J + fsync. xorriso runs once on the 100,000-file folder (it
+# takes minutes there). Then the peak memory of our builder on a sparse tree
+# of 8 GB, which must not grow with the size of the files.
+#   bench/images/run_bench.sh BUILD_FOLDER   (build_image, measure_run,
+#                                             Trimbel and velmora-sim built there)
 set -eu
 build=${1:?usage: run_bench.sh BUILD_FOLDER}
-tool="$build/bin/build_image"
+bin="$build/bin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-src="$work/src"
-mkdir -p "$src/big" "$src/small"
-for i in 1 2 3 4 5 6 7; do head -c 128M /dev/urandom > "$src/big/file$i.bin"; done
+
+# Trimbel runs in an isolated suite environment of its own.
+envdir="$work/env"
+mkdir -p "$envdir/run"
+chmod 700 "$envdir/run"
+{
+  echo "export HOME='$envdir/home' XDG_CONFIG_HOME='$envdir/config' XDG_DATA_HOME='$envdir/data'"
+  echo "export XDG_RUNTIME_DIR='$envdir/run' XDG_DOCUMENTS_DIR='$envdir/docs' VELMORA_SIM='$envdir/sim'"
+  echo 'exec "$@"'
+} > "$work/suite.sh"
+sh "$work/suite.sh" "$bin/velmora-sim" init > /dev/null
+
+# A Trimbel job file that puts every file of a tree on the disc (Joliet).
+job_for() {
+  { echo "FILESYSTEM=ISO9660 JOLIET"
+    (cd "$1" && find . -type f | sort | sed 's|^\./||') |
+      while IFS= read -r f; do printf 'DATA=%s<%s/%s\n' "$f" "$1" "$f"; done
+  } > "$2"
+}
+
+# "SECONDS PEAK_KB": the median time and the largest peak of N runs of one
+# command (measure_run arguments), removing the images after each run.
+runs() {
+  n=$1; shift
+  for _ in $(seq "$n"); do
+    sync
+    "$bin/measure_run" "$@" || echo "seconds 0 peak_kb 0 failed"
+    rm -f "$work"/*.iso "$work/cat.out"
+  done | awk '{ print $2, $4 }' | sort -n | awk '{ t[NR] = $1; if ($2 > p) p = $2 } END {
+    printf "%s %d\n", t[int((NR + 1) / 2)], p }'
+}
+
+row() {  # NAME "SECONDS PEAK_KB" BASE_SECONDS
+  echo "$2" | awk -v name="$1" -v base="$3" '{
+    printf "  %-36s %8.2f s  %6.2f  %8d KB\n", name, $1, (base > 0 ? $1 / base : 0), $2 }'
+}
+
+bench_tree() {  # TITLE SOURCE XORRISO_RUNS WITH_CAT
+  src=$2
+  job_for "$src" "$work/job.ovj"
+  find "$src" -type f -print0 | xargs -0 cat > /dev/null  # every tool finds the files cached
+  gen=$(runs 3 --fsync "$work/gen.iso" -- genisoimage -J -quiet -o "$work/gen.iso" "$src")
+  base=${gen%% *}
+  echo "$1: $(du -sh "$src" | cut -f1), $(find "$src" -type f | wc -l) files"
+  echo "  tool                                  median   ratio  peak memory"
+  row "ours, library (ISO+Joliet, fsync)" "$(runs 3 -- "$bin/build_image" --joliet "$src" "$work/ours.iso")" "$base"
+  row "ours, library (UDF bridge, fsync)" "$(runs 3 -- "$bin/build_image" --udf "$src" "$work/ours.iso")" "$base"
+  # Trimbel's exit code carries no result: check once that it writes the image.
+  sh "$work/suite.sh" "$bin/Trimbel" --source "$work/job.ovj" --target "$work/check.iso" > /dev/null
+  [ -s "$work/check.iso" ] || echo "  (Trimbel wrote no image; its times below mean nothing)"
+  rm -f "$work/check.iso"
+  row "ours, Trimbel job (Joliet, fsync)" "$(runs 3 -- sh "$work/suite.sh" \
+    "$bin/Trimbel" --source "$work/job.ovj" --target "$work/trimbel.iso")" "$base"
+  row "genisoimage -J + fsync" "$gen" "$base"
+  row "xorriso -as mkisofs -J + fsync" "$(runs "$3" --fsync "$work/xor.iso" -- \
+    xorriso -as mkisofs -J -quiet -o "$work/xor.iso" "$src")" "$base"
+  if [ "$4" = yes ]; then
+    row "cat of the files (limit) + fsync" "$(runs 3 --fsync "$work/cat.out" -- sh -c \
+      'find "$1" -type f -print0 | sort -z | xargs -0 cat > "$2"' sh "$src" "$work/cat.out")" "$base"
+  fi
+}
+
+# About 1 GB: seven files of 128 MB and 4,000 small ones in 20 folders.
+big="$work/big"
+mkdir -p "$big/big" "$big/small"
+for i in 1 2 3 4 5 6 7; do head -c 128M /dev/urandom > "$big/big/file$i.bin"; done
 i=0
 while [ $i -lt 4000 ]; do
-  d="$src/small/d$((i / 200))"; mkdir -p "$d"
+  d="$big/small/d$((i / 200))"; mkdir -p "$d"
   head -c $(( (i * 7919) % 30000 + 1 )) /dev/urandom > "$d/f$i.dat"; i=$((i + 1))
 done
-sync
-cat -- $(find "$src" -type f | sort) > /dev/null   # warm the page cache for every tool alike
+bench_tree "~1 GB tree" "$big" 3 yes
+rm -rf "$big"
 
-now() { date +%s.%N; }
-# Each tool runs three times from a clean page cache state (sync first, so no
-# tool pays for another's dirty pages); the median counts.
-time_of() {
-  for _ in 1 2 3; do
-    sync
-    t0=$(now); "$@" > /dev/null 2>&1; t1=$(now)
-    rm -f "$work"/*.iso "$work/cat.out"
-    echo "$t1 - $t0" | bc
-  done | sort -n | sed -n 2p
-}
-# Our builder fsyncs the image before it renames it into place, so the image
-# is on disk when it says done; the peers leave theirs in the page cache. The
-# "+ fsync" rows give the peers the same durability: their image file is
-# fsynced (dd conv=fsync on the file, copying nothing) before the clock stops.
-fsync_file() { dd if=/dev/null of="$1" conv=notrunc,fsync status=none; }
-gen() { genisoimage -J -quiet -o "$work/gen.iso" "$src"; }
-gen_udf() { genisoimage -J -udf -quiet -o "$work/genudf.iso" "$src"; }
-xor() { xorriso -as mkisofs -J -quiet -o "$work/xor.iso" "$src"; }
-cat_all() { find "$src" -type f -print0 | sort -z | xargs -0 cat > "$work/cat.out"; }
+# 100,000 files of 0 to 99 bytes in one folder.
+flat="$work/flat"
+mkdir -p "$flat"
+awk -v d="$flat" 'BEGIN { x = sprintf("%100s", ""); for (i = 0; i < 100000; i++) {
+  f = sprintf("%s/f%06d.txt", d, i); printf "%s", substr(x, 1, i % 100) > f; close(f) } }'
+bench_tree "100,000 files in one folder" "$flat" 1 no
+rm -rf "$flat"
 
-t_ours=$(time_of "$tool" --joliet "$src" "$work/ours.iso")
-t_ours_udf=$(time_of "$tool" --udf "$src" "$work/ours-udf.iso")
-t_gen=$(time_of gen)
-t_gen_sync=$(time_of eval 'gen && fsync_file "$work/gen.iso"')
-t_gen_udf=$(time_of gen_udf)
-t_gen_udf_sync=$(time_of eval 'gen_udf && fsync_file "$work/genudf.iso"')
-t_xor=$(time_of xor)
-t_xor_sync=$(time_of eval 'xor && fsync_file "$work/xor.iso"')
-t_cat=$(time_of cat_all)
-t_cat_sync=$(time_of eval 'cat_all && fsync_file "$work/cat.out"')
-
-ratio() { echo "scale=2; $1 / $t_gen_sync" | bc; }
-echo "tree: $(du -sh "$src" | cut -f1), median seconds of 3 (ratio to genisoimage -J + fsync)"
-plain() { echo "scale=2; $1 / $t_gen" | bc; }
-echo "ours ISO+Joliet (fsync)          $t_ours ($(ratio "$t_ours"); $(plain "$t_ours") to genisoimage -J without fsync)"
-echo "ours UDF bridge (fsync)          $t_ours_udf ($(ratio "$t_ours_udf"); $(plain "$t_ours_udf") to genisoimage -J without fsync)"
-echo "genisoimage -J + fsync           $t_gen_sync (1.00)"
-echo "genisoimage -J -udf + fsync      $t_gen_udf_sync ($(ratio "$t_gen_udf_sync"))"
-echo "xorriso -as mkisofs -J + fsync   $t_xor_sync ($(ratio "$t_xor_sync"))"
-echo "cat (limit) + fsync              $t_cat_sync ($(ratio "$t_cat_sync"))"
-echo "without fsync (image left in the page cache, not yet on disk):"
-echo "genisoimage -J                   $t_gen ($(ratio "$t_gen"))"
-echo "genisoimage -J -udf              $t_gen_udf ($(ratio "$t_gen_udf"))"
-echo "xorriso -as mkisofs -J           $t_xor ($(ratio "$t_xor"))"
-echo "cat (limit)                      $t_cat ($(ratio "$t_cat"))"
-
-# Peak memory on a sparse tree of 8 GB: must not grow with file sizes (the
-# holes are skipped, so the time stays small too).
-rm -rf "$src"; mkdir -p "$work/sparse"
+# Peak memory on a sparse tree of 8 GB (the holes are skipped, so the time
+# stays small too) and on one small file.
+mkdir -p "$work/sparse" "$work/one"
 for i in 1 2 3 4; do truncate -s 2G "$work/sparse/s$i.bin"; done
-echo "ours on 8 GB sparse tree: $("$tool" --joliet --udf "$work/sparse" "$work/sparse.iso")"
-echo "ours on 1 small file:     $(echo x > "$work/one.txt"; mkdir -p "$work/one"; mv "$work/one.txt" "$work/one/"; "$tool" --joliet --udf "$work/one" "$work/one.iso")"
+echo x > "$work/one/one.txt"
+echo "ours on 8 GB sparse tree: $("$bin/build_image" --joliet --udf "$work/sparse" "$work/sparse.iso")"
+echo "ours on 1 small file:     $("$bin/build_image" --joliet --udf "$work/one" "$work/one.iso")"

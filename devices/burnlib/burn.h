@@ -5,8 +5,9 @@
 // Every call returns a Result (a status and a message a log line can carry);
 // nothing throws across this interface. The Device interface is what the
 // worker tools use; the simulated backend (sim_device.cpp) drives the
-// simulated world's writers, and a real-drive backend can stand beside it
-// behind the same interface.
+// simulated world's writers, and the real-drive backend (libburn_device.cpp)
+// drives optical drives and libburn's stdio pseudo-drives behind the same
+// interface.
 #pragma once
 
 #include <cstdint>
@@ -153,6 +154,32 @@ class ImageSource {
   virtual Result rewind() = 0;
 };
 
+// ---------------------------------------------------------------- audio CDs
+
+// An audio CD is written disc-at-once: CD-DA tracks of 2352-byte sectors
+// (16-bit little-endian stereo samples at 44.1 kHz), each after its pause of
+// silence, with CD-Text when asked for.
+inline constexpr std::uint32_t kCdDaSectorBytes = 2352;
+inline constexpr std::uint32_t kDataSectorBytes = 2048;
+inline constexpr std::uint32_t kPauseSectors = 150;  // two seconds
+
+struct AudioTrackSource {
+  // The track's samples; their size is any whole number of stereo samples
+  // (the last sector is padded with silence). Rewound before it is read.
+  ImageSource* samples = nullptr;
+  // Silence before the track; the first track's pause lies in the lead-in.
+  std::uint32_t pauseSectors = kPauseSectors;
+  std::string artist;  // CD-Text
+  std::string title;
+};
+
+struct AudioSession {
+  std::vector<AudioTrackSource> tracks;
+  bool cdText = false;
+  std::string artist;  // the album's CD-Text
+  std::string title;
+};
+
 // ---------------------------------------------------------------- devices
 
 // The identity of a drive letter as the system shows it.
@@ -204,22 +231,40 @@ class Device {
   virtual Result verifyFile(const std::filesystem::path& image) = 0;
   virtual Result verifyTree(ImageSource& image) = 0;
   virtual Result blank(bool quick) = 0;
+
+  // ---- audio CDs and reading back (cdda.cpp holds the defaults of a
+  // backend that cannot: WrongKind)
+  // Writes `session` disc-at-once onto a blank CD and closes the disc.
+  virtual Result writeAudioSession(const AudioSession& session, bool testWrite);
+  // Reads `count` sectors of track `track` from its sector `first` into
+  // `out`: 2048 bytes per sector of a data track, 2352 of an audio track.
+  virtual Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count, char* out);
 };
 
 // The library: started once per run, with or without a log file.
 class Library {
  public:
   // Starts the library; fails when the simulated world says so (fault
-  // "BurnLibraryStart") or cannot be opened.
+  // "BurnLibraryStart"). Without a simulated world it starts for real drives
+  // (and image building) alone.
   static std::unique_ptr<Library> start(const std::filesystem::path& logFile, Result* result);
   ~Library();
 
   // A device object for the drive with that kernel name ("CdRom0"), with an
-  // optional event callback. NoDevice when there is none.
+  // optional event callback: a simulated writer of the world, or the real
+  // drive or pseudo-drive the drive map names for its letter (see
+  // openDrive). NoDevice when there is none.
   std::unique_ptr<Device> createDevice(std::string_view kernelName, EventCallback callback,
                                        Result* result);
 
-  // Appends a line to the library log (when one was given).
+  // A device object for a real drive by its device path: an optical drive
+  // ("/dev/sr0") or a libburn stdio pseudo-drive ("stdio:/path/to/file"),
+  // answering to drive `letter`; libburn's messages go to the library log.
+  // NoDevice when the drive cannot be taken (see libburn_device.h).
+  std::unique_ptr<Device> openDrive(const std::string& devicePath, char letter,
+                                    EventCallback callback, Result* result);
+
+  // Appends a line to the library log (when one was given), in one piece.
   void log(std::string_view line);
 
   struct State;

@@ -1,9 +1,13 @@
 // Start-up of the library, the library log, and device objects by drive.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 
 #include "devices/burnlib/burn.h"
+#include "devices/burnlib/libburn_device.h"
+#include "devices/burnlib/libburn_runtime.h"
 #include "devices/burnlib/sim_device.h"
 #include "devices/drives/drives.h"
 #include "devices/sim/world.h"
@@ -12,14 +16,20 @@
 namespace burn {
 
 struct Library::State {
-  std::mutex mutex;
   std::filesystem::path logFile;
-  std::optional<sim::World> world;
+  std::optional<sim::World> world;          // none on a machine without a simulated world
+  std::shared_ptr<LibburnRuntime> libburn;  // started with the first real drive
+  std::mutex mutex;
+  // One line per write on a file opened for appending, so lines of several
+  // threads or programs sharing a log never mix.
   void log(std::string_view line) {
     if (logFile.empty()) return;
-    std::lock_guard lock(mutex);
-    std::ofstream out(logFile, std::ios::binary | std::ios::app);
-    out << line << '\n';
+    std::string whole(line);
+    whole.push_back('\n');
+    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(fd, whole.data(), whole.size());
+    ::close(fd);
   }
 };
 
@@ -93,19 +103,18 @@ DriveIdentity identifyDrive(char letter) {
 std::unique_ptr<Library> Library::start(const std::filesystem::path& logFile, Result* result) {
   auto state = std::make_shared<State>();
   state->logFile = logFile;
-  std::string error;
-  state->world = sim::World::open(&error);
-  if (!state->world) {
-    if (result) *result = Result(Status::Failed, error);
-    return nullptr;
-  }
-  if (auto fault = state->world->fault(sim::faults::kBurnLibraryStart); fault && *fault != "0") {
-    if (result) *result = Result(Status::Failed, "the burning library failed to start");
-    return nullptr;
+  // Without a simulated world the library serves real drives alone.
+  state->world = sim::World::open();
+  if (state->world) {
+    if (auto fault = state->world->fault(sim::faults::kBurnLibraryStart); fault && *fault != "0") {
+      if (result) *result = Result(Status::Failed, "the burning library failed to start");
+      return nullptr;
+    }
   }
   std::unique_ptr<Library> library(new Library());
   library->state_ = std::move(state);
-  library->log("library started");
+  library->log(library->state_->world ? "library started"
+                                      : "library started without a simulated world");
   if (result) *result = Result::success();
   return library;
 }
@@ -118,9 +127,11 @@ std::unique_ptr<Device> Library::createDevice(std::string_view kernelName, Event
                                               Result* result) {
   for (const KernelDrive& k : kernelDrives()) {
     if (k.kernelName != kernelName) continue;
+    if (!k.drive.simulated())
+      return openDrive(k.drive.device, k.drive.letter, std::move(callback), result);
     const sim::WriterConfig* writer =
-        k.drive.simulated() ? state_->world->writer(k.drive.letter) : nullptr;
-    if (!writer) break;  // a real drive: no backend for it here
+        state_->world ? state_->world->writer(k.drive.letter) : nullptr;
+    if (!writer) break;
     if (result) *result = Result::success();
     auto state = state_;
     return createSimDevice(*state_->world, *writer, std::string(kernelName), std::move(callback),
@@ -128,6 +139,20 @@ std::unique_ptr<Device> Library::createDevice(std::string_view kernelName, Event
   }
   if (result) *result = Result(Status::NoDevice, "no drive " + std::string(kernelName));
   return nullptr;
+}
+
+std::unique_ptr<Device> Library::openDrive(const std::string& devicePath, char letter,
+                                           EventCallback callback, Result* result) {
+  // libburn stays started for the library's life once a real drive was
+  // opened: the probe and the burn of one run open the drive in turn.
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->libburn) state_->libburn = LibburnRuntime::acquire();
+  }
+  auto state = state_;
+  return openLibburnDrive(
+      devicePath, letter, std::move(callback), [state](std::string_view line) { state->log(line); },
+      result);
 }
 
 }  // namespace burn

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "devices/burnlib/device_common.h"
+#include "devices/burnlib/file_source.h"
+#include "devices/burnlib/sim_cdda.h"
 #include "devices/burnlib/view.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -18,38 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Reads an image file sequentially.
-class FileSource : public ImageSource {
- public:
-  explicit FileSource(const fs::path& path) : in_(path, std::ios::binary) {
-    std::error_code ec;
-    size_ = fs::file_size(path, ec);
-    if (ec) size_ = 0;
-  }
-  bool isOpen() const { return static_cast<bool>(in_); }
-  std::uint64_t size() const override { return size_; }
-  Result read(char* buffer, std::size_t length, std::size_t& got) override {
-    in_.read(buffer, static_cast<std::streamsize>(length));
-    got = static_cast<std::size_t>(in_.gcount());
-    if (in_.bad()) return {Status::ReadFailed, "cannot read the image file"};
-    return {};
-  }
-  Result rewind() override {
-    in_.clear();
-    in_.seekg(0);
-    return in_ ? Result() : Result(Status::ReadFailed, "cannot rewind the image file");
-  }
-
- private:
-  std::ifstream in_;
-  std::uint64_t size_ = 0;
-};
-
 bool isCdType(int type) { return (type >= 1 && type <= 3) || (type >= 10 && type <= 12); }
 
-std::string letterText(char letter) {
-  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-}
+std::string letterText(char letter) { return std::string(1, plat::upperAscii(letter)); }
 
 class SimDevice : public Device {
  public:
@@ -125,10 +99,7 @@ class SimDevice : public Device {
     out.erasable = m.rewritable;
     out.sessions = m.sessions;
     out.tracks = static_cast<int>(m.tracks.size());
-    const std::uint64_t lba = std::uint64_t{m.capacity} + 150;
-    out.leadOutMinute = static_cast<std::uint8_t>(std::min<std::uint64_t>(lba / (60 * 75), 255));
-    out.leadOutSecond = static_cast<std::uint8_t>((lba / 75) % 60);
-    out.leadOutFrame = static_cast<std::uint8_t>(lba % 75);
+    setLeadOut(out, m.capacity);
     return {};
   }
 
@@ -231,6 +202,37 @@ class SimDevice : public Device {
 
   Result verifyTree(ImageSource& image) override { return verify(image); }
 
+  Result writeAudioSession(const AudioSession& session, bool testWrite) override {
+    auto disc = currentDisc();
+    if (!disc) return noDisc();
+    int failAt = -1;
+    if (auto fault = world_.takeFault(sim::faults::kBurnFailAt, letterText(writer_.letter)))
+      failAt = std::clamp(plat::leadingNumber<int>(*fault).value_or(0), 0, 100);
+    SimAudioBurn burn{disc->folder, disc->medium,
+                      std::chrono::duration_cast<std::chrono::microseconds>(
+                          plat::scaled(robotDurations().burnMs)),
+                      failAt, [this](int event, std::uint64_t total, std::uint64_t done) {
+                        emit(event, total, done);
+                      }};
+    log_((testWrite ? "test write of " : "write of ") + std::to_string(session.tracks.size()) +
+         " audio tracks to drive " + letterText(writer_.letter) + ":");
+    Result result = simWriteAudioSession(burn, session, testWrite);
+    if (testWrite || disc->medium.tracks.empty()) return result;  // the disc is as it was
+    if (Result saved = saveMedium(*disc); !saved) return saved;
+    return result;
+  }
+
+  Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count, char* out) override {
+    auto disc = currentDisc();
+    if (!disc) return noDisc();
+    // A drive reads a whole disc in the time of a verify.
+    const auto wholeDisc = std::chrono::duration_cast<std::chrono::microseconds>(
+        plat::scaled(robotDurations().verifyMs));
+    if (disc->medium.capacity > 0)
+      std::this_thread::sleep_for(wholeDisc * count / disc->medium.capacity);
+    return simReadTrackSectors(disc->folder, disc->medium, track, first, count, out);
+  }
+
   Result blank(bool quick) override {
     auto disc = currentDisc();
     if (!disc) return noDisc();
@@ -266,9 +268,7 @@ class SimDevice : public Device {
     sim::Medium medium;
   };
 
-  Result noDisc() const {
-    return {Status::NoDisc, "no disc in drive " + letterText(writer_.letter) + ":"};
-  }
+  Result noDisc() const { return noDiscIn(writer_.letter); }
 
   std::optional<Disc> currentDisc() const {
     if (world_.driveState(writer_.letter) != sim::DriveState::DiscPresent) return std::nullopt;
@@ -436,34 +436,17 @@ class SimDevice : public Device {
     Result result;
     runOnLibraryThread([&] {
       std::ifstream disk(trackFile, std::ios::binary);
-      std::vector<char> want(kChunk), have(kChunk);
-      std::uint64_t done = 0;
-      int lastPercent = -1;
-      while (done < bytes) {
-        std::size_t got = 0;
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, bytes - done));
-        if (Result r = source.read(want.data(), n, got); !r || got == 0) {
-          result = r ? Result(Status::ReadFailed, "the source ended before its size") : r;
-          return;
-        }
-        std::fill(have.begin(), have.begin() + static_cast<std::ptrdiff_t>(got), 0);
-        disk.read(have.data(), static_cast<std::streamsize>(got));  // short reads as zeros
-        disk.clear();
-        if (!std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(got),
-                        have.begin())) {
-          result = {Status::VerifyFailed,
-                    "the disc differs from the source near byte " + std::to_string(done)};
-          return;
-        }
-        done += got;
-        if (perChunk.count() > 0) std::this_thread::sleep_for(perChunk);
-        const int percent = static_cast<int>(done * 100 / bytes);
-        if (percent != lastPercent) {
-          lastPercent = percent;
-          emit(kEventReadProgress, bytes, done);
-        }
-      }
+      result = compareWithDisc(
+          source, bytes,
+          [&](std::uint64_t offset, char* out, std::size_t count) {
+            std::fill(out, out + count, '\0');  // a short track file reads as zeros
+            disk.clear();
+            disk.seekg(static_cast<std::streamoff>(offset));
+            disk.read(out, static_cast<std::streamsize>(count));
+            if (perChunk.count() > 0) std::this_thread::sleep_for(perChunk);
+            return true;
+          },
+          [&](std::uint64_t done) { emit(kEventReadProgress, bytes, done); });
     });
     if (result && injected) return {Status::VerifyFailed, "the verify failed"};
     return result;

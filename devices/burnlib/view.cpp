@@ -27,12 +27,19 @@ void clearView(const std::filesystem::path& viewFolder) {
 
 std::string imageVolumeLabel(const std::filesystem::path& trackFile) {
   std::ifstream in(trackFile, std::ios::binary);
+  return volumeLabelOf([&in](std::uint64_t sector, char* out) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(sector * kSector));
+    return static_cast<bool>(in.read(out, static_cast<std::streamsize>(kSector)));
+  });
+}
+
+std::string volumeLabelOf(const std::function<bool(std::uint64_t, char*)>& readSector) {
   std::string primary;
   // Volume descriptors start at sector 16 and end with the terminator (255).
-  for (std::size_t sector = 16; sector < 16 + 32 && in; ++sector) {
+  for (std::size_t sector = 16; sector < 16 + 32; ++sector) {
     std::string block(kSector, '\0');
-    in.seekg(static_cast<std::streamoff>(sector * kSector));
-    if (!in.read(block.data(), static_cast<std::streamsize>(kSector))) break;
+    if (!readSector(sector, block.data())) break;
     if (block.compare(1, 5, "CD001") != 0) break;
     const auto type = static_cast<unsigned char>(block[0]);
     if (type == 255) break;

@@ -3,7 +3,9 @@
 // use plain file access.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace burn {
@@ -19,5 +21,9 @@ void clearView(const std::filesystem::path& viewFolder);
 // when the image has one, else the ISO 9660 primary volume identifier, with
 // trailing blanks removed; empty when there is none.
 std::string imageVolumeLabel(const std::filesystem::path& trackFile);
+
+// The same label read through `readSector` (sector number, 2048 bytes out;
+// false when the sector cannot be read), from a disc as well as a file.
+std::string volumeLabelOf(const std::function<bool(std::uint64_t, char*)>& readSector);
 
 }  // namespace burn

@@ -1,8 +1,10 @@
-// The two kinds of optical drive behind a letter: a writer of the simulated
-// world, and a Linux block device. Internal to the drives library.
+// The kinds of optical drive behind a letter: a writer of the simulated
+// world, a Linux block device, and a file pseudo-drive. Internal to the
+// drives library.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,5 +27,22 @@ MediaState blockMediaState(const std::string& device);
 EjectResult blockEject(const std::string& device, std::string* error);
 bool blockClose(const std::string& device, std::string* error);
 std::optional<std::string> blockVolumeLabel(const std::string& device);
+
+// The ISO 9660 primary volume identifier of the data readable from `fd`
+// (blanks removed; empty when there is no ISO 9660 volume), nothing when
+// sector 16 cannot be read.
+std::optional<std::string> isoVolumeLabel(int fd);
+
+// A file pseudo-drive (see drives.h).
+MediaState fileMediaState(const std::filesystem::path& file);
+std::optional<std::string> fileVolumeLabel(const std::filesystem::path& file);
+std::optional<std::uint64_t> fileFreeBytes(const std::filesystem::path& file);
+
+// The media state of `drive`, by its kind.
+MediaState mediaStateOf(const DriveInfo& drive);
+
+// Whether two device paths name the same device (a link such as /dev/cdrom
+// and its target /dev/sr0 do).
+bool sameDevice(const std::string& a, const std::string& b);
 
 }  // namespace drives::detail

@@ -85,20 +85,24 @@ bool blockClose(const std::string& device, std::string* error) {
   return true;
 }
 
-std::optional<std::string> blockVolumeLabel(const std::string& device) {
-  if (blockMediaState(device) != MediaState::DiscPresent) return std::nullopt;
-  Device dev(device);
-  if (!dev.valid()) return std::nullopt;
+std::optional<std::string> isoVolumeLabel(int fd) {
   // The ISO 9660 primary volume descriptor: sector 16, type 1, "CD001",
   // volume identifier in bytes 40..71, padded with blanks.
   unsigned char sector[2048];
-  const ssize_t n = ::pread(dev.fd(), sector, sizeof sector, 16 * 2048);
+  const ssize_t n = ::pread(fd, sector, sizeof sector, 16 * 2048);
   if (n != static_cast<ssize_t>(sizeof sector)) return std::nullopt;
   if (sector[0] != 1 || std::memcmp(sector + 1, "CD001", 5) != 0) return std::string();
   std::string label;
   for (int i = 40; i < 72; ++i) label.push_back(static_cast<char>(sector[i]));
   while (!label.empty() && (label.back() == ' ' || label.back() == '\0')) label.pop_back();
   return label;
+}
+
+std::optional<std::string> blockVolumeLabel(const std::string& device) {
+  if (blockMediaState(device) != MediaState::DiscPresent) return std::nullopt;
+  Device dev(device);
+  if (!dev.valid()) return std::nullopt;
+  return isoVolumeLabel(dev.fd());
 }
 
 }  // namespace drives::detail

@@ -49,6 +49,16 @@ std::filesystem::path mountPointOf(const std::string& device) {
   return {};
 }
 
+// A block device path ("/dev/sr0") or a pseudo-drive with an absolute file
+// path ("stdio:/srv/disc.iso").
+bool isRealDevice(const DriveInfo& info) {
+  if (info.fileDrive()) {
+    const std::filesystem::path file = info.driveFile();
+    return file.is_absolute() && file.has_filename();
+  }
+  return !info.device.empty() && info.device.front() == '/';
+}
+
 void addConfigured(std::vector<DriveInfo>& drives) {
   const plat::IniFile ini = plat::IniFile::load(plat::configFolder() / "drives.ini");
   for (const std::string& section : ini.sections()) {
@@ -66,11 +76,14 @@ void addConfigured(std::vector<DriveInfo>& drives) {
     } else if (kind == "optical") {
       info.kind = DriveKind::Optical;
       info.device = ini.get(section, "Device");
-      // Only a real device path: "sim:" letters come from the world itself.
-      if (info.device.empty() || info.device.front() != '/') continue;
+      // Only a real device path or a pseudo-drive's absolute file path:
+      // "sim:" letters come from the world itself.
+      if (!isRealDevice(info)) continue;
       info.productName = ini.get(section, "Product");
       const std::string mount = ini.get(section, "Mount");
-      info.folder = mount.empty() ? mountPointOf(info.device) : std::filesystem::path(mount);
+      info.folder = !mount.empty()     ? std::filesystem::path(mount)
+                    : info.fileDrive() ? std::filesystem::path()
+                                       : mountPointOf(info.device);
     } else {
       continue;
     }

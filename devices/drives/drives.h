@@ -8,8 +8,13 @@
 // disc in it shows its files. Its sources, in order:
 //   1. $XDG_CONFIG_HOME/velmora/drives.ini, one section per letter:
 //        [E]  Kind=optical  Device=/dev/sr0  Product=VENDOR MODEL  Mount=/media/cdrom
+//        [S]  Kind=optical  Device=stdio:/srv/discs/disc.iso
 //        [D]  Kind=fixed    Folder=/srv/discs
-//      (a letter listed here is never taken from the simulated world);
+//      (a letter listed here is never taken from the simulated world). An
+//      optical drive is a block device (a path beginning with '/'), or a file
+//      pseudo-drive ("stdio:" and an absolute path): a file that stands for a
+//      rewritable DVD always in the drive, blank while the file is missing or
+//      empty, written once it holds data;
 //   2. the writers of the simulated world (kind optical, device "sim:E",
 //      product "VENDOR PRODUCT", folder: the world's view folder of the drive);
 //   3. C:, a fixed drive on the home folder, unless 1 names C.
@@ -32,12 +37,25 @@ struct DriveInfo {
   char letter = 0;  // 'A'..'Z'
   DriveKind kind = DriveKind::Fixed;
   // "sim:E" for a simulated writer, a block device such as "/dev/sr0" for a
-  // real drive, empty for a fixed drive.
+  // real drive, "stdio:/path" for a file pseudo-drive, empty for a fixed
+  // drive.
   std::string device;
   std::string productName;       // vendor and model, "VENDOR MODEL"
   std::filesystem::path folder;  // where a data disc shows its files / a fixed drive's root
   bool simulated() const { return device.rfind("sim:", 0) == 0; }
+  bool fileDrive() const { return device.rfind(kFileDrivePrefix, 0) == 0; }
+  // The file of a pseudo-drive (empty for other drives).
+  std::filesystem::path driveFile() const {
+    return fileDrive() ? std::filesystem::path(device.substr(kFileDrivePrefix.size()))
+                       : std::filesystem::path();
+  }
+
+  static constexpr std::string_view kFileDrivePrefix = "stdio:";
 };
+
+// The largest disc a file pseudo-drive holds: a single-layer DVD, in 2048-byte
+// sectors.
+inline constexpr std::uint64_t kFileDriveMaxSectors = 2'295'104;
 
 class DriveMap {
  public:
@@ -59,7 +77,8 @@ class DriveMap {
 char driveLetterOf(std::string_view drivePath);
 
 // Media state of the drive; NoDevice for a letter that is not an optical
-// drive. Never closes a tray.
+// drive. Never closes a tray. A file pseudo-drive holds its disc while the
+// file's folder exists; it has no tray (ejecting fails, closing does nothing).
 MediaState mediaState(char letter);
 
 enum class EjectResult {
@@ -75,7 +94,9 @@ bool closeTray(char letter, std::string* error = nullptr);
 std::optional<std::string> volumeLabel(char letter);
 
 // Free bytes: for a fixed drive, of its file system; for an optical drive,
-// of the disc in it (what can still be written). Nothing when unknown.
+// of the disc in it (what can still be written; for a blank file pseudo-drive
+// the free space of its folder's file system, at most kFileDriveMaxSectors).
+// Nothing when unknown.
 std::optional<std::uint64_t> driveFreeSpace(char letter);
 
 }  // namespace drives

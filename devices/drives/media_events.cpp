@@ -52,7 +52,7 @@ MediaEvents::Seen MediaEvents::observe(const DriveInfo& drive) const {
       seen.identity = detail::simDiscIdentity(drive.letter);
     }
   } else {
-    seen.state = detail::blockMediaState(drive.device);
+    seen.state = detail::mediaStateOf(drive);
   }
   return seen;
 }
@@ -108,7 +108,9 @@ void MediaEvents::check(char letter) {
 
 void MediaEvents::checkDevice(const std::string& device) {
   for (const DriveInfo& drive : map_.drives()) {
-    if (!drive.simulated() && drive.device == device) check(drive.letter);
+    if (drive.kind == DriveKind::Optical && !drive.simulated() && !drive.fileDrive() &&
+        detail::sameDevice(drive.device, device))
+      check(drive.letter);
   }
 }
 

@@ -1,5 +1,6 @@
-// udev monitor for the "block" subsystem, read through a socket notifier on
-// the owner's event loop.
+// udev monitor for the whole-disk devices of the "block" subsystem (an
+// optical drive is one; a disc inserted or taken out comes as its "change"
+// event), read through a socket notifier on the owner's event loop.
 #include "devices/drives/udev_watch.h"
 
 #include <libudev.h>
@@ -12,7 +13,7 @@ UdevWatch::UdevWatch(std::function<void(const std::string&)> onChange)
   if (udev_ == nullptr) return;
   monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
   if (monitor_ == nullptr) return;
-  if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", nullptr) < 0 ||
+  if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") < 0 ||
       udev_monitor_enable_receiving(monitor_) < 0) {
     return;
   }

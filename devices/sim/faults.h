@@ -30,6 +30,12 @@ inline constexpr std::string_view kVerifyFails = "VerifyFails";
 // "PrintFails" or "PrintFails.<printer name>" = 1: the next print ends
 // failed. Consumed.
 inline constexpr std::string_view kPrintFails = "PrintFails";
+// "PrintCanceled" or "PrintCanceled.<printer name>" = 1: the next print ends
+// canceled. Consumed.
+inline constexpr std::string_view kPrintCanceled = "PrintCanceled";
+// "PrintHangs" or "PrintHangs.<printer name>" = 1: the next print never
+// reports its end. Consumed.
+inline constexpr std::string_view kPrintHangs = "PrintHangs";
 // "EepromReadFails.<lib>" / "EepromWriteFails.<lib>" = 1: reading / writing
 // that robot's EEPROM fails. Standing.
 inline constexpr std::string_view kEepromReadFails = "EepromReadFails.";

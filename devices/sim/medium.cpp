@@ -9,6 +9,7 @@
 #include "devices/sim/ini_values.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
+#include "platform/core/text.h"
 
 namespace sim {
 
@@ -32,17 +33,10 @@ std::uint64_t Medium::freeSectors() const {
 
 std::string newSerial() {
   static thread_local std::mt19937_64 engine{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%012llX",
-                static_cast<unsigned long long>(engine() & 0xFFFFFFFFFFFFull));
-  return text;
+  return plat::format("%012llX", static_cast<unsigned long long>(engine() & 0xFFFFFFFFFFFFull));
 }
 
-std::string trackFileName(int number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "track%02d.bin", number);
-  return name;
-}
+std::string trackFileName(int number) { return plat::format("track%02d.bin", number); }
 
 Medium Medium::blankDisc(int type) {
   Medium m;
@@ -101,6 +95,11 @@ std::optional<Medium> readMedium(const fs::path& discFolder, std::string* error)
   }
   m.sessions = iniInt(ini, "Disc", "Sessions", highestSession, 0, 99);
   m.blank = iniBool(ini, "Disc", "Blank", m.tracks.empty());
+  for (const std::string& section : ini.sections()) {
+    const bool own = plat::equalsNoCase(section, "Disc") ||
+                     (section.size() > 5 && plat::equalsNoCase(section.substr(0, 5), "Track"));
+    if (!own) m.otherSections.push_back({section, ini.entries(section)});
+  }
   return m;
 }
 
@@ -131,6 +130,11 @@ std::string formatMedium(const Medium& m) {
     out += "Mode=" + std::to_string(t.mode) + "\n";
     out += "Start=" + std::to_string(t.start) + "\n";
     out += "End=" + std::to_string(t.end) + "\n";
+  }
+  for (const Medium::OtherSection& section : m.otherSections) {
+    out += "\n[" + oneLine(section.name) + "]\n";
+    for (const auto& [key, value] : section.entries)
+      out += oneLine(key) + "=" + oneLine(value) + "\n";
   }
   return out;
 }

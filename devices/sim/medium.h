@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -48,7 +49,16 @@ struct Track {
 // capacity, Blank 1 when there are no tracks, Rewritable from the type, Closed
 // 0, Sessions the highest session of a track. A track whose start or end is not
 // a number, or whose end is before its start, is left out.
+// Any other section (the printed label's [Label], see devices/sim/printing.h)
+// is kept as it stands.
 struct Medium {
+  // A section of medium.ini other than [Disc] and [Track<n>] (the printed
+  // label's facts, for one), kept as read so a rewrite keeps it.
+  struct OtherSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+
   std::string serial;
   int type = 0;
   std::uint32_t capacity = 0;  // sectors
@@ -58,6 +68,7 @@ struct Medium {
   int sessions = 0;
   std::vector<Track> tracks;
   std::string volumeLabel;
+  std::vector<OtherSection> otherSections;
 
   // Sum of the track lengths; free = capacity - used (0 when closed).
   std::uint64_t usedSectors() const;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/text.h"
+
 namespace sim {
 
 namespace fs = std::filesystem;
@@ -19,10 +21,7 @@ struct Place {
 
   static Place inputBin(int robot, int index) { return {Kind::InputBin, robot, index, 0}; }
   static Place outputBin(int robot, int index) { return {Kind::OutputBin, robot, index, 0}; }
-  static Place writer(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    return {Kind::Writer, 0, 0, letter};
-  }
+  static Place writer(char letter) { return {Kind::Writer, 0, 0, plat::upperAscii(letter)}; }
   static Place printer(int robot, int index) { return {Kind::Printer, robot, index, 0}; }
   static Place reject(int robot) { return {Kind::Reject, robot, 0, 0}; }
 

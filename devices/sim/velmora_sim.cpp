@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/sim/audio_disc.h"
+#include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -69,6 +71,8 @@ const char* const kFaultHelp =
     "  BurnFailAt[.<L>]=<percent>  the next burn fails at that percentage (once)\n"
     "  VerifyFails[.<L>]=1         the next verify fails (once)\n"
     "  PrintFails[.<printer>]=1    the next print fails (once)\n"
+    "  PrintCanceled[.<printer>]=1 the next print ends canceled (once)\n"
+    "  PrintHangs[.<printer>]=1    the next print never reports its end (once)\n"
     "  EepromReadFails.<lib>=1     reading robot <lib>'s EEPROM fails\n"
     "  EepromWriteFails.<lib>=1    writing robot <lib>'s EEPROM fails\n"
     "  Unplugged.<lib>=1           robot <lib> does not answer\n";
@@ -110,9 +114,7 @@ std::optional<World> openWorld() {
 }
 
 std::string megabytes(std::uint64_t bytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1048576.0);
-  return text;
+  return plat::format("%.2f MB", static_cast<double>(bytes) / 1048576.0);
 }
 
 // "DVD-R blank 1A2B3C4D5E6F" or "unreadable disc (...)".
@@ -122,8 +124,7 @@ std::string discSummary(const sim::DiscRef& disc) {
   if (!m) return "disc " + disc.serial + " (facts unreadable)";
   std::string text = "disc " + m->serial + " " + std::string(sim::discTypeText(m->type));
   text += m->blank ? " blank" : " recorded";
-  std::error_code ec;
-  if (fs::exists(disc.folder / sim::kLabelFile, ec)) text += ", printed";
+  if (sim::readLabelFacts(disc.folder)) text += ", printed";
   return text;
 }
 
@@ -236,6 +237,7 @@ int cmdStatus(const std::vector<std::string>& args) {
     for (const sim::PrinterConfig& p : r.printers) {
       std::cout << "  Printer " << p.index << " \"" << p.name << "\"";
       if (p.letter) std::cout << " (" << p.letter << ":)";
+      std::cout << " type " << p.printerType();
       std::cout << ": " << heldDisc(*world, Place::printer(r.library, p.index)) << "\n";
     }
     // The reject place is a pile: its count, and the disc that dropped last.
@@ -301,18 +303,6 @@ int cmdAdd(const std::vector<std::string>& args) {
   return kOk;
 }
 
-// Width and height of a PNG file, read from its header.
-std::string pngSize(const fs::path& file) {
-  const auto bytes = plat::readFile(file, 64ull << 20);
-  if (!bytes || bytes->size() < 24 || bytes->compare(1, 3, "PNG") != 0) return "not a PNG image";
-  const auto be32 = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>((*bytes)[at + i]);
-    return v;
-  };
-  return std::to_string(be32(16)) + " x " + std::to_string(be32(20)) + " pixels";
-}
-
 void listFiles(const fs::path& folder, const std::string& indent) {
   std::error_code ec;
   std::size_t shown = 0;
@@ -376,6 +366,7 @@ int cmdShow(const std::vector<std::string>& args) {
     for (const sim::Track& t : m->tracks)
       std::cout << "    Track " << t.number << ": session " << t.session << ", mode " << t.mode
                 << ", sectors " << t.start << " to " << t.end << "\n";
+    for (const std::string& line : sim::describeAudio(*m)) std::cout << "  " << line << "\n";
   }
   std::cout << "  Files:\n";
   listFiles(disc->folder, "    ");
@@ -383,12 +374,8 @@ int cmdShow(const std::vector<std::string>& args) {
     std::cout << "  Shown in the drive's view folder:\n";
     listFiles(world->viewFolder(disc->place.letter), "    ");
   }
-  const fs::path label = disc->folder / sim::kLabelFile;
-  std::error_code ec;
-  if (fs::exists(label, ec))
-    std::cout << "  Label: " << sim::kLabelFile << ", " << pngSize(label) << "\n";
-  else
-    std::cout << "  Label: not printed\n";
+  for (const std::string& line : sim::describeLabel(disc->folder))
+    std::cout << "  " << line << "\n";
   return kOk;
 }
 

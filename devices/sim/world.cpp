@@ -105,9 +105,7 @@ std::optional<int> capacityOf(const std::vector<RobotConfig>& robots, const Plac
 // The folder name of the disc put on top of a stack whose entries are given.
 std::string nextStackName(const std::vector<BinEntry>& entries, std::string_view serial) {
   const std::uint64_t next = entries.empty() ? 1 : entries.back().sequence + 1;
-  char seq[24];
-  std::snprintf(seq, sizeof seq, "%08llu", static_cast<unsigned long long>(next));
-  return std::string(seq) + "-" + safeSerial(serial);
+  return plat::format("%08llu", static_cast<unsigned long long>(next)) + "-" + safeSerial(serial);
 }
 
 std::string binFolderName(Place::Kind kind, int index) {
@@ -255,7 +253,7 @@ const RobotConfig* World::robot(int library) const {
 }
 
 const WriterConfig* World::writer(char letter) const {
-  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char up = plat::upperAscii(letter);
   for (const RobotConfig& r : robots_)
     for (const WriterConfig& w : r.writers)
       if (w.letter == up) return &w;
@@ -275,8 +273,7 @@ fs::path World::robotFolder(int library) const {
 }
 
 fs::path World::driveFolder(char letter) const {
-  return folder_ / "drives" /
-         std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  return folder_ / "drives" / std::string(1, plat::upperAscii(letter));
 }
 
 fs::path World::viewFolder(char letter) const {

@@ -29,7 +29,7 @@ char parseLetter(std::string_view text) {
   text = plat::trim(text);
   if (!text.empty() && text.back() == ':') text.remove_suffix(1);
   if (text.size() != 1) return 0;
-  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  const char c = plat::upperAscii(text[0]);
   return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 
@@ -118,12 +118,14 @@ std::string formatWorldIni(const std::vector<RobotConfig>& robots) {
       out += "Letter=" + std::string(1, w.letter) + "\n";
       out += "Vendor=" + oneLine(w.vendor) + "\nProduct=" + oneLine(w.product) +
              "\nRevision=" + oneLine(w.revision) + "\n";
+      if (w.printerType) out += "PrinterType=" + std::to_string(w.printerType) + "\n";
     }
     for (std::size_t k = 0; k < r.printers.size(); ++k) {
       const PrinterConfig& p = r.printers[k];
       out += "\n[" + section(n, "Printer", static_cast<int>(k) + 1) + "]\n";
       out += "Name=" + oneLine(p.name) + "\n";
       out += "Letter=" + (p.letter ? std::string(1, p.letter) : std::string()) + "\n";
+      out += "Type=" + std::to_string(p.printerType()) + "\n";
     }
     const auto bins = [&](const std::vector<BinConfig>& list, const char* kind) {
       for (std::size_t k = 0; k < list.size(); ++k) {
@@ -184,6 +186,7 @@ std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::s
       w.vendor = ini.get(ws, "Vendor", "VELMORA");
       w.product = ini.get(ws, "Product", "SIM-DVDRW");
       w.revision = ini.get(ws, "Revision", "1.00");
+      w.printerType = iniInt(ini, ws, "PrinterType", 0, 0, 1000);
       w.robot = r.library;
       w.index = static_cast<int>(r.writers.size()) + 1;
       r.writers.push_back(w);
@@ -194,6 +197,7 @@ std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::s
       PrinterConfig p;
       p.name = ini.get(ps, "Name", "Simulated printer " + std::to_string(k));
       p.letter = parseLetter(ini.get(ps, "Letter"));
+      p.type = iniInt(ini, ps, "Type", -1, 0, 1000);
       p.robot = r.library;
       p.index = k;
       r.printers.push_back(p);

@@ -14,8 +14,13 @@
 //                      MoveMs BurnMs BlankMs VerifyMs PrintMs (unscaled ms;
 //                      callers wait plat::scaled(value))
 //   [Robot<i>.Writer<k>]     Letter=<A..Z> Vendor= Product= Revision=
+//                            PrinterType=<n: a writer that prints labels
+//                            itself, as the printer library reports it; 0 none>
 //   [Robot<i>.Printer<k>]    Name=<text>  Letter=<A..Z or empty: a printer that
 //                            the system also sees as a drive>
+//                            Type=<the printer type the printer library
+//                            reports: default 1 with a letter, 4 without;
+//                            0 a printer the library does not support>
 //   [Robot<i>.InputBin<k>]   Name=<text> Capacity=<discs>
 //   [Robot<i>.OutputBin<k>]  Name=<text> Capacity=<discs>
 //   [Faults]                 <fault name>=<value> (see namespace faults)
@@ -39,6 +44,8 @@ struct WriterConfig {
   std::string revision;
   int robot = 0;  // library number of the robot that owns it
   int index = 0;  // 1-based, in the robot's order
+  // A writer that prints labels itself: its printer type; 0 none.
+  int printerType = 0;
   // "E: VENDOR PRODUCT", the name the robot library gives the drive.
   std::string driveName() const;
   // "VENDOR PRODUCT" (vendor and model, as the drive map shows it).
@@ -50,6 +57,10 @@ struct PrinterConfig {
   char letter = 0;  // 0 when the system sees no drive for it
   int robot = 0;
   int index = 0;  // 1-based
+  int type = -1;  // printer type; -1 takes the default of printerType()
+  // The type the printer library reports: `type`, else 1 for a printer with
+  // a drive letter and 4 for one without.
+  int printerType() const { return type >= 0 ? type : (letter ? 1 : 4); }
 };
 
 struct BinConfig {

@@ -3,32 +3,90 @@
 #include "frame/forms/about_form.h"
 
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "frame/frame.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "platform/core/timescale.h"
 
 namespace frame {
 
+namespace {
+
+constexpr int kBannerWidth = 360;
+constexpr int kBannerHeight = 96;
+
+// The suite's banner: a disc on a blue band with the suite's name.
+QPixmap banner() {
+  QPixmap pixmap(kBannerWidth, kBannerHeight);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient band(0, 0, kBannerWidth, kBannerHeight);
+  band.setColorAt(0, QColor(0x1d, 0x4f, 0x91));
+  band.setColorAt(1, QColor(0x3a, 0x86, 0xc8));
+  painter.fillRect(pixmap.rect(), band);
+  const int disc = kBannerHeight - 24;
+  icons::disc().paint(&painter, QRect(16, 12, disc, disc));
+  QFont font = painter.font();
+  font.setPointSize(20);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(disc + 32, 0, kBannerWidth - disc - 40, kBannerHeight),
+                   Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Orvane Pro3"));
+  return pixmap;
+}
+
+}  // namespace
+
 TfrmAbout::TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent)
     : QDialog(parent), frame_(frame) {
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Image1 = new QLabel(this);
+  Image1->setPixmap(banner());
+  Image1->setFixedSize(kBannerWidth, kBannerHeight);
+  layout->addWidget(Image1);
+
+  auto* texts = new QVBoxLayout;
+  texts->setContentsMargins(16, 8, 16, 8);
+  Label1 = new QLabel(QString::fromUtf8(app.title), this);
+  QFont titleFont = Label1->font();
+  titleFont.setBold(true);
+  Label1->setFont(titleFont);
   lblAppName = new QLabel(QString::fromStdString(plat::programPath().filename().string()), this);
   lblVersion = new QLabel(QStringLiteral("Version %1").arg(app.version), this);
+  Label2 = new QLabel(QStringLiteral("Velmora Systems"), this);
+  for (QLabel* label : {Label1, lblAppName, lblVersion, Label2}) texts->addWidget(label);
   btnOK = new QPushButton(QStringLiteral("OK"), this);
-  layout->addWidget(lblAppName);
-  layout->addWidget(lblVersion);
-  layout->addWidget(btnOK);
+  btnOK->setDefault(true);
+  texts->addWidget(btnOK, 0, Qt::AlignRight);
+  layout->addLayout(texts);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setSizeGripEnabled(false);
+  layout->addWidget(StatusBar1);
+  // A fixed window as wide as the banner.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   tmrShowMyHourGlass.setSingleShot(true);
   tmrShowMyHourGlass.setInterval(plat::scaledMs(80));
   connect(&tmrShowMyHourGlass, &QTimer::timeout, this, &TfrmAbout::tmrShowMyHourGlassTimer);
   connect(&frame_.autoloaders, &AutoloaderList::scanShown, this, &TfrmAbout::scanShown);
+}
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+  setWindowTitle(QString::fromStdString(frame_.aboutCaption()));
+  // The status bar names the program's mailbox, the address its peers use.
+  StatusBar1->showMessage(QString::fromStdString(frame_.szMailboxTitle()));
+  QDialog::showEvent(event);
 }
 
 void TfrmAbout::ShowScanProgress(QWidget* panel, bool busy) {

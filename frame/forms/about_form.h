@@ -1,6 +1,9 @@
 // TfrmAbout, the about window of every GUI program, which also carries the
 // scan display (while the first robot scan runs) and the busy animation. A
-// thin window over Frame.
+// thin window over Frame: the suite's banner (Image1), the program's file
+// name, version and title, the maker, an OK button and a status bar with the
+// program's mailbox caption; its caption is "OrvanePro3:" and the main
+// window's caption whenever it shows.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +15,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QStatusBar;
 
 namespace frame {
 
@@ -28,10 +32,18 @@ class TfrmAbout : public QDialog {
   void ShowScanProgress(QWidget* panel, bool busy);
   bool animationOn() const { return bAnimationOn; }
 
+  QLabel* Image1;
   QLabel* lblAppName;
   QLabel* lblVersion;
+  QLabel* Label1;  // the application title
+  QLabel* Label2;  // the maker
   QPushButton* btnOK;
+  QStatusBar* StatusBar1;
   QTimer tmrShowMyHourGlass;  // 80 ms
+
+ protected:
+  // FormActivate: the caption follows the main window's.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void tmrShowMyHourGlassTimer();

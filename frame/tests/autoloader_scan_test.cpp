@@ -95,6 +95,42 @@ TEST_F(AutoloaderScan, SelectionSurvivesRescanAndReportsOffline) {
   EXPECT_EQ(host.names, (std::vector<std::string>{"Alpha"}));
 }
 
+// A printer keeps its slot across scans while it stays in the list, whatever
+// comes and goes around it; a new printer takes a slot no printer has held.
+TEST_F(AutoloaderScan, PrintersKeepTheirSlotsAcrossScans) {
+  auto a = robotKey("20240101000000", "Alpha", 1, 0, 1);
+  addDevice(a, "Printer1", "H:");
+  auto b = robotKey("20240202000000", "Beta", 1, 0, 1);
+  addDevice(b, "Printer1", "Disc Printer 2");
+  const auto slotOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i < list.printers.size(); ++i)
+      if (list.printers[i].bUsed && name == list.printers[i].szPrinterName) return int(i);
+    return -1;
+  };
+  list.ScanAutoloaders();
+  EXPECT_EQ(slotOf("H:"), 0);
+  EXPECT_EQ(slotOf("Disc Printer 2"), 1);
+
+  a.setDword("Online", 0);
+  list.ScanAutoloaders();
+  EXPECT_EQ(slotOf("H:"), -1);
+  EXPECT_EQ(slotOf("Disc Printer 2"), 1);
+
+  auto c = robotKey("20230303000000", "Gamma", 1, 0, 1);  // listed before Beta
+  addDevice(c, "Printer1", "Disc Printer 3");
+  list.ScanAutoloaders();
+  EXPECT_EQ(slotOf("Disc Printer 2"), 1);
+  EXPECT_EQ(slotOf("Disc Printer 3"), 2);
+
+  a.setDword("Online", 1);
+  b.createSubkey("Printer1")->setString({}, "Disc Printer 2b");  // renamed, same printer
+  list.ScanAutoloaders();
+  EXPECT_EQ(slotOf("H:"), 0);
+  EXPECT_EQ(slotOf("Disc Printer 2b"), 1);
+  EXPECT_EQ(slotOf("Disc Printer 3"), 2);
+  EXPECT_STREQ(list.printers[2].szAutoloaderKey, "20230303000000");
+}
+
 TEST_F(AutoloaderScan, NoRobotsAndNoTree) {
   // No tree: the owner's list is left as it was.
   host.names = {"old"};

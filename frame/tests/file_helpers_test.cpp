@@ -10,6 +10,7 @@
 #include "frame/forms/picture_helpers.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
+#include "suite/merge_line.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,11 @@ TEST(TextHelpers, MergeLineLeadingNumberSpeedLists) {
             "\"\xC3\xA9"
             "1|\"");
   EXPECT_EQ(BuildMergeFieldLine({}), "");
+  // A field's own quotes, separators and line breaks reach the label renderer
+  // whole: it reads the line back with the same quoting rule.
+  const std::vector<std::string> read = suite::splitMergeColumns(
+      BuildMergeFieldLine({u"He said \"hi\", twice", u"line\nbreak", u"\"|p\""}), ",", "\"");
+  EXPECT_EQ(read, (std::vector<std::string>{"He said \"hi\", twice", "line\nbreak", "\"1\""}));
 
   EXPECT_EQ(LeadingNumber(u"1002"), 1002);
   EXPECT_EQ(LeadingNumber(u"12ab"), 12);

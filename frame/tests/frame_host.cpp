@@ -7,11 +7,16 @@
 //   text <kind> <text>                 a queued text message
 //   robot <id>|<name>|<writers>|<printers>   the robot list after a "Check" answer
 //   disc <letter> <main|worker>        OnDiscReady and the thread it ran on
+//   userlog <line>                     a line the frame put into the user log
+//   about <caption>|<banner width>     the about window, shown
+//   systemdrive <letter or ->          the system drive the frame found
 //   closing
 // Records from sender "FrameTest" are commands: "AddListener" (szInfo: a
 // caption), "LogLine" (szInfo: a user log text), "WatchDrive" (szDevice: the
-// drive whose disc the run waits for).
+// drive whose disc the run waits for), "ShowAbout".
 #include <QApplication>
+#include <QLabel>
+#include <QPixmap>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +38,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 
 namespace {
 
@@ -51,6 +57,8 @@ class HostForm : public QWidget {
       const bool main = QThread::currentThread() == qApp->thread();
       write(std::string("disc ") + letter + (main ? " main" : " worker"));
     });
+    connect(&frame_, &frame::Frame::userLogLine, this,
+            [this](const QString& line) { write("userlog " + line.toStdString()); });
     connect(&frame_, &frame::Frame::robotsManagerEnded, this, [this] {
       write("closing");
       qApp->quit();
@@ -68,6 +76,7 @@ class HostForm : public QWidget {
     messageForm_ = std::make_unique<frame::TfrmMessage>(frame_);
     aboutForm_ = std::make_unique<frame::TfrmAbout>(frame_, app_);
     write("caption " + frame_.szMailboxTitle());
+    write(std::string("systemdrive ") + (frame_.cSystemDrive ? frame_.cSystemDrive : '-'));
     return true;
   }
 
@@ -76,6 +85,13 @@ class HostForm : public QWidget {
     if (report_.empty()) return;
     std::ofstream out(report_, std::ios::app | std::ios::binary);
     out << line << '\n';
+  }
+
+  void showAbout() {
+    aboutForm_->show();
+    const QPixmap banner = aboutForm_->Image1->pixmap();
+    write("about " + aboutForm_->windowTitle().toStdString() + "|" +
+          std::to_string(banner.isNull() ? 0 : banner.width()));
   }
 
   void tmrMessageTimer() {
@@ -92,6 +108,7 @@ class HostForm : public QWidget {
       if (sender == "FrameTest") {
         if (action == "AddListener") frame_.router.addListener(plat::infoText(record));
         if (action == "LogLine") frame_.AppendLogLine(plat::infoText(record));
+        if (action == "ShowAbout") showAbout();
         if (action == "WatchDrive") {
           const char letter = plat::deviceText(record).c_str()[0];
           frame_.driveWatch.bRunStarted = true;
@@ -127,6 +144,7 @@ class HostForm : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("FrameHost", "FrameHost.log")) return suite::kRegistryUnusableExit;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string report;
   for (std::size_t i = 0; i + 1 < args.size(); ++i)

@@ -19,6 +19,7 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "tests/support/listener.h"
 #include "tests/support/running_program.h"
@@ -79,8 +80,11 @@ struct Host {
     EXPECT_EQ(plat::mailbox::send(caption, plat::COPYDATA_NOTIFY, plat::packNotify(record)),
               plat::mailbox::SendResult::Delivered);
   }
-  // A "Terminate" record closes the host; returns its exit code.
+  // A "Terminate" record from the robots manager closes the host; returns
+  // its exit code. This process owns the robots manager's caption meanwhile.
   std::optional<int> terminate() {
+    auto robotsManager = plat::mailbox::claim(suite::kRobotManagerCaption);
+    EXPECT_TRUE(robotsManager);
     send(plat::makeNotify("Autoloader", "", "Terminate", "Error", ""));
     return program.wait(kWait);
   }
@@ -125,6 +129,40 @@ TEST(FrameHost, InitRegistersAndExitsButAPathContainingInitRuns) {
   EXPECT_EQ(linesStarting(host.report, "closing").size(), 1u);
   // "Debug" is not set: no day log.
   EXPECT_FALSE(fs::exists(todayLog("FrameHost.log")));
+}
+
+// Only the robots manager makes a program close: a "Terminate" from a
+// program that does not own its caption, even one that calls itself
+// "Autoloader", leaves the host running and handling its records.
+TEST(FrameHost, TerminateFromAnotherProgramLeavesTheHostRunning) {
+  Host host("impostor");
+  ASSERT_TRUE(host.waitCaption());
+  host.send(plat::makeNotify("Autoloader", "", "Terminate", "Error", "Occupied"));
+  host.send(command("Still", "", "here"));
+  ASSERT_TRUE(testenv::waitFor(
+      [&] { return linesStarting(host.report, "record 1000 ").size() == 1; }, kWait));
+  EXPECT_TRUE(linesStarting(host.report, "closing").empty());
+  EXPECT_FALSE(host.program.exitCode());
+  EXPECT_EQ(host.terminate(), 0);
+  EXPECT_EQ(linesStarting(host.report, "closing").size(), 1u);
+}
+
+// The about window takes "OrvanePro3:" and the main window's caption and
+// shows the suite's banner; the system drive is the first fixed drive that
+// lives on the file system of "/" (never one on another file system).
+TEST(FrameHost, AboutWindowCaptionAndSystemDrive) {
+  const fs::path drives = plat::configFolder() / "drives.ini";
+  fs::create_directories(drives.parent_path());
+  std::ofstream(drives) << "[C]\nKind=fixed\nFolder=/proc\n[D]\nKind=fixed\nFolder=/\n";
+  Host host("about");
+  ASSERT_TRUE(host.waitCaption());
+  EXPECT_EQ(linesStarting(host.report, "systemdrive "), std::vector<std::string>{"D"});
+  host.send(command("ShowAbout", "", ""));
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return !linesStarting(host.report, "about ").empty(); }, kWait));
+  EXPECT_EQ(linesStarting(host.report, "about "),
+            std::vector<std::string>{"OrvanePro3:" + host.caption + "|360"});
+  EXPECT_EQ(host.terminate(), 0);
 }
 
 TEST(FrameHost, NumberedCaptionsTakeTheFirstFreeNumber) {

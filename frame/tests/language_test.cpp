@@ -81,3 +81,19 @@ TEST(LanguageTexts, ReadsTheChosenSectionAndSurvivesBadFiles) {
   EXPECT_EQ(setup.popup.get("Popup.Content.DiscNotDetected"), "Disc not detected");
   EXPECT_LE(setup.popup.get("Popup.Title.Warning").size(), 63u);
 }
+
+TEST(LanguageTexts, FormTextsComeFromTheFileTheirKeyBelongsTo) {
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kProductKey);
+  key->setString({}, (testenv::root() / "OrvanePro3").string());
+  writeBytes(testenv::root() / "OrvanePro3.ini",
+             "[English]\nButton.About.Caption=Suite &About\nQueueView.Own=from the suite\n");
+  writeBytes(testenv::root() / "Kestrin.ini",
+             "[English]\nButton.About.Caption=own\nQueueView.Own=Own caption\n");
+  setCurrentLanguage(LoadPopupTexts(testenv::root() / "Kestrin.ini"));
+  EXPECT_EQ(formText("Button.About.Caption", "&About"), "Suite &About");
+  EXPECT_EQ(formText("QueueView.Own", "x"), "Own caption");
+  EXPECT_EQ(formText("QueueView.Missing", "Default"), "Default");
+  EXPECT_FALSE(isSuiteTextKey("QueueView.ListColumn.Copies.Caption"));
+  EXPECT_TRUE(isSuiteTextKey("Lebeling.Title"));
+  setCurrentLanguage(LanguageSetup{});
+}

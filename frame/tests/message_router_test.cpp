@@ -38,7 +38,8 @@ TEST_F(Router, RecordsQueueAndStartTheHostTimer) {
   const auto record = plat::makeNotify("Autoloader", "E:", "load", "OK", " ");
   router.handle(1000, bytes(plat::packNotify(record)));
   router.handle(1000,
-                bytes(plat::packNotify(plat::makeNotify("Autoloader", "", "Terminate", "", ""))));
+                bytes(plat::packNotify(plat::makeNotify("Autoloader", "", "Terminate", "", ""))),
+                /*fromRobotsManager=*/true);
   EXPECT_EQ(host.messageTimerStarts, 1);  // not for "Terminate"
   EXPECT_EQ(terminate.count(), 1);
   auto first = router.takeMessage();
@@ -48,6 +49,18 @@ TEST_F(Router, RecordsQueueAndStartTheHostTimer) {
   EXPECT_EQ(plat::actionText(*router.takeMessage()->record), "Terminate");
   EXPECT_FALSE(router.takeMessage());
   EXPECT_EQ(monitor.count(), 2);
+}
+
+// Only the robots manager ends a program: a "Terminate" from anyone else,
+// whatever sender name it carries, is neither queued nor obeyed.
+TEST_F(Router, TerminateFromAnotherProgramIsDropped) {
+  QSignalSpy terminate(&router, &MessageRouter::terminateReceived);
+  for (const char* sender : {"Autoloader", "Testrel", "Kestrin"})
+    router.handle(
+        1000, bytes(plat::packNotify(plat::makeNotify(sender, "", "Terminate", "", "Occupied"))));
+  EXPECT_EQ(terminate.count(), 0);
+  EXPECT_EQ(host.messageTimerStarts, 0);
+  EXPECT_FALSE(router.takeMessage());
 }
 
 TEST_F(Router, WrongSizedAndUnterminatedRecordsAreBounded) {

@@ -33,6 +33,7 @@ class RecordingOwner : public frame::FrameQueries {
   std::vector<std::string> names;
   int index = -1;
   std::vector<char> discs;
+  std::vector<std::string> userLog;
 
   std::string caption() const override { return captionText; }
   std::string typeCaption() const override { return type; }
@@ -65,6 +66,8 @@ class RecordingOwner : public frame::FrameQueries {
     QObject::connect(&frame, &frame::Frame::discReady,
                      [this](char letter) { discs.push_back(letter); });
     QObject::connect(&frame, &frame::Frame::robotsManagerEnded, [this] { ++closes; });
+    QObject::connect(&frame, &frame::Frame::userLogLine,
+                     [this](const QString& line) { userLog.push_back(line.toStdString()); });
   }
 };
 

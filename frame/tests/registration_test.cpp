@@ -73,3 +73,38 @@ TEST(Registration, WritesAppInfoAndFindsOnlyUsableNewerVersions) {
   key->createSubkey("4.0")->setString({}, newer.string());
   EXPECT_EQ(FindNewerVersion(*app).value_or(""), newer);
 }
+
+namespace {
+
+fs::path executable(const std::string& name, const std::string& text = "#!/bin/sh\nexit 0\n") {
+  const fs::path path = testenv::root() / name;
+  std::ofstream(path) << text;
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+}  // namespace
+
+// The highest registered version wins, whatever order the versions are
+// listed in; the program it names runs itself, so a redirect never loops back
+// (here a stale 3.7 still names the running 3.5.0.1 program).
+TEST(Registration, RedirectGoesToTheHighestVersionAndNeverLoops) {
+  const suite::AppInfo* app = suite::findApp("tandrel");
+  ASSERT_NE(app, nullptr);
+  const auto key = plat::RegistryKey::create(
+      plat::RegRoot::CurrentUser, std::string(suite::kApplicationsKey) + "\\Dev Evi Vada");
+  ASSERT_TRUE(key);
+  key->createSubkey("3.6")->setString({}, executable("v36").string());
+  key->createSubkey("4.0")->setString({}, executable("v40").string());
+  key->createSubkey("3.10")->setString({}, executable("v310").string());
+  EXPECT_EQ(FindNewerVersion(*app).value_or(""), testenv::root() / "v40");
+
+  key->deleteSubkey("4.0");
+  key->deleteSubkey("3.10");
+  const fs::path self = executable("Tandrel");
+  key->createSubkey("3.7")->setString({}, self.string());
+  const fs::path started = testenv::root() / "started";
+  key->createSubkey("3.6")->setString(
+      {}, executable("v36", "#!/bin/sh\ntouch " + started.string() + "\n").string());
+  EXPECT_EQ(startUp(*app, {}, self), StartDecision::Run);
+}

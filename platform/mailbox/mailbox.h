@@ -24,12 +24,18 @@
 // thread that accepts, checks and queues messages; the main thread gets them
 // through the received() signal, one at a time, in arrival order. Peers of
 // another user id and payloads over kMaxPayload are refused; no length field
-// is trusted before it is checked.
+// is trusted before it is checked. The listener serves every connection on
+// its own: it keeps accepting whatever the peers already connected do, and a
+// connection that brings no bytes for a read time-out (the send time-out: a
+// sender silent that long has given up) is closed, so a peer that connects
+// and stays silent never holds up another.
 //
 // Settings: VELMORA_SEND_TIMEOUT_MS sets the default send time-out in real
 // milliseconds (default 5000; not multiplied by the time scale, because it
 // guards against a dead peer rather than pacing the programs).
 #pragma once
+
+#include <sys/types.h>
 
 #include <QByteArray>
 #include <QObject>
@@ -37,6 +43,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,12 +115,26 @@ SendResult send(std::string_view caption, std::uint32_t kind, std::string_view b
                 std::chrono::milliseconds timeout = defaultSendTimeout(),
                 std::string* error = nullptr);
 
+// A sender a receiver recognises: for each message that `applies` picks (it
+// runs on the listener thread and looks only at the message), the listener
+// asks, while the sender still waits for its acknowledgement, whether the
+// sending process owns the mailbox `caption`. received() tells the answer.
+struct SenderCheck {
+  std::string caption;
+  std::function<bool(std::uint32_t kind, std::string_view bytes)> applies;
+};
+
+// True when the process `pid` owns the mailbox `caption` now (it is the
+// process that listens on the caption's socket).
+bool ownedByProcess(std::string_view caption, pid_t pid);
+
 // Receives the messages of a claimed mailbox. Create it on the thread whose
 // event loop should handle the messages (the main thread).
 class Receiver : public QObject {
   Q_OBJECT
  public:
   explicit Receiver(Claim claim, QObject* parent = nullptr);
+  Receiver(Claim claim, SenderCheck check, QObject* parent = nullptr);
   ~Receiver() override;
 
   const std::string& caption() const;
@@ -122,8 +143,10 @@ class Receiver : public QObject {
 
  signals:
   // One message, in arrival order; the next one is handed out only after the
-  // slots of this one have returned.
-  void received(quint32 kind, QByteArray bytes);
+  // slots of this one have returned. `fromCheckedSender` is true when the
+  // SenderCheck applied to the message and its sender owned the checked
+  // caption when it sent it.
+  void received(quint32 kind, QByteArray bytes, bool fromCheckedSender);
 
  private:
   struct Listener;

@@ -4,7 +4,11 @@
 //
 // The listener never waits on the owner's thread, so an owner that is busy
 // (or itself blocked in a send) never holds up a sender for longer than it
-// takes to queue the message.
+// takes to queue the message. Nor does it wait on any one peer: every
+// connection is read as its bytes arrive, the listener keeps accepting while
+// connections are open (when kMaxConnections are, the one that has been
+// silent longest makes room), and a connection that brings nothing for the
+// read time-out is closed.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <QMetaObject>
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <mutex>
@@ -27,8 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using wire::UniqueFd;
 
-// Connections served at once; further peers wait in the listen backlog.
-constexpr std::size_t kMaxConnections = 64;
+// Connections kept open at once (each holds a descriptor).
+constexpr std::size_t kMaxConnections = 256;
 // Bounds on what waits for the owner: beyond these, senders are told "busy".
 constexpr std::size_t kMaxQueuedMessages = 100000;
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
@@ -36,26 +41,30 @@ constexpr std::size_t kMaxQueuedBytes = 64u << 20;
 struct Message {
   quint32 kind;
   QByteArray bytes;
+  bool fromCheckedSender;
 };
 
 struct Connection {
   UniqueFd fd;
+  pid_t peer = 0;  // the sending process
   std::string buffer;
   std::size_t need = wire::kHeaderSize;
   bool haveHeader = false;
   wire::Header header;
-  Clock::time_point deadline;
+  Clock::time_point deadline;  // the read time-out after the last bytes arrived
 };
 
 }  // namespace
 
 struct Receiver::Listener {
-  Listener(Claim c, Receiver* owner) : claim(std::move(c)), receiver(owner) {
+  Listener(Claim c, SenderCheck check, Receiver* owner)
+      : claim(std::move(c)),
+        senderCheck(std::move(check)),
+        receiver(owner),
+        readTimeout(defaultSendTimeout()) {
     wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     int flags = ::fcntl(claim.listenFd(), F_GETFL);
     ::fcntl(claim.listenFd(), F_SETFL, flags | O_NONBLOCK);
-    // A peer that stalls mid-frame is dropped after twice the send time-out.
-    patience = 2 * defaultSendTimeout();
     thread = std::thread([this] { run(); });
   }
 
@@ -87,8 +96,7 @@ struct Receiver::Listener {
     for (;;) {
       fds.clear();
       fds.push_back({wake.get(), POLLIN, 0});
-      const bool accepting = connections.size() < kMaxConnections;
-      fds.push_back({accepting ? claim.listenFd() : -1, POLLIN, 0});
+      fds.push_back({claim.listenFd(), POLLIN, 0});
       int timeoutMs = -1;
       const auto now = Clock::now();
       for (const Connection& c : connections) {
@@ -108,36 +116,47 @@ struct Receiver::Listener {
       for (std::size_t i = 0; i < connections.size(); ++i) {
         Connection& c = connections[i];
         bool open = true;
-        if (fds[i + 2].revents) open = serve(c);
+        if (fds[i + 2].revents) open = serve(c, later);
         if (open && later >= c.deadline) open = false;
         if (open) kept.push_back(std::move(c));
       }
       connections = std::move(kept);
 
-      if (accepting && fds[1].revents) acceptAll(connections, later);
+      if (fds[1].revents) acceptAll(connections, later);
     }
   }
 
   void acceptAll(std::vector<Connection>& connections, Clock::time_point now) {
-    while (connections.size() < kMaxConnections) {
+    for (;;) {
       UniqueFd fd(::accept4(claim.listenFd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd) return;  // EAGAIN, or a peer that left before it was accepted
-      if (!wire::peerIsSameUser(fd.get())) continue;  // refused: closed at once
+      const auto peer = wire::peerCredentials(fd.get());
+      if (!peer || peer->uid != ::getuid()) continue;  // refused: closed at once
+      if (connections.size() >= kMaxConnections) connections.erase(mostSilent(connections));
       Connection c;
       c.fd = std::move(fd);
-      c.deadline = now + patience;
+      c.peer = peer->pid;
+      c.deadline = now + readTimeout;
       connections.push_back(std::move(c));
     }
   }
 
+  // The connection whose last bytes came longest ago.
+  static std::vector<Connection>::iterator mostSilent(std::vector<Connection>& connections) {
+    return std::min_element(
+        connections.begin(), connections.end(),
+        [](const Connection& a, const Connection& b) { return a.deadline < b.deadline; });
+  }
+
   // Reads what is there; false once the connection is finished or broken.
-  bool serve(Connection& c) {
+  bool serve(Connection& c, Clock::time_point now) {
     for (;;) {
       char chunk[16384];
       const std::size_t want = std::min(sizeof chunk, c.need - c.buffer.size());
       ssize_t n = ::recv(c.fd.get(), chunk, want, MSG_DONTWAIT);
       if (n == 0) return false;  // the peer left before its frame was whole
       if (n < 0) return errno == EAGAIN || errno == EINTR;
+      c.deadline = now + readTimeout;
       c.buffer.append(chunk, static_cast<std::size_t>(n));
       if (c.buffer.size() < c.need) continue;
       if (!c.haveHeader) {
@@ -177,15 +196,25 @@ struct Receiver::Listener {
     if (c.header.op == wire::OpProbe) return wire::StatusQueued;
     const std::string_view payload =
         frame.substr(wire::kHeaderSize + c.header.captionLength, c.header.payloadLength);
+    const bool fromCheckedSender = checkSender(c, payload);
     std::lock_guard lock(mutex);
     if (queue.size() >= kMaxQueuedMessages || queuedBytes + payload.size() > kMaxQueuedBytes) {
       return wire::StatusBusy;
     }
     firstInQueue = queue.empty();
-    queue.push_back(
-        {c.header.kind, QByteArray(payload.data(), static_cast<qsizetype>(payload.size()))});
+    queue.push_back({c.header.kind,
+                     QByteArray(payload.data(), static_cast<qsizetype>(payload.size())),
+                     fromCheckedSender});
     queuedBytes += payload.size();
     return wire::StatusQueued;
+  }
+
+  // Asked while the sender still waits for its acknowledgement, so it still
+  // owns whatever it owned when it sent.
+  bool checkSender(const Connection& c, std::string_view payload) const {
+    if (senderCheck.caption.empty() || !senderCheck.applies) return false;
+    if (!senderCheck.applies(c.header.kind, payload)) return false;
+    return ownedByProcess(senderCheck.caption, c.peer);
   }
 
   static void answer(const Connection& c, std::uint32_t status) {
@@ -197,9 +226,10 @@ struct Receiver::Listener {
   }
 
   Claim claim;
+  const SenderCheck senderCheck;
   Receiver* receiver;
+  const std::chrono::milliseconds readTimeout;
   UniqueFd wake;
-  std::chrono::milliseconds patience{};
   mutable std::mutex mutex;
   std::deque<Message> queue;
   std::size_t queuedBytes = 0;
@@ -207,7 +237,11 @@ struct Receiver::Listener {
 };
 
 Receiver::Receiver(Claim claim, QObject* parent)
-    : QObject(parent), listener_(std::make_unique<Listener>(std::move(claim), this)) {}
+    : Receiver(std::move(claim), SenderCheck{}, parent) {}
+
+Receiver::Receiver(Claim claim, SenderCheck check, QObject* parent)
+    : QObject(parent),
+      listener_(std::make_unique<Listener>(std::move(claim), std::move(check), this)) {}
 
 // The listener stops (and the socket goes) before the QObject part dies;
 // drains posted for this object are then discarded by Qt.
@@ -228,7 +262,7 @@ void Receiver::drain() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{delivering_};
-  emit received(message->kind, message->bytes);
+  emit received(message->kind, message->bytes, message->fromCheckedSender);
   if (listener_->size() > 0) {
     QMetaObject::invokeMethod(
         this, [this] { drain(); }, Qt::QueuedConnection);

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 using wire::UniqueFd;
 
 struct Outcome {
-  SendResult result;
+  SendResult result = SendResult::Failed;
   std::string error;
 };
 
@@ -58,6 +58,53 @@ std::optional<std::uint32_t> readStatus(int fd, Clock::time_point deadline) {
   return wire::decodeU32(std::string_view(buffer, sizeof buffer));
 }
 
+// A socket connected to the mailbox file `name`, or none with `failure` set.
+// A receiver whose backlog is full is tried again until the deadline.
+UniqueFd connectTo(const std::string& name, std::string_view caption, Clock::time_point deadline,
+                   Outcome& failure) {
+  const std::filesystem::path folder = mailboxFolder();
+  if (folder.empty()) {
+    failure = {SendResult::Failed, "the mailbox folder cannot be used safely"};
+    return {};
+  }
+  UniqueFd folderFd;
+  std::optional<wire::Address> address = wire::makeAddress(folder, -1, name);
+  if (!address) {
+    folderFd.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    address = wire::makeAddress(folder, folderFd.get(), name);
+    if (!address) {
+      failure = {SendResult::Failed, "the mailbox path is too long"};
+      return {};
+    }
+  }
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) {
+    failure = {SendResult::Failed, std::string("socket: ") + std::strerror(errno)};
+    return {};
+  }
+  for (;;) {
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->addr), address->length) ==
+        0) {
+      return fd;
+    }
+    if (errno == ENOENT || errno == ECONNREFUSED) {
+      failure = {SendResult::NoSuchMailbox, "no mailbox \"" + std::string(caption) + "\""};
+      return {};
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) {
+      failure = {SendResult::Failed, std::string("connect: ") + std::strerror(errno)};
+      return {};
+    }
+    // The receiver's backlog is full: try again until the deadline.
+    if (msLeft(deadline) == 0) {
+      failure = {SendResult::Failed, "the mailbox did not accept in time"};
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 Outcome exchange(std::string_view caption, wire::Op op, std::uint32_t kind, std::string_view bytes,
                  std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
@@ -71,34 +118,9 @@ Outcome exchange(std::string_view caption, wire::Op op, std::uint32_t kind, std:
                                     " bytes exceeds the mailbox limit of " +
                                     std::to_string(kMaxPayload)};
   }
-  const std::filesystem::path folder = mailboxFolder();
-  if (folder.empty()) return {SendResult::Failed, "the mailbox folder cannot be used safely"};
-
-  UniqueFd folderFd;
-  std::optional<wire::Address> address = wire::makeAddress(folder, -1, name);
-  if (!address) {
-    folderFd.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    address = wire::makeAddress(folder, folderFd.get(), name);
-    if (!address) return {SendResult::Failed, "the mailbox path is too long"};
-  }
-
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd) return {SendResult::Failed, std::string("socket: ") + std::strerror(errno)};
-  for (;;) {
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->addr), address->length) ==
-        0) {
-      break;
-    }
-    if (errno == ENOENT || errno == ECONNREFUSED) {
-      return {SendResult::NoSuchMailbox, "no mailbox \"" + std::string(caption) + "\""};
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN)
-      return {SendResult::Failed, std::string("connect: ") + std::strerror(errno)};
-    // The receiver's backlog is full: try again until the deadline.
-    if (msLeft(deadline) == 0) return {SendResult::Failed, "the mailbox did not accept in time"};
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  Outcome failure;
+  UniqueFd fd = connectTo(name, caption, deadline, failure);
+  if (!fd) return failure;
   if (!wire::peerIsSameUser(fd.get())) {
     return {SendResult::Failed, "the mailbox belongs to another user"};
   }
@@ -162,6 +184,19 @@ SendResult send(std::string_view caption, std::uint32_t kind, std::string_view b
 
 bool exists(std::string_view caption, std::chrono::milliseconds timeout) {
   return exchange(caption, wire::OpProbe, 0, {}, timeout).result == SendResult::Delivered;
+}
+
+bool ownedByProcess(std::string_view caption, pid_t pid) {
+  const std::string name = socketName(caption);
+  if (name.empty() || pid <= 0) return false;
+  // Connecting is enough: the kernel names the process that listens. The
+  // owner's listener sees a connection that ends without a frame. No retry:
+  // a full backlog answers "not known".
+  Outcome failure;
+  UniqueFd fd = connectTo(name, caption, Clock::now(), failure);
+  if (!fd) return false;
+  const auto owner = wire::peerCredentials(fd.get());
+  return owner && owner->pid == pid && owner->uid == ::getuid();
 }
 
 }  // namespace plat::mailbox

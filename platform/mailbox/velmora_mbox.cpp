@@ -2,9 +2,9 @@
 // prints each message it receives on one line; "send" delivers one message.
 #include <QCoreApplication>
 #include <QTimer>
-#include <optional>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -61,11 +61,17 @@ std::optional<Address> makeAddress(const std::filesystem::path& folder, int fold
   return a;
 }
 
-bool peerIsSameUser(int fd) {
+std::optional<ucred> peerCredentials(int fd) {
   ucred cred{};
   socklen_t length = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return false;
-  return length == sizeof cred && cred.uid == ::getuid();
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return std::nullopt;
+  if (length != sizeof cred) return std::nullopt;
+  return cred;
+}
+
+bool peerIsSameUser(int fd) {
+  const auto cred = peerCredentials(fd);
+  return cred && cred->uid == ::getuid();
 }
 
 }  // namespace plat::mailbox::wire

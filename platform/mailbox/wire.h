@@ -86,6 +86,11 @@ struct Address {
 std::optional<Address> makeAddress(const std::filesystem::path& folder, int folderFd,
                                    const std::string& name);
 
+// The process at the other end of a connected socket: for an accepted
+// connection the sender, for a connection made to a listening socket the
+// process that listens. Nothing when the system cannot tell.
+std::optional<ucred> peerCredentials(int fd);
+
 // True when the peer of a connected socket runs under this user id.
 bool peerIsSameUser(int fd);
 

@@ -157,6 +157,10 @@ std::vector<std::string> names(std::int64_t id, const char* sql) {
 
 }  // namespace
 
+bool openRegistryStore() {
+  return regstore::run(Mode::Read, [](Connection&) { return true; });
+}
+
 std::optional<RegistryKey> RegistryKey::open(RegRoot root, std::string_view path) {
   return openBelow(root, rootId(root), {}, path, false);
 }

@@ -144,6 +144,12 @@ class RegistryKey {
 // Where the store lives: configFolder() / "registry.db".
 std::filesystem::path registryPath();
 
+// Opens this process's connection to the store now (any call opens it on
+// first use). False when the store cannot be opened; registryError() says
+// why. A program's start asks this first, so that a store it cannot use is
+// reported at once rather than read as an empty registry.
+bool openRegistryStore();
+
 // The reason of this thread's last failed registry call.
 std::string registryError();
 

@@ -52,13 +52,20 @@
 
 namespace kestrin {
 
-// Audio job preparation: WAV files with chunks in front of their format and
-// data chunks are copied without them to "tmp~" files beside the job file,
-// and the job file's lines are pointed at the copies; DeleteTempAudio removes
-// those copies at the end of the job (never the user's own files). Both
-// touch only files and return their log lines, so either can run off the
-// main thread.
-std::vector<std::string> NormalizeAudioJob(const std::filesystem::path& jobFile);
+// Audio job preparation (off the main thread): the job's tracks are read
+// and checked for an audio CD; for a "Burn Audio" job (`normalize`), WAV
+// files with chunks in front of their format and data chunks are copied
+// without them to "tmp~<n>_<stamp>.wav" files beside the job file, and the
+// job file's lines are pointed at the copies. DeleteTempAudio removes those
+// copies at the end of the job (never the user's own files).
+struct AudioPreparation {
+  std::string problem;                        // why the job cannot be burned; empty when it can
+  std::vector<std::string> lines;             // for the logs
+  std::vector<std::filesystem::path> copies;  // the "tmp~" files made
+};
+AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
+                                 const std::string& stamp);
+// Its lines go to the day log.
 std::vector<std::string> DeleteTempAudio(const std::filesystem::path& jobFile);
 
 class JobEngine : public QObject {
@@ -206,8 +213,11 @@ class JobEngine : public QObject {
   // May the writer take discs of the job now (online, idle, not left out)?
   bool writerFree(const WriterCycle& writer, const Job& job) const;
   void bindDevices(Job& job);
+  // An audio job's tracks are checked (and copied) off the main thread;
+  // bindAndLoad follows when they can be burned.
+  void prepareAudioJob(Job& job);
+  void bindAndLoad(Job& job);
   bool sendLoads(Job& job);
-  void prepareAudio(const Job& job);
   // Why the job cannot succeed on its robot, checked before any disc moves;
   // empty when it can run.
   std::string whyJobCannotRun(const Job& job) const;

@@ -12,14 +12,9 @@ QString q(const char* field, std::size_t size) {
 }
 #define FIELD(f) q(f, sizeof(f))
 
-QString statusText(const Job& job) {
-  return QString::fromUtf8(jobStatusText(job.rec.nStatus).data(),
-                           static_cast<int>(jobStatusText(job.rec.nStatus).size()));
-}
-
 }  // namespace
 
-QStringList queueColumnCaptions(const std::filesystem::path& iniPath, const std::string& section) {
+QString columnCaption(QueueColumn column) {
   static const char* const kKeys[14][2] = {
       {nullptr, "Autoloader"},
       {"QueueView.ListColumn.JobTitle.Caption", "Job Title"},
@@ -36,13 +31,14 @@ QStringList queueColumnCaptions(const std::filesystem::path& iniPath, const std:
       {"QueueView.ListColumn.CreateTime.Caption", "Create Time"},
       {nullptr, "ID"},
   };
+  const auto& entry = kKeys[static_cast<int>(column)];
+  return QString::fromStdString(entry[0] ? frame::formText(entry[0], entry[1], 32)
+                                         : std::string(entry[1]));
+}
+
+QStringList queueColumnCaptions() {
   QStringList captions;
-  for (const auto& entry : kKeys) {
-    const std::string text = entry[0] && !iniPath.empty()
-                                 ? frame::languageText(iniPath, section, entry[0], entry[1], 32)
-                                 : std::string(entry[1]);
-    captions << QString::fromStdString(text);
-  }
+  for (int i = 0; i < 14; ++i) captions << columnCaption(static_cast<QueueColumn>(i));
   return captions;
 }
 
@@ -55,14 +51,49 @@ QStringList queueRowTexts(const Job& job) {
           FIELD(r.szCreateTime), QString::number(r.nJobId)};
 }
 
+namespace {
+
+QStringList captionsOf(std::initializer_list<QueueColumn> columns) {
+  QStringList captions;
+  for (const QueueColumn column : columns) captions << columnCaption(column);
+  return captions;
+}
+
+}  // namespace
+
 QStringList robotListCaptions() {
-  return {"Job Title", "Job Type", "Disc Type",   "Disc Title", "Disc Format",
-          "Copies",    "Labeled",  "Create Time", "Status"};
+  using C = QueueColumn;
+  return captionsOf({C::JobTitle, C::JobType, C::DiscType, C::DiscTitle, C::DiscFormat, C::Copies,
+                     C::Labeled, C::CreateTime, C::Status});
 }
 
 QStringList historyListCaptions() {
-  return {"Job Title", "Job Type",   "Disc Type",  "Disc Title", "Disc Format",
-          "Copies",    "Done Discs", "Start Time", "Done Time"};
+  using C = QueueColumn;
+  return captionsOf({C::JobTitle, C::JobType, C::DiscType, C::DiscTitle, C::DiscFormat, C::Copies,
+                     C::DoneDiscs, C::StartTime, C::DoneTime});
+}
+
+QStringList simpleViewCaptions() {
+  using C = QueueColumn;
+  return captionsOf({C::JobTitle, C::DiscType, C::Copies, C::Status});
+}
+
+QString copiesText(const Job& job) {
+  return QString::number(job.rec.nDoneDiscs) + " / " + QString::number(job.rec.nCopies);
+}
+
+QString statusText(const Job& job) {
+  const std::string_view text = jobStatusText(job.rec.nStatus);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QList<int> mainListWidths(bool history, int defaultWidth) {
+  QList<int> widths = history ? QList<int>{0, 64, 72, 72, 80, 60, 80, 80, 80}
+                              : QList<int>{0, 64, 72, 72, 80, 60, 64, 80, defaultWidth};
+  int others = 0;
+  for (int width : widths) others += width;
+  widths[0] = 680 - others;
+  return widths;
 }
 
 QStringList mainRowTexts(const Job& job) {
@@ -71,15 +102,9 @@ QStringList mainRowTexts(const Job& job) {
     return {FIELD(r.szJobTitle),           FIELD(r.szJobType),    FIELD(r.szDiscType),
             FIELD(r.szDiscTitle),          FIELD(r.szDiscFormat), QString::number(r.nCopies),
             QString::number(r.nDoneDiscs), FIELD(r.szStartTime),  FIELD(r.szDoneTime)};
-  return {FIELD(r.szJobTitle),
-          FIELD(r.szJobType),
-          FIELD(r.szDiscType),
-          FIELD(r.szDiscTitle),
-          FIELD(r.szDiscFormat),
-          QString::number(r.nDoneDiscs) + " / " + QString::number(r.nCopies),
-          r.bLabeled ? "Yes" : "No",
-          FIELD(r.szCreateTime),
-          statusText(job)};
+  return {FIELD(r.szJobTitle),       FIELD(r.szJobType),    FIELD(r.szDiscType),
+          FIELD(r.szDiscTitle),      FIELD(r.szDiscFormat), copiesText(job),
+          r.bLabeled ? "Yes" : "No", FIELD(r.szCreateTime), statusText(job)};
 }
 
 }  // namespace kestrin

@@ -3,17 +3,37 @@
 // their captions from the language texts.
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
-#include <filesystem>
-#include <string>
 
 #include "queue/model/queue_data.h"
 
 namespace kestrin {
 
-// The 14 queue window captions ("Autoloader", "Job Title", ... "ID"), with
-// the language texts of `iniPath`/`section` where they have a key.
-QStringList queueColumnCaptions(const std::filesystem::path& iniPath, const std::string& section);
+// The 14 columns of the queue window, in order.
+enum class QueueColumn {
+  Autoloader,
+  JobTitle,
+  DiscType,
+  DiscFormat,
+  Labeled,
+  StartTime,
+  DoneTime,
+  Copies,
+  DoneDiscs,
+  JobType,
+  DiscTitle,
+  Status,
+  CreateTime,
+  Id
+};
+
+// A column's caption in the current language ("QueueView.ListColumn." keys;
+// "Autoloader" and "ID" have none). Every list uses these captions.
+QString columnCaption(QueueColumn column);
+// The 14 queue window captions ("Autoloader", "Job Title", ... "ID").
+QStringList queueColumnCaptions();
 
 // The queue window row of a job (14 texts).
 QStringList queueRowTexts(const Job& job);
@@ -21,6 +41,15 @@ QStringList queueRowTexts(const Job& job);
 // Main window lists: a robot's and History's captions and row texts.
 QStringList robotListCaptions();
 QStringList historyListCaptions();
+// The simple view's: "Job Title", "Disc Type", "Copies", "Status".
+QStringList simpleViewCaptions();
+// "done / copies" and the state text of a job.
+QString copiesText(const Job& job);
+QString statusText(const Job& job);
 QStringList mainRowTexts(const Job& job);
+// Their column widths: the first column gets what the others leave of 680
+// pixels; `defaultWidth` is the width of a column that has none of its own
+// (a robot list's "Status").
+QList<int> mainListWidths(bool history, int defaultWidth);
 
 }  // namespace kestrin

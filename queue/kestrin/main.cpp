@@ -13,6 +13,7 @@
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr const char* kDayLogFile = "ZRQueneManager.log";
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("Kestrin", kDayLogFile)) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const suite::AppInfo& app = *suite::findApp("Kestrin");
   const auto programPath = plat::programPath();

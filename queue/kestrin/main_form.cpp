@@ -1,10 +1,14 @@
-// The queue manager's main window (see main_form.h).
+// The queue manager's main window: its layout, the views it shows, the
+// status bar and closing (see main_form.h).
 #include "queue/kestrin/main_form.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -12,20 +16,27 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-#include "frame/language.h"
 #include "platform/core/process.h"
+#include "platform/core/timescale.h"
 #include "queue/kestrin/job_rows.h"
 
 namespace kestrin {
+namespace {
+
+constexpr int kUserLogHeight = 89;
+
+}  // namespace
 
 TfrmMain::TfrmMain(QueueManager& manager, const suite::AppInfo& app) : manager_(manager) {
   buildWindow(app);
   frmMessage = std::make_unique<frame::TfrmMessage>(manager_.frame());
-  const frame::LanguageSetup& language = frame::currentLanguage();
-  frmQueueData = std::make_unique<TfrmQueueData>(
-      manager_.queues(), queueColumnCaptions(language.suiteIniPath, language.section));
+  frmQueueData = std::make_unique<TfrmQueueData>(manager_.queues(), queueColumnCaptions());
   frmAbout = std::make_unique<frame::TfrmAbout>(manager_.frame(), app);
+  frmSimpleView = std::make_unique<TfrmSimpleView>(manager_);
+  buildTray();
   for (const auto& queue : manager_.queues().robots()) addRobotEntry(queue.get());
+  if (!manager_.selectedRobot().empty())
+    showSelectedRobot(QString::fromStdString(manager_.selectedRobot()));
   observe();
 }
 
@@ -33,42 +44,72 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildWindow(const suite::AppInfo& app) {
   setWindowTitle(app.title);
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSize(9);
+  setFont(arial);
   resize(800, 600);
-  lvQueue = new QListWidget;
-  lvQueue->setFixedWidth(112);
+  buildRobotList();
   jobLists = new QStackedWidget;
   memoUserLog = new QPlainTextEdit;
   memoUserLog->setReadOnly(true);
-  memoUserLog->setMinimumHeight(89);
-  auto* top = new QSplitter(Qt::Horizontal);
-  top->addWidget(lvQueue);
-  top->addWidget(jobLists);
-  auto* all = new QSplitter(Qt::Vertical);
-  all->addWidget(top);
-  all->addWidget(memoUserLog);
-  setCentralWidget(all);
+  auto* top = new QWidget;
+  auto* row = new QHBoxLayout(top);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(lvQueue);
+  row->addWidget(jobLists, 1);
+  logSplitter_ = new QSplitter(Qt::Vertical);
+  logSplitter_->addWidget(top);
+  logSplitter_->addWidget(memoUserLog);
+  logSplitter_->setStretchFactor(0, 1);
+  logSplitter_->setStretchFactor(1, 0);
+  logSplitter_->setSizes({600 - kUserLogHeight, kUserLogHeight});
+  setCentralWidget(logSplitter_);
   for (auto*& panel : statusPanels) {
     panel = new QLabel;
-    statusBar()->addWidget(panel, 1);
+    panel->setFrameShape(QFrame::StyledPanel);
   }
-  statusPanels[2]->setText("Orvane Pro 3 Queue Manager");
+  statusBar()->addWidget(statusPanels[0]);
+  statusBar()->addWidget(statusPanels[1]);
+  statusBar()->addWidget(statusPanels[2], 1);
+  statusPanels[2]->setText(QStringLiteral("Orvane Pro 3 Queue Manager %1").arg(app.version));
   statusPanels[2]->setAlignment(Qt::AlignCenter);
   memoUserLog->appendPlainText(QString::fromStdString(manager_.commandLine()));
+  buildJobMenu();
+  tmrCloseApp.setSingleShot(true);
+  tmrCloseApp.setInterval(plat::scaledMs(10));
+  connect(&tmrCloseApp, &QTimer::timeout, this, &QWidget::close);
 }
 
 void TfrmMain::observe() {
   QueueData& queues = manager_.queues();
   connect(&manager_, &QueueManager::userLogLine, memoUserLog, &QPlainTextEdit::appendPlainText);
-  connect(&manager_, &QueueManager::writerProgress, this, &TfrmMain::showWriterProgress);
+  connect(&manager_, &QueueManager::writerProgress, this,
+          [this](int n, const QString& drive, const QString& text, int) {
+            showWriterProgress(n, drive, text);
+          });
+  connect(&manager_, &QueueManager::progressCleared, this, &TfrmMain::clearProgress);
   connect(&manager_, &QueueManager::viewRequested, this, &TfrmMain::showView);
   connect(&manager_, &QueueManager::robotSelected, this, &TfrmMain::showSelectedRobot);
-  connect(&manager_, &QueueManager::closed, this, &QWidget::hide);
+  connect(&manager_, &QueueManager::trayRequested, this, &TfrmMain::goToTray);
+  connect(&manager_, &QueueManager::robotEntryRemoved, this, &TfrmMain::removeRobotEntry);
+  connect(&manager_, &QueueManager::robotEntryRestored, this, [this](const QString& id) {
+    if (RobotQueue* queue = manager_.queues().robot(id.toStdString())) addRobotEntry(queue);
+  });
+  connect(&manager_, &QueueManager::closed, this, [this] {
+    frmSimpleView->hide();
+    hide();
+  });
   connect(&queues, &QueueData::robotAdded, this, [this](RobotQueue* q) { addRobotEntry(q); });
   connect(&queues, &QueueData::robotChanged, this, [this](RobotQueue* q) { showRobotEntry(q); });
   connect(&queues, &QueueData::jobAdded, this, [this](Job* j) { showJob(j); });
   connect(&queues, &QueueData::jobChanged, this, [this](Job* j) { showJob(j); });
   connect(&queues, &QueueData::jobRemoving, this, [this](Job* j) { dropJob(j); });
-  connect(lvQueue, &QListWidget::currentItemChanged, this, [this] { lvQueueSelectItem(); });
+  connect(frmSimpleView.get(), &TfrmSimpleView::aboutRequested, this, &TfrmMain::popAboutClick);
+  connect(frmSimpleView.get(), &TfrmSimpleView::advancedRequested, this,
+          &TfrmMain::popAdvacedViewClick);
+  connect(frmSimpleView.get(), &TfrmSimpleView::closeRequested, &tmrCloseApp,
+          qOverload<>(&QTimer::start));
 }
 
 void TfrmMain::showView(ViewRequest request) {
@@ -80,8 +121,23 @@ void TfrmMain::showView(ViewRequest request) {
 
 void TfrmMain::ShowCurrentView() {
   if (plat::startedShow() == plat::Show::Hidden) return;
-  // The simple view comes with the queue window's user operations; until
-  // then both view modes show this window.
+  if (manager_.viewMode() == 1) {
+    frmSimpleView->showView();
+    return;
+  }
+  frmSimpleView->hide();
+  bringForward();
+}
+
+// The main window comes forward (from the tray too); the view mode stays.
+void TfrmMain::popAdvacedViewClick() {
+  if (plat::startedShow() == plat::Show::Hidden) return;
+  TrayIcon1Restore();
+  bringForward();
+}
+
+// Centred in the screen's work area the first time it shows.
+void TfrmMain::bringForward() {
   if (firstShow_) {
     firstShow_ = false;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -94,96 +150,63 @@ void TfrmMain::ShowCurrentView() {
   activateWindow();
 }
 
-void TfrmMain::popAdvacedViewClick() {
-  if (plat::startedShow() == plat::Show::Hidden) return;
-  showNormal();
-  raise();
-  activateWindow();
+void TfrmMain::popAboutClick() { frmAbout->exec(); }
+
+void TfrmMain::popExitClick() {
+  manager_.popExitClick([this](const Job& job) { return askExit(job); });
 }
 
-void TfrmMain::showWriterProgress(int writerNumber, const QString& text) {
-  if (writerNumber >= 0 && writerNumber < 2) statusPanels[writerNumber]->setText(text);
+bool TfrmMain::askExit(const Job& runningJob) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Exit Program?"),
+                  QStringLiteral("The Queue Manager is running, do you want to exit?\n"
+                                 "(Warning: The current disc in the drive might be failed.)"),
+                  QMessageBox::Yes | QMessageBox::No, isVisible() ? this : nullptr);
+  box.setInformativeText(QStringLiteral("%1: %2").arg(
+      QString::fromStdString(runningJob.robot ? runningJob.robot->szCallName : std::string()),
+      QString::fromUtf8(runningJob.rec.szJobTitle)));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
-void TfrmMain::lvQueueSelectItem() {
-  QListWidgetItem* item = lvQueue->currentItem();
-  if (!item) return;
-  const std::string id = item->data(Qt::UserRole).toString().toStdString();
-  if (auto it = robotLists_.find(id); it != robotLists_.end())
-    jobLists->setCurrentWidget(it->second);
+void TfrmMain::showWriterProgress(int writerNumber, const QString& drive, const QString& text) {
+  if (writerNumber < 0 || writerNumber > 1) return;
+  statusPanels[writerNumber]->setText(QStringLiteral("Writer %1 %2").arg(drive, text));
+}
+
+void TfrmMain::clearProgress() {
   statusPanels[0]->clear();
   statusPanels[1]->clear();
-  manager_.selectRobot(id);
 }
 
-void TfrmMain::showSelectedRobot(const QString& robotId) {
-  if (auto it = robotEntries_.find(robotId.toStdString()); it != robotEntries_.end())
-    lvQueue->setCurrentItem(it->second);
+// The status panels of the writers take a quarter of the bar each.
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const int quarter = statusBar()->width() / 4;
+  statusPanels[0]->setFixedWidth(quarter);
+  statusPanels[1]->setFixedWidth(quarter);
 }
 
-void TfrmMain::addRobotEntry(RobotQueue* queue) {
-  const std::string& id = queue->szAutoloaderKey;
-  if (robotEntries_.count(id)) return;
-  auto* item = new QListWidgetItem(lvQueue);
-  item->setData(Qt::UserRole, QString::fromStdString(id));
-  robotEntries_[id] = item;
-  auto* list = new QTreeWidget;
-  list->setRootIsDecorated(false);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(queue->isHistory() ? QAbstractItemView::ExtendedSelection
-                                            : QAbstractItemView::SingleSelection);
-  list->setHeaderLabels(queue->isHistory() ? historyListCaptions() : robotListCaptions());
-  jobLists->addWidget(list);
-  robotLists_[id] = list;
-  showRobotEntry(queue);
-  for (const auto& job : queue->JobList) showJob(job.get());
-}
-
-void TfrmMain::showRobotEntry(RobotQueue* queue) {
-  const auto it = robotEntries_.find(queue->szAutoloaderKey);
-  if (it == robotEntries_.end()) return;
-  QString text = QString::fromStdString(queue->szCallName);
-  if (!queue->isHistory() && !queue->online()) text += "\n(offline)";
-  it->second->setText(text);
-  it->second->setToolTip(QString::fromStdString(queue->szModel + " " + queue->szAutoloaderKey));
-  it->second->setForeground(queue->isHistory() || queue->online() ? palette().text()
-                                                                  : palette().mid());
-}
-
-void TfrmMain::showJob(Job* job) {
-  if (!job->robot) return;
-  const auto listIt = robotLists_.find(job->robot->szAutoloaderKey);
-  if (listIt == robotLists_.end()) return;
-  QTreeWidget* list = listIt->second;
-  auto it = jobRows_.find(job);
-  if (it == jobRows_.end()) {
-    // The row goes where the job stands in its queue's order.
-    const auto& jobs = job->robot->JobList;
-    int index = 0;
-    for (const auto& j : jobs) {
-      if (j.get() == job) break;
-      if (jobRows_.count(j.get())) ++index;
-    }
-    auto* row = new QTreeWidgetItem;
-    list->insertTopLevelItem(index, row);
-    it = jobRows_.emplace(job, row).first;
+// The Delete key: on the robot list it removes an offline robot, on a job
+// list the selected jobs.
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete)
+    return QMainWindow::eventFilter(watched, event);
+  if (watched == lvQueue) {
+    deleteSelectedRobot();
+    return true;
   }
-  const QStringList texts = mainRowTexts(*job);
-  for (int i = 0; i < texts.size(); ++i) it->second->setText(i, texts[i]);
-}
-
-void TfrmMain::dropJob(Job* job) {
-  const auto it = jobRows_.find(job);
-  if (it == jobRows_.end()) return;
-  QTreeWidgetItem* row = it->second;
-  jobRows_.erase(it);
-  if (QTreeWidget* list = row->treeWidget())
-    std::unique_ptr<QTreeWidgetItem>(list->takeTopLevelItem(list->indexOfTopLevelItem(row)));
+  if (watched == currentJobList()) {
+    popDeleteClick();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  event->accept();
-  manager_.close();
+  if (manager_.FormCloseQuery([this](const Job& job) { return askExit(job); }))
+    event->accept();
+  else
+    event->ignore();
 }
 
 }  // namespace kestrin

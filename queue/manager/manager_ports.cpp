@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "devices/drives/drives.h"
+#include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
@@ -140,9 +141,26 @@ void ManagerPorts::jobChanged(int jobId) {
   if (Job* job = manager_.queues().findJobById(jobId)) manager_.queues().touch(*job);
 }
 
+// Progress shows for the robot whose jobs are shown: the writer with that
+// number among its writers, while a worker program works on it.
 void ManagerPorts::writerProgress(int writerNumber, std::string_view text) {
-  emit manager_.writerProgress(writerNumber,
-                               QString::fromUtf8(text.data(), qsizetype(text.size())));
+  const JobEngine& engine = manager_.engine();
+  for (int i = 0; i < frame::kDriveLetters; ++i) {
+    const WriterCycle& writer = engine.writer(i);
+    if (!writer.online() || writer.slot().nWriterNumber != writerNumber ||
+        manager_.selectedRobot() != writer.slot().szAutoloaderKey ||
+        writer.state() != kWriterWorking)
+      continue;
+    // "Burning 45 %": the whole number before the percent sign.
+    const std::string_view head = text.substr(0, text.rfind(" %"));
+    const std::size_t blank = head.rfind(' ');
+    const int percent = blank == std::string_view::npos
+                            ? 0
+                            : plat::leadingNumber<int>(head.substr(blank + 1), 0, 100).value_or(0);
+    emit manager_.writerProgress(writerNumber, QString::fromStdString(writer.drive()),
+                                 QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
+    return;
+  }
 }
 
 }  // namespace kestrin

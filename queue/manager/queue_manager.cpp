@@ -65,6 +65,7 @@ void QueueManager::wire() {
   connect(&frame_.driveWatch, &frame::DriveWatch::volumeRemoved, this,
           [this](char letter) { engine_.volumeRemoved(letter); });
   connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::robotsManagerEnded);
+  connect(&frame_, &frame::Frame::userLogLine, this, &QueueManager::userLogLine);
 
   // The queues and the engine.
   queues_.isRobotOnline = [this](const std::string& id) {
@@ -84,6 +85,10 @@ void QueueManager::wire() {
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });
   connect(&queues_, &QueueData::newJobRead, this, [this](Job* job) { engine_.jobQueued(*job); });
+  connect(&engine_, &JobEngine::jobEnded, this, [this](int jobId) {
+    const Job* job = queues_.findJobById(jobId);
+    if (job && job->robotId == selectedRobot_) emit progressCleared();
+  });
   engine_.setCommandHandler([this](const std::string& text) { timers_.ParseCommand(text); });
   timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
 }
@@ -127,8 +132,11 @@ void QueueManager::AppendLogLine(const std::string& text) {
   emit userLogLine(QString::fromStdString(frame_.AppendLogLine(text)));
 }
 
+// A window shown again leaves the tray.
 void QueueManager::showView(ViewRequest request) {
-  if (ShowWindows) emit viewRequested(request);
+  if (!ShowWindows) return;
+  TrayIcon1Restore();
+  emit viewRequested(request);
 }
 
 // ---------------------------------------------------------------- messages

@@ -15,9 +15,11 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,58 @@ class QueueManager : public QObject, private frame::FrameQueries {
   bool cancelJob(Job& job) { return engine_.CancelJob(job); }
   bool continueJob(Job& job) { return engine_.ContinueJob(job); }
 
+  // ---- the user's operations on jobs (job_operations.cpp). Jobs are named
+  // by their serial, so an operation chosen from a menu that stayed open
+  // while the job moved on acts on the job as it is now, or not at all.
+  // Every operation checks the job menu's rules itself: a key can do no
+  // more than the menu offers.
+  struct JobMenu {
+    bool process = false;
+    bool cont = false;
+    bool cancel = false;
+    bool remove = false;
+    bool operator==(const JobMenu&) const = default;
+  };
+  // BuildJobMenu: the entries a job's menu enables.
+  JobMenu jobMenu(std::uint64_t jobSerial) const;
+  void popProcessClick(std::uint64_t jobSerial);
+  void popCancelClick(std::uint64_t jobSerial);
+  void popContinueClick(std::uint64_t jobSerial);
+  // popDeleteClick: the selected rows of one list, in list order. A job with
+  // done discs goes to the history instead and ends the deletion; a job
+  // whose discs are still in the robot stays.
+  void popDeleteClick(const std::vector<std::uint64_t>& jobSerials);
+
+  // ---- the user's operations on robots (robot_operations.cpp)
+  // An offline robot (never History) can be removed.
+  bool canRemoveRobot(const std::string& robotId) const;
+  // DeleteAutoloader: the robot's key goes from the robot tree, its queue
+  // folder when empty, and its entry from the robot list. False when nothing
+  // changed.
+  bool DeleteAutoloader(const std::string& robotId);
+  // Removed robots have no entry until they come online again.
+  bool robotRemoved(const std::string& robotId) const { return removedRobots_.count(robotId) > 0; }
+  // lvQueueEdited: renames a robot. False (the caption stays) for History,
+  // an empty name, or a name another entry carries already.
+  bool lvQueueEdited(const std::string& robotId, const std::string& newName);
+
+  // ---- closing and the tray (closing.cpp). The question "The Queue Manager
+  // is running, do you want to exit?" is asked through `ask`, once per
+  // running job; true means Yes.
+  using ExitQuestion = std::function<bool(const Job& runningJob)>;
+  // A window is closed: true when the program ends (it has been closed). The
+  // first close of a shown window goes to the tray instead.
+  bool FormCloseQuery(const ExitQuestion& ask);
+  // "Exit" of the tray menu: true when the program ends. A No shows that
+  // job's robot in the advanced view.
+  bool popExitClick(const ExitQuestion& ask);
+  // The windows came back from the tray.
+  void TrayIcon1Restore();
+  bool inTray() const { return bTrayMinimised; }
+  // Jobs that hold their robot (Processing, Out of Discs, Canceling), robots
+  // in list order.
+  std::vector<std::uint64_t> runningJobs() const;
+
   // ---- commands
   // A command text (kind 1002) from a second start or another program, and
   // the program's own first command: the window comes forward, and a text of
@@ -108,14 +162,24 @@ class QueueManager : public QObject, private frame::FrameQueries {
  signals:
   // A time-stamped user-log line ("YYYY-MM-DD hh:mm:ss text").
   void userLogLine(const QString& line);
-  // A writer's progress ("Burning 45 %") by its number in its robot.
-  void writerProgress(int writerNumber, const QString& text);
+  // The progress of a writer of the shown robot ("Burning 45 %", 45) by its
+  // number in its robot, with its drive ("E:").
+  void writerProgress(int writerNumber, const QString& drive, const QString& text, int percent);
   // A window is to be shown (never in the hidden script mode).
   void viewRequested(kestrin::ViewRequest request);
   // The robot whose jobs are shown changed.
   void robotSelected(const QString& robotId);
   // The program ends (close(), or the robots manager ended).
   void closed();
+  // The windows go to the tray (the first close of a shown window).
+  void trayRequested();
+  // A robot's entry leaves the robot list (DeleteAutoloader), or comes back
+  // when the removed robot is online again.
+  void robotEntryRemoved(const QString& robotId);
+  void robotEntryRestored(const QString& robotId);
+  // The job whose progress the status panels show reached its end: the
+  // panels and progress bars are cleared.
+  void progressCleared();
 
  private:
   std::string caption() const override { return app_.title; }
@@ -131,6 +195,10 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
   void robotsManagerEnded();
+  bool deleteJob(Job& job);
+  void runningJobLeft(const std::string& robotId);
+  void goToTray();
+  bool runningJobsConfirmed(const ExitQuestion& ask, bool showRefusedRobot);
 
   const suite::AppInfo& app_;
   std::vector<std::string> args_;
@@ -141,6 +209,10 @@ class QueueManager : public QObject, private frame::FrameQueries {
   std::string selectedRobot_;
   bool bRobotSelectedOnce = false;
   bool closed_ = false;
+  bool bExitConfirmed = false;
+  bool bMinimisedByClose = false;
+  bool bTrayMinimised = false;
+  std::set<std::string> removedRobots_;
 
   frame::Frame frame_;
   QueueData queues_;

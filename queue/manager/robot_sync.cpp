@@ -47,6 +47,9 @@ void QueueManager::robotListed(RobotQueue& robot, const frame::RobotNode& node) 
     timers_.BroadcastRefresh();
     engine_.robotOnline(robot.szAutoloaderKey);
   }
+  // A robot the user removed from the list is back.
+  if (removedRobots_.erase(robot.szAutoloaderKey) > 0)
+    emit robotEntryRestored(QString::fromStdString(robot.szAutoloaderKey));
   if (!bRobotSelectedOnce) selectRobot(robot.szAutoloaderKey);
 }
 

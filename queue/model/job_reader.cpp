@@ -25,7 +25,8 @@ void applyJobLines(JobRecord& r, const std::vector<jobfile::Line>& lines, JobLab
     if (key == "DATA") break;
     if (key == "JOBTYPE") {
       plat::copyToField(r.szJobType, value);
-      if (value == "Burn Audio") {
+      // An audio CD, burned or copied, goes on a CD only.
+      if (value == "Burn Audio" || value == "Copy Audio CD") {
         plat::copyToField(r.szDiscType, "CD");
         r.bCD = true;
       }

@@ -18,9 +18,12 @@
 #include "platform/core/process.h"
 #include "robots/engine/command_line.h"
 #include "robots/engine/registration.h"
+#include "robots/engine/robot_manager.h"
 #include "robots/harnel/handover.h"
+#include "suite/program_start.h"
 
 int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("Harnel", robots::kLogFile)) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string argumentText = robots::argumentTextOf(args);
 

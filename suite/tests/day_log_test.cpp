@@ -2,9 +2,13 @@
 #include "suite/day_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
@@ -91,4 +95,60 @@ TEST(DayLog, AToolsLogWritesTodaysFileUntilSwitchedOff) {
   DayLog off(folder, "Off.log", false);
   off.writeAt("x", day);
   EXPECT_FALSE(fs::exists(folder / "05" / "Off.log"));
+}
+
+// Several programs log to one file at once, the file of a month ago still in
+// place: every entry lands whole, once, under one fresh header.
+TEST(DayLog, ProgramsWritingOneFileAtOnceLoseNothing) {
+  const fs::path folder = createLogFolders();
+  const std::tm day = at(2024, 5, 7, 8, 9, 10);
+  const fs::path file = folder / "07" / "Shared.log";
+  ASSERT_TRUE(plat::atomicReplace(file, "Create:20240407\r\n\r\nold entry\r\n"));
+  constexpr int kPrograms = 8;
+  constexpr int kEntries = 200;
+  const std::string filler(1500, 'x');  // entries longer than a stream's chunk
+
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(gate[1]);
+      char c;
+      (void)::read(gate[0], &c, 1);  // all start together when the gate closes
+      for (int e = 0; e < kEntries; ++e)
+        appendDayLogEntry(
+            folder, "Shared.log",
+            "program " + std::to_string(p) + " entry " + std::to_string(e) + " " + filler, day);
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "Create:20240507\r");
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "\r");
+  std::set<std::string> seen;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    const std::string stamp = "2024-05-07 08:09:10 program ";
+    ASSERT_EQ(line.rfind(stamp, 0), 0u) << "line " << lines << " is cut or mixed";
+    ASSERT_EQ(line.substr(line.size() - filler.size() - 1), filler + "\r") << "line " << lines;
+    seen.insert(line.substr(stamp.size(), line.size() - stamp.size() - filler.size() - 2));
+  }
+  EXPECT_EQ(lines, kPrograms * kEntries);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kPrograms * kEntries));
 }

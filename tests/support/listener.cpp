@@ -65,7 +65,10 @@ std::optional<plat::NotifyMessage> Listener::nextRecord(const RecordTest& wanted
 }
 
 std::vector<Listener::Message> Listener::takeAll() {
-  for (int i = 0; i < 200 && receiver_ && receiver_->pending() > 0; ++i)
+  // Every acknowledged message is in the mailbox's queue: hand them all out,
+  // however long a loaded machine takes (bounded only against a hang).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (receiver_ && receiver_->pending() > 0 && std::chrono::steady_clock::now() < end)
     pumpEvents(std::chrono::milliseconds(5));
   pumpEvents();
   std::vector<Message> all(std::make_move_iterator(messages_.begin()),

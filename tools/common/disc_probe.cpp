@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 
 namespace tools {
@@ -26,9 +27,7 @@ DiscClass discClassOf(int code) {
 }
 
 std::string megabytes(std::uint64_t bytes) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(bytes) / 1048576.0);
-  return buf;
+  return plat::format("%.2f", static_cast<double>(bytes) / 1048576.0);
 }
 
 bool getTestrel(burn::Library& library, DiscRecord& record, const ProbeOptions& options) {

@@ -133,22 +133,26 @@ void Reporter::stopProgress() {
   if (progress_.joinable()) progress_.join();
 }
 
+void Reporter::resetProgress() {
+  std::lock_guard lock(progressMutex_);
+  percent_.store(0, std::memory_order_relaxed);
+  lastSentPercent_ = 0;
+}
+
 void Reporter::progressLoop(std::chrono::milliseconds interval) {
   std::unique_lock wait(progressMutex_);
   while (!progressStop_) {
     const int now = percent();
     if (now > lastSentPercent_) {
-      wait.unlock();
-      {
-        std::lock_guard lock(mutex_);
-        if (!finished_) {
-          plat::copyToField(record_.szResult, "Progress");
-          plat::copyToField(record_.szInfo, std::to_string(now));
-          sendLocked();
-        }
-      }
+      // Sent with the progress lock held, so a reset between passes never
+      // meets a percentage of the pass before it.
       lastSentPercent_ = now;
-      wait.lock();
+      std::lock_guard lock(mutex_);
+      if (!finished_) {
+        plat::copyToField(record_.szResult, "Progress");
+        plat::copyToField(record_.szInfo, std::to_string(now));
+        sendLocked();
+      }
     }
     progressWake_.wait_for(wait, interval, [this] { return progressStop_; });
   }

@@ -75,6 +75,10 @@ class Reporter {
   // current percentage when that rose above the last one it sent.
   void startProgress(std::chrono::milliseconds interval);
   void stopProgress();
+  // A new pass of the work (the real write after a test write): the current
+  // and the last sent percentage start again from 0, so the new pass's
+  // progress goes out as it rises.
+  void resetProgress();
 
   // A copy of the record as it stands.
   plat::NotifyMessage record() const;
@@ -94,7 +98,7 @@ class Reporter {
   bool sentAny_ = false;
   bool finished_ = false;
   std::atomic<int> percent_{0};
-  int lastSentPercent_ = 0;
+  int lastSentPercent_ = 0;  // guarded by progressMutex_
 
   std::mutex progressMutex_;
   std::condition_variable progressWake_;

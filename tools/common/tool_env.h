@@ -14,19 +14,24 @@ namespace tools {
 bool registerProgramPath(std::string_view keyName);
 
 // The per-run log of the burning library for the tools: "<log>/<dd>/<prefix>_
-// <hhmmss>.log", written anew with one time-stamp line. Empty when off.
+// <hhmmss>.log", written anew with one time-stamp line (a stale file of that
+// name, from another day, is replaced). A second run of the same tool in the
+// same second takes "<prefix>_<hhmmss>-2.log" and so on, so no run shares or
+// truncates another's log. Empty when off.
 std::filesystem::path startToolLibraryLog(const std::filesystem::path& logFolder,
                                           std::string_view prefix, bool on);
 
 // The data burner's numbered library log: "<log>/<dd>/<prefix><NNN>.log" with
 // the first N whose file does not exist or does not carry today's date in its
 // first 32 bytes (such a stale file is deleted first); written with one
-// time-stamp line. Empty when off.
+// time-stamp line. The file is made in one step, so two data burners that
+// start at once never take the same number. Empty when off.
 std::filesystem::path startNumberedLibraryLog(const std::filesystem::path& logFolder,
                                               std::string_view prefix, bool on);
 
-// Debug mode's end: prints "\nPress any key to exit ..." and waits for one
-// character on standard input (end of input ends the wait).
+// Debug mode's end: prints "\nPress any key to exit ..." and, when standard
+// input is a terminal, waits for one key; without a terminal it does not
+// wait.
 void debugPause();
 
 }  // namespace tools

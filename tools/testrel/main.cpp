@@ -10,6 +10,7 @@
 #include "devices/burnlib/burn.h"
 #include "platform/core/text.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -42,6 +43,7 @@ void print(const plat::NotifyMessage& m) {
 }
 
 int run(const std::vector<std::string>& args) {
+  if (!suite::registryStoreOpens("Testrel", "Testrel.log")) return suite::kRegistryUnusableExit;
   tools::registerProgramPath(suite::toolkeys::kTestrel);
   const auto logFolder = suite::createLogFolders();
   suite::DayLog log(logFolder, "Testrel.log", suite::debugLoggingOn());

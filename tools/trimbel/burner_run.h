@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "devices/burnlib/burn.h"
 #include "suite/day_log.h"
@@ -32,6 +33,15 @@ struct Outcome {
   bool ok = false;
   std::string info;
 };
+
+// The outcome of a source file that failed on the way (it vanished, cannot
+// be read, or grew or shrank while the image was made): "Source", and on a
+// second line the file, so the caller's log names it.
+Outcome sourceFailure(const std::string& source);
+
+// A target "X:" or "X:\" names drive X; any other target is an image file
+// path.
+bool isDriveTarget(std::string_view target);
 
 // Builds the job's file tree; false (logged) when it cannot be built.
 bool buildTree(BurnerRun& run, FileTree& tree);

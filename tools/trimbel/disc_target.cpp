@@ -62,8 +62,10 @@ class DiscBurner {
     std::string failure;
     if (!pass(failure)) return {false, failure};
     if (run_.job.testWrite && run_.job.realWrite) {
-      // The test pass succeeded: prepare, build and burn again for real.
+      // The test pass succeeded: prepare, build and burn again for real,
+      // with the progress of the new pass counted from 0.
       testWrite_ = false;
+      run_.reporter.resetProgress();
       if (!pass(failure)) return {false, failure};
     }
     return {true, "100"};
@@ -180,6 +182,13 @@ class DiscBurner {
     return true;
   }
 
+  // A write or verify that failed on a source file is the source's fault
+  // (naming the file); any other failure is the disc's.
+  static std::string failureClass(const burn::Result& r, const trimbel::ImageStream& stream) {
+    if (r.status() != burn::Status::ReadFailed) return "Disc";
+    return sourceFailure(stream.failedSource()).info;
+  }
+
   bool fail(std::string& failure, const char* cls, const burn::Result& r) {
     run_.trace("Cann't PrepareBurnTheDisc");
     run_.log.write("Cann't PrepareBurnTheDisc: " + r.message());
@@ -213,7 +222,7 @@ class DiscBurner {
     if (!written) {
       run_.trace("-------- ERROR ----------");
       run_.log.write("The write failed: " + written.message());
-      failure = written.status() == burn::Status::ReadFailed ? "Source" : "Disc";
+      failure = failureClass(written, stream);
       releaseDevice();
       return false;
     }
@@ -228,7 +237,7 @@ class DiscBurner {
       if (auto r = device_->verifyTree(stream); !r) {
         run_.trace("-------- ERROR ----------");
         run_.log.write("The verify failed: " + r.message());
-        failure = r.status() == burn::Status::ReadFailed ? "Source" : "Disc";
+        failure = failureClass(r, stream);
         releaseDevice();
         return false;
       }

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "devices/burnlib/image/tree.h"
 #include "platform/core/text.h"
 
 namespace trimbel {
@@ -33,35 +36,65 @@ bool nameCanGoOnDisc(std::u16string_view name) {
   return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; });
 }
 
-DiscNode* findChild(DiscNode& node, std::u16string_view name) {
-  for (auto& child : node.children) {
-    if (child->name == name) return child.get();
+// Places the entries of a job in its disc tree in time that grows in step
+// with the number of entries: children are found through a name index per
+// folder and appended, and every folder that grew gets the burner's order
+// back once, in finish(): folders first in the job's order, then files sorted
+// by name (equal names in the job's order), which is where inserting each
+// entry in turn would have put it.
+class Placer {
+ public:
+  DiscNode* child(DiscNode& folder, std::u16string_view name) {
+    auto& names = index(folder);
+    const auto it = names.find(std::u16string(name));
+    return it == names.end() ? nullptr : it->second;
   }
-  return nullptr;
-}
 
-// Inserts a folder before the first file node (folders keep the job's order)
-// or a file before the first file node that sorts after it.
-DiscNode* insert(DiscNode& parent, std::unique_ptr<DiscNode> node) {
-  auto& kids = parent.children;
-  auto at = kids.begin();
-  if (node->folder) {
-    at = std::find_if(kids.begin(), kids.end(), [](const auto& k) { return !k->folder; });
-  } else {
-    at = std::find_if(kids.begin(), kids.end(), [&](const auto& k) {
-      return !k->folder && sortsBefore(node->name, k->name);
-    });
+  DiscNode* add(DiscNode& folder, std::unique_ptr<DiscNode> node) {
+    DiscNode* added = node.get();
+    index(folder).emplace(added->name, added);
+    folder.children.push_back(std::move(node));
+    grown_.insert(&folder);
+    return added;
   }
-  return kids.insert(at, std::move(node))->get();
-}
+
+  void finish() {
+    for (DiscNode* folder : grown_) {
+      auto& kids = folder->children;
+      const auto files =
+          std::stable_partition(kids.begin(), kids.end(), [](const auto& k) { return k->folder; });
+      std::stable_sort(files, kids.end(),
+                       [](const auto& a, const auto& b) { return sortsBefore(a->name, b->name); });
+    }
+    grown_.clear();
+  }
+
+ private:
+  using Names = std::unordered_map<std::u16string, DiscNode*>;
+
+  Names& index(DiscNode& folder) {
+    auto [it, added] = indexes_.try_emplace(&folder);
+    if (added)
+      for (const auto& k : folder.children) it->second.emplace(k->name, k.get());
+    return it->second;
+  }
+
+  std::unordered_map<const DiscNode*, Names> indexes_;
+  std::unordered_set<DiscNode*> grown_;
+};
 
 // Walks or creates the folders of `parts`; nothing when a file stands where a
-// folder must be.
-DiscNode* makeFolders(DiscNode& root, const std::vector<std::u16string>& parts, std::size_t count,
-                      std::string& error) {
+// folder must be, or when the path nests deeper than an image can hold.
+DiscNode* makeFolders(Placer& placer, DiscNode& root, const std::vector<std::u16string>& parts,
+                      std::size_t count, std::string& error) {
+  if (count > static_cast<std::size_t>(burn::image::kMaxFolderDepth)) {
+    error = "the disc path is " + std::to_string(count) + " folders deep; a disc holds at most " +
+            std::to_string(burn::image::kMaxFolderDepth);
+    return nullptr;
+  }
   DiscNode* node = &root;
   for (std::size_t i = 0; i < count; ++i) {
-    DiscNode* next = findChild(*node, parts[i]);
+    DiscNode* next = placer.child(*node, parts[i]);
     if (next && !next->folder) {
       error = "the disc path holds a file where a folder must be: " + plat::utf16ToUtf8(parts[i]);
       return nullptr;
@@ -69,7 +102,7 @@ DiscNode* makeFolders(DiscNode& root, const std::vector<std::u16string>& parts, 
     if (!next) {
       auto folder = std::make_unique<DiscNode>();
       folder->name = parts[i];
-      next = insert(*node, std::move(folder));
+      next = placer.add(*node, std::move(folder));
     }
     node = next;
   }
@@ -78,7 +111,7 @@ DiscNode* makeFolders(DiscNode& root, const std::vector<std::u16string>& parts, 
 
 LoadResult fail(std::string error) { return {false, std::move(error)}; }
 
-LoadResult addEntry(const std::string& value, DataJob& job) {
+LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
   const auto lt = value.find('<');
   const std::string discPath = value.substr(0, lt);
   const std::string sourceText = lt == std::string::npos ? std::string() : value.substr(lt + 1);
@@ -88,7 +121,7 @@ LoadResult addEntry(const std::string& value, DataJob& job) {
   }
   std::string error;
   if (sourceText.empty()) {
-    if (!makeFolders(job.root, parts, parts.size(), error)) return fail(error);
+    if (!makeFolders(placer, job.root, parts, parts.size(), error)) return fail(error);
     return {true, {}};
   }
   const fs::path source(sourceText);
@@ -103,7 +136,7 @@ LoadResult addEntry(const std::string& value, DataJob& job) {
   }
   if (fs::is_directory(status)) {
     job.trace.push_back("Directory: " + sourceText);
-    if (!makeFolders(job.root, parts, parts.size(), error)) return fail(error);
+    if (!makeFolders(placer, job.root, parts, parts.size(), error)) return fail(error);
     return {true, {}};
   }
   if (!fs::is_regular_file(status)) {
@@ -113,9 +146,9 @@ LoadResult addEntry(const std::string& value, DataJob& job) {
   }
   job.trace.push_back("File: " + sourceText);
   if (parts.empty()) return fail("a file without a name on the disc: " + sourceText);
-  DiscNode* folder = makeFolders(job.root, parts, parts.size() - 1, error);
+  DiscNode* folder = makeFolders(placer, job.root, parts, parts.size() - 1, error);
   if (!folder) return fail(error);
-  if (DiscNode* existing = findChild(*folder, parts.back())) {
+  if (DiscNode* existing = placer.child(*folder, parts.back())) {
     if (existing->folder) {
       return fail("a file and a folder of the same name: " + plat::utf16ToUtf8(parts.back()));
     }
@@ -125,28 +158,11 @@ LoadResult addEntry(const std::string& value, DataJob& job) {
   file->folder = false;
   file->name = parts.back();
   file->source = source;
-  insert(*folder, std::move(file));
+  placer.add(*folder, std::move(file));
   return {true, {}};
 }
 
-}  // namespace
-
-bool sortsBefore(std::u16string_view a, std::u16string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t x = upper(a[i]), y = upper(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
-std::size_t countEntries(const DiscNode& node) {
-  std::size_t count = 0;
-  for (const auto& child : node.children) count += 1 + countEntries(*child);
-  return count;
-}
-
-LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
+LoadResult applyLines(const std::vector<jobfile::Line>& lines, DataJob& job, Placer& placer) {
   job.discClass = 255;
   for (const auto& line : lines) {
     std::string key = line.key;
@@ -192,10 +208,34 @@ LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
       if (fsName == "ISO9660 JOLIET") job.fileSystem = kJoliet;
       if (fsName == "UDF") job.fileSystem = kUdf;
     } else if (key == "DATA" || key == "FILE") {
-      if (auto r = addEntry(value, job); !r.ok) return r;
+      if (auto r = addEntry(value, job, placer); !r.ok) return r;
     }
   }
   return {true, {}};
+}
+
+}  // namespace
+
+bool sortsBefore(std::u16string_view a, std::u16string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t x = upper(a[i]), y = upper(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+std::size_t countEntries(const DiscNode& node) {
+  std::size_t count = 0;
+  for (const auto& child : node.children) count += 1 + countEntries(*child);
+  return count;
+}
+
+LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
+  Placer placer;
+  const LoadResult result = applyLines(lines, job, placer);
+  placer.finish();
+  return result;
 }
 
 LoadResult loadContentFromFile(const std::filesystem::path& path, DataJob& job) {

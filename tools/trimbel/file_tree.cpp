@@ -69,6 +69,7 @@ bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& er
 
 burn::Result ImageStream::read(char* buffer, std::size_t length, std::size_t& got) {
   if (auto r = image_.read(buffer, length, &got); !r) {
+    if (!r.source().empty()) failedSource_ = r.source();
     return {burn::Status::ReadFailed, r.message()};
   }
   return {};

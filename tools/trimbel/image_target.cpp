@@ -7,26 +7,26 @@
 
 #include "devices/burnlib/image/image.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 
 namespace trimbel {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Whether every source file of the tree is still there (a write that failed
-// on a vanished source is the source's fault, not the target's).
-bool sourcesStillThere(const DiscNode& node) {
-  for (const auto& child : node.children) {
-    std::error_code ec;
-    if (!child->folder && !fs::is_regular_file(child->source, ec)) return false;
-    if (child->folder && !sourcesStillThere(*child)) return false;
-  }
-  return true;
+// The deepest tree an ISO 9660 volume is meant to hold.
+constexpr int kIsoMaxTreeLevel = 8;
+
+std::string timeNow() { return plat::logTimeStamp(); }
+
+// The folder the image goes into.
+fs::path targetFolder(const fs::path& target) {
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
-// The target's folder exists and takes a file of `size` bytes.
-bool targetTakes(BurnerRun& run, const fs::path& target, std::uint64_t size) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+// The target's folder exists and can take a new file.
+bool targetCreatable(BurnerRun& run, const fs::path& target) {
+  const fs::path folder = targetFolder(target);
   std::error_code ec;
   if (!fs::is_directory(folder, ec) || fs::is_directory(target, ec) ||
       ::access(folder.c_str(), W_OK) != 0) {
@@ -34,12 +34,40 @@ bool targetTakes(BurnerRun& run, const fs::path& target, std::uint64_t size) {
     run.log.write("CreateFile('" + run.line.target + "') failed");
     return false;
   }
-  if (auto free = plat::freeSpace(folder); !free || *free < size) {
-    run.log.write(std::to_string(size) + " bytes of image will not fit into the free space of '" +
-                  folder.string() + "'");
+  return true;
+}
+
+// The target's file system has room for `size` bytes.
+bool targetHasRoom(BurnerRun& run, const fs::path& target, std::uint64_t size, bool iso) {
+  const fs::path folder = targetFolder(target);
+  const auto free = plat::freeSpace(folder);
+  if (!free) {
+    run.trace("GetDiskFreeSpaceEx('" + folder.string() + "') failed!!!");
+    return false;
+  }
+  if (iso) {
+    run.trace(plat::format("Free %llu UCHARs in directory '%s'",
+                           static_cast<unsigned long long>(*free), folder.c_str()));
+  }
+  if (*free < size) {
+    const std::string text = plat::format(
+        "%llu UCHARs of %s image will not fit into %llu UCHARs of free space in '%s'!!!",
+        static_cast<unsigned long long>(size), iso ? "ISO9660/Joliet" : "UDF",
+        static_cast<unsigned long long>(*free), folder.c_str());
+    run.trace(text);
+    run.log.write(text);
     return false;
   }
   return true;
+}
+
+// The traces before an ISO 9660 or Joliet image is stored: the tree's depth,
+// with a warning when readers may not follow it.
+void traceIsoTree(BurnerRun& run, const burn::image::Image& image) {
+  run.trace(plat::format("Tree level %d", image.depth()));
+  if (image.depth() > kIsoMaxTreeLevel)
+    run.trace("Warning: Tree level exceeds allowed 8, image may be unusable!!!");
+  run.trace(">>> Time before starting to create file system structures is " + timeNow());
 }
 
 }  // namespace
@@ -48,11 +76,27 @@ Outcome writeImageTarget(BurnerRun& run) {
   run.trace("This job is target to write iso file");
   FileTree tree;
   if (!buildTree(run, tree)) return {false, "Source"};
+  const bool iso = run.job.fileSystem != kUdf;
+  const std::uint64_t size = tree.image->size();
   const fs::path target(run.line.target);
-  if (!targetTakes(run, target, tree.image->size())) return {false, "Target"};
+  if (!iso) {
+    run.trace("We write UDF2 here");
+    run.trace(plat::format("UDF volume is %llu unsigned chars in size",
+                           static_cast<unsigned long long>(size)));
+  }
+  if (!targetCreatable(run, target)) return {false, "Target"};
 
   run.reporter.stopProgress();
   run.reporter.send("Start", "");
+  if (iso) traceIsoTree(run, *tree.image);
+  if (!targetHasRoom(run, target, size, iso)) return {false, "Target"};
+  if (iso) {
+    run.trace(plat::format("Storing %llu UCHARs of ISO9660/Joliet image to file '%s'",
+                           static_cast<unsigned long long>(size), target.c_str()));
+    run.trace(">>> Time before image content is started to be stored on the disk is " + timeNow());
+  } else {
+    run.trace("Storing UDF volume to the disk: ");
+  }
   int last = -1;
   auto result = burn::image::writeImageFile(
       *tree.image, target, [&](std::uint64_t done, std::uint64_t total) {
@@ -63,9 +107,13 @@ Outcome writeImageTarget(BurnerRun& run) {
       });
   if (!result) {
     run.log.write("Writing the image file failed: " + result.message());
-    return {false, sourcesStillThere(run.job.root) ? "Target" : "Source"};
+    if (!result.source().empty()) return sourceFailure(result.source());
+    return {false, "Target"};
   }
-  if (run.job.fileSystem != kUdf) run.reporter.send("Progress", "100");
+  if (iso) {
+    run.trace(">>> Time after image content was stored on the disk is " + timeNow());
+    run.reporter.send("Progress", "100");
+  }
   return {true, "100"};
 }
 

@@ -2,7 +2,6 @@
 // tree, checks the disc, builds the job's file system and burns it (with a
 // test write and a verify when the job asks), or writes it as an image file
 // when the target is a path; reports to its caller with sender "Trimbor".
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "devices/burnlib/burn.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/program_start.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -30,13 +30,8 @@ void removeFile(const fs::path& file) {
   if (!file.empty()) fs::remove(file, ec);
 }
 
-// A target "X:" is a drive; any other target is an image file path.
-bool isDriveTarget(const std::string& target) {
-  return target.size() == 2 && target[1] == ':' &&
-         std::isalpha(static_cast<unsigned char>(target[0]));
-}
-
 int run(const std::vector<std::string>& args) {
+  if (!suite::registryStoreOpens("Trimbel", "Trimbel.log")) return suite::kRegistryUnusableExit;
   tools::registerProgramPath(suite::toolkeys::kTrimbel);
   const fs::path logFolder = suite::createLogFolders();
   suite::DayLog log(logFolder, "Trimbel.log", suite::debugLoggingOn());
@@ -85,8 +80,8 @@ int run(const std::vector<std::string>& args) {
     log.write("LoadContentFromFile(" + line.source + ") returns error: " + loaded.error);
     return finish({false, "Source"});
   }
-  return finish(isDriveTarget(line.target) ? trimbel::burnDiscTarget(burnerRun)
-                                           : trimbel::writeImageTarget(burnerRun));
+  return finish(trimbel::isDriveTarget(line.target) ? trimbel::burnDiscTarget(burnerRun)
+                                                    : trimbel::writeImageTarget(burnerRun));
 }
 
 }  // namespace

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "devices/burnlib/image/bytes.h"
+#include "devices/burnlib/image/names.h"
+#include "devices/burnlib/image/tree.h"
 #include "devices/burnlib/image/udf_format.h"
 #include "platform/core/text.h"
 
@@ -23,7 +27,6 @@ namespace {
 constexpr std::uint64_t kSector = 2048;
 constexpr std::size_t kMaxDirectoryBytes = 64u << 20;
 constexpr std::size_t kMaxEntries = 4'000'000;
-constexpr int kMaxDepth = 128;
 
 Result corrupt(const std::string& what) { return Result::failure("corrupt image: " + what); }
 
@@ -31,6 +34,32 @@ Result corrupt(const std::string& what) { return Result::failure("corrupt image:
 bool safeName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
+}
+
+// The names of one folder's entries as they are extracted: fitting a Linux
+// file name and unique within the folder (see disc_reader.h).
+class FolderNames {
+ public:
+  std::string take(const std::string& name, bool folder) {
+    std::string out = name.size() > kMaxNameBytes ? localName(name, folder, 0) : name;
+    if (used_.count(out)) {
+      int& n = lastSuffix_[out];
+      std::string candidate;
+      do candidate = localName(name, folder, ++n);
+      while (used_.count(candidate));
+      out = std::move(candidate);
+    }
+    used_.insert(out);
+    return out;
+  }
+
+ private:
+  std::unordered_set<std::string> used_;
+  std::unordered_map<std::string, int> lastSuffix_;
+};
+
+std::string join(const std::string& prefix, const std::string& name) {
+  return prefix.empty() ? name : prefix + "/" + name;
 }
 
 std::string trimIsoName(std::string name) {
@@ -136,16 +165,19 @@ Result DiscReader::loadIso(bool joliet) {
       label_ = std::string(volumeId);
     }
     while (!label_.empty() && (label_.back() == ' ' || label_.back() == '\0')) label_.pop_back();
+    if (v.u16le(128) != kSector) return corrupt("unsupported ISO 9660 block size");
+    declaredBytes_ = std::uint64_t{v.u32le(80)} * kSector;
     fileSystem_ = joliet ? FileSystem::Joliet : FileSystem::Iso9660;
     bytes::View root = v.sub(156, 34);
-    return walkIso(root.u32le(2), root.u32le(10), "", joliet, 0);
+    if (Result r = walkIso(root.u32le(2), root.u32le(10), "", joliet, 0); !r) return r;
+    return checkExtents();
   }
   return Result::failure(joliet ? "no Joliet volume in the image" : "no ISO 9660 volume");
 }
 
 Result DiscReader::walkIso(std::uint32_t lba, std::uint32_t length, const std::string& prefix,
                            bool joliet, int depth) {
-  if (depth > kMaxDepth) return corrupt("folders nested too deep");
+  if (depth > kMaxFolderDepth) return corrupt("folders nested too deep");
   if (length > kMaxDirectoryBytes) return corrupt("directory too large");
   if (std::find(visited_.begin(), visited_.end(), lba) != visited_.end())
     return corrupt("directory loop");
@@ -156,6 +188,7 @@ Result DiscReader::walkIso(std::uint32_t lba, std::uint32_t length, const std::s
   std::size_t pos = 0;
   std::string lastName;
   bool continues = false;
+  FolderNames names;
   while (pos < data.size()) {
     const std::size_t len = v.u8(pos);
     if (len == 0) {  // padding up to the next sector
@@ -185,10 +218,12 @@ Result DiscReader::walkIso(std::uint32_t lba, std::uint32_t length, const std::s
       name = (flags & 0x02) ? std::string(id) : trimIsoName(std::string(id));
     }
     if (!safeName(name)) return corrupt("bad name in a directory");
-    if (std::uint64_t{extent} * kSector + size > imageSize_ && size > 0)
+    if (size > 0 && std::uint64_t{extent} * kSector + size > limit())
       return corrupt("an extent lies outside the image");
-    const std::string path = prefix.empty() ? name : prefix + "/" + name;
     if (flags & 0x02) {
+      const std::string leaf = names.take(name, true);
+      if (!safeName(leaf)) return corrupt("bad name in a directory");
+      const std::string path = join(prefix, leaf);
       DiscFile f;
       f.path = path;
       f.folder = true;
@@ -197,12 +232,14 @@ Result DiscReader::walkIso(std::uint32_t lba, std::uint32_t length, const std::s
       continues = false;
       continue;
     }
-    if (continues && name == lastName && !files_.empty() && files_.back().path == path) {
+    if (continues && name == lastName && !files_.empty() && !files_.back().folder) {
       files_.back().size += size;
       files_.back().extents.push_back({std::uint64_t{extent} * kSector, size, false});
     } else {
       DiscFile f;
-      f.path = path;
+      const std::string leaf = names.take(name, false);
+      if (!safeName(leaf)) return corrupt("bad name in a directory");
+      f.path = join(prefix, leaf);
       f.size = size;
       if (size > 0) f.extents.push_back({std::uint64_t{extent} * kSector, size, false});
       if (Result r = addFile(f); !r) return r;
@@ -251,7 +288,9 @@ Result DiscReader::loadUdf() {
   if (!udf::tagChecksumOk(sector) || fsd.u16le(0) != udf::kFileSet)
     return corrupt("UDF file set descriptor missing");
   fileSystem_ = FileSystem::Udf;
-  return walkUdf(fsd.u32le(404), "", 0);
+  declaredBytes_ = (std::uint64_t{partitionStart_} + partitionLength_) * kSector;
+  if (Result r = walkUdf(fsd.u32le(404), "", 0); !r) return r;
+  return checkExtents();
 }
 
 Result DiscReader::udfEntry(std::uint32_t block, bool* folder, std::uint64_t* size,
@@ -298,7 +337,7 @@ Result DiscReader::udfEntry(std::uint32_t block, bool* folder, std::uint64_t* si
     const std::uint32_t where = e.u32le(p + 4);
     if (len == 0) break;
     const std::uint64_t offset = (std::uint64_t{partitionStart_} + where) * kSector;
-    if (kind == 0 && (where > partitionLength_ || offset + len > imageSize_))
+    if (kind == 0 && (where > partitionLength_ || offset + len > limit()))
       return corrupt("an extent lies outside the image");
     extents->push_back({offset, len, kind != 0});
     left -= len;
@@ -308,7 +347,7 @@ Result DiscReader::udfEntry(std::uint32_t block, bool* folder, std::uint64_t* si
 }
 
 Result DiscReader::walkUdf(std::uint32_t entryBlock, const std::string& prefix, int depth) {
-  if (depth > kMaxDepth) return corrupt("folders nested too deep");
+  if (depth > kMaxFolderDepth) return corrupt("folders nested too deep");
   if (std::find(visited_.begin(), visited_.end(), entryBlock) != visited_.end())
     return corrupt("directory loop");
   visited_.push_back(entryBlock);
@@ -330,6 +369,7 @@ Result DiscReader::walkUdf(std::uint32_t entryBlock, const std::string& prefix, 
   }
   bytes::View v(data);
   std::size_t pos = 0;
+  FolderNames names;
   while (pos + 38 <= data.size()) {
     if (v.u16le(pos) != udf::kFileId || !udf::tagChecksumOk(v.str(pos, 16)))
       return corrupt("bad UDF file identifier");
@@ -344,7 +384,9 @@ Result DiscReader::walkUdf(std::uint32_t entryBlock, const std::string& prefix, 
     if (traits & 0x0C) continue;  // parent or deleted
     const std::string name = plat::utf16ToUtf8(udf::decompress(rawName));
     if (!safeName(name)) return corrupt("bad name in a directory");
-    const std::string path = prefix.empty() ? name : prefix + "/" + name;
+    const std::string leaf = names.take(name, (traits & 0x02) != 0);
+    if (!safeName(leaf)) return corrupt("bad name in a directory");
+    const std::string path = join(prefix, leaf);
     if (traits & 0x02) {
       DiscFile f;
       f.path = path;
@@ -358,6 +400,33 @@ Result DiscReader::walkUdf(std::uint32_t entryBlock, const std::string& prefix, 
       if (Result r = udfEntry(entry, &isFolder, &f.size, &f.extents); !r) return r;
       if (Result r = addFile(f); !r) return r;
     }
+  }
+  return Result::success();
+}
+
+// --- Extents -------------------------------------------------------------
+
+Result DiscReader::checkExtents() const {
+  struct Range {
+    std::uint64_t offset, length;
+  };
+  std::vector<Range> ranges;
+  std::uint64_t content = 0;
+  for (const DiscFile& f : files_) {
+    content += f.size;
+    if (content > declaredBytes_) return corrupt("the files hold more than the volume declares");
+    for (const auto& x : f.extents)
+      if (!x.zeros && x.length > 0) ranges.push_back({x.offset, x.length});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+  });
+  for (std::size_t i = 1; i < ranges.size(); ++i) {
+    const Range& before = ranges[i - 1];
+    const Range& next = ranges[i];
+    const bool sameExtent = before.offset == next.offset && before.length == next.length;
+    if (!sameExtent && before.offset + before.length > next.offset)
+      return corrupt("the extents of two files overlap");
   }
   return Result::success();
 }
@@ -384,24 +453,73 @@ Result DiscReader::readFile(const DiscFile& file,
   return Result::success();
 }
 
+namespace {
+
+// An open folder descriptor, closed when it goes.
+class Folder {
+ public:
+  explicit Folder(int fd = -1) : fd_(fd) {}
+  Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Folder& operator=(Folder&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Result writeFailure(const std::string& what, const std::string& path) {
+  return Result::failure("cannot " + what + " '" + path + "': " + std::strerror(errno));
+}
+
+}  // namespace
+
+// Folders are created and files written relative to their open parent
+// folder, so no path grows longer than one name, however deep the image.
 Result DiscReader::extractTo(const fs::path& folder) const {
+  Folder root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.fd() < 0) return writeFailure("open", folder.string());
+  // The folders from the root to the current one: name and descriptor.
+  std::vector<std::pair<std::string, Folder>> open;
   for (const DiscFile& f : files_) {
-    const fs::path target = folder / fs::path(std::string(f.path));
-    std::error_code ec;
+    const auto slash = f.path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "" : f.path.substr(0, slash);
+    const std::string leaf = f.path.substr(slash == std::string::npos ? 0 : slash + 1);
+    // Leave the folders that are not above this entry. Folders come before
+    // their contents, so the entry's parent is then the innermost one.
+    while (!open.empty() && parent != open.back().first &&
+           parent.compare(0, open.back().first.size() + 1, open.back().first + "/") != 0)
+      open.pop_back();
+    const int at = open.empty() ? root.fd() : open.back().second.fd();
+    if ((open.empty() ? std::string() : open.back().first) != parent)
+      return corrupt("a folder is listed after its contents");
     if (f.folder) {
-      fs::create_directories(target, ec);
-      if (ec) return Result::failure("cannot create '" + target.string() + "': " + ec.message());
+      if (::mkdirat(at, leaf.c_str(), 0755) != 0 && errno != EEXIST)
+        return writeFailure("create", f.path);
+      Folder sub(::openat(at, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sub.fd() < 0) return writeFailure("open", f.path);
+      open.emplace_back(f.path, std::move(sub));
       continue;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return Result::failure("cannot create '" + target.string() + "'");
-    Result r = readFile(f, [&out](std::string_view piece) {
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-      return out ? Result::success() : Result::failure("write failed");
+    const int fd =
+        ::openat(at, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return writeFailure("create", f.path);
+    Result r = readFile(f, [fd, &f](std::string_view piece) {
+      while (!piece.empty()) {
+        const ssize_t n = ::write(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return writeFailure("write", f.path);
+        piece.remove_prefix(static_cast<std::size_t>(n));
+      }
+      return Result::success();
     });
+    if (::close(fd) != 0 && r) r = writeFailure("write", f.path);
     if (!r) return r;
-    out.close();
-    if (!out) return Result::failure("cannot write '" + target.string() + "'");
   }
   return Result::success();
 }

@@ -3,8 +3,18 @@
 // verify a burned tree. Every field read from the image is bounds-checked: a
 // corrupt image gives a failure result, never a crash, a loop or a path that
 // leaves the extraction folder.
+//
+// An image is refused when a file's extent lies outside the image (past its
+// end, or past the volume size its descriptors declare), when the extents of
+// two files overlap (the same extent twice, as hard links are recorded, is
+// allowed), or when its files hold more bytes than the volume declares; so
+// extracting an image never writes more than the image's declared content.
+// Names are given as a Linux file system takes them: a name longer than 255
+// bytes of UTF-8 is cut (its extension kept), and a name that an earlier
+// entry of the same folder already has gets "_1", "_2", ... .
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -72,6 +82,11 @@ class DiscReader {
   std::vector<std::uint64_t> visited_;
   std::uint32_t partitionStart_ = 0;
   std::uint32_t partitionLength_ = 0;
+  std::uint64_t declaredBytes_ = 0;  // the volume's size as its descriptors declare it
+
+  // Where extents may lie: the image as far as the file and the volume reach.
+  std::uint64_t limit() const { return std::min(imageSize_, declaredBytes_); }
+  Result checkExtents() const;
 };
 
 }  // namespace burn::image

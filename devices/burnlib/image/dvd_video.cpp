@@ -1,8 +1,11 @@
 // DVD-Video layout; see dvd_video.h.
 #include "devices/burnlib/image/dvd_video.h"
 
+#include <algorithm>
+#include <map>
 #include <system_error>
 
+#include "devices/burnlib/image/dvd_ifo.h"
 #include "platform/core/text.h"
 
 namespace burn::image {
@@ -49,13 +52,21 @@ Result createDvdVideo(const DvdVideoParams& params, std::unique_ptr<Image>* imag
     videoFiles.push_back(it->path());
   if (ec) return Result::failure("VIDEO_TS cannot be listed: " + ec.message());
   std::sort(videoFiles.begin(), videoFiles.end());
+  std::map<std::string, VideoTsFile> byName;
+  std::map<std::string, const Tree::Node*> nodes;
   for (const fs::path& p : videoFiles) {
     if (fs::is_directory(p, ec))
       return Result::failure("VIDEO_TS holds a folder: '" + p.string() + "'");
-    if (Result r = tree.addFile(video, std::string_view(upper(p.filename().string())), p, item++);
-        !r)
-      return r;
+    const std::string name = upper(p.filename().string());
+    if (byName.count(name))
+      return Result::failure("VIDEO_TS holds two files named " + name + " but for case");
+    Tree::Node* file = nullptr;
+    if (Result r = tree.addFile(video, std::string_view(name), p, item++, &file); !r) return r;
+    byName[name] = {p, file->size};
+    nodes[name] = file;
   }
+  std::map<std::string, std::uint32_t> sectors;
+  if (Result r = placeVideoTsFiles(byName, &sectors); !r) return r;
   Tree::Node* audio = nullptr;
   if (Result r = tree.addFolder(tree.root(), std::string_view("AUDIO_TS"), item++, &audio); !r)
     return r;
@@ -90,6 +101,7 @@ Result createDvdVideo(const DvdVideoParams& params, std::unique_ptr<Image>* imag
   ImageOptions options;
   options.udf = true;
   options.dvdVideo = true;
+  for (const auto& [name, at] : sectors) options.placedFiles[nodes.at(name)] = at;
   return Image::create(tree, volume, options, image);
 }
 

@@ -1,7 +1,8 @@
 // The DVD-Video layout: a UDF 1.02 volume with the ISO 9660 bridge whose
 // VIDEO_TS folder (and AUDIO_TS, created empty when the source has none)
-// comes from a source folder, with the VIDEO_TS files stored first on the
-// disc, in the order players read them, each starting on a sector boundary.
+// comes from a source folder. The VIDEO_TS files come first on the disc, each
+// at the sector its IFO files record (see dvd_ifo.h), in the metadata layout
+// DVD-Video discs are mastered with; other files follow them.
 #pragma once
 
 #include <filesystem>
@@ -23,7 +24,9 @@ struct DvdVideoParams {
 };
 
 // Builds the tree of the source folder and lays out its image. Refuses a
-// source without a VIDEO_TS folder, and any special file in it.
+// source without a VIDEO_TS folder, any special file in it, and IFO files
+// that are missing or record addresses the files do not fit (a disc made so
+// would not play).
 Result createDvdVideo(const DvdVideoParams& params, std::unique_ptr<Image>* image);
 
 }  // namespace burn::image

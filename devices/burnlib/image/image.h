@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "devices/burnlib/image/result.h"
@@ -41,7 +42,12 @@ struct VolumeInfo {
 struct ImageOptions {
   bool joliet = false;    // a Joliet tree beside the ISO 9660 tree
   bool udf = false;       // a UDF 1.02 volume with the ISO 9660 bridge
-  bool dvdVideo = false;  // VIDEO_TS files first, in the order players read them
+  bool dvdVideo = false;  // the metadata order of DVD-Video discs (implies udf)
+  // Files with a place of their own: each listed file starts that many
+  // sectors after the first sector of file data, the gaps between them read
+  // as zeros, and every other file follows them. Refused when one would
+  // overlap the one before it.
+  std::unordered_map<const Tree::Node*, std::uint32_t> placedFiles;
 };
 
 // One file or folder of the image with its name in each file system
@@ -51,7 +57,7 @@ struct ImageEntry {
   std::string isoPath;
   std::u16string jolietPath;  // empty without Joliet
   std::u16string udfPath;     // empty without UDF
-  std::filesystem::path source;
+  std::string source;
   std::uint64_t size = 0;
 };
 

@@ -78,7 +78,7 @@ std::string dirRecord(std::uint32_t lba, std::uint32_t length, const std::string
 }
 
 // Writes ISO 9660 text fields: 8-bit text padded with blanks, or (Joliet)
-// UCS-2 big-endian padded with U+0020.
+// UCS-2 big-endian padded with U+0020 (characters beyond UCS-2 become '_').
 void putText(std::string& b, std::size_t at, std::size_t size, std::string_view text, bool joliet) {
   if (!joliet) {
     std::string t(plat::cutUtf8(text, size));
@@ -86,7 +86,7 @@ void putText(std::string& b, std::size_t at, std::size_t size, std::string_view 
     bytes::putBytes(b, at, t);
     return;
   }
-  std::u16string u(plat::cutUtf16(plat::utf8ToUtf16(text), size / 2));
+  std::u16string u(plat::cutUtf16(ucs2Only(plat::utf8ToUtf16(text)), size / 2));
   std::string t = jolietBytes(u);
   while (t.size() + 2 <= size) t += std::string("\0 ", 2);
   t.resize(size, ' ');
@@ -94,31 +94,37 @@ void putText(std::string& b, std::size_t at, std::size_t size, std::string_view 
 }
 
 struct Builder {
+  Builder(const Tree& t, const VolumeInfo& v, const ImageOptions& o, Image::Layout& l)
+      : tree(t), volume(v), options(o), out(l) {}
+
   const Tree& tree;
   const VolumeInfo& volume;
   const ImageOptions& options;
   Image::Layout& out;
   std::vector<Item> items;
   std::vector<int> isoDirs, jolietDirs, dataOrder;
+  std::size_t placedCount = 0;  // the first files of dataOrder have a place of their own
+  std::uint64_t metaStart = 0, metaEnd = 0, isoPtL = 0, isoPtM = 0, jolietPtL = 0, jolietPtM = 0;
+  std::size_t isoPtSize = 0, jolietPtSize = 0;
 
   Result flatten(const Tree::Node* node, int self) {
     std::vector<NameRequest> requests;
     for (const auto& child : node->children) requests.push_back({child->name, child->folder});
-    const auto isoNames = uniqueIsoNames(requests);
-    const auto jolietNames = uniqueJolietNames(requests);
-    const auto udfNames = uniqueUdfNames(requests);
+    auto isoNames = uniqueIsoNames(requests);
+    auto jolietNames = uniqueJolietNames(requests);
+    auto udfNames = uniqueUdfNames(requests);
     for (std::size_t i = 0; i < node->children.size(); ++i) {
       Item it;
       it.node = node->children[i].get();
       it.parent = self;
       it.folder = it.node->folder;
-      it.iso = isoNames[i];
-      it.joliet = jolietNames[i];
-      it.udf = udfNames[i];
-      items.push_back(it);
-      const int index = static_cast<int>(items.size() - 1);
-      items[self].kids.push_back(index);
-      if (it.folder) ++items[self].subfolders;
+      it.iso = std::move(isoNames[i]);
+      it.joliet = std::move(jolietNames[i]);
+      it.udf = std::move(udfNames[i]);
+      const bool folder = it.folder;
+      items.push_back(std::move(it));
+      items[self].kids.push_back(static_cast<int>(items.size() - 1));
+      if (folder) ++items[self].subfolders;
     }
     for (int kid : std::vector<int>(items[self].kids))
       if (items[kid].folder)
@@ -476,36 +482,12 @@ struct Builder {
     return s;
   }
 
-  int dvdRank(const Item& it) const {
-    if (!options.dvdVideo || it.parent < 0) return 1;
-    const Item& parent = items[it.parent];
-    return (parent.parent == 0 && &parent != &items[0] && parent.iso == "VIDEO_TS") ? 0 : 1;
-  }
-
-  // Players read VIDEO_TS.IFO, .VOB, .BUP, then each title set's IFO, VOBs
-  // in number order, and BUP.
-  static std::pair<int, int> dvdOrder(const std::string& name) {
-    auto ext = name.size() >= 3 ? name.substr(name.size() - 3) : "";
-    int group = 1000, within = 50;
-    if (name.rfind("VIDEO_TS.", 0) == 0) {
-      group = 0;
-    } else if (name.size() == 12 && name.rfind("VTS_", 0) == 0) {
-      group = std::atoi(name.substr(4, 2).c_str());
-      const int part = std::atoi(name.substr(7, 1).c_str());
-      if (ext == "VOB") within = 1 + part;
-    }
-    if (ext == "IFO") within = 0;
-    if (ext == "VOB" && group == 0) within = 1;
-    if (ext == "BUP") within = 99;
-    return {group, within};
-  }
-
   void collectData(int d, std::vector<int>* first, std::vector<int>* rest) {
     for (int kid : items[d].isoKids) {
       if (items[kid].folder)
         collectData(kid, first, rest);
       else
-        (dvdRank(items[kid]) == 0 ? first : rest)->push_back(kid);
+        (options.placedFiles.count(items[kid].node) ? first : rest)->push_back(kid);
     }
   }
 
@@ -522,12 +504,93 @@ struct Builder {
         e.source = it.node->source;
         e.size = it.node->size;
       }
+      if (!it.folder) {
+        out.entries.push_back(std::move(e));
+        continue;
+      }
       out.entries.push_back(e);
-      if (it.folder) addEntries(kid, e.isoPath, e.jolietPath, e.udfPath);
+      addEntries(kid, e.isoPath, e.jolietPath, e.udfPath);
     }
   }
 
+  // Path tables take whole sectors; a DVD-Video image gives each an even
+  // number of them, as its mastering tools do.
+  std::uint64_t pathTableSectors(std::size_t bytes) const {
+    const std::uint64_t n = sectorsFor(bytes);
+    return options.dvdVideo ? (n + 1) / 2 * 2 : n;
+  }
+
+  // The ISO 9660 (and Joliet) path tables and directories from `lba` on.
+  void placeIsoMetadata(std::uint64_t& lba) {
+    metaStart = lba;
+    for (int d : isoDirs) items[d].isoSize = directorySize(items[d], false);
+    for (int d : jolietDirs) items[d].jolietSize = directorySize(items[d], true);
+    isoPtSize = pathTableSize(isoDirs, false);
+    jolietPtSize = pathTableSize(jolietDirs, true);
+    isoPtL = lba;
+    lba += pathTableSectors(isoPtSize);
+    isoPtM = lba;
+    lba += pathTableSectors(isoPtSize);
+    if (options.joliet) {
+      jolietPtL = lba;
+      lba += pathTableSectors(jolietPtSize);
+      jolietPtM = lba;
+      lba += pathTableSectors(jolietPtSize);
+    }
+    for (int d : isoDirs) {
+      items[d].isoLba = static_cast<std::uint32_t>(lba);
+      lba += items[d].isoSize / kSectorSize;
+    }
+    if (options.joliet)
+      for (int d : jolietDirs) {
+        items[d].jolietLba = static_cast<std::uint32_t>(lba);
+        lba += items[d].jolietSize / kSectorSize;
+      }
+    metaEnd = lba;
+  }
+
+  // The UDF partition from `lba` on: file set descriptor and terminator, each
+  // folder's entry and directory, then one entry per file.
+  void placeUdfMetadata(std::uint64_t& lba) {
+    out.partitionStart = static_cast<std::uint32_t>(lba);
+    lba += 2;
+    for (int d : isoDirs) {
+      Item& dir = items[d];
+      dir.udfDataSize = static_cast<std::uint32_t>(udfDirectorySize(dir));
+      dir.udfEntry = static_cast<std::uint32_t>(lba++);
+      dir.udfData = static_cast<std::uint32_t>(lba);
+      lba += sectorsFor(dir.udfDataSize);
+    }
+    out.fileEntriesStart = static_cast<std::uint32_t>(lba);
+    lba += out.files.size();
+  }
+
+  // File data from `lba` on: the placed files at their given distance from
+  // the start (the gaps stay zeros), then the others one after the other.
+  Result placeFiles(std::uint64_t& lba) {
+    const std::uint64_t dataStart = lba;
+    for (std::size_t i = 0; i < out.files.size(); ++i) {
+      auto& f = out.files[i];
+      if (i < placedCount) {
+        const std::uint64_t at = dataStart + options.placedFiles.at(nodeOfFile(i));
+        if (at < lba)
+          return Result::failure("file '" + f.source + "' would overlap the one before it");
+        lba = at;
+      }
+      if (f.size == 0) continue;
+      f.lba = static_cast<std::uint32_t>(lba);
+      lba += sectorsFor(f.size);
+      if (lba > 0xFFFFFFF0ull) return Result::failure("the tree is too large for one image");
+    }
+    return Result::success();
+  }
+
+  const Tree::Node* nodeOfFile(std::size_t file) const { return items[dataOrder[file]].node; }
+
   Result run() {
+    const std::size_t entries = tree.fileCount() + tree.folderCount();
+    items.reserve(entries + 1);
+    out.entries.reserve(entries);
     items.push_back(Item{});
     items[0].node = tree.root();
     items[0].parent = 0;
@@ -546,10 +609,10 @@ struct Builder {
     // Files in data order; unique ids for UDF (0 is the root, 1-15 reserved).
     std::vector<int> first, rest;
     collectData(0, &first, &rest);
-    if (options.dvdVideo)
-      std::stable_sort(first.begin(), first.end(), [this](int a, int b) {
-        return dvdOrder(items[a].iso) < dvdOrder(items[b].iso);
-      });
+    std::stable_sort(first.begin(), first.end(), [this](int a, int b) {
+      return options.placedFiles.at(items[a].node) < options.placedFiles.at(items[b].node);
+    });
+    placedCount = first.size();
     dataOrder = first;
     dataOrder.insert(dataOrder.end(), rest.begin(), rest.end());
     std::uint64_t nextId = 16;
@@ -563,7 +626,7 @@ struct Builder {
       df.uniqueId = it.uniqueId;
       df.mtime = it.node->mtime;
       if (options.udf && (df.size + kUdfExtentMax - 1) / kUdfExtentMax > kMaxUdfDescriptors)
-        return Result::failure("file '" + df.source.string() + "' is too large for UDF");
+        return Result::failure("file '" + df.source + "' is too large for UDF");
       out.files.push_back(df);
     }
 
@@ -575,52 +638,16 @@ struct Builder {
     if (options.udf) lba += 3;
     const std::uint64_t descriptorsEnd = lba;
     if (options.udf) lba = 257;
-    const std::uint64_t metaStart = lba;
-    for (int d : isoDirs) items[d].isoSize = directorySize(items[d], false);
-    for (int d : jolietDirs) items[d].jolietSize = directorySize(items[d], true);
-    const std::size_t isoPtSize = pathTableSize(isoDirs, false);
-    const std::size_t jolietPtSize = pathTableSize(jolietDirs, true);
-    const std::uint64_t isoPtL = lba;
-    lba += sectorsFor(isoPtSize);
-    const std::uint64_t isoPtM = lba;
-    lba += sectorsFor(isoPtSize);
-    std::uint64_t jolietPtL = 0, jolietPtM = 0;
-    if (options.joliet) {
-      jolietPtL = lba;
-      lba += sectorsFor(jolietPtSize);
-      jolietPtM = lba;
-      lba += sectorsFor(jolietPtSize);
+    if (options.dvdVideo) {
+      // As DVD-Video discs are mastered: the UDF partition's structures
+      // first, then the ISO 9660 ones, then the files.
+      placeUdfMetadata(lba);
+      placeIsoMetadata(lba);
+    } else {
+      placeIsoMetadata(lba);
+      if (options.udf) placeUdfMetadata(lba);
     }
-    for (int d : isoDirs) {
-      items[d].isoLba = static_cast<std::uint32_t>(lba);
-      lba += items[d].isoSize / kSectorSize;
-    }
-    if (options.joliet)
-      for (int d : jolietDirs) {
-        items[d].jolietLba = static_cast<std::uint32_t>(lba);
-        lba += items[d].jolietSize / kSectorSize;
-      }
-    const std::uint64_t metaEnd = lba;
-    if (options.udf) {
-      out.partitionStart = static_cast<std::uint32_t>(lba);
-      lba += 2;  // file set descriptor and its terminator
-      for (int d : isoDirs) {
-        Item& dir = items[d];
-        dir.udfDataSize = static_cast<std::uint32_t>(udfDirectorySize(dir));
-        dir.udfEntry = static_cast<std::uint32_t>(lba++);
-        dir.udfData = static_cast<std::uint32_t>(lba);
-        lba += sectorsFor(dir.udfDataSize);
-      }
-      out.fileEntriesStart = static_cast<std::uint32_t>(lba);
-      lba += out.files.size();
-    }
-    const std::uint64_t dataStart = lba;
-    for (auto& f : out.files) {
-      if (f.size == 0) continue;
-      f.lba = static_cast<std::uint32_t>(lba);
-      lba += sectorsFor(f.size);
-      if (lba > 0xFFFFFFF0ull) return Result::failure("the tree is too large for one image");
-    }
+    if (Result r = placeFiles(lba); !r) return r;
     std::uint64_t anchorAt = 0;
     std::uint32_t partitionLength = 0;
     if (options.udf) {
@@ -704,7 +731,6 @@ struct Builder {
     if (options.udf) addBlob(anchorAt, udfAnchor(static_cast<std::uint32_t>(anchorAt)));
     std::sort(out.pieces.begin(), out.pieces.end(),
               [](const auto& a, const auto& b) { return a.lba < b.lba; });
-    (void)dataStart;
     addEntries(0, "", u"", u"");
     return Result::success();
   }
@@ -759,7 +785,7 @@ Result Image::create(const Tree& tree, const VolumeInfo& volume, const ImageOpti
   ImageOptions effective = options;
   if (effective.dvdVideo) effective.udf = true;
   auto layout = std::make_unique<Layout>();
-  Builder builder{tree, volume, effective, *layout, {}, {}, {}, {}};
+  Builder builder{tree, volume, effective, *layout};
   if (Result r = builder.run(); !r) return r;
   out->reset(new Image(std::move(layout)));
   return Result::success();

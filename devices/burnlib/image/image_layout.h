@@ -21,7 +21,7 @@ struct Image::Layout {
     std::size_t index = 0;  // blob, or first file of UdfFileEntries, or file
   };
   struct DataFile {
-    std::filesystem::path source;
+    std::string source;
     std::uint64_t size = 0;
     std::uint32_t lba = 0;  // absolute; 0 for an empty file
     std::uint64_t uniqueId = 0;

@@ -20,8 +20,9 @@ Image::Layout::~Layout() {
 using Layout = Image::Layout;
 
 Result changedSize(const Layout::DataFile& f, std::uint64_t now) {
-  return Result::failure("source '" + f.source.string() + "' changed size during the build (" +
-                         std::to_string(f.size) + " bytes, now " + std::to_string(now) + ")");
+  return Result::sourceFailure(
+      f.source, "source '" + f.source + "' changed size during the build (" +
+                    std::to_string(f.size) + " bytes, now " + std::to_string(now) + ")");
 }
 
 Result openSource(Layout& l, std::size_t index) {
@@ -31,12 +32,12 @@ Result openSource(Layout& l, std::size_t index) {
   const auto& f = l.files[index];
   const int fd = ::open(f.source.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return Result::failure("source '" + f.source.string() +
-                           "' vanished or cannot be read: " + std::strerror(errno));
+    return Result::sourceFailure(
+        f.source, "source '" + f.source + "' vanished or cannot be read: " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Result::failure("source '" + f.source.string() + "' is no longer a regular file");
+    return Result::sourceFailure(f.source, "source '" + f.source + "' is no longer a regular file");
   }
   if (static_cast<std::uint64_t>(st.st_size) != f.size) {
     ::close(fd);
@@ -59,8 +60,8 @@ Result readSource(Layout& l, std::size_t index, std::uint64_t offset, unsigned c
     const ssize_t n = ::pread(l.fd, buffer + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Result::failure("source '" + f.source.string() +
-                             "' cannot be read: " + std::strerror(errno));
+      return Result::sourceFailure(
+          f.source, "source '" + f.source + "' cannot be read: " + std::strerror(errno));
     }
     if (n == 0) {
       struct stat st {};

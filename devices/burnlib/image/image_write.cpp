@@ -117,8 +117,8 @@ class Output {
         const ssize_t n = ::pread(source, buffer_.get(), piece, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
-          return Result::failure("source '" + file.source.string() +
-                                 "' cannot be read: " + std::strerror(errno));
+          return Result::sourceFailure(
+              file.source, "source '" + file.source + "' cannot be read: " + std::strerror(errno));
         if (n == 0) return shrank(source, file);
         done = static_cast<std::size_t>(n);
         if (Result r = writeAll(buffer_.get(), done, at); !r) return r;

@@ -2,7 +2,10 @@
 #include "devices/burnlib/image/names.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/text.h"
 
 namespace burn::image {
 
@@ -58,18 +61,51 @@ S asciiSuffix(int n) {
 }
 
 // Makes every name unique with numeric suffixes; `key` gives the comparison
-// form of a name.
+// form of a name. Each legal name remembers the last suffix its clashes took,
+// so a folder of many names that clash once cut does not try every earlier
+// suffix again for each of them (every suffix below it is taken for good).
 template <typename S, typename Legal, typename Key>
 std::vector<S> uniquify(const std::vector<NameRequest>& siblings, Legal legal, Key key) {
   std::vector<S> out;
-  std::set<S> taken;
+  out.reserve(siblings.size());
+  std::unordered_set<S> taken;
+  std::unordered_map<S, int> lastSuffix;
   for (const NameRequest& req : siblings) {
     S name = legal(req, S());
-    for (int n = 1; taken.count(key(name, req.folder)); ++n) name = legal(req, asciiSuffix<S>(n));
-    taken.insert(key(name, req.folder));
-    out.push_back(name);
+    if (taken.count(key(name))) {
+      int& n = lastSuffix[key(name)];
+      do name = legal(req, asciiSuffix<S>(++n));
+      while (taken.count(key(name)));
+    }
+    taken.insert(key(name));
+    out.push_back(std::move(name));
   }
   return out;
+}
+
+std::size_t utf8Bytes(std::u16string_view s) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
+  }
+  return bytes;
+}
+
+// Composes a name within `max` units, then cuts it further until its UTF-8
+// form fits kMaxNameBytes.
+std::u16string composeFitting(const Split<std::u16string>& parts, const std::u16string& suffix,
+                              std::size_t max) {
+  std::u16string name = compose(parts, suffix, max, true, cut16);
+  while (utf8Bytes(name) > kMaxNameBytes && max > suffix.size() + 1)
+    name = compose(parts, suffix, --max, true, cut16);
+  return name;
 }
 
 bool isDChar(char16_t c) {
@@ -95,21 +131,20 @@ std::vector<std::string> uniqueIsoNames(const std::vector<NameRequest>& siblings
     if (parts.base.empty()) parts.base.assign(1, '_');  // assign: no GCC 12 -Wrestrict alarm
     return compose(parts, suffix, req.folder ? 31 : 30, false, cut8);
   };
-  auto key = [](const std::string& name, bool) { return name; };
+  auto key = [](const std::string& name) { return name; };
   return uniquify<std::string>(siblings, legal, key);
 }
 
 std::vector<std::u16string> uniqueJolietNames(const std::vector<NameRequest>& siblings) {
   auto legal = [](const NameRequest& req, const std::u16string& suffix) {
-    std::u16string clean;
-    for (char16_t c : req.name)
-      clean.push_back(
-          (c < 0x20 || std::u16string_view(u"*/:;?\\").find(c) != std::u16string_view::npos) ? u'_'
-                                                                                             : c);
+    std::u16string clean = ucs2Only(req.name);
+    for (char16_t& c : clean)
+      if (c < 0x20 || std::u16string_view(u"*/:;?\\").find(c) != std::u16string_view::npos)
+        c = u'_';
     if (clean == u"." || clean == u"..") clean.assign(1, u'_');
     return compose(split(clean, req.folder), suffix, 64, true, cut16);
   };
-  auto key = [](const std::u16string& name, bool) {
+  auto key = [](const std::u16string& name) {
     std::u16string folded = name;
     for (char16_t& c : folded)
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
@@ -127,10 +162,35 @@ std::vector<std::u16string> uniqueUdfNames(const std::vector<NameRequest>& sibli
       if (c > 0xFF) narrow = false;
     }
     if (clean == u"." || clean == u"..") clean.assign(1, u'_');
-    return compose(split(clean, req.folder), suffix, narrow ? 254 : 127, true, cut16);
+    return composeFitting(split(clean, req.folder), suffix, narrow ? 254 : 127);
   };
-  auto key = [](const std::u16string& name, bool) { return name; };
+  auto key = [](const std::u16string& name) { return name; };
   return uniquify<std::u16string>(siblings, legal, key);
+}
+
+std::string localName(std::string_view name, bool folder, int suffix) {
+  const auto parts = split(plat::utf8ToUtf16(name), folder);
+  const std::u16string tail = suffix > 0 ? asciiSuffix<std::u16string>(suffix) : std::u16string();
+  // Room for the whole name, and enough that the extension is never cut
+  // before the UTF-8 length asks for it (compose keeps it within half).
+  const std::size_t whole = parts.base.size() + 1 + parts.ext.size();
+  return plat::utf16ToUtf8(
+      composeFitting(parts, tail, tail.size() + std::max(whole, 2 * (parts.ext.size() + 1))));
+}
+
+std::u16string ucs2Only(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0xD800 || c > 0xDFFF) {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back(u'_');
+    if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+  }
+  return out;
 }
 
 std::string isoIdentifier(const std::string& name, bool folder) {

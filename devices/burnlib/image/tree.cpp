@@ -50,10 +50,14 @@ Result statSource(const fs::path& source, struct stat* st) {
 Result Tree::addFolder(Node* parent, std::u16string_view name, int item, Node** created) {
   if (Result r = checkParent(parent); !r) return r;
   if (name.empty()) return Result::failure("empty folder name");
+  if (parent->level >= kMaxFolderDepth)
+    return Result::failure("folder '" + plat::utf16ToUtf8(name) + "' would nest deeper than " +
+                           std::to_string(kMaxFolderDepth) + " folders");
   auto node = std::make_unique<Node>();
   node->folder = true;
   node->name = name;
   node->item = item;
+  node->level = parent->level + 1;
   node->parent = parent;
   node->mtime = std::time(nullptr);
   if (created) *created = node.get();
@@ -73,18 +77,19 @@ Result Tree::addFile(Node* parent, std::u16string_view name, const fs::path& sou
   if (Result r = statSource(source, &st); !r) return r;
   if (!S_ISREG(st.st_mode))
     return Result::failure("source '" + source.string() + "' is " + describeMode(st.st_mode));
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  // Readable by this process (checked without opening it, which costs a
+  // folder of many small files more than the check is worth).
+  if (::faccessat(AT_FDCWD, source.c_str(), R_OK, AT_EACCESS) != 0)
     return Result::failure("source '" + source.string() +
                            "' cannot be opened: " + std::strerror(errno));
-  ::close(fd);
   auto node = std::make_unique<Node>();
   node->folder = false;
   node->name = name;
-  node->source = source;
+  node->source = source.string();
   node->size = static_cast<std::uint64_t>(st.st_size);
   node->mtime = st.st_mtime;
   node->item = item;
+  node->level = parent->level;
   node->parent = parent;
   if (created) *created = node.get();
   parent->children.push_back(std::move(node));

@@ -21,15 +21,21 @@
 
 namespace burn::image {
 
+// The deepest folder nesting an image takes (folder levels below the root).
+// Deeper trees are refused when they are made, so nothing that walks a tree
+// or reads an image back ever nests deeper than this.
+constexpr int kMaxFolderDepth = 128;
+
 class Tree {
  public:
   struct Node {
     bool folder = true;
-    std::u16string name;           // as given; made legal per file system at layout
-    std::filesystem::path source;  // file entries only
+    std::u16string name;  // as given; made legal per file system at layout
+    std::string source;   // file entries only (a plain string: a tree may hold millions)
     std::uint64_t size = 0;
     std::time_t mtime = 0;
     int item = 0;
+    int level = 0;  // folder levels from the root to this entry's folder (root 0)
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
   };
@@ -38,6 +44,8 @@ class Tree {
   Node* root() { return root_.get(); }
   const Node* root() const { return root_.get(); }
 
+  // A folder below `parent`; refused when it would nest deeper than
+  // kMaxFolderDepth.
   Result addFolder(Node* parent, std::u16string_view name, int item, Node** created = nullptr);
   Result addFolder(Node* parent, std::string_view name, int item, Node** created = nullptr);
   Result addFile(Node* parent, std::u16string_view name, const std::filesystem::path& source,

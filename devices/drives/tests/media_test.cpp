@@ -4,6 +4,7 @@
 #include <QThread>
 #include <vector>
 
+#include "devices/drives/backends.h"
 #include "devices/drives/drives.h"
 #include "devices/drives/media_events.h"
 #include "devices/sim/world.h"
@@ -177,4 +178,65 @@ TEST(drives_media, DiscLoadedByAnotherProcessArrives) {
   ASSERT_EQ(unloaded.exitCode, 0) << unloaded.err;
   ASSERT_TRUE(recorder.waitForCount(2));
   EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, 1u << 5, true}, {false, 1u << 5, true}}));
+}
+
+TEST(drives_media, FilePseudoDrivesHoldADiscWhileTheirFolderExists) {
+  makeWorld();
+  const fs::path folder = testenv::root() / "file-drives";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "disc.iso";
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nDevice=stdio:" + file.string() +
+                                      "\n"
+                                      "[T]\nDevice=stdio:relative/disc.iso\n"
+                                      "[U]\nDevice=stdio:" +
+                                      (testenv::root() / "gone" / "disc.iso").string() + "\n"));
+  const DriveMap map = DriveMap::load();
+  ASSERT_NE(map.find('S'), nullptr);
+  EXPECT_TRUE(map.find('S')->fileDrive());
+  EXPECT_FALSE(map.find('S')->simulated());
+  EXPECT_EQ(map.find('S')->driveFile(), file);
+  EXPECT_TRUE(map.isOptical('S'));
+  EXPECT_EQ(map.find('T'), nullptr);  // a pseudo-drive needs an absolute path
+
+  // Blank: the disc is there, without a label, with its folder's free space
+  // up to a DVD's.
+  EXPECT_EQ(mediaState('S'), MediaState::DiscPresent);
+  EXPECT_EQ(mediaState('U'), MediaState::NoDevice);
+  EXPECT_EQ(volumeLabel('S'), "");
+  const auto free = driveFreeSpace('S');
+  ASSERT_TRUE(free.has_value());
+  EXPECT_GT(*free, 0u);
+  EXPECT_LE(*free, kFileDriveMaxSectors * 2048);
+
+  // Written: the ISO 9660 label, nothing more to write.
+  std::string image(17 * 2048, '\0');
+  image[16 * 2048] = 1;
+  image.replace(16 * 2048 + 1, 5, "CD001");
+  std::string label = "STDIO_DISC";
+  label.resize(32, ' ');
+  image.replace(16 * 2048 + 40, 32, label);
+  ASSERT_TRUE(plat::atomicReplace(file, image));
+  EXPECT_EQ(volumeLabel('S'), "STDIO_DISC");
+  EXPECT_EQ(driveFreeSpace('S'), 0u);
+
+  // No tray to move.
+  std::string error;
+  EXPECT_EQ(ejectTray('S', &error), EjectResult::Failed);
+  EXPECT_NE(error.find("no tray"), std::string::npos) << error;
+  EXPECT_TRUE(closeTray('S'));
+}
+
+TEST(drives_media, AUdevNoticeOfALinkedDeviceReachesItsDrive) {
+  // udev names the device node (/dev/sr0); drives.ini may name a link to it
+  // (/dev/cdrom).
+  const fs::path node = testenv::root() / "sr0";
+  const fs::path link = testenv::root() / "cdrom";
+  fs::remove(link);
+  ASSERT_TRUE(plat::atomicReplace(node, "x"));
+  fs::create_symlink(node, link);
+  EXPECT_TRUE(detail::sameDevice(link.string(), node.string()));
+  EXPECT_TRUE(detail::sameDevice("/dev/no-such-sr", "/dev/no-such-sr"));
+  EXPECT_FALSE(detail::sameDevice(link.string(), "/dev/no-such-sr"));
 }

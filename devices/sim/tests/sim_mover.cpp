@@ -2,15 +2,17 @@
 // $VELMORA_SIM, at random, a given number of times (or until killed).
 // Usage: sim-mover MOVES SEED. Prints "moved N" at the end.
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
 #include "devices/sim/world.h"
+#include "platform/core/text.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  const long moves = std::strtol(argv[1], nullptr, 10);
-  std::mt19937 random(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
+  const auto moves = plat::parseNumber<long>(argv[1]);
+  const auto seed = plat::parseNumber<unsigned>(argv[2]);
+  if (!moves || !seed) return 2;
+  std::mt19937 random(*seed);
   std::string error;
   const auto world = sim::World::open(&error);
   if (!world) {
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
                           Place::writer('F'),    Place::printer(1, 1),   Place::reject(1)};
   std::uniform_int_distribution<int> pick(0, 5);
   long moved = 0;
-  for (long i = 0; moves < 0 || i < moves; ++i) {
+  for (long i = 0; *moves < 0 || i < *moves; ++i) {
     const sim::MoveResult r = world->move(places[pick(random)], places[pick(random)]);
     if (r == sim::MoveResult::Ok) ++moved;
     if (r == sim::MoveResult::Failed || r == sim::MoveResult::LockTimeout) {

@@ -2,6 +2,7 @@
 // odd captions and stale sockets.
 #include "platform/mailbox/mailbox.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -221,6 +222,90 @@ TEST_F(mailbox_ipc, SendToAnOwnerThatNeverReadsEndsAtItsTimeOut) {
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 30s);
   EXPECT_NE(error.find("in time"), std::string::npos) << error;
+}
+
+// Peers that connect and never write hold nobody up, however many there
+// are: the listener keeps accepting, and a real send goes through well
+// within a bound shorter than any peer's read time-out.
+TEST_F(mailbox_ipc, SilentPeersNeverHoldUpARealSend) {
+  const std::string caption = "Quiet Room:";
+  listen(caption);
+  const auto address = mb::wire::makeAddress(mb::mailboxFolder(), -1, mb::socketName(caption));
+  ASSERT_TRUE(address);
+  std::vector<mb::wire::UniqueFd> silent;
+  for (int i = 0; i < 300; ++i) {
+    mb::wire::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->addr), address->length) ==
+        0)
+      silent.push_back(std::move(fd));
+  }
+  ASSERT_GE(silent.size(), 100u);
+  for (int i = 0; i < 3; ++i) {
+    std::string error;
+    EXPECT_EQ(mb::send(caption, 1000, "through " + std::to_string(i), 800ms, &error),
+              mb::SendResult::Delivered)
+        << error;
+  }
+  ASSERT_TRUE(pumpUntil(3));
+  EXPECT_EQ(got_[2].bytes.toStdString(), "through 2");
+
+  // The silent ones are closed by the receiver in the end.
+  char byte;
+  for (auto* fd : {&silent.front(), &silent.back()}) {
+    timeval bound{30, 0};
+    ::setsockopt(fd->get(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    const int flags = ::fcntl(fd->get(), F_GETFL);
+    ::fcntl(fd->get(), F_SETFL, flags & ~O_NONBLOCK);
+    EXPECT_EQ(::recv(fd->get(), &byte, 1, 0), 0);
+  }
+}
+
+// A receiver tells which messages came from the process that owns a given
+// caption, asked while that sender still waits for its acknowledgement.
+TEST_F(mailbox_ipc, ReceiverRecognisesTheOwnerOfACheckedCaption) {
+  testenv::qtApp();
+  auto claimed = mb::claim("Checked Box:");
+  ASSERT_TRUE(claimed);
+  std::vector<std::pair<std::string, bool>> seen;
+  mb::Receiver receiver(std::move(*claimed),
+                        mb::SenderCheck{"Robots Owner:", [](std::uint32_t, std::string_view b) {
+                                          return b.substr(0, 1) == "T";
+                                        }});
+  QObject::connect(&receiver, &mb::Receiver::received,
+                   [&](quint32, QByteArray bytes, bool checked) {
+                     seen.emplace_back(bytes.toStdString(), checked);
+                   });
+  const auto pump = [&](std::size_t count) {
+    return testenv::waitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          return seen.size() >= count;
+        },
+        30s);
+  };
+
+  EXPECT_EQ(mb::send("Checked Box:", 1000, "T before"), mb::SendResult::Delivered);
+  auto owner = mb::claim("Robots Owner:");
+  ASSERT_TRUE(owner);
+  EXPECT_TRUE(mb::ownedByProcess("Robots Owner:", ::getpid()));
+  EXPECT_EQ(mb::send("Checked Box:", 1000, "T owner"), mb::SendResult::Delivered);
+  EXPECT_EQ(mb::send("Checked Box:", 1000, "not checked"), mb::SendResult::Delivered);
+  // Another process of the same user, while this one owns the caption.
+  const auto other = testenv::run(testenv::program("velmora-mbox"),
+                                  {"send", "Checked Box:", "--kind", "7", "--text", "T other"});
+  EXPECT_EQ(other.exitCode, 0) << other.err;
+  owner.reset();
+  EXPECT_FALSE(mb::ownedByProcess("Robots Owner:", ::getpid()));
+  EXPECT_EQ(mb::send("Checked Box:", 1000, "T after"), mb::SendResult::Delivered);
+
+  ASSERT_TRUE(pump(5));
+  // velmora-mbox sends the text of kind 7 with its terminator.
+  seen[3].first.resize(seen[3].first.find('\0'));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"T before", false},
+                                                             {"T owner", true},
+                                                             {"not checked", false},
+                                                             {"T other", false},
+                                                             {"T after", false}}));
 }
 
 TEST_F(mailbox_ipc, PayloadLimitIs64KiB) {

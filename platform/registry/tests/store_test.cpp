@@ -36,6 +36,7 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 // A store that works after the damaged file was found: values can be written
 // and read back.
 void expectWorkingStore() {
+  EXPECT_TRUE(plat::openRegistryStore()) << plat::registryError();
   const auto key = RegistryKey::create(RegRoot::CurrentUser, "SOFTWARE\\Velmora Systems");
   ASSERT_TRUE(key) << plat::registryError();
   ASSERT_TRUE(key->setDword("Debug", 1));
@@ -100,6 +101,8 @@ TEST(RegistryStore, AStoreThatCannotBeOpenedIsLeftAloneAndCallsFail) {
   fs::create_directories(store);
   writeFile(store / "keep", "mine");
 
+  EXPECT_FALSE(plat::openRegistryStore());
+  EXPECT_NE(plat::registryError().find(store.string()), std::string::npos) << plat::registryError();
   EXPECT_FALSE(RegistryKey::create(RegRoot::CurrentUser, "SOFTWARE"));
   EXPECT_NE(plat::registryError().find("registry"), std::string::npos) << plat::registryError();
   EXPECT_FALSE(RegistryKey::open(RegRoot::CurrentUser, ""));

@@ -7,98 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/text.h"
-#include "platform/mailbox/mailbox.h"
-#include "platform/registry/registry.h"
-#include "queue/engine/tests/settle.h"
-#include "queue/manager/handover.h"
-#include "queue/model/job_state_file.h"
-#include "suite/jobfile.h"
-#include "suite/registry_keys.h"
+#include "queue/manager/tests/manager_fixture.h"
 #include "tests/support/listener.h"
-#include "tests/support/test_env.h"
 
-namespace fs = std::filesystem;
-using namespace kestrin;
+using namespace managertest;
 using enginetest::settle;
 using enginetest::settleFor;
-
-namespace {
-
-const std::string kRobot = "20240101000001";
-
-// A robot in the robot tree, online, with one writer. The tree names no
-// robots manager that exists: the frame's own "Check" starts nothing.
-void addOnlineRobot() {
-  auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
-  ASSERT_TRUE(tree);
-  tree->setString({}, (testenv::root() / "no-robots-manager").string());
-  auto robot = tree->createSubkey(kRobot);
-  ASSERT_TRUE(robot);
-  robot->setString({}, "Robot One");
-  robot->setString("Model", "Ambrel 2");
-  robot->setString("Style", "Writer only");
-  robot->setDword("Online", 1);
-  robot->setDword("Writers", 1);
-  robot->createSubkey("Writer1")->setString({}, "E:");
-}
-
-fs::path writeJob(const std::string& name) {
-  const fs::path path = QueueFolder::ensure(kRobot) / name;
-  EXPECT_TRUE(jobfile::save(path, {{"JOBTYPE", "Burn Data"},
-                                   {"JOBTITLE", name},
-                                   {"COPIES", "1"},
-                                   {"DISC", "CD"},
-                                   {"DATA", "/a<" + path.string()}}));
-  return path;
-}
-
-plat::NotifyMessage checkAnswer() {
-  return plat::makeNotify("Autoloader", "Version 2.9.9.7", "Check", "OK", "Single");
-}
-
-class QueueManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override { testenv::qtApp(); }
-
-  // A started manager whose program starts are recorded, never run.
-  void start(std::vector<std::string> args = {}) {
-    manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
-    manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
-                                   plat::Show) {
-      started.push_back(program.filename().string() + " " + plat::joinCommandLine(a));
-      plat::StartResult result;
-      result.started = true;
-      return result;
-    };
-    QObject::connect(manager.get(), &QueueManager::viewRequested,
-                     [this](ViewRequest r) { views.push_back(r); });
-    QObject::connect(manager.get(), &QueueManager::robotSelected,
-                     [this](const QString& id) { selected.push_back(id.toStdString()); });
-    QObject::connect(manager.get(), &QueueManager::closed, [this] { ++closes; });
-    auto claim = plat::mailbox::claim(suite::kQueueManagerCaption);
-    ASSERT_TRUE(claim);
-    manager->start(std::move(*claim));
-  }
-  // A record as the mailbox hands it over.
-  void receive(const plat::NotifyMessage& record) {
-    manager->frame().router.handle(plat::COPYDATA_NOTIFY,
-                                   QByteArray::fromStdString(plat::packNotify(record)));
-  }
-  bool startedWith(const std::string& part) const {
-    for (const auto& s : started)
-      if (s.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  std::unique_ptr<QueueManager> manager;
-  std::vector<std::string> started;
-  std::vector<ViewRequest> views;
-  std::vector<std::string> selected;
-  int closes = 0;
-};
-
-}  // namespace
 
 TEST_F(QueueManagerTest, ARobotTheCheckListsGetsItsQueueAndItsHeldJobsGoOn) {
   addOnlineRobot();

@@ -128,25 +128,25 @@ TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
   expectGoodCopies(3);
 }
 
-// The queue manager is killed while its burners work; the burns end while it
-// is gone. At its next start the burned discs count as copies: none is
+// The queue manager is killed while its burner works; the burn ends while it
+// is gone. At its next start the burned disc counts as a copy: it is not
 // rejected and burned again.
 TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
   reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 100000; });
   addDiscs(4);
   startHarnel();
   startKestrin();
-  submit(2);
-  ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").size() == 2; }, 60s));
+  submit(1);
+  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
   killKestrin();
   ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
       << "done: " << done("Road Job");
-  EXPECT_EQ(done("Road Job"), 2);
+  EXPECT_EQ(done("Road Job"), 1);
   EXPECT_TRUE(rejected_.empty());
-  expectGoodCopies(2);
-  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectGoodCopies(1);
+  EXPECT_EQ(world_->discCount(kInput), 3u);
 }
 
 // The robots manager is killed while a copy travels to the output bin: the

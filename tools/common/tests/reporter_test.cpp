@@ -84,7 +84,7 @@ TEST(Reporter, NoCallerMeansNothingIsSent) {
   EXPECT_TRUE(wire.sent.empty());
 }
 
-TEST(Reporter, ProgressGoesOutOnlyWhenThePercentageRose) {
+TEST(Reporter, ProgressGoesOutWhenThePercentageRoseAndAgainInTheNextPass) {
   Wire wire;
   tools::Reporter r("Box1", "Trimbor", "E:", "burn", wire.sender(), found);
   r.startProgress(std::chrono::milliseconds(1));
@@ -95,13 +95,19 @@ TEST(Reporter, ProgressGoesOutOnlyWhenThePercentageRose) {
   r.setPercent(40);
   ASSERT_TRUE(
       testenv::waitFor([&] { return wire.results().size() == 2; }, std::chrono::seconds(20)));
+  // The next pass (the real write after a test write) starts again from 0.
+  r.resetProgress();
+  r.setPercent(20);
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return wire.results().size() == 3; }, std::chrono::seconds(20)));
   r.sendText("Failed");
   r.finish("OK", "100");
   const auto results = wire.results();
-  EXPECT_EQ(results, (std::vector<std::string>{"Progress:10", "Progress:40", "OK:100"}));
+  EXPECT_EQ(results,
+            (std::vector<std::string>{"Progress:10", "Progress:40", "Progress:20", "OK:100"}));
   std::lock_guard lock(wire.mutex);
-  EXPECT_EQ(wire.sent[2].kind, plat::COPYDATA_ERROR_TEXT);
-  EXPECT_EQ(wire.sent[2].bytes, std::string("Failed\0", 7));
+  EXPECT_EQ(wire.sent[3].kind, plat::COPYDATA_ERROR_TEXT);
+  EXPECT_EQ(wire.sent[3].bytes, std::string("Failed\0", 7));
 }
 
 // A burn of a queued job keeps its records beside the job, whether the

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
 
@@ -15,14 +16,7 @@ std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-std::string dayName() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", tm.tm_mday);
-  return buf;
-}
+std::string dayName() { return plat::format("%02d", plat::localNow().tm_mday); }
 }  // namespace
 
 TEST(LibraryLog, NumberedLogSkipsTodaysFilesAndReplacesStaleOnes) {
@@ -39,4 +33,10 @@ TEST(LibraryLog, NumberedLogSkipsTodaysFilesAndReplacesStaleOnes) {
   EXPECT_EQ(slurp(second).find("1999"), std::string::npos);
   const auto tool = tools::startToolLibraryLog(folder, "sbTestrel", true);
   EXPECT_EQ(tool.filename().string().rfind("sbTestrel_", 0), 0u);
+  // A second run in the same second gets a log of its own.
+  const auto again = tools::startToolLibraryLog(folder, "sbTestrel", true);
+  EXPECT_NE(again, tool);
+  for (const auto& log : {tool, again}) {
+    EXPECT_EQ(slurp(log).size(), std::string("2000-01-01 00:00:00\n").size()) << log;
+  }
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,23 +21,37 @@ namespace toolharness {
 using Received = testenv::Listener::Message;
 
 // Runs `program` with `args` to its end while a mailbox named `caption`
-// collects what it sends; every message, in arrival order.
+// collects what it sends: every message the tool sent before it ended, in
+// arrival order. A tool's send returns only once the mailbox has queued the
+// message, so when the tool has ended all of them are here to be taken.
+// `console` (when given) gets what the tool printed.
 inline std::vector<Received> runTool(const std::string& program,
                                      const std::vector<std::string>& args,
-                                     const std::string& caption = "TestCaller:1") {
+                                     const std::string& caption = "TestCaller:1",
+                                     std::string* console = nullptr) {
   testenv::Listener caller(caption);
   EXPECT_TRUE(caller.claimed()) << caption;
-  testenv::RunningProgram tool(program, args);
-  EXPECT_TRUE(tool.started()) << tool.error();
-  const bool ended = testenv::waitFor(
-      [&] {
-        testenv::pumpEvents();
-        return tool.exitCode().has_value();
-      },
-      std::chrono::seconds(120));
-  EXPECT_TRUE(ended) << program;
-  EXPECT_EQ(tool.exitCode(), 0) << program;
-  return caller.takeAll();
+  const std::filesystem::path output = testenv::root() / (program + ".out");
+  std::vector<Received> got;
+  {
+    testenv::RunningProgram tool(program, args, output);
+    EXPECT_TRUE(tool.started()) << tool.error();
+    const bool ended = testenv::waitFor(
+        [&] {
+          if (auto message = caller.next(std::chrono::milliseconds(5)))
+            got.push_back(std::move(*message));
+          return tool.exitCode().has_value();
+        },
+        std::chrono::seconds(120));
+    EXPECT_TRUE(ended) << program;
+    EXPECT_EQ(tool.exitCode(), 0) << program;
+  }
+  for (auto& message : caller.takeAll()) got.push_back(std::move(message));
+  if (console) {
+    std::ifstream in(output, std::ios::binary);
+    console->assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return got;
 }
 
 // A fresh default world (writers E: and F:) with `medium` in writer E (no

@@ -1,7 +1,20 @@
 // Testrel run as a process on simulated discs, answering a test mailbox.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+
+#include "devices/burnlib/image/tests/fixture.h"
+#include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "tools/common/tests/tool_harness.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,4 +102,84 @@ TEST(Testrel, ErrorsForANonDriveAndALibraryThatDoesNotStart) {
   // No caller: nothing is sent, the tool still ends normally.
   got = toolharness::runTool("Testrel", {"--target", "E:"});
   EXPECT_TRUE(got.empty());
+}
+
+// On a machine with real drives only (no simulated world), a file
+// pseudo-drive named in drives.ini: blank, then holding a data image.
+TEST(Testrel, ReportsTheFactsOfAFilePseudoDriveWithoutASimulatedWorld) {
+  const fs::path noWorld = testenv::root() / "no-world";
+  fs::remove_all(noWorld);
+  const std::string saved = std::getenv("VELMORA_SIM") ? std::getenv("VELMORA_SIM") : "";
+  ::setenv("VELMORA_SIM", noWorld.c_str(), 1);
+  const fs::path folder = testenv::root() / "pseudo";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path drive = folder / "drive.iso";
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nDevice=stdio:" + drive.string() + "\n"));
+  auto probe = [] {
+    auto got = toolharness::runTool("Testrel", {"--caller", "TestCaller:1", "--target", "s:"});
+    EXPECT_EQ(got.size(), 1u);
+    return got.empty() ? plat::NotifyMessage{} : got[0].record();
+  };
+
+  auto m = probe();
+  EXPECT_EQ(plat::deviceText(m), "S:");
+  EXPECT_EQ(plat::actionText(m), "CdRom0");  // the only optical drive
+  EXPECT_EQ(plat::resultText(m), "DVD+RW");
+  const std::string blank = plat::infoText(m);
+  ASSERT_EQ(blank.rfind("Blank\n", 0), 0u) << blank;
+  const double freeMb = std::atof(blank.c_str() + 6);
+  EXPECT_GT(freeMb, 0.0);
+  EXPECT_LE(freeMb, 4482.63);  // at most a single-layer DVD
+
+  // A data image in the file: its label and used space.
+  const fs::path src = folder / "src";
+  fs::create_directories(src);
+  std::ofstream(src / "a.txt") << std::string(100000, 'a');
+  const auto image = imagetest::jolietImage(src, u"PSEUDO");
+  ASSERT_TRUE(burn::image::writeImageFile(*image, drive).ok());
+  m = probe();
+  EXPECT_EQ(plat::resultText(m), "DVD+RW");
+  EXPECT_EQ(plat::infoText(m),
+            "PSEUDO\nUsed Space=" + plat::format("%.2f", image->size() / 1048576.0));
+
+  fs::remove(plat::configFolder() / "drives.ini");
+  ::setenv("VELMORA_SIM", saved.c_str(), 1);
+  EXPECT_FALSE(fs::exists(noWorld));
+}
+
+// In debug mode the tool waits for a key only when a terminal is attached: a
+// caller's pipe that stays open does not keep it running.
+TEST(Testrel, TheDebugPauseWaitsOnlyForATerminal) {
+  toolharness::worldWith(nullptr);
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  const fs::path output = testenv::root() / "debug.out";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string program = testenv::program("Testrel").string();
+  std::vector<std::string> args = {program, "--target", "E:", "--mode", "debug"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);  // the write end stays open: nothing comes, no end of input
+
+  int status = 0;
+  const bool ended = testenv::waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                      std::chrono::seconds(30));
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(input[1]);
+  EXPECT_TRUE(ended) << "the tool waited for a key without a terminal";
+  std::ifstream in(output);
+  const std::string console(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(console.find("Press any key to exit ..."), std::string::npos) << console;
 }

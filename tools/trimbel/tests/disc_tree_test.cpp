@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "devices/burnlib/image/tree.h"
 #include "platform/core/text.h"
 #include "tests/support/test_env.h"
 
@@ -91,6 +92,7 @@ TEST(TrimbelJob, SettingsAndTheLinesThatNoLongerEndTheJob) {
 TEST(TrimbelJob, EntriesThatCannotGoOnTheDiscAreReported) {
   const auto a = source("a.txt");
   const auto fifo = testenv::root() / "pipe";
+  fs::remove(fifo);  // a repeated run finds the one before
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -119,4 +121,54 @@ TEST(TrimbelJob, EntriesThatCannotGoOnTheDiscAreReported) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(shape(job.root), "a.txt");
   EXPECT_EQ(job.skipped, std::vector<std::string>{"/nonexistent/m.txt"});
+}
+
+// A disc path nests at most as deep as an image holds; a path 30,000 folders
+// deep is refused without building (or later tearing down) a deep tree.
+TEST(TrimbelJob, DiscPathsDeeperThanADiscHoldsAreRefused) {
+  const auto a = source("a.txt");
+  const auto path = [](int folders) {
+    std::string p;
+    for (int i = 0; i < folders; ++i) p += "d\\";
+    return p;
+  };
+  const int max = burn::image::kMaxFolderDepth;
+  for (const auto& line : {jobfile::Line{"DATA", path(30000) + "a.txt<" + a.string()},
+                           jobfile::Line{"DATA", path(max + 1) + "a.txt<" + a.string()},
+                           jobfile::Line{"DATA", path(max + 1)}}) {
+    DataJob job;
+    const auto r = load({line}, job);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("folders deep"), std::string::npos) << r.error;
+  }
+  DataJob job;
+  ASSERT_TRUE(load({{"DATA", path(max) + "a.txt<" + a.string()}}, job).ok);
+  EXPECT_EQ(trimbel::countEntries(job.root), static_cast<std::size_t>(max) + 1);
+}
+
+// Many lines land where placing them one by one would put them: folders in
+// the job's order before the files, files by name (equal names in the job's
+// order), in a folder that already held entries as well.
+TEST(TrimbelJob, ManyLinesKeepTheBurnersOrder) {
+  const auto a = source("a.txt");
+  std::vector<jobfile::Line> lines{{"DATA", "top/m<" + a.string()}};
+  for (int i = 5000; i-- > 0;)
+    lines.push_back({"DATA", "top/f" + std::to_string(i) + "<" + a.string()});
+  lines.push_back({"DATA", "top/sub"});
+  lines.push_back({"DATA", "top/F10<" + a.string()});
+  DataJob job;
+  ASSERT_TRUE(load(lines, job).ok);
+  ASSERT_TRUE(load({{"DATA", "top/aaa<" + a.string()}, {"DATA", "top/zz"}}, job).ok);
+  const auto& kids = job.root.children.at(0)->children;
+  ASSERT_EQ(kids.size(), 5005u);
+  EXPECT_EQ(plat::utf16ToUtf8(kids[0]->name), "sub");
+  EXPECT_EQ(plat::utf16ToUtf8(kids[1]->name), "zz");
+  EXPECT_EQ(plat::utf16ToUtf8(kids[2]->name), "aaa");
+  for (std::size_t i = 3; i + 1 < kids.size(); ++i)
+    EXPECT_FALSE(trimbel::sortsBefore(kids[i + 1]->name, kids[i]->name)) << i;
+  // "f10" came before "F10" in the job: equal names keep that order.
+  const auto f10 =
+      std::find_if(kids.begin(), kids.end(), [](const auto& k) { return k->name == u"f10"; });
+  ASSERT_NE(f10, kids.end());
+  EXPECT_EQ((*(f10 + 1))->name, u"F10");
 }

@@ -2,8 +2,14 @@
 // what it writes is read back with outside readers (7z, xorriso).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 
+#include "devices/burnlib/image/tests/fixture.h"
+#include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "suite/jobfile.h"
 #include "tools/common/tests/tool_harness.h"
 
@@ -69,6 +75,13 @@ void expectGoodRun(const std::vector<std::string>& r) {
   }
 }
 
+// An outside reader, run with an explicit UTF-8 character set whatever the
+// machine's locale.
+testenv::RunResult outsideReader(const fs::path& reader, std::vector<std::string> args) {
+  args.insert(args.begin(), {"LC_ALL=C.UTF-8", reader.string()});
+  return testenv::run("/usr/bin/env", args);
+}
+
 // Extracts an image with 7z and compares the files with the sources.
 void expectImageHolds(const fs::path& written, const Sources& s) {
   // 7z chooses its reader by the file name: give the image an image's name.
@@ -76,17 +89,23 @@ void expectImageHolds(const fs::path& written, const Sources& s) {
   fs::copy_file(written, image, fs::copy_options::overwrite_existing);
   const auto out = testenv::root() / "extracted";
   fs::remove_all(out);
-  const auto run = testenv::run(kSevenZip, {"x", "-y", "-o" + out.string(), image.string()});
+  const auto run = outsideReader(kSevenZip, {"x", "-y", "-o" + out.string(), image.string()});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_TRUE(slurp(out / "a.txt") == slurp(s.a));
   EXPECT_TRUE(slurp(out / "deep" / "Grüße b.bin") == slurp(s.b));
   EXPECT_TRUE(fs::is_directory(out / "empty"));
 }
 
+std::vector<toolharness::Received> runRecords(const std::string& target, const fs::path& job,
+                                              std::string* console = nullptr) {
+  return toolharness::runTool("Trimbel",
+                              {"--caller", "TestCaller:1", "--action", "burn", "--source",
+                               job.string(), "--target", target, "--speed", "16x"},
+                              "TestCaller:1", console);
+}
+
 std::vector<std::string> run(const std::string& target, const fs::path& job) {
-  return results(
-      toolharness::runTool("Trimbel", {"--caller", "TestCaller:1", "--action", "burn", "--source",
-                                       job.string(), "--target", target, "--speed", "16x"}));
+  return results(runRecords(target, job));
 }
 
 }  // namespace
@@ -117,12 +136,12 @@ TEST(Trimbel, WritesAnImageFileThatOutsideReadersRead) {
     std::ofstream(image) << "old";  // an existing file is replaced
     expectGoodRun(run(image.string(), writeJob(s, fileSystem, {})));
     if (std::string(fileSystem) != "ISO9660") expectImageHolds(image, s);
-    const auto check =
-        testenv::run(kXorriso, {"-indev", image.string(), "-find", "/", "-type", "f"});
+    const auto check = outsideReader(kXorriso, {"-local_charset", "UTF-8", "-indev", image.string(),
+                                                "-find", "/", "-type", "f"});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     // xorriso reads the ISO 9660 tree (upper-case names) unless Joliet is there.
     std::string listed = check.out;
-    for (auto& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    listed = plat::upperCase(listed);
     EXPECT_NE(listed.find("/A.TXT"), std::string::npos) << check.out;
     for (const auto& e : fs::directory_iterator(image.parent_path())) {
       EXPECT_EQ(e.path().extension(), ".iso") << "no temporary left: " << e.path();
@@ -211,4 +230,115 @@ TEST(Trimbel, AWriteThatFailsOnTheWayEndsWithError) {
                             return x.rfind("Error", 0) == 0 || x.rfind("OK", 0) == 0;
                           }),
             1);
+}
+
+TEST(Trimbel, ADriveTargetMayEndInABackslash) {
+  Sources s;
+  const auto blank = sim::Medium::blankDisc(5);
+  auto world = toolharness::worldWith(&blank);
+  expectGoodRun(run("E:\\", writeJob(s, "UDF", {})));
+  EXPECT_FALSE(sim::readMedium(world.topDisc(sim::Place::writer('E'))->folder)->blank);
+  EXPECT_FALSE(fs::exists(fs::current_path() / "E:\\")) << "no image file named after the drive";
+}
+
+// A test write and then the real write: each pass shows its own progress
+// as it rises, with the pass's stage in the record.
+TEST(Trimbel, TheTestPassAndTheRealPassBothSendTheirProgress) {
+  Sources s;
+  auto blank = sim::Medium::blankDisc(5);
+  blank.capacity = 1000;  // the job fills a good part of it: a burn that takes a while
+  auto world = toolharness::worldWith(&blank);
+  const auto got = runRecords("E:", writeJob(s, "UDF", {"EMULATEBURN"}));
+  std::map<std::string, std::vector<std::string>> progressByStage;
+  for (const auto& r : got) {
+    const auto m = r.record();
+    if (plat::resultText(m) == "Progress")
+      progressByStage[plat::actionText(m)].push_back(plat::infoText(m));
+  }
+  for (const char* stage : {"Emulating", "Burning"}) {
+    SCOPED_TRACE(stage);
+    const auto& progress = progressByStage[stage];
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), "100");
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const std::string& p) {
+      return p != "100";
+    })) << "only the pass's end was sent";
+  }
+  EXPECT_EQ(results(got).back(), "OK:100");
+  EXPECT_FALSE(sim::readMedium(world.topDisc(sim::Place::writer('E'))->folder)->blank);
+}
+
+// An ISO 9660 image tells its tree's depth, and warns when readers may not
+// follow it, without refusing it.
+TEST(Trimbel, AnIsoImageTracesItsTreeLevelAndWarnsAboveEight) {
+  toolharness::worldWith(nullptr);
+  const fs::path file = testenv::root() / "deep-source.txt";
+  std::ofstream(file) << "deep\n";
+  const struct {
+    const char* discPath;
+    const char* level;
+    bool warned;
+  } cases[] = {{"a.txt", "Tree level 1", false},
+               {"1/2/3/4/5/6/7/a.txt", "Tree level 8", false},
+               {"1/2/3/4/5/6/7/8/a.txt", "Tree level 9", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.discPath);
+    const auto job = testenv::root() / "deep.ovj";
+    ASSERT_TRUE(jobfile::save(job, {{"FILESYSTEM", "ISO9660 JOLIET"},
+                                    {"DATA", std::string(c.discPath) + "<" + file.string()}}));
+    std::string console;
+    const auto got = results(runRecords((testenv::root() / "deep.iso").string(), job, &console));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "OK:100");
+    EXPECT_NE(console.find(std::string(c.level) + "\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Warning: Tree level exceeds allowed 8, image may be unusable!!!") !=
+                  std::string::npos,
+              c.warned)
+        << console;
+  }
+}
+
+// An image file is made where no simulated world and no drive exist.
+TEST(Trimbel, AnImageNeedsNoDriveAndNoWorld) {
+  Sources s;
+  const auto job = writeJob(s, "ISO9660 JOLIET", {});
+  const fs::path noWorld = testenv::root() / "no-world";
+  fs::remove_all(noWorld);
+  const char* before = std::getenv("VELMORA_SIM");
+  const std::string saved = before ? before : "";
+  ::setenv("VELMORA_SIM", noWorld.c_str(), 1);
+  const auto image = testenv::root() / "worldless.iso";
+  const auto got = run(image.string(), job);
+  ::setenv("VELMORA_SIM", saved.c_str(), 1);
+  expectGoodRun(got);
+  expectImageHolds(image, s);
+  EXPECT_FALSE(fs::exists(noWorld));
+}
+
+// A data job burned to a file pseudo-drive named in drives.ini gives the
+// same files as the simulated burn, as xorriso reads them back.
+TEST(Trimbel, BurnsToAFilePseudoDriveAsOnASimulatedDrive) {
+  Sources s;
+  const auto job = writeJob(s, "ISO9660 JOLIET", {"VERIFY"});
+  const auto blank = sim::Medium::blankDisc(5);
+  auto world = toolharness::worldWith(&blank);
+  expectGoodRun(run("E:", job));
+  const fs::path simulated = world.topDisc(sim::Place::writer('E'))->folder / sim::trackFileName(1);
+
+  const fs::path folder = testenv::root() / "pseudo";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path drive = folder / "drive.iso";
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nKind=optical\nDevice=stdio:" + drive.string() + "\n"));
+  const auto got = runRecords("S:", job);
+  expectGoodRun(results(got));
+  for (const auto& r : got) EXPECT_EQ(plat::deviceText(r.record()), "S:");
+  EXPECT_EQ(imagetest::xorrisoListing(drive, folder / "x-stdio"),
+            imagetest::xorrisoListing(simulated, folder / "x-sim"));
+  expectImageHolds(drive, s);
+
+  // The written pseudo-disc takes no second job.
+  EXPECT_EQ(run("S:", job), std::vector<std::string>{"Error:Not blank"});
+  fs::remove(plat::configFolder() / "drives.ini");
 }

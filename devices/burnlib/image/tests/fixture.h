@@ -3,6 +3,8 @@
 // clash once mapped; and helpers to compare extracted trees with sources.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,10 +15,20 @@
 
 #include "devices/burnlib/image/image.h"
 #include "platform/core/text.h"
+#include "tests/support/test_env.h"
 
 namespace imagetest {
 
 namespace fs = std::filesystem;
+
+// The running test's own folder, emptied, so a repeated run starts clean.
+inline fs::path freshTestFolder() {
+  const fs::path dir =
+      testenv::root() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
 
 inline void writeFile(const fs::path& p, const std::string& content) {
   fs::create_directories(p.parent_path());
@@ -50,6 +62,19 @@ inline void makeFixtureTree(const fs::path& root) {
   writeFile(root / "README", "upper\n");
 }
 
+// A Joliet image of the files in `src`, with the volume label `label`.
+inline std::unique_ptr<burn::image::Image> jolietImage(const fs::path& src, std::u16string label) {
+  burn::image::Tree tree;
+  EXPECT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
+  burn::image::VolumeInfo volume;
+  volume.label = std::move(label);
+  burn::image::ImageOptions options;
+  options.joliet = true;
+  std::unique_ptr<burn::image::Image> image;
+  EXPECT_TRUE(burn::image::Image::create(tree, volume, options, &image).ok());
+  return image;
+}
+
 // Relative path (UTF-8) -> contents, "/" for a folder.
 using Listing = std::map<std::string, std::string>;
 
@@ -61,6 +86,18 @@ inline Listing listFolder(const fs::path& root) {
     out[rel] = it->is_directory() ? "/" : readAll(it->path());
   }
   return out;
+}
+
+// What xorriso extracts from an image (or a pseudo-drive's file) into the
+// folder `into`, read with an explicit UTF-8 character set whatever the
+// machine's locale.
+inline Listing xorrisoListing(const fs::path& image, const fs::path& into) {
+  fs::create_directories(into);
+  const auto run = testenv::run(
+      "/usr/bin/env", {"LC_ALL=C.UTF-8", "/usr/bin/xorriso", "-local_charset", "UTF-8", "-osirrox",
+                       "on", "-indev", image.string(), "-extract", "/", into.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return listFolder(into);
 }
 
 enum class Names { Iso, Joliet, Udf };

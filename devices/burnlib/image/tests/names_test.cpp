@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "devices/burnlib/image/volume_time.h"
+#include "platform/core/text.h"
 
 using namespace burn::image;
 
@@ -44,9 +46,27 @@ TEST(ImageNames, JolietKeepsCaseCutsAt64AndFoldsCaseForClashes) {
   EXPECT_EQ(out[2], u"FILE_1");
   EXPECT_EQ(out[3], std::u16string(60, u'n') + u".txt");
   EXPECT_EQ(out[4], std::u16string(58, u'n') + u"_1.txt");
-  // A surrogate pair is never split.
-  const std::u16string emoji = std::u16string(63, u'e') + u"\U0001F600";
-  EXPECT_EQ(uniqueJolietNames({{emoji, false}})[0], std::u16string(63, u'e'));
+  // Joliet holds UCS-2 only: a character beyond it becomes one '_'.
+  EXPECT_EQ(uniqueJolietNames({{u"smile \U0001F600 \U0001F601.txt", false}})[0], u"smile _ _.txt");
+  EXPECT_EQ(uniqueJolietNames({{std::u16string(63, u'e') + u"\U0001F600", false}})[0],
+            std::u16string(63, u'e') + u"_");
+  const std::u16string loneHalves{u'a', char16_t{0xD800}, u'b', char16_t{0xDC00}};
+  EXPECT_EQ(ucs2Only(loneHalves), u"a_b_");
+}
+
+// Many names that clash once cut: each gets the next free suffix, and the
+// names stay unique.
+TEST(ImageNames, ManyClashesTakeSuccessiveSuffixes) {
+  std::vector<NameRequest> in;
+  for (int i = 0; i < 3000; ++i)
+    in.push_back({std::u16string(80, u'c') + plat::utf8ToUtf16(std::to_string(i)), false});
+  in.push_back({u"C_1", false});  // already taken by the clashes, so it moves on
+  const auto out = uniqueJolietNames(in);
+  EXPECT_EQ(out[0], std::u16string(64, u'c'));
+  EXPECT_EQ(out[1], std::u16string(62, u'c') + u"_1");
+  EXPECT_EQ(out[2999], std::u16string(59, u'c') + u"_2999");
+  EXPECT_EQ(std::set<std::u16string>(out.begin(), out.end()).size(), out.size());
+  EXPECT_EQ(out.back(), u"C_1");  // Joliet folds case: "C_1" is free (the others are longer)
 }
 
 TEST(ImageNames, UdfClashesAreExactAndWideNamesStopAt127) {
@@ -56,7 +76,34 @@ TEST(ImageNames, UdfClashesAreExactAndWideNamesStopAt127) {
   EXPECT_EQ(out[0], u"File");
   EXPECT_EQ(out[1], u"FILE");
   EXPECT_EQ(out[2], u"File_1");
-  EXPECT_EQ(out[3], std::u16string(127, u'\u65E5'));
+  EXPECT_EQ(out[3], std::u16string(85, u'\u65E5'));  // 255 bytes in UTF-8
+}
+
+// A UDF name fits a Linux file name (255 bytes of UTF-8) and stays unique.
+TEST(ImageNames, UdfNamesFitTwoHundredFiftyFiveUtf8Bytes) {
+  const std::u16string latin(200, u'\u00E9');  // 8-bit in UDF, 400 bytes in UTF-8
+  std::u16string pairs;
+  for (int i = 0; i < 80; ++i) pairs += u"\U0001F600";  // 4 bytes each in UTF-8
+  const auto out = uniqueUdfNames({{latin + u".txt", false},
+                                   {latin + u"2.txt", false},
+                                   {pairs, false},
+                                   {std::u16string(300, u'a'), true}});
+  for (const auto& name : out) EXPECT_LE(plat::utf16ToUtf8(name).size(), kMaxNameBytes);
+  EXPECT_EQ(out[0], std::u16string(125, u'\u00E9') + u".txt");
+  EXPECT_EQ(out[1], std::u16string(124, u'\u00E9') + u"_1.txt");
+  EXPECT_EQ(out[2].size(), 126u);  // 63 whole pairs: never half of one
+  EXPECT_EQ(out[3], std::u16string(254, u'a'));
+}
+
+TEST(ImageNames, LocalNamesFitALinuxFileName) {
+  const std::string longName = plat::utf16ToUtf8(std::u16string(200, u'\u65E5')) + ".mpeg";
+  const std::string cut = localName(longName, false, 0);
+  EXPECT_EQ(cut, plat::utf16ToUtf8(std::u16string(83, u'\u65E5')) + ".mpeg");
+  EXPECT_EQ(localName(longName, false, 12),
+            plat::utf16ToUtf8(std::u16string(82, u'\u65E5')) + "_12.mpeg");
+  EXPECT_EQ(localName("short.txt", false, 2), "short_2.txt");
+  EXPECT_EQ(localName("A.TXT", false, 1), "A_1.TXT");
+  EXPECT_EQ(localName("dir.name", true, 1), "dir.name_1");
 }
 
 TEST(ImageDates, LocalTimeWithTheZoneOffsetInEveryEncoding) {

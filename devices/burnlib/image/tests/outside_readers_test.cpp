@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "devices/burnlib/image/disc_reader.h"
 #include "devices/burnlib/image/dvd_video.h"
@@ -43,16 +46,35 @@ Built build(const ImageOptions& options, const std::string& name) {
   return b;
 }
 
+// Outside readers run with an explicit UTF-8 character set, so names read the
+// same whatever locale (or none) the test itself was started with.
+testenv::RunResult runReader(const fs::path& program, const std::vector<std::string>& args,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+  std::vector<std::string> withLocale{"LC_ALL=C.UTF-8", program.string()};
+  withLocale.insert(withLocale.end(), args.begin(), args.end());
+  return testenv::run("/usr/bin/env", withLocale, timeout);
+}
+
+// A path of its own for each test and use, emptied, so the tests of one run
+// never see each other's files and a repeated run starts clean.
+fs::path scratch(const std::string& name) {
+  const fs::path path =
+      testenv::root() / ::testing::UnitTest::GetInstance()->current_test_info()->name() / name;
+  fs::remove_all(path);
+  fs::create_directories(path.parent_path());
+  return path;
+}
+
 Listing extractWith(const fs::path& program, const std::vector<std::string>& args,
                     const fs::path& into) {
   fs::create_directories(into);
-  const auto run = testenv::run(program, args, std::chrono::seconds(120));
+  const auto run = runReader(program, args);
   EXPECT_EQ(run.exitCode, 0) << program << ": " << run.err << run.out;
   return listFolder(into);
 }
 
 Listing with7z(const Built& b, const std::string& type, const std::string& name) {
-  const fs::path into = testenv::root() / name;
+  const fs::path into = scratch(name);
   std::vector<std::string> args{"x", "-y", "-o" + into.string()};
   if (!type.empty()) args.push_back("-t" + type);
   args.push_back(b.file.string());
@@ -60,9 +82,10 @@ Listing with7z(const Built& b, const std::string& type, const std::string& name)
 }
 
 Listing withXorriso(const Built& b, const std::string& name) {
-  const fs::path into = testenv::root() / name;
+  const fs::path into = scratch(name);
   return extractWith(kXorriso,
-                     {"-osirrox", "on", "-indev", b.file.string(), "-extract", "/", into.string()},
+                     {"-local_charset", "UTF-8", "-osirrox", "on", "-indev", b.file.string(),
+                      "-extract", "/", into.string()},
                      into);
 }
 
@@ -70,7 +93,7 @@ Listing withXorriso(const Built& b, const std::string& name) {
 std::set<std::string> isoinfoPaths(const Built& b, bool joliet) {
   std::vector<std::string> args{"-f", "-i", b.file.string()};
   if (joliet) args.insert(args.begin(), "-J");
-  const auto run = testenv::run(kIsoinfo, args);
+  const auto run = runReader(kIsoinfo, args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   std::set<std::string> out;
   std::istringstream lines(run.out);
@@ -124,51 +147,176 @@ TEST(ImageOutsideReaders, UdfBridgeReadBothWays) {
   EXPECT_EQ(withXorriso(b, "x"), expectedListing(*b.image, Names::Iso));
   EXPECT_EQ(isoinfoPaths(b, false), expectedIsoinfoPaths(*b.image));
 
-  const auto info = testenv::run(kUdfinfo, {b.file.string()});
+  const auto info = runReader(kUdfinfo, {b.file.string()});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   for (const char* line : {"label=Test Disc", "udfrev=1.02", "integrity=closed", "numfiles=9",
                            "numdirs=10", "blocksize=2048"})
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
 }
 
-TEST(ImageOutsideReaders, DvdVideoPutsVideoTsFirstInPlayerOrder) {
-  const fs::path src = testenv::root() / "dvd";
-  // Written out of order on purpose; lower-case names are made upper-case.
-  for (const char* name : {"VTS_01_0.BUP", "VTS_01_2.VOB", "vts_01_1.vob", "VTS_01_0.IFO",
-                           "VIDEO_TS.BUP", "VIDEO_TS.VOB", "VIDEO_TS.IFO", "VTS_01_0.VOB"})
-    writeFile(src / "VIDEO_TS" / name, std::string(5000, name[7]));
-  writeFile(src / "extra" / "readme.txt", "extra\n");
-  DvdVideoParams params;
-  params.source = src;
-  params.year = 2020;
-  params.month = 5;
-  params.day = 6;
-  std::unique_ptr<Image> image;
-  ASSERT_TRUE(createDvdVideo(params, &image).ok());
-  Built b{std::move(image), testenv::root() / "dvd.iso"};
-  ASSERT_TRUE(writeImageFile(*b.image, b.file).ok());
+namespace {
 
-  std::unique_ptr<DiscReader> reader;
-  ASSERT_TRUE(DiscReader::open(b.file, FileSystem::Udf, &reader).ok());
-  std::vector<std::string> byOffset;
-  std::vector<std::pair<std::uint64_t, std::string>> placed;
-  for (const auto& f : reader->files())
-    if (!f.folder && !f.extents.empty()) placed.push_back({f.extents[0].offset, f.path});
-  std::sort(placed.begin(), placed.end());
-  for (auto& p : placed) byOffset.push_back(p.second);
-  const std::vector<std::string> order{
-      "VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VIDEO_TS.VOB", "VIDEO_TS/VIDEO_TS.BUP",
-      "VIDEO_TS/VTS_01_0.IFO", "VIDEO_TS/VTS_01_0.VOB", "VIDEO_TS/VTS_01_1.VOB",
-      "VIDEO_TS/VTS_01_2.VOB", "VIDEO_TS/VTS_01_0.BUP", "extra/readme.txt"};
-  EXPECT_EQ(byOffset, order);
-  EXPECT_TRUE(reader->find("AUDIO_TS") && reader->find("AUDIO_TS")->folder);
+// A DVD-Video authored by dvdauthor from a short generated MPEG-2 stream, with
+// menus in the video manager and the title set and a title of two parts.
+fs::path authoredDvd() {
+  const fs::path dvd = testenv::root() / "authored";
+  if (fs::exists(dvd / "VIDEO_TS" / "VIDEO_TS.IFO")) return dvd;
+  const fs::path mpeg = testenv::root() / "title.mpg";
+  const auto encoded = runReader(
+      "/usr/bin/ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25",
+                          "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "2",
+                          "-target", "pal-dvd", "-y", mpeg.string()});
+  EXPECT_EQ(encoded.exitCode, 0) << encoded.err;
+  const std::string vob = "<vob file=\"" + mpeg.string() + "\"/>";
+  const fs::path xml = testenv::root() / "dvd.xml";
+  writeFile(xml, "<dvdauthor dest=\"" + dvd.string() + "\"><vmgm><menus><pgc entry=\"title\">" +
+                     vob + "<post>jump title 1;</post></pgc></menus></vmgm><titleset><menus>" +
+                     "<pgc entry=\"root\">" + vob + "<post>jump title 1;</post></pgc></menus>" +
+                     "<titles><pgc>" + vob + vob + "</pgc></titles></titleset></dvdauthor>");
+  const auto authored = testenv::run("/usr/bin/env", {"LC_ALL=C.UTF-8", "VIDEO_FORMAT=PAL",
+                                                      "/usr/bin/dvdauthor", "-x", xml.string()});
+  EXPECT_EQ(authored.exitCode, 0) << authored.err;
+  return dvd;
+}
 
-  const Listing udf = with7z(b, "udf", "z");
-  EXPECT_EQ(udf.at("VIDEO_TS/VTS_01_1.VOB"), std::string(5000, '1'));
-  EXPECT_EQ(udf, expectedListing(*b.image, Names::Udf));
-  EXPECT_EQ(withXorriso(b, "x"), expectedListing(*b.image, Names::Iso));
-  const auto info = testenv::run(kUdfinfo, {b.file.string()});
-  EXPECT_NE(info.out.find("label=DVD_Video"), std::string::npos) << info.out;
+std::uint32_t be32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(
+      static_cast<unsigned char>(b.at(at)) << 24 | static_cast<unsigned char>(b.at(at + 1)) << 16 |
+      static_cast<unsigned char>(b.at(at + 2)) << 8 | static_cast<unsigned char>(b.at(at + 3)));
+}
+void putBe32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// The first sector of each file of an image, by its ISO 9660 path, as isoinfo
+// lists them ("[ sector flags ] name;1").
+std::map<std::string, std::uint32_t> isoinfoSectors(const fs::path& image) {
+  const auto run = runReader(kIsoinfo, {"-l", "-i", image.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::map<std::string, std::uint32_t> out;
+  std::string folder;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Directory listing of ", 0) == 0) folder = line.substr(21);
+    const auto open = line.find('['), close = line.find(']');
+    if (open == std::string::npos || close == std::string::npos || line[0] == 'd') continue;
+    const auto from = line.find_first_not_of(' ', close + 1);
+    const std::string name = line.substr(from, line.find(';') - from);
+    out[folder + name] = static_cast<std::uint32_t>(std::stoul(line.substr(open + 1)));
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every file of a DVD-Video starts where genisoimage -dvd-video puts it on the
+// same tree, which is where the IFO files say: as authored, and with the IFO
+// files asking for gaps (padded with zeros). The disc reads back whole.
+TEST(ImageOutsideReaders, DvdVideoFilesLieWhereTheIfoFilesSay) {
+  const fs::path authored = authoredDvd();
+  const struct {
+    const char* what;
+    std::function<void(std::string& vmg)> patch;
+  } cases[] = {
+      {"as authored", [](std::string&) {}},
+      {"with gaps",
+       [](std::string& vmg) {
+         putBe32(vmg, 0x0C, be32(vmg, 0x0C) + 4);  // the backup 4 sectors later
+         const std::size_t title = std::size_t{be32(vmg, 0xC4)} * 2048 + 8;
+         putBe32(vmg, title + 8, be32(vmg, title + 8) + 20);  // the title set 20 later
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path src = scratch(std::string("src ") + c.what);
+    fs::create_directories(src);
+    fs::copy(authored, src, fs::copy_options::recursive);
+    std::string vmg = readAll(src / "VIDEO_TS" / "VIDEO_TS.IFO");
+    c.patch(vmg);
+    writeFile(src / "VIDEO_TS" / "VIDEO_TS.IFO", vmg);
+    const std::string vts = readAll(src / "VIDEO_TS" / "VTS_01_0.IFO");
+
+    DvdVideoParams params;
+    params.source = src;
+    std::unique_ptr<Image> image;
+    Result r = createDvdVideo(params, &image);
+    ASSERT_TRUE(r.ok()) << r.message();
+    Built b{std::move(image), scratch(std::string(c.what) + ".iso")};
+    ASSERT_TRUE(writeImageFile(*b.image, b.file).ok());
+    const fs::path theirs = scratch(std::string(c.what) + " genisoimage.iso");
+    const auto gen = runReader("/usr/bin/genisoimage",
+                               {"-dvd-video", "-quiet", "-o", theirs.string(), src.string()});
+    ASSERT_EQ(gen.exitCode, 0) << gen.err;
+
+    const auto ours = isoinfoSectors(b.file);
+    EXPECT_EQ(ours, isoinfoSectors(theirs));
+    const std::uint32_t base = ours.at("/VIDEO_TS/VIDEO_TS.IFO");
+    const std::uint32_t set = base + be32(vmg, std::size_t{be32(vmg, 0xC4)} * 2048 + 16);
+    const std::map<std::string, std::uint32_t> fromIfo{
+        {"/VIDEO_TS/VIDEO_TS.IFO", base},
+        {"/VIDEO_TS/VIDEO_TS.VOB", base + be32(vmg, 0xC0)},
+        {"/VIDEO_TS/VIDEO_TS.BUP", base + be32(vmg, 0x0C) - be32(vmg, 0x1C)},
+        {"/VIDEO_TS/VTS_01_0.IFO", set},
+        {"/VIDEO_TS/VTS_01_0.VOB", set + be32(vts, 0xC0)},
+        {"/VIDEO_TS/VTS_01_1.VOB", set + be32(vts, 0xC4)},
+        {"/VIDEO_TS/VTS_01_0.BUP", set + be32(vts, 0x0C) - be32(vts, 0x1C)}};
+    EXPECT_EQ(ours, fromIfo);
+
+    // UDF points at the same sectors; the files read back whole.
+    std::unique_ptr<DiscReader> reader;
+    ASSERT_TRUE(DiscReader::open(b.file, FileSystem::Udf, &reader).ok());
+    for (const auto& [path, sector] : fromIfo)
+      EXPECT_EQ(reader->find(path.substr(1))->extents.at(0).offset, std::uint64_t{sector} * 2048);
+    EXPECT_TRUE(reader->find("AUDIO_TS") && reader->find("AUDIO_TS")->folder);
+    const Listing udf = with7z(b, "udf", std::string("z ") + c.what);
+    EXPECT_EQ(udf, expectedListing(*b.image, Names::Udf));
+    EXPECT_EQ(udf.at("VIDEO_TS/VIDEO_TS.IFO"), vmg);
+  }
+}
+
+// A DVD-Video whose IFO files are missing or place files where they do not
+// fit is refused: a disc made from it would not play.
+TEST(ImageOutsideReaders, DvdVideoWithoutFittingIfoFilesIsRefused) {
+  const fs::path authored = authoredDvd();
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& videoTs)> damage;
+    const char* says;
+  } cases[] = {
+      {"no manager IFO", [](const fs::path& v) { fs::remove(v / "VIDEO_TS.IFO"); },
+       "no VIDEO_TS.IFO"},
+      {"no title set IFO", [](const fs::path& v) { fs::remove(v / "VTS_01_0.IFO"); },
+       "no VTS_01_0.IFO"},
+      {"not an IFO",
+       [](const fs::path& v) { writeFile(v / "VTS_01_0.IFO", std::string(4096, 'x')); },
+       "is no IFO file"},
+      {"menu over the IFO",
+       [](const fs::path& v) {
+         std::string vmg = readAll(v / "VIDEO_TS.IFO");
+         putBe32(vmg, 0xC0, 2);
+         writeFile(v / "VIDEO_TS.IFO", vmg);
+       },
+       "overlaps"},
+      {"title set too short",
+       [](const fs::path& v) {
+         std::string vts = readAll(v / "VTS_01_0.IFO");
+         putBe32(vts, 0x0C, be32(vts, 0x0C) - 10);
+         writeFile(v / "VTS_01_0.IFO", vts);
+       },
+       "does not fit"},
+  };
+  for (const auto& c : cases) {
+    const fs::path src = scratch(c.what);
+    fs::create_directories(src);
+    fs::copy(authored, src, fs::copy_options::recursive);
+    c.damage(src / "VIDEO_TS");
+    DvdVideoParams params;
+    params.source = src;
+    std::unique_ptr<Image> image;
+    Result r = createDvdVideo(params, &image);
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_NE(r.message().find(c.says), std::string::npos) << c.what << ": " << r.message();
+  }
 }
 
 // A file of 4 GiB and more is stored as several ISO 9660 extents; the source
@@ -194,12 +342,12 @@ TEST(ImageOutsideReaders, FileOver4GiBInSeveralExtents) {
   const fs::path file = testenv::root() / "large.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
 
-  const auto find =
-      testenv::run(kXorriso, {"-indev", file.string(), "-find", "/huge.bin", "-exec", "lsdl"});
+  const auto find = runReader(kXorriso, {"-local_charset", "UTF-8", "-indev", file.string(),
+                                         "-find", "/huge.bin", "-exec", "lsdl"});
   EXPECT_NE(find.out.find(std::to_string(size)), std::string::npos) << find.out << find.err;
-  const auto list = testenv::run(k7z, {"l", "-tudf", file.string()});
+  const auto list = runReader(k7z, {"l", "-tudf", file.string()});
   EXPECT_NE(list.out.find(std::to_string(size)), std::string::npos) << list.out;
-  const auto after = testenv::run(kIsoinfo, {"-i", file.string(), "-x", "/AFTER.TXT;1"});
+  const auto after = runReader(kIsoinfo, {"-i", file.string(), "-x", "/AFTER.TXT;1"});
   EXPECT_EQ(after.out, "after\n");
 
   for (FileSystem fsKind : {FileSystem::Iso9660, FileSystem::Joliet, FileSystem::Udf}) {
@@ -216,4 +364,48 @@ TEST(ImageOutsideReaders, FileOver4GiBInSeveralExtents) {
     ::close(fd);
     EXPECT_EQ(tail, "TAIL");
   }
+}
+
+// Names a file system cannot carry as given: a character beyond UCS-2 in
+// Joliet, and UDF names longer than a Linux file name once in UTF-8. Every
+// reader lists every file, under names that stay unique.
+TEST(ImageOutsideReaders, NamesBeyondWhatReadersHoldAreMadeSafe) {
+  const fs::path src = scratch("src");
+  writeFile(src / "a", "first\n");
+  writeFile(src / "b", "second\n");
+  writeFile(src / "c", "smile\n");
+  std::u16string wide;
+  for (int i = 0; i < 100; ++i) wide += u'\u65E5';  // 300 bytes in UTF-8
+  Tree tree;
+  Tree::Node* folder = nullptr;
+  ASSERT_TRUE(tree.addFolder(tree.root(), std::u16string_view(u"Ordner"), 1, &folder).ok());
+  ASSERT_TRUE(tree.addFile(folder, std::u16string_view(wide + u" a.txt"), src / "a", 2).ok());
+  ASSERT_TRUE(tree.addFile(folder, std::u16string_view(wide + u" b.txt"), src / "b", 3).ok());
+  ASSERT_TRUE(
+      tree.addFile(tree.root(), std::u16string_view(u"smile \U0001F600.txt"), src / "c", 4).ok());
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  Built b;
+  ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &b.image).ok());
+  b.file = scratch("names.iso");
+  ASSERT_TRUE(writeImageFile(*b.image, b.file).ok());
+
+  const Listing joliet = expectedListing(*b.image, Names::Joliet);
+  EXPECT_EQ(joliet.at("smile _.txt"), "smile\n");
+  EXPECT_EQ(withXorriso(b, "x"), joliet);
+  EXPECT_EQ(isoinfoPaths(b, true).size(), joliet.size());
+
+  const Listing udf = expectedListing(*b.image, Names::Udf);
+  EXPECT_EQ(udf.at("smile \xF0\x9F\x98\x80.txt"), "smile\n");
+  ASSERT_EQ(udf.size(), 4u);
+  for (const auto& [path, content] : udf)
+    EXPECT_LE(fs::path(path).filename().string().size(), 255u) << path;
+  EXPECT_EQ(with7z(b, "udf", "z"), udf);
+  std::unique_ptr<DiscReader> reader;
+  ASSERT_TRUE(DiscReader::open(b.file, FileSystem::Udf, &reader).ok());
+  const fs::path ours = scratch("ours");
+  fs::create_directories(ours);
+  ASSERT_TRUE(reader->extractTo(ours).ok());
+  EXPECT_EQ(listFolder(ours), udf);
 }

@@ -50,13 +50,14 @@ Listing readAllFiles(const DiscReader& reader) {
 }  // namespace
 
 TEST(ImageReader, RoundTripInEveryFileSystem) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   makeFixtureTree(src);
   ImageOptions options;
   options.joliet = true;
   options.udf = true;
   auto image = makeImage(src, options);
-  const fs::path file = testenv::root() / "all.iso";
+  const fs::path file = dir / "all.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   const struct {
     FileSystem fs;
@@ -76,13 +77,14 @@ TEST(ImageReader, RoundTripInEveryFileSystem) {
   // Extraction gives the source tree back through UDF.
   std::unique_ptr<DiscReader> reader;
   ASSERT_TRUE(DiscReader::open(file, FileSystem::Udf, &reader).ok());
-  fs::create_directories(testenv::root() / "out");
-  ASSERT_TRUE(reader->extractTo(testenv::root() / "out").ok());
-  EXPECT_EQ(listFolder(testenv::root() / "out"), listFolder(src));
+  fs::create_directories(dir / "out");
+  ASSERT_TRUE(reader->extractTo(dir / "out").ok());
+  EXPECT_EQ(listFolder(dir / "out"), listFolder(src));
 }
 
 TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   makeFixtureTree(src);
   ImageOptions options;
   options.udf = true;
@@ -107,7 +109,8 @@ TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {
 // in the kernel region by region, holes of a sparse source, file tails that
 // end inside a sector. The holes stay holes.
 TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   makeFixtureTree(src);
   std::mt19937 rng(11);
   const auto randomText = [&](std::size_t size) {
@@ -133,7 +136,7 @@ TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
   options.joliet = true;
   options.udf = true;
   auto image = makeImage(src, options);
-  const fs::path file = testenv::root() / "mixed.iso";
+  const fs::path file = dir / "mixed.iso";
   std::uint64_t last = 0;
   bool ordered = true;
   ASSERT_TRUE(writeImageFile(*image, file, [&](std::uint64_t done, std::uint64_t total) {
@@ -161,23 +164,24 @@ TEST(ImageFile, HoldsTheStreamedBytesAndKeepsHoles) {
 }
 
 TEST(ImageReader, CorruptImagesFailCleanly) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   writeFile(src / "a" / "b" / "c.txt", "c\n");
   writeFile(src / "d.txt", "d\n");
   ImageOptions options;
   options.joliet = true;
   options.udf = true;
   auto image = makeImage(src, options);
-  const fs::path file = testenv::root() / "img.iso";
+  const fs::path file = dir / "img.iso";
   ASSERT_TRUE(writeImageFile(*image, file).ok());
   const std::string good = readAll(file);
 
   // Not an image at all, and an image cut short.
-  writeFile(testenv::root() / "junk.iso", std::string(100000, 'x'));
-  writeFile(testenv::root() / "short.iso", good.substr(0, 258 * 2048));
+  writeFile(dir / "junk.iso", std::string(100000, 'x'));
+  writeFile(dir / "short.iso", good.substr(0, 258 * 2048));
   for (const char* name : {"junk.iso", "short.iso"}) {
     std::unique_ptr<DiscReader> reader;
-    Result r = DiscReader::open(testenv::root() / name, FileSystem::Auto, &reader);
+    Result r = DiscReader::open(dir / name, FileSystem::Auto, &reader);
     EXPECT_FALSE(r.ok()) << name;
     EXPECT_FALSE(r.message().empty());
   }
@@ -185,7 +189,7 @@ TEST(ImageReader, CorruptImagesFailCleanly) {
   // Every structure byte damaged in turn (in place, then restored): open and
   // read either succeed or fail with a message; nothing crashes, hangs or
   // names a path outside the image's tree.
-  const fs::path bad = testenv::root() / "bad.iso";
+  const fs::path bad = dir / "bad.iso";
   fs::copy_file(file, bad);
   const int fd = ::open(bad.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
@@ -217,20 +221,21 @@ TEST(ImageReader, CorruptImagesFailCleanly) {
 }
 
 TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
-  const fs::path src = testenv::root() / "src";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
   writeFile(src / "ok.txt", "ok");
   fs::create_directories(src / "loop");
   fs::create_directory_symlink("..", src / "loop" / "up");
-  ASSERT_EQ(::mkfifo((testenv::root() / "fifo").c_str(), 0600), 0);
-  fs::create_symlink(testenv::root() / "self", testenv::root() / "self");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "self", dir / "self");
 
   const struct {
     fs::path source;
     const char* says;
-  } files[] = {{testenv::root() / "fifo", "FIFO"},
+  } files[] = {{dir / "fifo", "FIFO"},
                {"/dev/null", "character device"},
-               {testenv::root() / "self", "symbolic-link loop"},
-               {testenv::root() / "missing", "No such file"}};
+               {dir / "self", "symbolic-link loop"},
+               {dir / "missing", "No such file"}};
   for (const auto& c : files) {
     Tree tree;
     Result r = tree.addFile(tree.root(), std::string_view("x"), c.source, 1);
@@ -248,8 +253,9 @@ TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
 }
 
 TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
-  const fs::path src = testenv::root() / "src";
-  const fs::path target = testenv::root() / "out" / "out.iso";
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
+  const fs::path target = dir / "out" / "out.iso";
   const struct {
     const char* what;
     std::function<void(const fs::path&)> change;
@@ -269,10 +275,161 @@ TEST(ImageTree, SourcesThatChangeDuringTheBuildFailTheImage) {
     Result r = writeImageFile(*image, target);
     EXPECT_FALSE(r.ok()) << c.what;
     EXPECT_NE(r.message().find("victim.bin"), std::string::npos) << r.message();
+    EXPECT_EQ(r.source(), (src / "victim.bin").string()) << c.what;
     // The target keeps what it held; no partial image is left beside it.
     EXPECT_EQ(readAll(target), "previous image") << c.what;
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
               1)
         << c.what;
+  }
+}
+
+// An image holds folders nested kMaxFolderDepth deep, and its reader reads
+// them back; one level more is refused when the tree is made.
+TEST(ImageTree, FoldersNestDeepAsAnImageHoldsAndNoDeeper) {
+  const fs::path dir = freshTestFolder();
+  fs::path deepest = dir / "deep";
+  for (int i = 0; i < kMaxFolderDepth; ++i) deepest /= "d";
+  writeFile(deepest / "bottom.txt", "bottom\n");
+  Tree tree;
+  ASSERT_TRUE(tree.addDirectoryContents(tree.root(), dir / "deep").ok());
+  EXPECT_EQ(tree.depth(), kMaxFolderDepth + 1);  // the file counts as a level
+  ImageOptions options;
+  options.joliet = true;
+  options.udf = true;
+  std::unique_ptr<Image> image;
+  ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
+  const fs::path file = dir / "deep.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  for (FileSystem kind : {FileSystem::Iso9660, FileSystem::Joliet, FileSystem::Udf}) {
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(file, kind, &reader);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(reader->files().size(), static_cast<std::size_t>(kMaxFolderDepth) + 1);
+  }
+
+  fs::create_directory(deepest / "d");
+  Tree deeper;
+  Result r = deeper.addDirectoryContents(deeper.root(), dir / "deep");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message().find("deeper than 128 folders"), std::string::npos) << r.message();
+}
+
+namespace {
+
+// Rewrites the extent (location and size, both byte orders) of the ISO 9660
+// directory record named `id` in the image bytes.
+void setExtent(std::string& image, const std::string& id, std::uint32_t lba, std::uint32_t size) {
+  const auto at = image.find(id) - 33;
+  for (int i = 0; i < 4; ++i) {
+    image[at + 2 + i] = static_cast<char>(lba >> (8 * i));
+    image[at + 9 - i] = static_cast<char>(lba >> (8 * i));
+    image[at + 10 + i] = static_cast<char>(size >> (8 * i));
+    image[at + 17 - i] = static_cast<char>(size >> (8 * i));
+  }
+}
+
+}  // namespace
+
+// Extents outside the image or the declared volume, extents of two files that
+// overlap, and files that hold more than the volume declares make the image
+// unreadable; the same extent twice (a hard link) reads as two files.
+TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
+  writeFile(src / "a.txt", std::string(3000, 'a'));
+  writeFile(src / "b.txt", std::string(3000, 'b'));
+  auto image = makeImage(src, ImageOptions{});
+  const fs::path file = dir / "plain.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  const std::string good = readAll(file);
+  std::unique_ptr<DiscReader> reader;
+  ASSERT_TRUE(DiscReader::open(file, FileSystem::Iso9660, &reader).ok());
+  const auto a = static_cast<std::uint32_t>(reader->find("A.TXT")->extents[0].offset / 2048);
+  const auto sectors = static_cast<std::uint32_t>(good.size() / 2048);
+
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* says;  // empty: still readable
+  } cases[] = {
+      {"hard link", [&](std::string& i) { setExtent(i, "B.TXT;1", a, 3000); }, ""},
+      {"overlap", [&](std::string& i) { setExtent(i, "B.TXT;1", a + 1, 3000); }, "overlap"},
+      {"past the end", [&](std::string& i) { setExtent(i, "B.TXT;1", sectors, 10); }, "outside"},
+      {"past the volume",
+       [&](std::string& i) {
+         for (int k = 0; k < 4; ++k) {  // the volume space size, both byte orders
+           i[16 * 2048 + 80 + k] = static_cast<char>(a >> (8 * k));
+           i[16 * 2048 + 87 - k] = static_cast<char>(a >> (8 * k));
+         }
+       },
+       "outside"},
+      {"more than declared",
+       [&](std::string& i) {
+         setExtent(i, "A.TXT;1", 0, sectors * 2048);
+         setExtent(i, "B.TXT;1", 0, sectors * 2048);
+       },
+       "more than the volume declares"},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = good;
+    c.damage(damaged);
+    const fs::path bad = dir / "damaged.iso";
+    writeFile(bad, damaged);
+    Result r = DiscReader::open(bad, FileSystem::Iso9660, &reader);
+    if (*c.says == '\0') {
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.message();
+      EXPECT_EQ(readAllFiles(*reader).at("B.TXT"), std::string(3000, 'a')) << c.what;
+    } else {
+      EXPECT_FALSE(r.ok()) << c.what;
+      EXPECT_NE(r.message().find(c.says), std::string::npos) << c.what << ": " << r.message();
+    }
+  }
+}
+
+// Every file of an image is extracted: a tree nested as deep as an image
+// holds, whose paths are far longer than a path the system takes in one go,
+// and two entries of one folder under the same name (they stay apart).
+TEST(ImageReader, EveryFileIsExtracted) {
+  const fs::path dir = freshTestFolder();
+  const fs::path src = dir / "src";
+  writeFile(src / "one", "one\n");
+  writeFile(src / "two", "two\n");
+  Tree tree;
+  Tree::Node* folder = tree.root();
+  for (int i = 0; i < kMaxFolderDepth; ++i)  // 240 bytes of UTF-8 per name
+    ASSERT_TRUE(
+        tree.addFolder(folder, std::u16string(120, u'\u00E9') + u"\u00E9", i + 1, &folder).ok());
+  ASSERT_TRUE(tree.addFile(folder, std::string_view("one.txt"), src / "one", 200).ok());
+  ASSERT_TRUE(tree.addFile(tree.root(), std::string_view("A.TXT"), src / "one", 201).ok());
+  ASSERT_TRUE(tree.addFile(tree.root(), std::string_view("B.TXT"), src / "two", 202).ok());
+  ImageOptions options;
+  options.udf = true;
+  std::unique_ptr<Image> image;
+  ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
+  const fs::path file = dir / "deep.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  std::string bytes = readAll(file);
+  bytes.replace(bytes.find("B.TXT;1"), 7, "A.TXT;1");  // ISO 9660 records carry no checksum
+  writeFile(file, bytes);
+
+  for (FileSystem kind : {FileSystem::Udf, FileSystem::Iso9660}) {
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(file, kind, &reader);
+    ASSERT_TRUE(r.ok()) << r.message();
+    const fs::path out = dir / (kind == FileSystem::Udf ? "udf" : "iso");
+    fs::create_directories(out);
+    r = reader->extractTo(out);
+    ASSERT_TRUE(r.ok()) << r.message();
+    std::size_t files = 0, folders = 0;
+    for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator();
+         ++it)
+      ++(it->is_directory() ? folders : files);
+    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(folders, static_cast<std::size_t>(kMaxFolderDepth));
+    if (kind == FileSystem::Iso9660) {
+      EXPECT_EQ(readAll(out / "A.TXT"), "one\n");
+      EXPECT_EQ(readAll(out / "A_1.TXT"), "two\n");
+    }
   }
 }

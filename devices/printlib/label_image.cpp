@@ -1,0 +1,62 @@
+// Composing the printed image of a label.
+#include "devices/printlib/label_image.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace plib {
+
+namespace {
+
+constexpr double kDiscMillimetres = 120.0;
+
+int pixelsOf(int tenthsOfMillimetre, int side) {
+  return static_cast<int>(std::lround(tenthsOfMillimetre * side / (kDiscMillimetres * 10.0)));
+}
+
+}  // namespace
+
+std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
+                                       const PrintCalibration& calibration, std::string* error) {
+  QImage source;
+  if (!source.load(QString::fromStdString(bitmap.string()))) {
+    if (error) *error = "cannot read the label bitmap " + bitmap.string();
+    return std::nullopt;
+  }
+  const int side = std::max(source.width(), source.height());
+  LabelImage label;
+  label.width = label.height = side;
+  label.offsetX = pixelsOf(calibration.left, side);
+  label.offsetY = pixelsOf(calibration.top, side);
+
+  QImage disc(side, side, QImage::Format_ARGB32);
+  disc.fill(Qt::transparent);
+  {
+    const QPointF centre(side / 2.0, side / 2.0);
+    const double millimetre = side / kDiscMillimetres;
+    QPainterPath ring;
+    ring.addEllipse(centre, calibration.maxSize * millimetre / 2,
+                    calibration.maxSize * millimetre / 2);
+    QPainterPath blank;
+    blank.addEllipse(centre, calibration.blankCenter * millimetre / 2,
+                     calibration.blankCenter * millimetre / 2);
+    QPainter painter(&disc);
+    painter.setClipPath(ring.subtracted(blank));
+    painter.drawImage((side - source.width()) / 2 + label.offsetX,
+                      (side - source.height()) / 2 + label.offsetY, source);
+  }
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (!disc.save(&buffer, "PNG")) {
+    if (error) *error = "cannot encode the printed image";
+    return std::nullopt;
+  }
+  label.png = buffer.data().toStdString();
+  return label;
+}
+
+}  // namespace plib

@@ -1,0 +1,33 @@
+// The image a disc printer puts on a disc: the label bitmap moved by the
+// print position values and cut to the printable ring.
+//
+// The bitmap covers the whole 120 mm disc face (the renderer's bitmaps are
+// 1417 x 1417 pixels, 300 dpi); a bitmap that is not square is centred on a
+// square of its longer side. Left and Top (0.1 mm) move the image by
+// round(value * side / 1200) pixels. Only the ring between the centre blank
+// and the outer diameter, both centred on the disc, is inked; the rest of the
+// result is transparent.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "devices/printlib/calibration.h"
+
+namespace plib {
+
+struct LabelImage {
+  std::string png;  // the image as PNG bytes
+  int width = 0;
+  int height = 0;
+  int offsetX = 0;  // pixels the image moved, positive to the right
+  int offsetY = 0;  // positive downwards
+};
+
+// Nothing, with `error` set, when the bitmap cannot be read.
+std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
+                                       const PrintCalibration& calibration,
+                                       std::string* error = nullptr);
+
+}  // namespace plib

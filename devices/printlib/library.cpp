@@ -1,0 +1,65 @@
+// The printer library's entry points: each print or query goes to the
+// simulated world when it has the device, else to CUPS.
+#include <string>
+#include <system_error>
+
+#include "devices/printlib/backends.h"
+#include "devices/printlib/printlib.h"
+#include "devices/printlib/sessions.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+
+namespace {
+
+// A zero-terminated UTF-16 text as UTF-8, cut at 1024 units.
+std::string utf8Of(const char16_t* text) {
+  if (!text) return {};
+  std::size_t length = 0;
+  while (length < 1024 && text[length]) ++length;
+  return plat::utf16ToUtf8(std::u16string_view(text, length));
+}
+
+}  // namespace
+
+int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, void* context,
+                  ZR_PrnCallback callback) {
+  plib::PrintRequest request{std::string(plat::trim(utf8Of(device))), utf8Of(bitmap), quality};
+  if (request.device.empty()) return ZR_PRN_NOT_SUPPORTED;
+  std::error_code ec;
+  if (request.bitmap.empty() || !std::filesystem::is_regular_file(request.bitmap, ec))
+    return ZR_PRN_FILE_ERROR;
+
+  plib::Sessions& sessions = plib::Sessions::instance();
+  int session = 0;
+  if (auto found = plib::findSimDevice(request.device)) {
+    if (const int refused = plib::simPrintCheck(found->first, found->second)) return refused;
+    // A simulated print takes the world's time, scaled like it.
+    session = sessions.start(
+        context, callback, plat::scaled(ZR_PRN_TIME_LIMIT_MS),
+        [request, world = std::move(found->first), printer = std::move(found->second)](
+            plib::Session& s) { plib::runSimPrint(s, world, printer, request); });
+  } else {
+    if (!plib::possibleCupsQueue(request.device)) return ZR_PRN_NOT_SUPPORTED;
+    // A real printer takes real time.
+    session = sessions.start(context, callback, std::chrono::milliseconds(ZR_PRN_TIME_LIMIT_MS),
+                             [request](plib::Session& s) { plib::runCupsPrint(s, request); });
+  }
+  sessions.publish(session);
+  return session;
+}
+
+int ZR_Prns_GetPrinterType(const char16_t* device) {
+  const std::string name(plat::trim(utf8Of(device)));
+  if (name.empty()) return ZR_PRN_TYPE_UNKNOWN;
+  if (const auto found = plib::findSimDevice(name)) return found->second.type;
+  return plib::cupsPrinterType(name);
+}
+
+int ZR_Prns_GetMessage(int session, char* text, int size) {
+  std::string message;
+  const int value = plib::Sessions::instance().endMessage(session, &message);
+  if (text && size > 0) plat::copyToField(text, static_cast<std::size_t>(size), message);
+  return value;
+}
+
+void ZR_Prns_Forget(void* context) { plib::Sessions::instance().forget(context); }

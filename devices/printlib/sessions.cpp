@@ -1,0 +1,191 @@
+// Print sessions: one end each, callbacks on one thread, a time limit.
+#include "devices/printlib/sessions.h"
+
+#include <algorithm>
+
+namespace plib {
+
+namespace {
+constexpr std::size_t kKeptEnds = 256;
+}
+
+void Session::progress(int percent) { sessions_.progress(id_, percent); }
+void Session::end(int value, std::string message) { sessions_.end(id_, value, std::move(message)); }
+bool Session::live() const { return sessions_.live(id_); }
+bool Session::pause(std::chrono::milliseconds time) const { return sessions_.pause(id_, time); }
+
+Sessions& Sessions::instance() {
+  static Sessions sessions;
+  return sessions;
+}
+
+Sessions::Sessions() : dispatcher_([this] { dispatch(); }) {}
+
+Sessions::~Sessions() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  dispatcher_.join();
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& w : workers) w.thread.join();
+}
+
+int Sessions::start(void* context, ZR_PrnCallback callback, std::chrono::milliseconds timeLimit,
+                    Work work) {
+  std::lock_guard lock(mutex_);
+  const int id = nextId_++;
+  entries_[id] =
+      Entry{context, callback, false, false, std::chrono::steady_clock::now() + timeLimit};
+  auto done = std::make_shared<bool>(false);
+  std::thread thread([this, id, done, work = std::move(work)] {
+    Session session(*this, id);
+    work(session);
+    // A backend that returns without an end has failed the print.
+    end(id, ZR_PRN_PRINT_FAILED, "the print stopped without a result");
+    {
+      std::lock_guard doneLock(mutex_);
+      *done = true;
+    }
+    changed_.notify_all();
+  });
+  workers_.push_back(Worker{std::move(thread), done});
+  return id;
+}
+
+void Sessions::publish(int id) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(id); it != entries_.end()) it->second.published = true;
+  }
+  changed_.notify_all();
+}
+
+void Sessions::progress(int id, int percent) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!liveLocked(id)) return;
+    events_.push_back(Event{id, ZR_PRN_MSG_PROGRESS, std::clamp(percent, 0, 100)});
+  }
+  changed_.notify_all();
+}
+
+void Sessions::end(int id, int value, std::string message) {
+  {
+    std::lock_guard lock(mutex_);
+    endLocked(id, value, std::move(message));
+  }
+  changed_.notify_all();
+}
+
+void Sessions::endLocked(int id, int value, std::string message) {
+  const auto it = entries_.find(id);
+  if (it == entries_.end() || it->second.ended) return;
+  it->second.ended = true;
+  events_.push_back(Event{id, ZR_PRN_MSG_END, value});
+  ends_[id] = {value, std::move(message)};
+  while (ends_.size() > kKeptEnds) ends_.erase(ends_.begin());
+}
+
+bool Sessions::liveLocked(int id) const {
+  const auto it = entries_.find(id);
+  return !stopping_ && it != entries_.end() && !it->second.ended;
+}
+
+bool Sessions::live(int id) const {
+  std::lock_guard lock(mutex_);
+  return liveLocked(id);
+}
+
+bool Sessions::pause(int id, std::chrono::milliseconds time) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, time, [&] { return !liveLocked(id); });
+  return liveLocked(id);
+}
+
+void Sessions::forget(void* context) {
+  std::unique_lock lock(mutex_);
+  for (auto& [id, entry] : entries_)
+    if (entry.context == context) entry.callback = nullptr;
+  if (std::this_thread::get_id() == dispatcher_.get_id()) return;
+  changed_.wait(lock, [&] { return delivering_ != context; });
+}
+
+int Sessions::endMessage(int id, std::string* text) const {
+  std::lock_guard lock(mutex_);
+  const auto it = ends_.find(id);
+  if (it == ends_.end()) {
+    if (text) text->clear();
+    return 0;
+  }
+  if (text) *text = it->second.second;
+  return it->second.first;
+}
+
+void Sessions::expireLocked() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& [id, entry] : entries_)
+    if (!entry.ended && entry.deadline <= now)
+      endLocked(id, ZR_PRN_CANCELED, "the printer did not finish within the time limit");
+}
+
+void Sessions::reapLocked(std::vector<std::thread>& finished) {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (*it->done) {
+      finished.push_back(std::move(it->thread));
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool Sessions::deliverOne(std::unique_lock<std::mutex>& lock) {
+  for (auto it = events_.begin(); it != events_.end(); ++it) {
+    const auto entry = entries_.find(it->id);
+    if (entry != entries_.end() && !entry->second.published) continue;
+    const Event event = *it;
+    events_.erase(it);
+    if (entry == entries_.end()) return true;
+    void* context = entry->second.context;
+    const ZR_PrnCallback callback = entry->second.callback;
+    if (event.message == ZR_PRN_MSG_END) entries_.erase(entry);
+    if (callback) {
+      delivering_ = context;
+      lock.unlock();
+      callback(context, event.id, event.message, event.value);
+      lock.lock();
+      delivering_ = nullptr;
+      changed_.notify_all();
+    }
+    return true;
+  }
+  return false;
+}
+
+void Sessions::dispatch() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    expireLocked();
+    std::vector<std::thread> finished;
+    reapLocked(finished);
+    if (!finished.empty()) {
+      lock.unlock();
+      for (std::thread& t : finished) t.join();
+      lock.lock();
+      continue;
+    }
+    if (deliverOne(lock)) continue;
+    auto wake = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (const auto& [id, entry] : entries_)
+      if (!entry.ended) wake = std::min(wake, entry.deadline);
+    changed_.wait_until(lock, wake);
+  }
+}
+
+}  // namespace plib

@@ -1,0 +1,102 @@
+// Print sessions: what callers see of a backend, whatever the backend does.
+#include "devices/printlib/sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "devices/printlib/tests/callback_recorder.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plibtest::Recorder;
+
+TEST(PrintSessions, OneEndPerSessionAndNothingAfterIt) {
+  plib::Sessions sessions;
+  Recorder recorder;
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s, [](plib::Session& s) {
+    s.progress(40);
+    s.end(ZR_PRN_COMPLETED, "done");
+    s.end(ZR_PRN_CANCELED, "a second end");
+    s.progress(90);
+  });
+  sessions.publish(id);
+  ASSERT_TRUE(recorder.waitForEnd());
+  testenv::sleepMs(100);
+  const auto seen = recorder.taken();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].message, ZR_PRN_MSG_PROGRESS);
+  EXPECT_EQ(seen[0].value, 40);
+  EXPECT_EQ(seen[1].message, ZR_PRN_MSG_END);
+  EXPECT_EQ(seen[1].value, ZR_PRN_COMPLETED);
+  EXPECT_EQ(seen[1].session, id);
+  EXPECT_NE(recorder.thread, std::this_thread::get_id());
+  std::string text;
+  EXPECT_EQ(sessions.endMessage(id, &text), ZR_PRN_COMPLETED);
+  EXPECT_EQ(text, "done");
+}
+
+TEST(PrintSessions, NothingReachesTheCallerBeforeTheNumberIsPublished) {
+  plib::Sessions sessions;
+  Recorder recorder;
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s,
+                                [](plib::Session& s) { s.end(ZR_PRN_PRINT_FAILED, "at once"); });
+  testenv::sleepMs(200);
+  EXPECT_TRUE(recorder.taken().empty());
+  sessions.publish(id);
+  EXPECT_TRUE(recorder.waitForEnd());
+}
+
+// A backend that hangs, one that returns without an end, one whose end comes
+// after the time limit: each caller sees exactly one end.
+TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
+  struct Case {
+    const char* name;
+    plib::Sessions::Work work;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"hangs until the limit",
+       [](plib::Session& s) {
+         while (s.pause(50ms)) {
+         }
+       },
+       ZR_PRN_CANCELED},
+      {"returns without an end", [](plib::Session&) {}, ZR_PRN_PRINT_FAILED},
+      {"ends late, after the limit",
+       [](plib::Session& s) {
+         std::this_thread::sleep_for(600ms);
+         s.end(ZR_PRN_COMPLETED, "too late");
+       },
+       ZR_PRN_CANCELED},
+  };
+  plib::Sessions sessions;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    const int id = sessions.start(&recorder, &Recorder::callback, 300ms, c.work);
+    sessions.publish(id);
+    ASSERT_TRUE(recorder.waitForEnd());
+    testenv::sleepMs(500);
+    EXPECT_EQ(recorder.ends(), 1);
+    EXPECT_EQ(recorder.taken().back().value, c.expected);
+  }
+}
+
+TEST(PrintSessions, AForgottenContextHearsNothingMore) {
+  plib::Sessions sessions;
+  Recorder recorder;
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s, [](plib::Session& s) {
+    s.pause(300ms);
+    s.end(ZR_PRN_COMPLETED, "done");
+  });
+  sessions.publish(id);
+  sessions.forget(&recorder);
+  testenv::sleepMs(600);
+  EXPECT_TRUE(recorder.taken().empty());
+  EXPECT_EQ(sessions.endMessage(id, nullptr), ZR_PRN_COMPLETED);
+}
+
+}  // namespace

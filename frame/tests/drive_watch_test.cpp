@@ -1,0 +1,76 @@
+// The device-change side of the drive watch: which volume arrivals reach the
+// owner as a detected disc.
+#include "frame/drive_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "frame/autoloader_list.h"
+#include "platform/core/text.h"
+
+using namespace frame;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = {arg0, nullptr};
+
+constexpr std::uint32_t maskOf(char letter) { return 1u << (letter - 'A'); }
+
+}  // namespace
+
+class DeviceChange : public ::testing::Test {
+ protected:
+  QCoreApplication app{argc, argv};
+  AutoloaderList list;
+  DriveWatch watch{list};
+  std::vector<char> reported;
+
+  void SetUp() override {
+    // Writer E: and a printer seen as drive H: of an online robot.
+    list.writers['E' - 'A'].bPresent = true;
+    plat::copyToField(list.writers['E' - 'A'].szDrive, "E:");
+    list.printers[0].bUsed = true;
+    plat::copyToField(list.printers[0].szPrinterName, "H:");
+    for (char letter : {'E', 'H'}) {
+      list.DriveIsOurs[letter - 'A'] = true;
+      list.WriterPresent[letter - 'A'] = true;
+    }
+    QObject::connect(&watch, &DriveWatch::discReady, [this](char l) { reported.push_back(l); });
+  }
+  void arrive(char letter) { watch.OnDeviceChange(kDeviceArrival, maskOf(letter)); }
+};
+
+// Before the run every arrival in a robot drive is a detection.
+TEST_F(DeviceChange, BeforeTheRunEveryRobotDriveArrivalIsReported) {
+  arrive('E');
+  arrive('H');
+  EXPECT_EQ(reported, (std::vector<char>{'E', 'H'}));
+  EXPECT_EQ(watch.DriveWatchOff['H' - 'A'], 1);
+}
+
+// Once the run has started, a printer seen as a drive passes the drive
+// watch's gate like a writer: reported only when an engine waits for its
+// disc, and then once, however many arrivals and polls follow.
+TEST_F(DeviceChange, AfterTheRunAPrinterDriveArrivalPassesTheDriveWatchGate) {
+  watch.bRunStarted = true;
+  arrive('E');  // writers are left to the polling
+  arrive('H');  // no engine waits for a disc in H:
+  EXPECT_TRUE(reported.empty());
+
+  watch.DriveWatchOff['H' - 'A'] = 0;  // a load into the printer was answered
+  arrive('H');
+  arrive('H');
+  EXPECT_EQ(reported, std::vector<char>{'H'});
+  EXPECT_EQ(watch.DriveWatchOff['H' - 'A'], 1);  // the polling will not report it again
+}
+
+// A printer whose robot went offline keeps its slot's texts, but no arrival
+// in its old drive is reported as one of the robots' discs.
+TEST_F(DeviceChange, APrinterThatLeftTheListIsNoLongerReported) {
+  list.printers[0].bUsed = false;
+  arrive('H');
+  EXPECT_TRUE(reported.empty());
+}

@@ -1,0 +1,47 @@
+// The renderer's output names and command line.
+#include "labels/render/client/render_outputs.h"
+
+namespace fs = std::filesystem;
+
+namespace labels {
+
+fs::path advancedCopyPath(const fs::path& design) {
+  fs::path copy = design;
+  copy += "~";
+  return copy;
+}
+
+fs::path renderedBitmapPath(const fs::path& design) {
+  return design.parent_path() / (design.stem().string() + "~.bmp");
+}
+
+fs::path outputTemporaryPath(const fs::path& output, pid_t pid) {
+  fs::path temporary = output;
+  temporary += "." + std::to_string(pid) + ".tmp";
+  return temporary;
+}
+
+std::vector<std::string> renderArguments(const fs::path& design, const fs::path& mergeFieldFile) {
+  std::vector<std::string> args{"--Source=" + design.string()};
+  if (!mergeFieldFile.empty()) args.push_back("--LOADMERFILD=" + mergeFieldFile.string());
+  return args;
+}
+
+std::string describeRenderExit(int exitCode) {
+  switch (exitCode) {
+    case kRenderOk:
+      return "the label was rendered";
+    case kRenderNoSource:
+      return "no label design was named";
+    case kRenderCannotOpen:
+      return "the label design does not open";
+    case kRenderRefused:
+      return "the label design is newer than the renderer or not whole";
+    case kRenderNotWritten:
+      return "the rendered label could not be written";
+    default:
+      return "the label renderer ended abnormally (status " + std::to_string(exitCode) + ")";
+  }
+}
+
+}  // namespace labels

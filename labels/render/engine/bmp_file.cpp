@@ -1,0 +1,81 @@
+// Writing 24-bit Windows bitmap files.
+#include "labels/render/engine/bmp_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace ulvic {
+namespace {
+
+constexpr std::uint32_t kPixelsPerMetre = 11811;  // 300 per inch
+
+void put(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// The 54 header bytes of a 24-bit picture of that size.
+std::string bmpHeader(std::size_t width, std::size_t height, std::size_t stride) {
+  std::string bytes(54, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(bytes, 2, static_cast<std::uint32_t>(54 + stride * height), 4);
+  put(bytes, 10, 54, 4);
+  put(bytes, 14, 40, 4);
+  put(bytes, 18, static_cast<std::uint32_t>(width), 4);
+  put(bytes, 22, static_cast<std::uint32_t>(height), 4);
+  put(bytes, 26, 1, 2);
+  put(bytes, 28, 24, 2);
+  put(bytes, 34, static_cast<std::uint32_t>(stride * height), 4);
+  put(bytes, 38, kPixelsPerMetre, 4);
+  put(bytes, 42, kPixelsPerMetre, 4);
+  return bytes;
+}
+
+// Hands the file's bytes to `sink` in order: the header, then the rows
+// from the bottom up, each turned into blue-green-red bytes by Qt's
+// converter one row at a time (a whole second picture would cost more).
+template <typename Sink>
+void produceBmp24(const QImage& picture, Sink sink) {
+  const QImage rgb = picture.format() == QImage::Format_RGB32
+                         ? picture
+                         : picture.convertToFormat(QImage::Format_RGB32);
+  const int width = rgb.width(), height = rgb.height();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const std::size_t stride = (rowBytes + 3) / 4 * 4;
+  sink(bmpHeader(static_cast<std::size_t>(width), static_cast<std::size_t>(height), stride));
+  const std::string padding(stride - rowBytes, '\0');
+  for (int y = height; y-- > 0;) {
+    const QImage row(rgb.constScanLine(y), width, 1, rgb.bytesPerLine(), QImage::Format_RGB32);
+    const QImage bgr = row.convertToFormat(QImage::Format_BGR888);
+    sink(std::string_view(reinterpret_cast<const char*>(bgr.constScanLine(0)), rowBytes));
+    if (!padding.empty()) sink(std::string_view(padding));
+  }
+}
+
+}  // namespace
+
+std::string encodeBmp24(const QImage& picture) {
+  std::string bytes;
+  produceBmp24(picture, [&](std::string_view part) { bytes += part; });
+  return bytes;
+}
+
+bool writeBmp24(const QImage& picture, const std::filesystem::path& path, std::string* why) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool ok = file != nullptr;
+  if (ok) {
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    produceBmp24(picture, [&](std::string_view part) {
+      ok = ok && std::fwrite(part.data(), 1, part.size(), file) == part.size();
+    });
+    ok = std::fclose(file) == 0 && ok;
+  }
+  if (ok) return true;
+  if (why) *why = "cannot write " + path.string() + ": " + std::strerror(errno);
+  return false;
+}
+
+}  // namespace ulvic

@@ -1,0 +1,148 @@
+// The job lists of the main window: one per robot and one for History, each
+// row with its job's state picture; the job menu on a right click, and the
+// Delete key. The menu enables what the manager's rules allow for the row;
+// the list of a robot whose job is being canceled takes no action until the
+// job has ended.
+#include <QHeaderView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "queue/kestrin/job_rows.h"
+#include "queue/kestrin/main_form.h"
+#include "queue/kestrin/pictures.h"
+
+namespace kestrin {
+namespace {
+
+constexpr int kSerialRole = Qt::UserRole;
+
+std::uint64_t serialOf(const QTreeWidgetItem* row) {
+  return row ? row->data(0, kSerialRole).toULongLong() : 0;
+}
+
+bool hasCancelingJob(const RobotQueue& queue) {
+  return std::any_of(queue.JobList.begin(), queue.JobList.end(),
+                     [](const auto& job) { return job->rec.status() == JobStatus::Canceling; });
+}
+
+}  // namespace
+
+void TfrmMain::buildJobMenu() {
+  popJobOperation = new QMenu(this);
+  popProcess = popJobOperation->addAction(QStringLiteral("Process"));
+  popContinue = popJobOperation->addAction(QStringLiteral("Continue"));
+  popCancel = popJobOperation->addAction(QStringLiteral("Cancel"));
+  popDelete = popJobOperation->addAction(QStringLiteral("Delete"));
+  popDelete->setShortcut(QKeySequence::Delete);
+}
+
+QTreeWidget* TfrmMain::createJobList(const RobotQueue& queue) {
+  auto* list = new QTreeWidget;
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(queue.isHistory() ? QAbstractItemView::ExtendedSelection
+                                           : QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setHeaderLabels(queue.isHistory() ? historyListCaptions() : robotListCaptions());
+  list->header()->setSectionsClickable(false);
+  const QList<int> widths = mainListWidths(queue.isHistory(), list->header()->defaultSectionSize());
+  for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, widths[i]);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+    if (QTreeWidgetItem* row = list->itemAt(at))
+      BuildJobMenu(row, list->viewport()->mapToGlobal(at));
+  });
+  list->installEventFilter(this);
+  return list;
+}
+
+QTreeWidget* TfrmMain::jobList(const std::string& robotId) const {
+  const auto it = robotLists_.find(robotId);
+  return it == robotLists_.end() ? nullptr : it->second;
+}
+
+QTreeWidget* TfrmMain::currentJobList() const {
+  return qobject_cast<QTreeWidget*>(jobLists->currentWidget());
+}
+
+void TfrmMain::showJob(Job* job) {
+  if (!job->robot) return;
+  QTreeWidget* list = jobList(job->robot->szAutoloaderKey);
+  if (!list) return;
+  auto it = jobRows_.find(job);
+  if (it == jobRows_.end()) {
+    // The row goes where the job stands in its queue's order.
+    int index = 0;
+    for (const auto& j : job->robot->JobList) {
+      if (j.get() == job) break;
+      if (jobRows_.count(j.get())) ++index;
+    }
+    auto* row = new QTreeWidgetItem;
+    row->setData(0, kSerialRole, QVariant::fromValue<qulonglong>(job->serial));
+    list->insertTopLevelItem(index, row);
+    it = jobRows_.emplace(job, row).first;
+  }
+  const QStringList texts = mainRowTexts(*job);
+  for (int i = 0; i < texts.size(); ++i) it->second->setText(i, texts[i]);
+  it->second->setIcon(0, jobPicture(*job));
+  it->second->setToolTip(0, texts.value(0));
+  list->setEnabled(!hasCancelingJob(*job->robot));
+}
+
+void TfrmMain::dropJob(Job* job) {
+  const auto it = jobRows_.find(job);
+  if (it == jobRows_.end()) return;
+  QTreeWidgetItem* row = it->second;
+  jobRows_.erase(it);
+  QTreeWidget* list = row->treeWidget();
+  if (!list) return;
+  delete list->takeTopLevelItem(list->indexOfTopLevelItem(row));
+  // The list takes actions again once its canceled job has left.
+  if (job->robot) {
+    const bool canceling = std::any_of(
+        job->robot->JobList.begin(), job->robot->JobList.end(),
+        [job](const auto& j) { return j.get() != job && j->rec.status() == JobStatus::Canceling; });
+    list->setEnabled(!canceling);
+  }
+}
+
+// The menu of a row: the entries its job allows now.
+void TfrmMain::BuildJobMenu(QTreeWidgetItem* row, const QPoint& at) {
+  MenuJobRow = serialOf(row);
+  const QueueManager::JobMenu allowed = manager_.jobMenu(MenuJobRow);
+  popProcess->setEnabled(allowed.process);
+  popContinue->setEnabled(allowed.cont);
+  popCancel->setEnabled(allowed.cancel);
+  popDelete->setEnabled(allowed.remove);
+  QAction* chosen = popJobOperation->exec(at);
+  const std::uint64_t serial = MenuJobRow;
+  MenuJobRow = 0;
+  if (chosen == popProcess)
+    manager_.popProcessClick(serial);
+  else if (chosen == popContinue)
+    manager_.popContinueClick(serial);
+  else if (chosen == popCancel)
+    manager_.popCancelClick(serial);
+  else if (chosen == popDelete)
+    popDeleteClick();
+}
+
+// "Delete" acts on the selected rows of the shown list, in list order.
+void TfrmMain::popDeleteClick() { manager_.popDeleteClick(selectedJobs()); }
+
+std::vector<std::uint64_t> TfrmMain::selectedJobs() const {
+  std::vector<std::uint64_t> serials;
+  const QTreeWidget* list = currentJobList();
+  if (!list) return serials;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = list->topLevelItem(i);
+    if (row->isSelected()) serials.push_back(serialOf(row));
+  }
+  return serials;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,196 @@
+// The simple view (see simple_view.h).
+#include "queue/kestrin/simple_view.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "frame/icons/suite_icons.h"
+#include "frame/language.h"
+#include "queue/kestrin/job_rows.h"
+#include "queue/kestrin/pictures.h"
+
+namespace kestrin {
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 350;
+constexpr int kBottomHeight = 48;
+
+QPushButton* textButton(const char* key, const char* fallback, QWidget* parent) {
+  return new QPushButton(QString::fromStdString(frame::formText(key, fallback)), parent);
+}
+
+}  // namespace
+
+TfrmSimpleView::TfrmSimpleView(QueueManager& manager, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      manager_(manager) {
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSize(9);
+  setFont(arial);
+  setFixedSize(kWidth, kHeight);
+  setWindowTitle(QStringLiteral("Orvane Pro 3: "));
+  setWindowIcon(icons::queueManagerTray());
+  pnlBottom = new QWidget(this);
+  btnAbout = textButton("Button.About.Caption", "&About", pnlBottom);
+  btnAdvance = textButton("Button.Advanced.Caption", "Ad&vanced", pnlBottom);
+  gbxSinple = new QFrame(this);
+  gbxSinple->setFrameShape(QFrame::HLine);
+  gbxSinple->setFrameShadow(QFrame::Sunken);
+  lvStepReport = new QTreeWidget(this);
+  lvStepReport->setRootIsDecorated(false);
+  lvStepReport->setUniformRowHeights(true);
+  lvStepReport->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvStepReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvStepReport->setHeaderLabels(simpleViewCaptions());
+  lvStepReport->header()->setSectionsClickable(false);
+  memoLog = new QPlainTextEdit(this);
+  memoLog->setReadOnly(true);
+  for (auto*& bar : progressBars) {
+    bar = new QProgressBar(this);
+    bar->setRange(0, 100);
+    bar->setTextVisible(false);
+  }
+  ArrangeUI();
+
+  connect(btnAbout, &QPushButton::clicked, this, &TfrmSimpleView::aboutRequested);
+  connect(btnAdvance, &QPushButton::clicked, this, [this] {
+    hide();
+    emit advancedRequested();
+  });
+  QueueData& queues = manager_.queues();
+  connect(&manager_, &QueueManager::robotSelected, this, &TfrmSimpleView::tmrRestartContentTimer);
+  connect(&manager_, &QueueManager::userLogLine, this, [this](const QString& line) {
+    if (manager_.viewMode() == 1) memoLog->appendPlainText(line);
+  });
+  connect(&manager_, &QueueManager::writerProgress, this,
+          [this](int n, const QString&, const QString&, int percent) { showProgress(n, percent); });
+  connect(&manager_, &QueueManager::progressCleared, this, [this] {
+    for (auto* bar : progressBars) bar->setValue(0);
+  });
+  connect(&queues, &QueueData::jobAdded, this, [this](Job* job) {
+    if (job->robotId == robotId_) addRow(*job);
+  });
+  connect(&queues, &QueueData::jobChanged, this, [this](Job* job) { UpdateJobRow(*job); });
+  connect(&queues, &QueueData::jobRemoving, this, [this](Job* job) { jobGone(*job); });
+  connect(&queues, &QueueData::robotChanged, this, [this](RobotQueue* robot) {
+    if (robot->szAutoloaderKey == robotId_)
+      setWindowTitle(
+          QStringLiteral("Orvane Pro 3: %1").arg(QString::fromStdString(robot->szCallName)));
+  });
+  if (!manager_.selectedRobot().empty())
+    tmrRestartContentTimer(QString::fromStdString(manager_.selectedRobot()));
+}
+
+// The places of the controls, from the bottom panel up.
+void TfrmSimpleView::ArrangeUI() {
+  pnlBottom->setGeometry(0, kHeight - kBottomHeight, kWidth, kBottomHeight);
+  const QSize button = btnAbout->sizeHint().expandedTo(QSize(88, 0));
+  const int margin = (kBottomHeight - button.height()) / 2;
+  btnAbout->setGeometry(kWidth - margin - button.width(), margin, button.width(), button.height());
+  btnAdvance->setGeometry(btnAbout->x() - margin - button.width(), margin, button.width(),
+                          button.height());
+  const int panelTop = pnlBottom->y();
+  gbxSinple->setGeometry(4, panelTop - margin, kWidth - 8, 8);
+  const int barHeight = progressBars[0]->sizeHint().height() / 2;
+  const int secondTop = panelTop - 16 - barHeight;
+  progressBars[1]->setGeometry(16, secondTop, kWidth - 32, barHeight);
+  progressBars[0]->setGeometry(16, secondTop - barHeight, kWidth - 32, barHeight);
+  lvStepReport->setGeometry(16, 16, kWidth - 32, 96);
+  const int listWidth = lvStepReport->width();
+  lvStepReport->setColumnWidth(0, listWidth - 108 - 72 - 96 - 18);
+  lvStepReport->setColumnWidth(1, 108);
+  lvStepReport->setColumnWidth(2, 72);
+  lvStepReport->setColumnWidth(3, 96);
+  const int memoTop = lvStepReport->geometry().bottom() + 1 + 8;
+  memoLog->setGeometry(16, memoTop, listWidth, progressBars[0]->y() - 8 - memoTop);
+}
+
+void TfrmSimpleView::showView() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.right() + 1 - frameGeometry().width(), area.top());
+  }
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TfrmSimpleView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  btnAbout->setFocus();
+}
+
+void TfrmSimpleView::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  emit closeRequested();
+}
+
+// The content of the newly selected robot (History changes nothing).
+void TfrmSimpleView::tmrRestartContentTimer(const QString& robotId) {
+  const RobotQueue* robot = manager_.queues().robot(robotId.toStdString());
+  if (!robot || robot->isHistory()) return;
+  robotId_ = robot->szAutoloaderKey;
+  setWindowTitle(QStringLiteral("Orvane Pro 3: %1").arg(QString::fromStdString(robot->szCallName)));
+  lvStepReport->clear();
+  rows_.clear();
+  memoLog->clear();
+  for (const auto& job : robot->JobList) addRow(*job);
+}
+
+// A new row goes before the row of the first job listed after it.
+void TfrmSimpleView::addRow(const Job& job) {
+  if (rows_.count(job.serial)) return;
+  auto* row = new QTreeWidgetItem;
+  int index = lvStepReport->topLevelItemCount();
+  if (const RobotQueue* robot = job.robot) {
+    bool after = false;
+    for (const auto& other : robot->JobList) {
+      if (other.get() == &job) {
+        after = true;
+        continue;
+      }
+      const auto it = rows_.find(other->serial);
+      if (after && it != rows_.end()) {
+        index = lvStepReport->indexOfTopLevelItem(it->second);
+        break;
+      }
+    }
+  }
+  lvStepReport->insertTopLevelItem(index, row);
+  rows_[job.serial] = row;
+  row->setText(0, QString::fromUtf8(job.rec.szJobTitle));
+  row->setText(1, QString::fromUtf8(job.rec.szDiscType));
+  row->setToolTip(0, row->text(0));
+  UpdateJobRow(job);
+}
+
+// A row that reached Finished keeps its last look.
+void TfrmSimpleView::UpdateJobRow(const Job& job) {
+  const auto it = rows_.find(job.serial);
+  if (it == rows_.end()) return;
+  QTreeWidgetItem* row = it->second;
+  if (row->data(0, Qt::UserRole).toInt() == static_cast<int>(JobStatus::Finished)) return;
+  row->setData(0, Qt::UserRole, job.rec.nStatus);
+  row->setIcon(0, jobPicture(job));
+  row->setText(2, copiesText(job));
+  row->setText(3, statusText(job));
+}
+
+// The row of a job that left the list stays as it was last shown.
+void TfrmSimpleView::jobGone(const Job& job) { rows_.erase(job.serial); }
+
+void TfrmSimpleView::showProgress(int writerNumber, int percent) {
+  if (writerNumber < 0 || writerNumber > 1) return;
+  progressBars[writerNumber]->setValue(percent);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,191 @@
+// The queue manager's windows over a running owner (offscreen): the robot
+// list's pictures and order, rename by F2, removal of an offline robot by
+// the Delete key, the job rows' pictures and column widths, the Delete key on
+// a job list, the first close to the tray, and the simple view's rows.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "frame/icons/suite_icons.h"
+#include "queue/kestrin/main_form.h"
+#include "queue/manager/tests/manager_fixture.h"
+
+using namespace managertest;
+using enginetest::settle;
+using enginetest::settleFor;
+
+namespace {
+
+const std::string kSecondRobot = "20240101000002";
+
+// The windows need a QApplication, made before the tests' own Qt helpers
+// would make a plain QCoreApplication, and gone before the program's static
+// objects (the picture plug-ins) are.
+class WidgetApplication : public ::testing::Environment {
+ public:
+  void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[19] = "kestrin-forms-test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+[[maybe_unused]] ::testing::Environment* const widgetApplication =
+    ::testing::AddGlobalTestEnvironment(new WidgetApplication);
+
+bool samePicture(const QIcon& a, const QIcon& b) {
+  return a.pixmap(48, 48).toImage() == b.pixmap(48, 48).toImage();
+}
+
+class KestrinFormsTest : public QueueManagerTest {
+ protected:
+  void SetUp() override {
+    QueueManagerTest::SetUp();
+    addOnlineRobot();
+    addRobot(kSecondRobot, "Robot Two", {"F:"}, "TG71A Duo");
+    plat::RegistryKey::open(plat::RegRoot::CurrentUser,
+                            std::string(suite::kRobotTreeKey) + "\\" + kSecondRobot)
+        ->setDword("Online", 0);
+  }
+  void openWindow(std::vector<std::string> args = {}) {
+    start(std::move(args));
+    form = std::make_unique<TfrmMain>(*manager, *suite::findApp("Kestrin"));
+    receive(checkAnswer());
+    ASSERT_TRUE(settle([&] { return manager->queues().robot(kRobot)->online(); }));
+  }
+  QListWidgetItem* entry(const std::string& id) const {
+    for (int i = 0; i < form->lvQueue->count(); ++i)
+      if (form->lvQueue->item(i)->data(Qt::UserRole).toString().toStdString() == id)
+        return form->lvQueue->item(i);
+    return nullptr;
+  }
+  Job* listJob(const std::string& title, JobStatus status) {
+    JobRecord r;
+    plat::copyToField(r.szJobTitle, title);
+    plat::copyToField(r.szJobType, "Burn Data");
+    plat::copyToField(r.szDiscType, "DVD");
+    r.nCopies = 3;
+    r.setStatus(status);
+    const fs::path state = QueueFolder::ensure(kRobot) / (title + ".jif");
+    EXPECT_TRUE(JobStateFile::write(state, r));
+    return manager->queues().addJob(*manager->queues().robot(kRobot), r, state);
+  }
+
+  std::unique_ptr<TfrmMain> form;
+};
+
+}  // namespace
+
+TEST_F(KestrinFormsTest, TheRobotListShowsEachRobotsPictureAndTakesRenameAndRemoval) {
+  openWindow();
+  QListWidget* list = form->lvQueue;
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(2)->text(), "History");
+  EXPECT_TRUE(samePicture(entry(kHistoryName)->icon(), icons::history()));
+  EXPECT_TRUE(
+      samePicture(entry(kRobot)->icon(), icons::robot(icons::RobotGroup::VeskorAmbrel, true)));
+  EXPECT_TRUE(
+      samePicture(entry(kSecondRobot)->icon(), icons::robot(icons::RobotGroup::TG71A, false)));
+  EXPECT_FALSE(entry(kHistoryName)->flags() & Qt::ItemIsEditable);
+  // The selection keeps its colour when the list loses the focus.
+  EXPECT_EQ(list->palette().color(QPalette::Inactive, QPalette::Highlight),
+            list->palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(list->currentItem(), entry(kRobot));
+
+  // F2 on the selected robot, a new name and Enter.
+  form->show();
+  QTest::keyClick(list, Qt::Key_F2);
+  auto* editor = list->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Front Robot");
+  QTest::keyClick(editor, Qt::Key_Return);
+  settleFor(50);  // the editor hands its text over once the key is handled
+  EXPECT_EQ(manager->queues().robot(kRobot)->szCallName, "Front Robot");
+  EXPECT_EQ(entry(kRobot)->text(), "Front Robot");
+  EXPECT_TRUE(startedWith("--action Rename"));
+
+  // The Delete key on an online robot does nothing; on the offline one it
+  // removes the entry.
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_NE(entry(kRobot), nullptr);
+  list->setCurrentItem(entry(kSecondRobot));
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(entry(kSecondRobot), nullptr);
+  EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(KestrinFormsTest, JobRowsShowTheirStateAndTheDeleteKeyRemovesTheSelectedJob) {
+  openWindow();
+  Job* waiting = listJob("waiting", JobStatus::Waiting);
+  listJob("held", JobStatus::Pending);
+  listJob("empty bin", JobStatus::OutOfDiscs);
+  QTreeWidget* list = form->jobList(kRobot);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const Job* job = manager->queues().robot(kRobot)->JobList[std::size_t(i)].get();
+    SCOPED_TRACE(job->rec.szJobTitle);
+    EXPECT_EQ(list->topLevelItem(i)->text(0), QString(job->rec.szJobTitle));
+    EXPECT_TRUE(
+        samePicture(list->topLevelItem(i)->icon(0), icons::jobStateOfCode(job->rec.nStatus)));
+  }
+  EXPECT_EQ(list->topLevelItem(0)->text(5), "0 / 3");
+  // The first column takes what the others leave of 680 pixels ("Status"
+  // has the list's default width).
+  const int others = 64 + 72 + 72 + 80 + 60 + 64 + 80 + list->header()->defaultSectionSize();
+  EXPECT_EQ(list->columnWidth(0), 680 - others);
+  EXPECT_EQ(list->columnWidth(1), 64);
+
+  list->setCurrentItem(list->topLevelItem(0));
+  const fs::path stateFile = waiting->stateFile;
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_FALSE(fs::exists(stateFile));
+}
+
+TEST_F(KestrinFormsTest, TheFirstCloseHidesTheWindowsInTheTray) {
+  openWindow();
+  form->popAdvacedViewClick();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(manager->inTray());
+  EXPECT_TRUE(!form->isVisible() || form->isMinimized());
+  EXPECT_EQ(closes, 0);
+}
+
+TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRow) {
+  openWindow({"--CHECKQUEUE", "1"});
+  TfrmSimpleView& view = *form->frmSimpleView;
+  Job* job = listJob("report", JobStatus::Processing);
+  listJob("later", JobStatus::Waiting);
+  ASSERT_EQ(view.lvStepReport->topLevelItemCount(), 2);
+  QTreeWidgetItem* row = view.lvStepReport->topLevelItem(0);
+  EXPECT_EQ(row->text(0), "report");
+  EXPECT_EQ(row->text(2), "0 / 3");
+  EXPECT_EQ(row->text(3), "Processing");
+  EXPECT_EQ(view.windowTitle(), "Orvane Pro 3: Robot One");
+
+  job->rec.nDoneDiscs = 3;
+  manager->queues().setStatus(*job, JobStatus::Finished);
+  EXPECT_EQ(row->text(2), "3 / 3");
+  EXPECT_EQ(row->text(3), "Finished");
+  manager->queues().setStatus(*job, JobStatus::Waiting);
+  EXPECT_EQ(row->text(3), "Finished");
+
+  // The user log reaches it while the simple view is the view.
+  manager->AppendLogLine("a line for the simple view");
+  EXPECT_TRUE(view.memoLog->toPlainText().contains("a line for the simple view"));
+
+  // Closing it the first time sends the program to the tray.
+  view.showView();
+  view.close();
+  ASSERT_TRUE(settle([&] { return manager->inTray(); }));
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_EQ(closes, 0);
+}

@@ -1,0 +1,115 @@
+// The queue manager's owner in-process, for its tests: a robot in the robot
+// tree, job files in its queue folder, the records the robots manager sends,
+// and a started manager whose program starts are recorded, never run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/registry/registry.h"
+#include "queue/engine/tests/settle.h"
+#include "queue/manager/handover.h"
+#include "queue/manager/queue_manager.h"
+#include "queue/model/job_state_file.h"
+#include "suite/jobfile.h"
+#include "suite/registry_keys.h"
+#include "tests/support/test_env.h"
+
+namespace managertest {
+
+namespace fs = std::filesystem;
+using namespace kestrin;
+
+inline const std::string kRobot = "20240101000001";
+
+// A robot in the robot tree, listed online by the next scan, with writers
+// ("E:", ...). The tree names no robots manager that exists: the frame's own
+// "Check" starts nothing.
+inline void addRobot(const std::string& id, const std::string& name,
+                     const std::vector<std::string>& writers = {"E:"},
+                     const std::string& model = "Ambrel 2") {
+  auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
+  ASSERT_TRUE(tree);
+  tree->setString({}, (testenv::root() / "no-robots-manager").string());
+  auto robot = tree->createSubkey(id);
+  ASSERT_TRUE(robot);
+  robot->setString({}, name);
+  robot->setString("Model", model);
+  robot->setString("Style", "Writer only");
+  robot->setDword("Online", 1);
+  robot->setDword("Writers", static_cast<std::uint32_t>(writers.size()));
+  for (std::size_t i = 0; i < writers.size(); ++i)
+    robot->createSubkey("Writer" + std::to_string(i + 1))->setString({}, writers[i]);
+}
+
+inline void addOnlineRobot() { addRobot(kRobot, "Robot One"); }
+
+inline fs::path writeJob(const std::string& name) {
+  const fs::path path = QueueFolder::ensure(kRobot) / name;
+  EXPECT_TRUE(jobfile::save(path, {{"JOBTYPE", "Burn Data"},
+                                   {"JOBTITLE", name},
+                                   {"COPIES", "1"},
+                                   {"DISC", "CD"},
+                                   {"DATA", "/a<" + path.string()}}));
+  return path;
+}
+
+inline plat::NotifyMessage checkAnswer() {
+  return plat::makeNotify("Autoloader", "Version 2.9.9.7", "Check", "OK", "Single");
+}
+
+class QueueManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testenv::qtApp(); }
+
+  // A started manager whose program starts are recorded, never run.
+  void start(std::vector<std::string> args = {}) {
+    manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
+    manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
+                                   plat::Show) {
+      started.push_back(program.filename().string() + " " + plat::joinCommandLine(a));
+      plat::StartResult result;
+      result.started = true;
+      return result;
+    };
+    // Worker programs are recorded the same way; they never end by
+    // themselves.
+    manager->startWatchedProgram =
+        [this](const fs::path& program, const std::vector<std::string>& a, plat::Show show,
+               std::function<void(int)>) { return manager->startProgram(program, a, show); };
+    QObject::connect(manager.get(), &QueueManager::viewRequested,
+                     [this](ViewRequest r) { views.push_back(r); });
+    QObject::connect(manager.get(), &QueueManager::robotSelected,
+                     [this](const QString& id) { selected.push_back(id.toStdString()); });
+    QObject::connect(manager.get(), &QueueManager::closed, [this] { ++closes; });
+    auto claim = plat::mailbox::claim(suite::kQueueManagerCaption);
+    ASSERT_TRUE(claim);
+    manager->start(std::move(*claim));
+  }
+  // A record as the mailbox hands it over.
+  void receive(const plat::NotifyMessage& record) {
+    manager->frame().router.handle(plat::COPYDATA_NOTIFY,
+                                   QByteArray::fromStdString(plat::packNotify(record)),
+                                   /*fromRobotsManager=*/true);
+  }
+  bool startedWith(const std::string& part) const {
+    for (const auto& s : started)
+      if (s.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::unique_ptr<QueueManager> manager;
+  std::vector<std::string> started;
+  std::vector<ViewRequest> views;
+  std::vector<std::string> selected;
+  int closes = 0;
+};
+
+}  // namespace managertest
