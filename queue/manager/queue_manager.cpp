@@ -91,6 +91,7 @@ void QueueManager::wire() {
   });
   engine_.setCommandHandler([this](const std::string& text) { timers_.ParseCommand(text); });
   timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
+  timers_.robotsListed = [this] { return robotsListedOnce_; };
 }
 
 void QueueManager::start(plat::mailbox::Claim claim) {

@@ -67,6 +67,13 @@ void QueueTimers::ParseCommand(const std::string& text) {
 
 void QueueTimers::tmrNewJobComingTimer() {
   tmrNewJobComing.stop();
+  // Jobs that arrive before the first scan of the robots wait for it (for a
+  // while): read earlier, a job of an online robot would be held as if its
+  // robot were offline, and would run after jobs that came later.
+  if (robotsListed && !robotsListed() && ++waitsForFirstScan_ < kFirstScanWaits) {
+    tmrNewJobComing.start();
+    return;
+  }
   if (showCurrentView) showCurrentView();
   while (!queues_.pendingJobPaths.empty()) {
     const std::string path = queues_.pendingJobPaths.front();
