@@ -50,7 +50,9 @@ std::string encode(const Descriptor& d) {
   const std::size_t entries = leadIn + d.tracks.size();
   const std::size_t tracksAt = kHeader + kSession;
   const std::size_t extrasAt = tracksAt + entries * kTrackBlock;
-  const std::size_t footersAt = extrasAt + d.tracks.size() * kExtra;
+  // Only a CD's tracks have extra blocks; a DVD track's block carries its
+  // length in their place.
+  const std::size_t footersAt = extrasAt + (d.isDvd() ? 0 : d.tracks.size() * kExtra);
   const std::size_t nameAt = footersAt + kFooter;
   std::string out(nameAt + kDataFile.size() + 1, '\0');
   out.replace(0, kSignature.size(), kSignature);
@@ -89,13 +91,17 @@ std::string encode(const Descriptor& d) {
     const Track& t = d.tracks[i];
     putEntry(out, at, t.mode, t.mode == kModeAudio ? 0 : 4, static_cast<std::uint8_t>(t.number),
              t.start);
-    put(out, at + 0x0C, extrasAt + i * kExtra, 4);
     put(out, at + 0x10, t.sectorSize, 2);
     put(out, at + 0x24, t.start, 4);
     put(out, at + 0x28, t.fileOffset, 8);
     put(out, at + 0x30, 1, 4);  // one data file
     put(out, at + 0x34, footersAt, 4);
-    put(out, extrasAt + i * kExtra, i == 0 && !d.isDvd() ? 150 : 0, 4);  // pregap
+    if (d.isDvd()) {
+      put(out, at + 0x0C, t.length, 4);
+      continue;
+    }
+    put(out, at + 0x0C, extrasAt + i * kExtra, 4);
+    put(out, extrasAt + i * kExtra, i == 0 ? 150 : 0, 4);  // pregap
     put(out, extrasAt + i * kExtra + 4, t.length, 4);
   }
   put(out, footersAt, nameAt, 4);  // the name, 8-bit
@@ -126,9 +132,13 @@ std::optional<Descriptor> decode(std::string_view in, std::string* error) {
     t.start = static_cast<std::uint32_t>(get(in, at + 0x24, 4));
     t.fileOffset = get(in, at + 0x28, 8);
     const std::size_t extra = get(in, at + 0x0C, 4);
-    if (extra + kExtra > in.size())
+    if (d.isDvd()) {
+      t.length = static_cast<std::uint32_t>(extra);
+    } else if (extra + kExtra > in.size()) {
       return fail(error, "a track's extra block lies outside the file");
-    t.length = static_cast<std::uint32_t>(get(in, extra + 4, 4));
+    } else {
+      t.length = static_cast<std::uint32_t>(get(in, extra + 4, 4));
+    }
     if (t.sectorSize == 0) return fail(error, "a track has no sector size");
     d.tracks.push_back(t);
   }

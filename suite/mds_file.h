@@ -2,8 +2,10 @@
 // data lie in the file of the same name with ".mdf": the layout that
 // open-source image readers document (signature "MEDIA DESCRIPTOR", version
 // 1.3, one session block, its track blocks, and for a CD the three lead-in
-// entries A0, A1 and A2). The disc grabber writes it; the image burner
-// reads it back to burn the pair.
+// entries A0, A1 and A2, and an extra block per track with its pregap and
+// length; a DVD track's block carries its length where a CD track's names
+// its extra block). The disc grabber writes it; the image burner reads it
+// back to burn the pair.
 #pragma once
 
 #include <cstdint>

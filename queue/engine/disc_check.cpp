@@ -6,6 +6,7 @@
 
 #include "platform/core/process.h"
 #include "platform/core/text.h"
+#include "queue/engine/burner_options.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
 
@@ -182,7 +183,7 @@ void WriterCycle::startBurner(Job& job) {
     line = plat::format("Calling Trimbel to burn disc in [%s]", drive.c_str());
   } else if (type == "Burn Image" || type == "Copy Disc") {
     tool = Tool::Corvath;
-    if (job.rec.bEmulate) action = "EMULATE";
+    action = imageBurnerAction(job.rec);
     source = job.rec.szImageFile;
   } else if (type == "Burn Audio" || type == "Copy Audio CD") {
     tool = Tool::Sundral;

@@ -58,9 +58,13 @@ TEST(MdsFile, AudioTracksAndDvdsReadBackAndBrokenBytesAreRefused) {
   dvd.tracks = {{1, mds::kModeDvd, 2048, 0, 5000, 0}};
   const std::string bytes = mds::encode(dvd);
   EXPECT_EQ(bytes[0x58 + 11], 0);  // no lead-in entries
+  // No extra block: the track's length stands where a CD's block names it.
+  EXPECT_EQ(le32(bytes, 0x58 + 0x18 + 0x0C), 5000u);
+  EXPECT_EQ(le32(bytes, 0x58 + 0x18 + 0x34), 0x58u + 0x18 + 0x50);  // the footer follows
   back = mds::decode(bytes);
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->isDvd());
+  EXPECT_EQ(back->tracks.at(0).length, 5000u);
 
   for (const std::string& broken : {std::string("not a descriptor"), bytes.substr(0, 0x60),
                                     std::string(bytes).replace(0x50, 1, "\xff")}) {
