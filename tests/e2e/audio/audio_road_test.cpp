@@ -182,7 +182,11 @@ TEST_F(AudioRoad, CopyAudioCdOfTwoCopiesFromTheWavFilesGrevikGrabbed) {
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Copy Audio"); }));
   EXPECT_EQ(stateOf("Copy Audio")->nDoneDiscs, 2);
   EXPECT_TRUE(rejected_.empty());
-  for (const auto& m : masters) EXPECT_FALSE(fs::exists(m)) << "the job's WAV files go with it";
+  // The job's WAV files go with it, right after its state file reached the
+  // history.
+  for (const auto& m : masters)
+    EXPECT_TRUE(testenv::waitFor([&] { return !fs::exists(m); }, 10s))
+        << "the job's WAV files go with it";
   stopPrograms();
   expectAudioCopies(2, sources);
   for (std::size_t i = 0; i < sources.size(); ++i)
