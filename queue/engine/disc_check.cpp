@@ -201,6 +201,7 @@ void WriterCycle::startBurner(Job& job) {
                                       "--source", source,          "--target", drive,
                                       "--speed",  job.rec.szSpeed};
   ports.diagLog(line.empty() ? plat::joinCommandLine(args) : line);
+  forgetBurnResult();  // a result left from an earlier burn is no result of this one
   std::string error;
   if (startWorker(tool, args, hidden, &error)) return;
   // A burner that is not there cannot burn any disc of the job: the disc

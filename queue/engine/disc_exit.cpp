@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
+#include "suite/burn_result.h"
 #include "suite/suite_folders.h"
 
 namespace kestrin {
@@ -141,6 +142,7 @@ void JobEngine::removeJobFiles(const Job& job) {
   base.resize(base.size() >= 3 ? base.size() - 3 : 0);
   std::string bitmap = jobFile.string();
   bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
+  for (const fs::path& result : suite::burnResultFilesOfJob(jobFile)) removeQuietly(result);
   removeQuietly(jobFile);
   removeQuietly(base + "txt");
   removeQuietly(base + "jvd");

@@ -17,9 +17,18 @@
 //    for their answer included), so no extra disc is ever loaded;
 //  - a disc counts as done when its unload is decided (the state file is
 //    saved before the wait for its tray and before the robots manager is
-//    asked), and is taken back if the unload fails or is never answered, so
-//    a program killed while a disc travels to the output bin never burns a
-//    further copy for it, and no extra disc is loaded while it waits;
+//    asked), so a program killed while a disc travels to the output bin
+//    never burns a further copy for it, and no extra disc is loaded while it
+//    waits; the count is never given back on a guess: an unload that did not
+//    happen leaves the disc waiting in its writer and is sent again, and an
+//    answer that never comes is settled by asking the drive where the disc is;
+//  - a job that cannot succeed ends Aborted before any disc moves, three
+//    failed discs in a row leave a writer out of the job or end it, and an
+//    Aborted job goes to the history;
+//  - the robot is released only when nothing of it is in the robot or on
+//    its way; what no answer wakes (a robot held by another program or lost
+//    with the robots manager, a free writer of a running job) is retried on
+//    a timer;
 //  - a writer remembers its job by the job's serial: a job removed while a
 //    writer still points at it is never touched again;
 //  - an answer is acted on only when the writer waits for it, so answers
@@ -153,6 +162,10 @@ class JobEngine : public QObject {
   Job* writerJob(int index) const;
   // The robot queue of a job, or null.
   RobotQueue* robotOf(const Job& job) const;
+
+  // Something changed for the robot's jobs outside the engine (copies, the
+  // stop mark): its running job takes what it can, ends, or the next starts.
+  void wakeRobot(const std::string& robotId) { settleRobot(robotId); }
 
   // The robot's jobs that ended (Aborted, or Finished) go to the history:
   // at the program's start, before any robot is taken.

@@ -88,7 +88,7 @@ std::string refusalReason(const JobRecord& record, const std::vector<jobfile::Li
                           int maxCopies) {
   for (const auto& line : lines) {
     if (line.key == "DATA") break;
-    if ((line.key == "COPIES" || line.key == "TIMEOUT") && !plat::leadingNumber<int>(line.value))
+    if ((line.key == "COPIES" || line.key == "TIMEOUT") && !plat::parseNumber<int>(line.value))
       return line.key + " value [" + line.value + "] is not a number";
   }
   if (record.nCopies < 1) return "copies " + std::to_string(record.nCopies) + " is below 1";

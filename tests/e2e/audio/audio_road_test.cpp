@@ -182,7 +182,11 @@ TEST_F(AudioRoad, CopyAudioCdOfTwoCopiesFromTheWavFilesGrevikGrabbed) {
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Copy Audio"); }));
   EXPECT_EQ(stateOf("Copy Audio")->nDoneDiscs, 2);
   EXPECT_TRUE(rejected_.empty());
-  for (const auto& m : masters) EXPECT_FALSE(fs::exists(m)) << "the job's WAV files go with it";
+  // The job's WAV files go with it, right after its state file reached the
+  // history.
+  for (const auto& m : masters)
+    EXPECT_TRUE(testenv::waitFor([&] { return !fs::exists(m); }, 10s))
+        << "the job's WAV files go with it";
   stopPrograms();
   expectAudioCopies(2, sources);
   for (std::size_t i = 0; i < sources.size(); ++i)
@@ -247,10 +251,9 @@ pid_t childNamed(pid_t parent, const std::string& name) {
 
 }  // namespace
 
-// Waits for the engine to notice a tool that ends without its final record
-// (the queue manager's mend for a dying tool): until then the watchdog ends
-// the whole job instead of rejecting the one disc.
-TEST_F(AudioRoad, DISABLED_ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopies) {
+// A Sundral killed mid-burn: the engine notices the tool's end without its
+// final record at once, rejects that one disc, and the job goes on.
+TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopies) {
   // Slow burns: a whole disc takes 36 s at the tests' time scale, these
   // three minutes of sound about 1.4 s.
   auto robots = sim::defaultRobots();

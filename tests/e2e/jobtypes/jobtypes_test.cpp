@@ -83,11 +83,10 @@ TEST_F(JobTypes, BurnVideoOfTwoCopiesPlaysBackAsTheAuthoredDvd) {
   EXPECT_TRUE(rejected_.empty());
 }
 
-// A tool killed mid-work: the queue manager rejects that disc and goes on;
-// the job ends with exactly its copies, each one good. These wait for the
-// queue manager to notice a tool that ends without its final record; until
-// then its watchdog ends such a job Aborted, so they are disabled.
-TEST_F(JobTypes, DISABLED_AKilledImageBurnerCostsOneDiscAndTheJobEndsWithItsCopies) {
+// A tool killed mid-work: the queue manager notices its end without a final
+// record at once, rejects that disc and goes on; the job ends with exactly
+// its copies, each one good.
+TEST_F(JobTypes, AKilledImageBurnerCostsOneDiscAndTheJobEndsWithItsCopies) {
   slowWorld();
   const fs::path iso = makeIso(testenv::root(), 3000000);
   addSnugDiscs(4, 5, std::filesystem::file_size(iso));
@@ -107,7 +106,7 @@ TEST_F(JobTypes, DISABLED_AKilledImageBurnerCostsOneDiscAndTheJobEndsWithItsCopi
   EXPECT_EQ(rejected_.size(), 1u);
 }
 
-TEST_F(JobTypes, DISABLED_AKilledEraserCostsOneDiscAndTheJobEndsWithItsCopies) {
+TEST_F(JobTypes, AKilledEraserCostsOneDiscAndTheJobEndsWithItsCopies) {
   slowWorld();
   testenv::addRecordedDiscs(*world_, 4, "dvd-rw");
   startHarnel();
@@ -125,7 +124,7 @@ TEST_F(JobTypes, DISABLED_AKilledEraserCostsOneDiscAndTheJobEndsWithItsCopies) {
   EXPECT_EQ(rejected_.size(), 1u);
 }
 
-TEST_F(JobTypes, DISABLED_AKilledDvdVideoBurnerCostsOneDiscAndTheJobEndsWithItsCopies) {
+TEST_F(JobTypes, AKilledDvdVideoBurnerCostsOneDiscAndTheJobEndsWithItsCopies) {
   slowWorld();
   const fs::path movie = testenv::authorDvdVideo(testenv::root() / "movie", 8);
   addSnugDiscs(4, 5, std::filesystem::file_size(movie / "VIDEO_TS" / "VTS_01_1.VOB") * 6 / 5);
