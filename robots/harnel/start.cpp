@@ -17,8 +17,8 @@
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "robots/engine/command_line.h"
+#include "robots/engine/log_name.h"
 #include "robots/engine/registration.h"
-#include "robots/engine/robot_manager.h"
 #include "robots/harnel/handover.h"
 #include "suite/program_start.h"
 
