@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   if (!claim) return exitCode;
 
   robots::RegisterRobotManager(plat::programPath());
-  if (const auto newer = robots::FindNewerVersion(); newer && *newer != plat::programPath()) {
+  if (const auto newer = robots::FindNewerVersion(plat::programPath())) {
     claim.reset();  // the newer program claims the caption itself
     plat::startProgram(*newer, args, plat::Show::Normal);
     return 0;
