@@ -21,7 +21,8 @@ bool write(const fs::path& file, const std::vector<UnloadEntry>& entries) {
   }
   std::string text;
   for (const auto& e : entries)
-    text += e.drive + '\t' + std::to_string(e.doneWith) + '\t' + e.stateFile + '\n';
+    text += e.drive + '\t' + std::to_string(e.doneWith) + '\t' + e.stateFile +
+            (e.mark.empty() ? "\n" : '\t' + e.mark + '\n');
   return plat::atomicReplace(file, text);
 }
 
@@ -45,13 +46,19 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
     if (!doneWith) continue;
     e.doneWith = *doneWith;
     e.stateFile = line.substr(tab2 + 1);
-    if (e.drive.size() != 2 || e.drive[1] != ':' || e.stateFile.empty()) continue;
+    if (const auto tab3 = e.stateFile.find('\t'); tab3 != std::string::npos) {
+      e.mark = e.stateFile.substr(tab3 + 1);
+      e.stateFile.resize(tab3);
+    }
+    if (e.drive.empty() || e.stateFile.empty()) continue;
     entries.push_back(std::move(e));
   }
   return entries;
 }
 
 bool UnloadJournal::add(const fs::path& file, const UnloadEntry& entry) {
+  // A name that would break its line is not journaled.
+  if (entry.drive.find_first_of("\t\r\n") != std::string::npos) return false;
   auto entries = read(file);
   std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == entry.drive; });
   entries.push_back(entry);

@@ -1,10 +1,13 @@
-// The unload journal of a robot: the writers whose finished disc has been
-// counted into its job and whose unload has not been answered yet. It lives
+// The unload journal of a robot: the writers and printers whose finished
+// disc has been counted into its job and whose unload has not been answered
+// yet, and the printers that hold a burned disc still to be printed. It lives
 // beside the robot's jobs in the queue folder (".unloads", one line per
-// writer: drive, the job's done discs with this disc, the job's state file
-// name) and is written atomically before the job's count, so a queue manager
-// that ends at any moment knows at its next start which disc in a writer is
-// a finished copy, and whether that copy is already in the job's count.
+// device: the drive or printer name, the job's done discs with this disc,
+// the job's state file name, and a mark for a disc in a printer) and
+// is written atomically before the job's count, so a queue manager that ends
+// at any moment knows at its next start which disc in a device is a finished
+// copy, whether that copy is already in the job's count, and which burned
+// disc waits in a printer for its label.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +18,15 @@
 namespace kestrin {
 
 struct UnloadEntry {
-  std::string drive;          // "E:"
+  std::string drive;          // "E:", or a printer's name
   std::int32_t doneWith = 0;  // the job's done discs once this disc counts
   std::string stateFile;      // the job's state file name (no folder)
+  // "" a counted copy; kToPrint a burned disc in a printer, neither printed
+  // nor counted yet; kPrinted a printed copy, counted, whose label design
+  // has not been advanced yet.
+  std::string mark;
+  static constexpr const char* kToPrint = "print";
+  static constexpr const char* kPrinted = "printed";
 };
 
 class UnloadJournal {

@@ -1,12 +1,12 @@
 // The printer library as the print run calls it (see printer_library.h).
-#include "labels/print/run/printer_library.h"
+#include "labels/print/client/printer_library.h"
 
 #include <array>
 
 #include "devices/printlib/printlib.h"
 #include "platform/core/text.h"
 
-namespace fennic {
+namespace labels {
 namespace {
 
 // A zeroed buffer of `Units` UTF-16 units holding at most Units - 1 of `text`.
@@ -42,4 +42,4 @@ int PrinterLibrary::PrintCallback(void* context, int session, int message, int v
   return 1;
 }
 
-}  // namespace fennic
+}  // namespace labels
