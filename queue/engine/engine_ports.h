@@ -85,6 +85,10 @@ class EnginePorts {
   using RenderDone = std::function<void(const labels::RenderRun&)>;
   virtual void renderLabel(const std::filesystem::path& /*design*/,
                            const std::filesystem::path& /*mergeFieldFile*/, RenderDone /*done*/) {}
+  // The printer library's printer type of a device (ZR_Prns_GetPrinterType;
+  // 0 = it does not print). It may wait for a print system: called off the
+  // main thread.
+  virtual int printerType(const std::string& /*device*/) const { return 0; }
   // Progress of a print on a robot's printer (percent), for the window.
   virtual void printProgress(const std::string& /*robotId*/, int /*session*/, int /*percent*/) {}
 

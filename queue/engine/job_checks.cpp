@@ -42,10 +42,6 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
   for (const WriterCycle& w : writers_)
     if (w.online() && job.robotId == w.slot().szAutoloaderKey) writers.push_back(&w);
   if (writers.empty()) return "the robot has no writer online";
-  if (rec.bLabeled && std::none_of(printers_.begin(), printers_.end(), [&](const PrinterCycle& p) {
-        return p.online() && job.robotId == p.robotId();
-      }))
-    return "the job prints labels and the robot has no printer online";
   if (rec.bLabeled && rec.nLabelFromDesign == 1 && !ports_.toolInstalled(Tool::Ulvic))
     return "the label renderer Ulvic is not installed";
   if (rec.bBD && std::none_of(writers.begin(), writers.end(),

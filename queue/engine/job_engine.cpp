@@ -53,6 +53,7 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
   for (int i = 0; i < frame::kDriveLetters; ++i) {
     writers_[std::size_t(i)].attach(*this, i);
     printers_[std::size_t(i)].attach(*this, i);
+    writerPrinters_[std::size_t(i)].attach(*this, i, true);
   }
 
   tmrDiscReadyTimeout.setSingleShot(true);
@@ -152,8 +153,9 @@ std::vector<WriterCycle*> JobEngine::robotWriters(const std::string& robotId) {
 void JobEngine::unbindJob(const Job& job) {
   for (WriterCycle& writer : writers_)
     if (writer.worksFor(job)) writer.unbind();
-  for (PrinterCycle& printer : printers_)
+  forEachPrinter([&](PrinterCycle& printer) {
     if (printer.worksFor(job) && printer.idle()) printer.unbind();
+  });
   std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
 }
 
@@ -360,7 +362,7 @@ void JobEngine::armDetectTimer() {
 void JobEngine::tmrSystemTimeoutCheckTimer() {
   const auto now = WriterCycle::Clock::now();
   for (WriterCycle& writer : writers_) writer.watchdogTick(now);
-  for (PrinterCycle& printer : printers_) printer.watchdogTick(now);
+  forEachPrinter([&](PrinterCycle& printer) { printer.watchdogTick(now); });
   tmrSystemTimeoutCheck.start();
 }
 

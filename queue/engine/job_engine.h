@@ -260,6 +260,17 @@ class JobEngine : public QObject {
 
   // ---- labels (job_labels.cpp)
   void prepareLabel(Job& job);
+  void prepareLabelFor(Job& job);
+  // A robot without a printer: its writers that print labels themselves
+  // take the job's discs (found off the main thread); none ends the job.
+  void findPrintingWriters(Job& job);
+  bool robotHasPrinter(const std::string& robotId) const;
+  // Every printer cycle, the writers' own included.
+  template <typename Action>
+  void forEachPrinter(Action action) {
+    for (PrinterCycle& p : printers_) action(p);
+    for (PrinterCycle& p : writerPrinters_) action(p);
+  }
   void renderLabel(JobLabel& label);
   void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
   void labelFailed(JobLabel& label, const std::string& why);
@@ -353,6 +364,8 @@ class JobEngine : public QObject {
 
   std::array<WriterCycle, frame::kDriveLetters> writers_;
   std::array<PrinterCycle, frame::kDriveLetters> printers_;
+  // The writers of a robot without a printer, as printers of their own discs.
+  std::array<PrinterCycle, frame::kDriveLetters> writerPrinters_;
   std::vector<JobLabel> labels_;
   // Robots whose Reserve, or Release, was sent and not yet answered.
   std::vector<std::string> reserving_;

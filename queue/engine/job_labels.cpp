@@ -50,6 +50,17 @@ fs::path JobEngine::labelBitmap(const Job& job) const {
 // again when it is missing; a picture must be there.
 void JobEngine::prepareLabel(Job& job) {
   std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
+  if (robotHasPrinter(job.robotId)) return prepareLabelFor(job);
+  // No disc is loaded while the writers are asked.
+  JobLabel asking;
+  asking.jobSerial = job.serial;
+  asking.loadsWait = true;
+  labels_.push_back(asking);
+  findPrintingWriters(job);
+}
+
+void JobEngine::prepareLabelFor(Job& job) {
+  std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
   JobLabel label;
   label.jobSerial = job.serial;
   label.loadsWait = true;
@@ -75,6 +86,37 @@ void JobEngine::prepareLabel(Job& job) {
   added.state = JobLabel::State::Ready;
   added.loadsWait = false;
   LoadNextDisc(job);
+}
+
+bool JobEngine::robotHasPrinter(const std::string& robotId) const {
+  return std::any_of(printers_.begin(), printers_.end(),
+                     [&](const PrinterCycle& p) { return p.online() && robotId == p.robotId(); });
+}
+
+void JobEngine::findPrintingWriters(Job& job) {
+  std::vector<std::pair<int, std::string>> drives;
+  for (WriterCycle* writer : robotWriters(job.robotId))
+    drives.emplace_back(writer->letter() - 'A', writer->drive());
+  const std::uint64_t serial = job.serial;
+  inBackground(
+      [this, drives] {
+        int printing = 0;  // a bit per drive letter
+        for (const auto& [index, drive] : drives)
+          if (ports_.printerType(drive) != 0) printing |= 1 << index;
+        return printing;
+      },
+      [this, serial](int printing) {
+        Job* job = queues_.findJobBySerial(serial);
+        if (!job || job->rec.status() != JobStatus::Processing) return;
+        if (printing == 0)
+          return abortJob(*job,
+                          "the job prints labels and the robot has no printer online, nor "
+                          "a writer that prints");
+        for (WriterCycle* writer : robotWriters(job->robotId))
+          if (!(printing & (1 << (writer->letter() - 'A'))))
+            job->writersLeftOut |= 1u << (writer->letter() - 'A');
+        prepareLabelFor(*job);
+      });
 }
 
 void JobEngine::renderLabel(JobLabel& label) {
@@ -133,8 +175,9 @@ void JobEngine::labelFailed(JobLabel& label, const std::string& why) {
     writer.rejectDisc(plat::format("[%s] The disc in %s leaves without its label",
                                    ports_.caption().c_str(), writer.drive().c_str()));
   }
-  for (PrinterCycle& printer : printers_)
+  forEachPrinter([&](PrinterCycle& printer) {
     if (printer.worksFor(*job)) printer.dropUnprinted("its label could not be rendered");
+  });
   if (Job* still = queues_.findJobBySerial(serial);
       still && still->rec.status() != JobStatus::Aborted)
     abortJob(*still, "its label could not be rendered: " + why);
@@ -190,26 +233,36 @@ void JobEngine::MoveDiscToPrinter(WriterCycle& writer) {
   Job* job = writer.job();
   if (!job) return writer.orphan();
   if (!labelReady(*job)) return;  // goes on once its label is rendered
-  PrinterCycle* printer = freePrinterFor(*job, writer.slot().szAutoloaderKey);
+  const std::string robotId = writer.slot().szAutoloaderKey;
+  if (!robotHasPrinter(robotId)) {
+    // The writer prints the disc itself.
+    PrinterCycle& own = writerPrinters_[std::size_t(writer.letter() - 'A')];
+    if (own.idle()) own.load(*job, writer);
+    return;
+  }
+  PrinterCycle* printer = freePrinterFor(*job, robotId);
   if (!printer) return;  // waits until the printer is free
   if (ports_.startTrayWatch(frame::kMoveToPrinter, writer.drive())) return;
   printer->load(*job, writer);
 }
 
 void JobEngine::dispatchLabelled(const std::string& robotId) {
-  for (PrinterCycle& printer : printers_)
+  forEachPrinter([&](PrinterCycle& printer) {
     if (robotId == printer.robotId() && printer.state() == kPrinterLoaded) printer.printWhenReady();
+  });
   for (WriterCycle& writer : writers_)
     if (writer.state() == kWriterToPrinter && robotId == writer.slot().szAutoloaderKey)
       MoveDiscToPrinter(writer);
 }
 
 void JobEngine::PrintCallback(int session, int message, int value) {
-  for (PrinterCycle& printer : printers_) {
-    if (printer.session() != session) continue;
+  bool found = false;
+  forEachPrinter([&](PrinterCycle& printer) {
+    if (found || printer.session() != session) return;
+    found = true;
     printer.printMessage(message, value);
-    return;
-  }
+  });
+  if (found) return;
   if (message == 1001)
     ports_.diagLog(plat::format("End %d of print session %d that no printer waits for: ignored",
                                 value, session));

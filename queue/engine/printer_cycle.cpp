@@ -34,20 +34,32 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void PrinterCycle::attach(JobEngine& engine, int index) {
+void PrinterCycle::attach(JobEngine& engine, int index, bool inWriter) {
   engine_ = &engine;
   index_ = index;
+  inWriter_ = inWriter;
 }
 
 const frame::PrinterSlot& PrinterCycle::slot() const {
   return engine_->printerSlots_[std::size_t(index_)];
 }
 
-bool PrinterCycle::online() const { return slot().bUsed && slot().szRegistryPath[0] != 0; }
-std::string PrinterCycle::name() const { return slot().szPrinterName; }
-std::string PrinterCycle::robotId() const { return slot().szAutoloaderKey; }
+WriterCycle& PrinterCycle::hostWriter() const { return engine_->writers_[std::size_t(index_)]; }
+
+bool PrinterCycle::online() const {
+  if (inWriter_) return hostWriter().online();
+  return slot().bUsed && slot().szRegistryPath[0] != 0;
+}
+std::string PrinterCycle::name() const {
+  return inWriter_ ? hostWriter().drive() : std::string(slot().szPrinterName);
+}
+std::string PrinterCycle::robotId() const {
+  return inWriter_ ? std::string(hostWriter().slot().szAutoloaderKey)
+                   : std::string(slot().szAutoloaderKey);
+}
 
 char PrinterCycle::driveLetter() const {
+  if (inWriter_) return 0;  // the disc is in the drive already
   const std::string n = name();
   if (n.size() == 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0])))
     return plat::upperAscii(n[0]);
@@ -55,6 +67,7 @@ char PrinterCycle::driveLetter() const {
 }
 
 bool PrinterCycle::answers(const std::string& device, const std::string& info) const {
+  if (inWriter_) return false;  // the writer takes its own answers
   const std::string n = name();
   if (n.empty() || device.empty()) return false;
   if (device == n) return true;
@@ -80,7 +93,8 @@ void PrinterCycle::setState(PrinterState state) {
 }
 
 bool PrinterCycle::discUnderWay() const {
-  return !countedDone_ &&
+  // A writer that prints its disc counts it as its own.
+  return !inWriter_ && !countedDone_ &&
          (state_ == kPrinterLoadSent || state_ == kPrinterLoaded || state_ == kPrinterPrinting);
 }
 
@@ -93,15 +107,29 @@ bool PrinterCycle::discWaitsToLeave() const {
 }
 
 void PrinterCycle::journal(const UnloadEntry& entry) {
+  if (inWriter_) return;  // the writer's own entry speaks for its disc
   UnloadJournal::add(engine_->journalOf(robotId()), entry);
 }
 
-void PrinterCycle::forgetJournal() { UnloadJournal::remove(engine_->journalOf(robotId()), name()); }
+void PrinterCycle::forgetJournal() {
+  if (!inWriter_) UnloadJournal::remove(engine_->journalOf(robotId()), name());
+}
 
 // ---------------------------------------------------------------- into the printer
 
 bool PrinterCycle::load(Job& job, WriterCycle& writer) {
   EnginePorts& ports = engine_->ports_;
+  if (inWriter_) {
+    // The writer prints its own disc: nothing moves.
+    bind(job);
+    sourceWriter_ = index_;
+    printed_ = false;
+    printOpen_ = false;
+    countedDone_ = false;
+    setState(kPrinterLoaded);
+    printWhenReady();
+    return true;
+  }
   const std::string drive = writer.drive();
   if (!engine_->robotCommand("load", name(), {"--source", drive})) {
     writer.commandFailed(job, plat::format("[%s] Failed to load disc to [%s]",
@@ -287,6 +315,15 @@ void PrinterCycle::printEnded(int value) {
       plat::format("[%s] Printing completed [%s]", ports.caption().c_str(), name().c_str()));
   ports.printProgress(robotId(), session_, 100);
   job->failuresInRow = 0;
+  if (inWriter_) {
+    // The writer's unload counts the disc (its journal first); the design
+    // moves on after, so a killed run never prints a counted disc again.
+    labelTaken_ = false;
+    setState(kPrinterIdle);
+    engine_->UnloadDisc(name());
+    engine_->labelPrinted(*job);
+    return;
+  }
   labelTaken_ = false;
   countDone(*job);
   // The label is spent: the design moves on to the next disc's label, and
@@ -344,6 +381,11 @@ void PrinterCycle::unload() {
 
 void PrinterCycle::reject(const std::string& line) {
   EnginePorts& ports = engine_->ports_;
+  if (inWriter_) {
+    printOpen_ = false;
+    setState(kPrinterIdle);
+    return hostWriter().rejectDisc(line);
+  }
   if (!line.empty()) {
     ports.userLog(line);
     ports.diagLog(line);

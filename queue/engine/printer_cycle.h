@@ -56,7 +56,10 @@ class PrinterCycle {
  public:
   using Clock = std::chrono::steady_clock;
 
-  void attach(JobEngine& engine, int index);
+  // `inWriter`: the writer of drive letter index `index` prints its own
+  // discs (a robot without a printer whose writers print labels): nothing
+  // moves, and the writer's unload or reject takes the disc out.
+  void attach(JobEngine& engine, int index, bool inWriter = false);
 
   const frame::PrinterSlot& slot() const;
   bool online() const;  // a printer of an online robot
@@ -117,6 +120,7 @@ class PrinterCycle {
 
  private:
   void setState(PrinterState state);
+  WriterCycle& hostWriter() const;
   void print(Job& job);
   void printRefused(Job& job, int result);
   void printEnded(int value);
@@ -149,6 +153,7 @@ class PrinterCycle {
   bool countedDone_ = false;
   bool foreignDisc_ = false;  // no disc of this run (a "Has disc" answer)
   bool leavesByItself_ = false;
+  bool inWriter_ = false;
 };
 
 }  // namespace kestrin

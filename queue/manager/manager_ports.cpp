@@ -183,6 +183,10 @@ void ManagerPorts::renderLabel(const std::filesystem::path& design,
   renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done));
 }
 
+int ManagerPorts::printerType(const std::string& device) const {
+  return labels::PrinterLibrary::printerType(device);
+}
+
 // The print of the robot whose jobs are shown: "Printing 45%".
 void ManagerPorts::printProgress(const std::string& robotId, int session, int percent) {
   if (manager_.selectedRobot() != robotId) return;

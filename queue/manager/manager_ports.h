@@ -44,6 +44,7 @@ class ManagerPorts : public EnginePorts {
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
                    RenderDone done) override;
   void printProgress(const std::string& robotId, int session, int percent) override;
+  int printerType(const std::string& device) const override;
 
  private:
   QueueManager& manager_;

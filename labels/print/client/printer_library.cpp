@@ -33,6 +33,11 @@ int PrinterLibrary::print(const std::string& device, const std::filesystem::path
   return ZR_Prns_Print(name.data(), path.data(), quality, this, &PrinterLibrary::PrintCallback);
 }
 
+int PrinterLibrary::printerType(const std::string& device) {
+  const auto name = wideBuffer<128>(device);
+  return ZR_Prns_GetPrinterType(name.data());
+}
+
 // On the library's thread: the message is queued for the owner's thread.
 int PrinterLibrary::PrintCallback(void* context, int session, int message, int value) {
   auto* self = static_cast<PrinterLibrary*>(context);

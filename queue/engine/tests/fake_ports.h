@@ -104,6 +104,11 @@ class FakePorts : public kestrin::EnginePorts {
     QTimer::singleShot(0, [done = std::move(done), run] { done(run); });
   }
 
+  // The writers that print labels themselves ("E:" -> their type).
+  int printerType(const std::string& device) const override {
+    return device == printingWriter ? 4 : 0;
+  }
+
   static int index(char letter) { return (letter & ~0x20) - 'A'; }
 
   // The robot commands ("load E:", "Reserve <id>") in order.
@@ -142,6 +147,7 @@ class FakePorts : public kestrin::EnginePorts {
   int printResult = 0;
   int renders = 0;
   bool renderFails = false;
+  std::string printingWriter;
 };
 
 }  // namespace enginetest

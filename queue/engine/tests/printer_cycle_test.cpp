@@ -196,25 +196,42 @@ TEST_F(PrinterCycleTest, ALabelThatCannotBeRenderedCostsNoDisc) {
 
 TEST_F(PrinterCycleTest, EveryRobotStyleRunsOrEndsALabelledJobBeforeADiscMoves) {
   struct Case {
-    const char* style;
-    bool writers, printer, prints;
+    const char* name;
+    std::string style;
+    bool writers, printer;
+    std::string printingWriter;
+    bool prints;
     const char* why;
   };
   const Case cases[] = {
-      {"Writer only", true, false, false, "the robot has no printer online"},
-      {"Writer-Printer", true, true, true, ""},
-      {"Printer-Writer", true, true, true, ""},
-      {"Printer only", false, true, false, "no disc cycle"},
+      {"writer only, the writer prints", "Writer only", true, false, "E:", true, ""},
+      {"writer only, no writer prints", "Writer only", true, false, "", false,
+       "no printer online, nor a writer that prints"},
+      {"writer-printer", "Writer-Printer", true, true, "", true, ""},
+      {"printer-writer", "Printer-Writer", true, true, "", true, ""},
+      {"printer only", "Printer only", false, true, "", false, "no disc cycle"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(c.name);
     robot->szStyle = c.style;
     writers['E' - 'A'].bPresent = c.writers;
     printers[0].bUsed = c.printer;
+    ports.printingWriter = c.printingWriter;
     renewEngine();
-    addLabelledJob(1, std::string("Style ") + c.style);
+    addLabelledJob(1, std::string("Style ") + c.name);
     reserve();
-    if (c.prints) {
+    if (c.prints && !c.printer) {
+      // The writer prints its own disc, then unloads it.
+      ASSERT_TRUE(settle([&] { return loads() == 1; }));
+      burnDisc('E');
+      ASSERT_TRUE(settle([&] { return !ports.prints.empty(); }));
+      EXPECT_EQ(ports.prints.back().device, "E:");
+      engine->PrintCallback(ports.prints.back().session, 1001, 400);
+      EXPECT_EQ(lastCommand(), "unload E:");
+      answer("E:", "unload", "OK");
+      ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+      EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 1);
+    } else if (c.prints) {
       ASSERT_TRUE(settle([&] { return loads() == 1; }));
       printDisc('E');
       printerAnswer("unload", "OK");
