@@ -222,7 +222,8 @@ TEST_F(RobotRecovery, ABurnThatEndedWhileTheQueueManagerWasGoneIsSettledByItsRes
     EXPECT_EQ(job()->rec.nDoneDiscs, c.done + (*c.command ? 0 : 1));
     EXPECT_EQ(sent("load F:"), true);
     EXPECT_FALSE(std::filesystem::exists(resultFile));
-    std::filesystem::remove(UnloadJournal::pathFor(QueueFolder::forRobot(kRobot)));
+    for (const auto& entry : UnloadJournal::read(QueueFolder::forRobot(kRobot)))
+      UnloadJournal::remove(QueueFolder::forRobot(kRobot), entry.drive);
     queues.removeJob(*job());
     ports.started.clear();
     ports.discIn = {};
