@@ -1,4 +1,5 @@
-// The unload journal: a small text file rewritten whole and atomically.
+// The unload journal: one line per writer or printer, each in its own small
+// file written atomically.
 #include "queue/engine/unload_journal.h"
 
 #include <algorithm>
@@ -13,28 +14,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool write(const fs::path& file, const std::vector<UnloadEntry>& entries) {
-  std::error_code ec;
-  if (entries.empty()) {
-    fs::remove(file, ec);
-    return !ec;
-  }
-  std::string text;
-  for (const auto& e : entries)
-    text += e.drive + '\t' + std::to_string(e.doneWith) + '\t' + e.stateFile +
-            (e.mark.empty() ? "\n" : '\t' + e.mark + '\n');
-  return plat::atomicReplace(file, text);
+constexpr const char* kJournalName = ".unloads";
+
+constexpr const char* kPrinterPrefix = ".unloads.printer-";
+
+bool validDrive(const std::string& drive) {
+  return drive.size() == 2 && drive[1] == ':' && plat::upperAscii(drive[0]) >= 'A' &&
+         plat::upperAscii(drive[0]) <= 'Z';
 }
 
-}  // namespace
+// A drive, or a printer's name that fits on a line.
+bool validDevice(const std::string& device) {
+  return validDrive(device) ||
+         (!device.empty() && device.find_first_of("\t\r\n") == std::string::npos);
+}
 
-fs::path UnloadJournal::pathFor(const fs::path& queueFolder) { return queueFolder / ".unloads"; }
-
-std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
+// The entries of a journal file's lines; lines that do not parse are skipped.
+std::vector<UnloadEntry> parse(const std::string& text) {
   std::vector<UnloadEntry> entries;
-  const auto text = plat::readFile(file);
-  if (!text) return entries;
-  for (const std::string_view view : plat::splitLines(*text)) {
+  for (const std::string_view view : plat::splitLines(text)) {
     const std::string line(view);
     const auto tab1 = line.find('\t');
     const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
@@ -50,26 +48,75 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
       e.mark = e.stateFile.substr(tab3 + 1);
       e.stateFile.resize(tab3);
     }
-    if (e.drive.empty() || e.stateFile.empty()) continue;
+    if (!validDevice(e.drive) || e.stateFile.empty()) continue;
     entries.push_back(std::move(e));
   }
   return entries;
 }
 
-bool UnloadJournal::add(const fs::path& file, const UnloadEntry& entry) {
-  // A name that would break its line is not journaled.
-  if (entry.drive.find_first_of("\t\r\n") != std::string::npos) return false;
-  auto entries = read(file);
-  std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == entry.drive; });
-  entries.push_back(entry);
-  return write(file, entries);
+std::vector<UnloadEntry> readFile(const fs::path& file) {
+  const auto text = plat::readFile(file);
+  return text ? parse(*text) : std::vector<UnloadEntry>{};
 }
 
-void UnloadJournal::remove(const fs::path& file, const std::string& drive) {
-  auto entries = read(file);
-  const auto before = entries.size();
-  std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == drive; });
-  if (entries.size() != before) write(file, entries);
+// The single journal file of earlier versions: each entry whose writer has
+// no file of its own moves into one, then the old file goes.
+void takeOverSingleJournal(const fs::path& queueFolder) {
+  const fs::path single = queueFolder / kJournalName;
+  std::error_code ec;
+  if (!fs::exists(single, ec)) return;
+  for (const UnloadEntry& e : readFile(single))
+    if (!fs::exists(UnloadJournal::pathFor(queueFolder, e.drive), ec) &&
+        !UnloadJournal::add(queueFolder, e))
+      return;  // kept until its entries are safe elsewhere
+  fs::remove(single, ec);
+}
+
+}  // namespace
+
+fs::path UnloadJournal::pathFor(const fs::path& queueFolder, const std::string& drive) {
+  if (!validDrive(drive)) {
+    // A printer: its name with every character a file name might not take
+    // replaced.
+    std::string name = drive;
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return queueFolder / (kPrinterPrefix + name);
+  }
+  return queueFolder / (std::string(kJournalName) + '.' +
+                        static_cast<char>(plat::upperAscii(drive.empty() ? '?' : drive[0])));
+}
+
+std::vector<UnloadEntry> UnloadJournal::read(const fs::path& queueFolder) {
+  takeOverSingleJournal(queueFolder);
+  std::vector<UnloadEntry> entries;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string drive{letter, ':'};
+    for (UnloadEntry& e : readFile(pathFor(queueFolder, drive)))
+      if (plat::upperAscii(e.drive[0]) == letter) entries.push_back(std::move(e));
+  }
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(queueFolder, ec)) {
+    if (file.path().filename().string().rfind(kPrinterPrefix, 0) != 0) continue;
+    for (UnloadEntry& e : readFile(file.path()))
+      if (!validDrive(e.drive) && pathFor(queueFolder, e.drive) == file.path())
+        entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+bool UnloadJournal::add(const fs::path& queueFolder, const UnloadEntry& entry) {
+  if (!validDevice(entry.drive)) return false;
+  return plat::atomicReplace(pathFor(queueFolder, entry.drive),
+                             entry.drive + '\t' + std::to_string(entry.doneWith) + '\t' +
+                                 entry.stateFile +
+                                 (entry.mark.empty() ? "\n" : '\t' + entry.mark + '\n'));
+}
+
+void UnloadJournal::remove(const fs::path& queueFolder, const std::string& drive) {
+  if (!validDevice(drive)) return;
+  std::error_code ec;
+  fs::remove(pathFor(queueFolder, drive), ec);
 }
 
 }  // namespace kestrin

@@ -20,6 +20,7 @@
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/burn_options_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
+#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
 #include "suite/suite_folders.h"
 
@@ -57,6 +58,7 @@ TfrmMain::TfrmMain(DataDiscWizard& owner, const wizard::WizardCaptions& captions
   frmExplorer = std::make_unique<TfrmExplorer>(owner, captions);
   frmAdvaced = new TfrmAdvaced(owner.burnOptions(), captions.cancel, this);
   frmDropping = new TfrmDropping(owner, frmExplorer.get());
+  frmSpanMode = new TfrmSpanMode(owner.spanMode(), this);
   wire();
   showSettings();
   showConfirmation();

@@ -24,6 +24,7 @@ class DataDiscWizard;
 class TfrmAdvaced;
 class TfrmDropping;
 class TfrmExplorer;
+class TfrmSpanMode;
 
 class TfrmMain : public wizard::WizardWindow {
   Q_OBJECT
@@ -43,6 +44,7 @@ class TfrmMain : public wizard::WizardWindow {
   std::unique_ptr<TfrmExplorer> frmExplorer;
   TfrmAdvaced* frmAdvaced;
   TfrmDropping* frmDropping;
+  TfrmSpanMode* frmSpanMode;  // created at start; nothing opens it
 
   // The project dialogs (chosen files are handed to the owner).
   void btnSaveJobClick();

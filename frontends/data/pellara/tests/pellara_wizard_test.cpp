@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
@@ -17,6 +18,7 @@
 #include "frontends/data/pellara/disc_folder_list.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/source_list.h"
+#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/tests/pellara_fixture.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
@@ -384,4 +386,19 @@ TEST_F(PellaraWizard, TheChosenDiscTypeStaysWhenTheRobotIsListedAgain) {
   pump(50);
   EXPECT_EQ(owner->settings().discType, "CD");
   EXPECT_EQ(owner->step(), 3);
+}
+
+TEST_F(PellaraWizard, TheSpanModeDialogOffersItsArrangementsAndPlacesOnlyWithAListFile) {
+  pellara::TfrmSpanMode* span = form->frmSpanMode;
+  ASSERT_NE(span, nullptr);
+  EXPECT_FALSE(span->isVisible());
+  EXPECT_EQ(span->windowTitle(), "frmSpanMode");
+  EXPECT_EQ(span->cbxSpanMethod->count(), 4);
+  EXPECT_EQ(span->cbxSpanMethod->currentText(), "None");
+  EXPECT_FALSE(span->rbtnInFirstDisc->isEnabled());
+  span->ckbAddListFile->click();
+  for (QRadioButton* radio : {span->rbtnInFirstDisc, span->rbtnInLastDisc, span->rbtnInAllDisc})
+    EXPECT_TRUE(radio->isEnabled());
+  span->ckbAddListFile->click();
+  EXPECT_FALSE(span->rbtnInAllDisc->isEnabled());
 }
