@@ -201,7 +201,7 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
     foreignDisc_ = true;
     return reject(line);
   }
-  if (answer.info == "Occupied") {
+  if (info == "Occupied") {
     engine_->robotTakenAway(robotId());
     return;
   }
@@ -457,7 +457,7 @@ void PrinterCycle::left(const PeerRecord& answer, bool unloaded) {
 }
 
 bool PrinterCycle::leaveRefused(PrinterState waits, const PeerRecord& answer) {
-  if (answer.info != "Occupied") return false;
+  if (firstLine(answer.info) != "Occupied") return false;
   waitToLeave(waits, true);
   engine_->robotTakenAway(robotId());
   return true;

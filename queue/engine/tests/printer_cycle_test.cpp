@@ -251,6 +251,32 @@ TEST_F(PrinterCycleTest, EveryRobotStyleRunsOrEndsALabelledJobBeforeADiscMoves) 
   }
 }
 
+TEST_F(PrinterCycleTest, APrinterSeenAsADrivePrintsOnceItsDiscIsReportedOrAfterTheTimeOut) {
+  plat::copyToField(printers[0].szPrinterName, "P:");
+  runLabelledJob(2);
+  for (const bool reported : {true, false}) {
+    SCOPED_TRACE(reported ? "reported" : "never reported");
+    burnDisc('E');
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load P:"; }));
+    const std::size_t printed = ports.prints.size();
+    answer("P:", "load", "OK", " ");
+    EXPECT_EQ(ports.prints.size(), printed);  // waits for the disc
+    EXPECT_FALSE(ports.driveWatchOff('P'));
+    if (reported) {
+      engine->OnDiscReady('P', true);
+    } else {
+      for (int tick = 0; tick < 6; ++tick) engine->tmrDiscReadyTimeoutTimer();
+    }
+    ASSERT_EQ(ports.prints.size(), printed + 1);
+    EXPECT_EQ(ports.prints.back().device, "P:");
+    engine->PrintCallback(ports.prints.back().session, 1001, 400);
+    EXPECT_EQ(lastCommand(), "unload P:");
+    answer("P:", "unload", "OK");
+  }
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+}
+
 TEST_F(PrinterCycleTest, ADiscLeftInThePrinterByAnEndedRunIsPrintedAndCountedOnce) {
   runLabelledJob(2);
   printDisc('E');
