@@ -277,6 +277,29 @@ TEST_F(PrinterCycleTest, APrinterSeenAsADrivePrintsOnceItsDiscIsReportedOrAfterT
   EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
 }
 
+TEST_F(PrinterCycleTest, ACanceledJobEndsOnceItsDiscInThePrinterIsOut) {
+  runLabelledJob(3);
+  burnDisc('E');
+  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  printerAnswer("load", "OK");
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Canceling);
+  // The burned disc is a copy: it is printed and leaves for the output bin.
+  engine->PrintCallback(ports.prints.back().session, 1001, 400);
+  EXPECT_EQ(lastCommand(), "unload " + kPrinter);
+  // The disc loaded when the first went on to the printer leaves unburned.
+  ASSERT_EQ(commands("load E:"), 2);
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return lastCommand() == "reject E:"; }));
+  answer("E:", "reject", "OK");
+  EXPECT_NE(job(), nullptr);  // its disc is still in the printer
+  printerAnswer("unload", "OK");
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 1);
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+}
+
 TEST_F(PrinterCycleTest, ADiscLeftInThePrinterByAnEndedRunIsPrintedAndCountedOnce) {
   runLabelledJob(2);
   printDisc('E');
