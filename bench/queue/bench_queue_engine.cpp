@@ -12,6 +12,12 @@
 // state file), each flushed with fsync, so the wall time follows the disk's
 // flush time: on a disk busy with other work it is several times the CPU time.
 //
+// The same job runs a second time with a label on a Writer-Printer robot:
+// each disc also goes into the printer, its label is rendered from a design
+// (the renderer's outputs written at once, no rendering) and printed (the
+// print's end reported at once), so the difference is the printer cycle's
+// own cost per disc.
+//
 //   bench_queue_engine [runs]     (default 3; the median run is reported)
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "labels/render/client/render_outputs.h"
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_state_file.h"
@@ -38,6 +46,7 @@ namespace {
 
 constexpr int kDiscs = 100;
 const std::string kRobot = "20240101000001";
+const std::string kPrinter = "Bench Printer";
 
 // Peers that answer every command at once, through the record pump as the
 // mailbox would.
@@ -86,6 +95,23 @@ class InstantPorts : public EnginePorts {
   void startDriveWatch() override {}
   bool startTrayWatch(int, const std::string&) override { return false; }
   int testDriveTray(char) override { return 1000; }
+  // A print that ends at once, completed.
+  int printLabel(const std::string&, const std::filesystem::path&, int) override {
+    const int session = ++sessions_;
+    QTimer::singleShot(0, engine, [this, session] { engine->PrintCallback(session, 1001, 400); });
+    return session;
+  }
+  // The renderer's outputs (the label and the advanced design) at once.
+  void renderLabel(const std::filesystem::path& design, const std::filesystem::path&,
+                   RenderDone done) override {
+    labels::RenderRun run;
+    run.bitmap = labels::renderedBitmapPath(design);
+    plat::atomicReplace(run.bitmap, "BM");
+    plat::atomicReplace(labels::advancedCopyPath(design), "design");
+    run.status = labels::RenderRun::Status::Rendered;
+    run.exitCode = 0;
+    QTimer::singleShot(0, engine, [done = std::move(done), run] { done(run); });
+  }
 
  private:
   static int index(char letter) { return (letter & ~0x20) - 'A'; }
@@ -97,6 +123,7 @@ class InstantPorts : public EnginePorts {
     engine->post(std::move(m));
   }
   std::array<bool, 26> watchOff{};
+  int sessions_ = 0;
 };
 
 struct RunResult {
@@ -105,10 +132,10 @@ struct RunResult {
   int done = 0;
 };
 
-RunResult runOnce(int run) {
+RunResult runOnce(int run, bool labelled) {
   QueueData queues;
   RobotQueue* robot = queues.addAutoloaderQueue(kRobot, "Bench Robot", "Velmora DiscRobot");
-  robot->szStyle = "Writer only";
+  robot->szStyle = labelled ? "Writer-Printer" : "Writer only";
   queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
   frame::WriterSlots writers{};
   frame::PrinterSlots printers{};
@@ -120,6 +147,13 @@ RunResult runOnce(int run) {
     w.bPresent = true;
     w.nWriterNumber = letter - 'E';
   }
+  if (labelled) {
+    frame::PrinterSlot& p = printers[0];
+    p.bUsed = true;
+    plat::copyToField(p.szAutoloaderKey, kRobot);
+    plat::copyToField(p.szPrinterName, kPrinter);
+    plat::copyToField(p.szRegistryPath, "Printer1");
+  }
   InstantPorts ports;
   JobEngine engine(queues, writers, printers, ports);
   engine.discCheckPause = std::chrono::milliseconds(0);
@@ -127,7 +161,7 @@ RunResult runOnce(int run) {
   ports.engine = &engine;
 
   JobRecord r;
-  const std::string title = "Bench " + std::to_string(run);
+  const std::string title = (labelled ? "Labelled " : "Bench ") + std::to_string(run);
   plat::copyToField(r.szJobTitle, title);
   plat::copyToField(r.szJobType, "Burn Data");
   plat::copyToField(r.szDiscType, "DVD");
@@ -137,6 +171,14 @@ RunResult runOnce(int run) {
   const fs::path jobFile = QueueFolder::ensure(kRobot) / (title + ".ovj");
   jobfile::save(jobFile, {{"JOBTYPE", "Burn Data"}, {"DATA", "/a<" + jobFile.string()}});
   plat::copyToField(r.szJobFile, jobFile.string());
+  if (labelled) {
+    // A design label: rendered anew for every disc from the job's copy.
+    const fs::path design = QueueFolder::ensure(kRobot) / (title + ".jvd");
+    plat::atomicReplace(design, "design");
+    r.bLabeled = true;
+    r.nLabelFromDesign = 1;
+    plat::copyToField(r.szLabelFile, design.string());
+  }
   const fs::path state = JobStateFile::pathForJob(jobFile);
   JobStateFile::write(state, r);
   Job* job = queues.addJob(*robot, r, state);
@@ -169,18 +211,24 @@ int main(int argc, char** argv) {
   if (folders.root().empty()) return 1;
   QCoreApplication app(argc, argv);
 
-  std::vector<RunResult> results;
-  for (int run = 0; run < runs; ++run) {
-    results.push_back(runOnce(run));
-    std::printf("run %d: %d discs, %.1f ms wall, %.1f ms CPU\n", run + 1, results.back().done,
-                results.back().wallMs, results.back().cpuMs);
+  bool allDone = true;
+  for (const bool labelled : {false, true}) {
+    std::vector<RunResult> results;
+    for (int run = 0; run < runs; ++run) {
+      results.push_back(runOnce(run, labelled));
+      std::printf("%s run %d: %d discs, %.1f ms wall, %.1f ms CPU\n",
+                  labelled ? "labelled" : "unlabelled", run + 1, results.back().done,
+                  results.back().wallMs, results.back().cpuMs);
+    }
+    std::sort(results.begin(), results.end(),
+              [](const RunResult& a, const RunResult& b) { return a.wallMs < b.wallMs; });
+    const RunResult& median = results[results.size() / 2];
+    std::printf("median over %d runs, %d %s discs on two writers:\n", runs, kDiscs,
+                labelled ? "labelled (rendered, printed)" : "unlabelled");
+    std::printf("  %.2f ms per disc (wall), %.2f ms per disc (CPU)\n", median.wallMs / kDiscs,
+                median.cpuMs / kDiscs);
+    std::printf("  %.0f discs per minute\n", kDiscs * 60000.0 / median.wallMs);
+    allDone = allDone && median.done == kDiscs;
   }
-  std::sort(results.begin(), results.end(),
-            [](const RunResult& a, const RunResult& b) { return a.wallMs < b.wallMs; });
-  const RunResult& median = results[results.size() / 2];
-  std::printf("median over %d runs, %d discs on two writers:\n", runs, kDiscs);
-  std::printf("  %.2f ms per disc (wall), %.2f ms per disc (CPU)\n", median.wallMs / kDiscs,
-              median.cpuMs / kDiscs);
-  std::printf("  %.0f discs per minute\n", kDiscs * 60000.0 / median.wallMs);
-  return median.done == kDiscs ? 0 : 1;
+  return allDone ? 0 : 1;
 }

@@ -76,6 +76,13 @@ void JobEngine::openTrayReport(int driveCommand, const std::string& drive) {
   } else if (driveCommand == frame::kRejectWriter) {
     RejectDisc(drive);
     sendRejectInfo(drive);
+  } else if (driveCommand == frame::kMoveToPrinter) {
+    if (WriterCycle* writer = writerOfDevice(drive.substr(0, 2));
+        writer && writer->state() == kWriterToPrinter)
+      MoveDiscToPrinter(*writer);
+  } else if (driveCommand == frame::kUnloadPrinter || driveCommand == frame::kRejectPrinter) {
+    for (PrinterCycle& printer : printers_)
+      if (printer.name() == drive) printer.trayOpened();
   }
 }
 

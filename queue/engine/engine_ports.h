@@ -1,5 +1,6 @@
 // What the job engine needs from the program around it: starting the other
-// programs, the logs, the listeners, the drive and tray watches. The program
+// programs, the printer library and the label renderer, the logs, the
+// listeners, the drive and tray watches. The program
 // (Kestrin) gives it the frame's services; the engine's tests give it fakes
 // that record every command, so a run can be checked without processes.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "labels/render/client/render_run.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace kestrin {
@@ -69,6 +71,26 @@ class EnginePorts {
   // Asks the drive whether it holds a disc now (never closes a tray):
   // nothing when the drive cannot tell.
   virtual std::optional<bool> discInDrive(char /*letter*/) const { return std::nullopt; }
+
+  // The printer library (ZR_Prns_Print): a session number (0 and up) or a
+  // negative result at once; the print's messages come later, on the main
+  // thread, through JobEngine::PrintCallback.
+  virtual int printLabel(const std::string& /*device*/, const std::filesystem::path& /*bitmap*/,
+                         int /*quality*/) {
+    return -3;
+  }
+  // Renders a label design with the label renderer, bounded, away from the
+  // main thread; `done` runs later on the main thread, never inside this
+  // call. `mergeFieldFile` may be empty.
+  using RenderDone = std::function<void(const labels::RenderRun&)>;
+  virtual void renderLabel(const std::filesystem::path& /*design*/,
+                           const std::filesystem::path& /*mergeFieldFile*/, RenderDone /*done*/) {}
+  // The printer library's printer type of a device (ZR_Prns_GetPrinterType;
+  // 0 = it does not print). It may wait for a print system: called off the
+  // main thread.
+  virtual int printerType(const std::string& /*device*/) const { return 0; }
+  // Progress of a print on a robot's printer (percent), for the window.
+  virtual void printProgress(const std::string& /*robotId*/, int /*session*/, int /*percent*/) {}
 
   // A job's row changed (status, copies, progress): the window refreshes it.
   virtual void jobChanged(int /*jobId*/) {}

@@ -36,12 +36,14 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
   if (!isKnownJobType(type)) return plat::format("unknown job type [%s]", type.c_str());
   const RobotQueue* robot = robotOf(job);
   const std::string style = robot ? robot->szStyle : std::string();
-  if (style != "Writer only" && style != "Writer-Printer")
+  if (style != "Writer only" && style != "Writer-Printer" && style != "Printer-Writer")
     return plat::format("no disc cycle for a robot of the style [%s]", style.c_str());
   std::vector<const WriterCycle*> writers;
   for (const WriterCycle& w : writers_)
     if (w.online() && job.robotId == w.slot().szAutoloaderKey) writers.push_back(&w);
   if (writers.empty()) return "the robot has no writer online";
+  if (rec.bLabeled && rec.nLabelFromDesign == 1 && !ports_.toolInstalled(Tool::Ulvic))
+    return "the label renderer Ulvic is not installed";
   if (rec.bBD && std::none_of(writers.begin(), writers.end(),
                               [](const WriterCycle* w) { return w->slot().bBluRay; }))
     return plat::format("no writer of the robot takes %s discs", rec.szDiscType);

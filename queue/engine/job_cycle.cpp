@@ -79,16 +79,9 @@ void JobEngine::StartJob(Job& job) {
 void JobEngine::bindAndLoad(Job& job) {
   bindDevices(job);
   ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
-  if (job.rec.nLabelFromDesign == 1) {
-    // The job's copy of the design, rendered before the next print.
-    std::string design = job.rec.szJobFile;
-    if (design.size() >= 3) design.replace(design.size() - 3, 3, "jvd");
-    for (PrinterBinding& printer : printers_) {
-      if (printer.jobSerial != job.serial) continue;
-      printer.printFile = design;
-      printer.printFileReady = true;
-    }
-  }
+  // A label is made before any disc moves: one that cannot be made costs
+  // no disc (the loads follow it).
+  if (job.rec.bLabeled) return prepareLabel(job);
   LoadNextDisc(job);
 }
 
@@ -143,10 +136,17 @@ bool JobEngine::sendLoads(Job& job) {
     takeRobot(job.robotId);  // the reservation answer sends the loads
     return true;
   }
-  // Its discs that wait to leave go first.
+  // Its discs that wait to leave go first, and burned discs on to a printer.
   for (WriterCycle& writer : writers_)
     if (writer.worksFor(job) && writer.discWaitsToLeave()) writer.sendOutAgain();
+  dispatchLabelled(job.robotId);
   if (robot && robot->bOutputFull) return true;  // burned discs could not leave
+  if (JobLabel* label = labelOf(job)) {
+    // A spent label is needed again (the copies grew); a label that could
+    // not be rendered takes no further disc until one is.
+    if (label->state == JobLabel::State::Failed && label->failures == 0) renderLabel(*label);
+    if (label->loadsWait || label->state == JobLabel::State::Failed) return true;
+  }
   int underWay = discsUnderWay(job);
   for (WriterCycle& writer : writers_) {
     if (job.rec.nDoneDiscs + underWay >= job.rec.nCopies) break;

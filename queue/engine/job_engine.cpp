@@ -50,7 +50,11 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
   };
   handlers.plainUserLine = [this](const std::string& line) { ports_.userLog(line); };
   pump_ = std::make_unique<RecordPump>(std::move(handlers), this);
-  for (int i = 0; i < frame::kDriveLetters; ++i) writers_[std::size_t(i)].attach(*this, i);
+  for (int i = 0; i < frame::kDriveLetters; ++i) {
+    writers_[std::size_t(i)].attach(*this, i);
+    printers_[std::size_t(i)].attach(*this, i);
+    writerPrinters_[std::size_t(i)].attach(*this, i, true);
+  }
 
   tmrDiscReadyTimeout.setSingleShot(true);
   tmrDiscReadyTimeout.setInterval(plat::scaled(10000));
@@ -149,8 +153,10 @@ std::vector<WriterCycle*> JobEngine::robotWriters(const std::string& robotId) {
 void JobEngine::unbindJob(const Job& job) {
   for (WriterCycle& writer : writers_)
     if (writer.worksFor(job)) writer.unbind();
-  for (PrinterBinding& printer : printers_)
-    if (printer.jobSerial == job.serial) printer.jobSerial = 0;
+  forEachPrinter([&](PrinterCycle& printer) {
+    if (printer.worksFor(job) && printer.idle()) printer.unbind();
+  });
+  std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
 }
 
 // A writer takes a job's discs when it is present now, holds no disc and
@@ -167,20 +173,23 @@ bool JobEngine::writerFree(const WriterCycle& writer, const Job& job) const {
 void JobEngine::bindDevices(Job& job) {
   for (WriterCycle& writer : writers_)
     if (writerFree(writer, job)) writer.bind(job);
-  for (std::size_t i = 0; i < printers_.size(); ++i)
-    if (printerSlots_[i].szRegistryPath[0] != 0 && job.robotId == printerSlots_[i].szAutoloaderKey)
-      printers_[i].jobSerial = job.serial;
+  for (PrinterCycle& printer : printers_)
+    if (printer.online() && printer.idle() && job.robotId == printer.robotId()) printer.bind(job);
 }
 
 int JobEngine::discsUnderWay(const Job& job) const {
-  return static_cast<int>(std::count_if(writers_.begin(), writers_.end(), [&](const auto& w) {
-    return w.worksFor(job) && w.discUnderWay();
-  }));
+  const auto underWay = [&](const auto& device) {
+    return device.worksFor(job) && device.discUnderWay();
+  };
+  return static_cast<int>(std::count_if(writers_.begin(), writers_.end(), underWay) +
+                          std::count_if(printers_.begin(), printers_.end(), underWay));
 }
 
 bool JobEngine::writersBusy(const Job& job) const {
   return std::any_of(writers_.begin(), writers_.end(),
-                     [&](const auto& w) { return w.worksFor(job) && w.state() != kWriterIdle; });
+                     [&](const auto& w) { return w.worksFor(job) && w.state() != kWriterIdle; }) ||
+         std::any_of(printers_.begin(), printers_.end(),
+                     [&](const auto& p) { return p.worksFor(job) && !p.idle(); });
 }
 
 // ---------------------------------------------------------------- commands
@@ -299,8 +308,9 @@ std::filesystem::path JobEngine::journalOf(const std::string& robotId) const {
 
 // Once per robot and run, before its first job starts: discs that an earlier
 // run of the program left in the robot's writers leave them (see
-// WriterCycle::clearLeftover). Journal entries of writers that are not
-// online are dropped with their drive.
+// WriterCycle::clearLeftover), and a printer's disc is printed or unloaded
+// as the journal says (PrinterCycle::clearLeftover). Journal entries of
+// devices that are not online are dropped with their device.
 void JobEngine::clearWritersOnce(RobotQueue& robot) {
   const std::string robotId = robot.szAutoloaderKey;
   if (std::find(cleared_.begin(), cleared_.end(), robotId) != cleared_.end()) return;
@@ -316,6 +326,15 @@ void JobEngine::clearWritersOnce(RobotQueue& robot) {
     writer->clearLeftover(entry != entries.end() ? &*entry : nullptr);
     if (entry != entries.end()) unloading.push_back(drive);
   }
+  for (PrinterCycle& printer : printers_) {
+    if (!printer.online() || robotId != printer.robotId() || !printer.idle()) continue;
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const UnloadEntry& e) {
+      return e.drive == printer.name();
+    });
+    if (entry == entries.end()) continue;
+    unloading.push_back(entry->drive);
+    printer.clearLeftover(*entry);
+  }
   for (const auto& e : entries)
     if (std::find(unloading.begin(), unloading.end(), e.drive) == unloading.end())
       UnloadJournal::remove(journal, e.drive);
@@ -328,6 +347,8 @@ void JobEngine::tmrDiscReadyTimeoutTimer() {
   bool keep = false;
   for (WriterCycle& writer : writers_)
     if (writer.detectTick(ports_.driveWatchOff(writer.letter()))) keep = true;
+  for (PrinterCycle& printer : printers_)
+    if (printer.detectTick()) keep = true;
   if (keep) tmrDiscReadyTimeout.start();
   bDetectTimerOn = tmrDiscReadyTimeout.isActive();
 }
@@ -341,11 +362,8 @@ void JobEngine::armDetectTimer() {
 void JobEngine::tmrSystemTimeoutCheckTimer() {
   const auto now = WriterCycle::Clock::now();
   for (WriterCycle& writer : writers_) writer.watchdogTick(now);
+  forEachPrinter([&](PrinterCycle& printer) { printer.watchdogTick(now); });
   tmrSystemTimeoutCheck.start();
-  tmrRetryRobots.setSingleShot(true);
-  tmrRetryRobots.setInterval(plat::scaled(5000));
-  connect(&tmrRetryRobots, &QTimer::timeout, this, &JobEngine::tmrRetryRobotsTimer);
-  tmrRetryRobots.start();
 }
 
 }  // namespace kestrin

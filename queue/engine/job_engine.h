@@ -53,8 +53,10 @@
 #include <vector>
 
 #include "frame/device_tables.h"
+#include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
 #include "queue/engine/engine_ports.h"
+#include "queue/engine/printer_cycle.h"
 #include "queue/engine/record_pump.h"
 #include "queue/engine/writer_cycle.h"
 #include "queue/model/queue_data.h"
@@ -118,6 +120,12 @@ class JobEngine : public QObject {
   // automatic retry); nothing when the robot has no writer or no such job.
   void popContinue(const std::string& robotId);
   void ResumePendingJobs(const std::string& robotId);
+  // A labelled job's burned disc goes from its writer into the robot's
+  // printer, once a printer is free and the disc's label is ready.
+  void MoveDiscToPrinter(WriterCycle& writer);
+  // A message of the printer library (on the main thread): progress (1000)
+  // or the end (1001) of a print session.
+  void PrintCallback(int session, int message, int value);
   void RejectDisc(const std::string& drive);
   void UnloadDisc(const std::string& drive);
   void MoveJobToHistory(Job& job);
@@ -157,6 +165,8 @@ class JobEngine : public QObject {
   bool jobHasDiscsInRobot(const Job& job) const { return writersBusy(job); }
   void removeFilesOfJob(const Job& job) { removeJobFiles(job); }
 
+  // The printer of a printer slot's index.
+  const PrinterCycle& printer(int index) const { return printers_[std::size_t(index)]; }
   // The writer of a drive letter's index (0 = A:), and the job it works for.
   const WriterCycle& writer(int index) const { return writers_[std::size_t(index)]; }
   Job* writerJob(int index) const;
@@ -185,6 +195,9 @@ class JobEngine : public QObject {
   // The shortest real wait before a watchdog ends anything: starting a
   // program takes real time, whatever the time scale.
   std::chrono::milliseconds minimumWait{30000};
+  // How long a print may run before its disc is rejected (the printer
+  // library's own limit is shorter).
+  std::chrono::milliseconds printLimit{plat::scaled(kPrintLimitMs)};
   // The least real time a robot command waits before the robots manager's
   // absence counts as its answer being lost (a robots manager that is just
   // starting is not there yet), and a worker program's final record is
@@ -203,12 +216,25 @@ class JobEngine : public QObject {
  private:
   friend class WriterCycle;
 
-  // What the engine keeps of a robot's printer: the job it is bound to and
-  // the label design of its next print.
-  struct PrinterBinding {
+  friend class PrinterCycle;
+
+  // A labelled job's label: a fixed bitmap (a picture, or a template
+  // rendered once with the job's field texts), or a design rendered anew for
+  // every disc from the job's design copy, whose advanced copy takes its
+  // place once a label is printed, so counters and merge records move on
+  // from disc to disc. The next disc's label is rendered while discs burn.
+  struct JobLabel {
+    // Printing: a print on a disc holds the design's label; Failed with no
+    // failures: spent, no further disc needed one.
+    enum class State { Rendering, Ready, Printing, Failed };
     std::uint64_t jobSerial = 0;
-    std::string printFile;
-    bool printFileReady = false;
+    std::filesystem::path design;     // the design copy (per-disc labels); empty for a fixed bitmap
+    std::filesystem::path mergeFile;  // the job's field texts, when it has some
+    std::filesystem::path bitmap;     // what is printed
+    State state = State::Rendering;
+    int failures = 0;        // renderings that failed in a row
+    std::uint64_t run = 0;   // which rendering is awaited
+    bool loadsWait = false;  // the first loads follow the first label
   };
 
   // The writer of a drive letter, online or not; null for no letter.
@@ -219,6 +245,7 @@ class JobEngine : public QObject {
   std::vector<WriterCycle*> robotWriters(const std::string& robotId);
   void unbindJob(const Job& job);
   int discsUnderWay(const Job& job) const;
+  // A writer or printer of the job holds a disc of it or waits for an answer.
   bool writersBusy(const Job& job) const;
   // A writer of the robot holds a disc or waits for an answer.
   bool robotBusy(const std::string& robotId) const;
@@ -235,6 +262,46 @@ class JobEngine : public QObject {
   // Why the job cannot succeed on its robot, checked before any disc moves;
   // empty when it can run.
   std::string whyJobCannotRun(const Job& job) const;
+
+  // ---- labels (job_labels.cpp)
+  void prepareLabel(Job& job);
+  void prepareLabelFor(Job& job);
+  // A robot without a printer: its writers that print labels themselves
+  // take the job's discs (found off the main thread); none ends the job.
+  void findPrintingWriters(Job& job);
+  bool robotHasPrinter(const std::string& robotId) const;
+  // Every printer cycle, the writers' own included.
+  template <typename Action>
+  void forEachPrinter(Action action) {
+    for (PrinterCycle& p : printers_) action(p);
+    for (PrinterCycle& p : writerPrinters_) action(p);
+  }
+  void renderLabel(JobLabel& label);
+  void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
+  void labelFailed(JobLabel& label, const std::string& why);
+  JobLabel* labelOf(const Job& job);
+  bool labelReady(const Job& job) const;
+  std::filesystem::path labelBitmap(const Job& job) const;
+  // A print holds a design's label (no second disc gets it); a print that
+  // failed gives it back for the next disc.
+  void labelTaken(const Job& job);
+  void labelReturned(const Job& job);
+  // A label was printed: a design moves on, and the next label is rendered
+  // while the next disc burns.
+  void labelPrinted(Job& job);
+  // The design's advanced copy takes its place (a label printed by an
+  // earlier run of the program).
+  void takeAdvancedDesign(const Job& job);
+  // Printers and writers of the robot that wait for a label or a printer go on.
+  void dispatchLabelled(const std::string& robotId);
+  PrinterCycle* freePrinterFor(const Job& job, const std::string& robotId);
+  // A print failed: one more failed disc in a row for the job.
+  void printFailed(Job& job);
+  // A robot command failed: the job waits as Pending for "Process".
+  void holdJob(Job& job);
+  Job* jobOfStateFile(const std::string& robotId, const std::string& stateFileName) const;
+  // An earlier run counted the job up to `doneWith` in its journal.
+  void countUpTo(Job& job, std::int32_t doneWith);
 
   // ---- a robot after each change: discs that wait to leave go again, ended
   // jobs leave, the running job takes what it can, the next job starts, or
@@ -305,7 +372,10 @@ class JobEngine : public QObject {
   std::function<void(const std::string&)> commandHandler_;
 
   std::array<WriterCycle, frame::kDriveLetters> writers_;
-  std::array<PrinterBinding, frame::kDriveLetters> printers_;
+  std::array<PrinterCycle, frame::kDriveLetters> printers_;
+  // The writers of a robot without a printer, as printers of their own discs.
+  std::array<PrinterCycle, frame::kDriveLetters> writerPrinters_;
+  std::vector<JobLabel> labels_;
   // Robots whose Reserve, or Release, was sent and not yet answered.
   std::vector<std::string> reserving_;
   std::vector<std::string> releasing_;

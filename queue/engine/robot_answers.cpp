@@ -25,8 +25,18 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
       releaseAnswered(*robot, answer);
     return;
   }
-  // A device answer: only writers run a cycle here (the printer cycle is not
-  // part of this engine yet).
+  // A device answer: a printer's (by its name, or the info's last line for
+  // a long name), else a writer's.
+  for (PrinterCycle& printer : printers_) {
+    if (!printer.answers(answer.device, answer.info)) continue;
+    if (answer.action == "load")
+      printer.loadAnswered(answer);
+    else if (answer.action == "reject")
+      printer.rejectAnswered(answer);
+    else if (answer.action == "unload")
+      printer.unloadAnswered(answer);
+    return;
+  }
   WriterCycle* writer = writerOfDevice(answer.device);
   if (!writer) return;
   if (answer.action == "load")
@@ -110,6 +120,12 @@ void JobEngine::OnDiscReady(char driveLetter, bool arrived) {
   WriterCycle* writer = writerOfLetter(driveLetter);
   if (!writer) return;
   ports_.setDriveWatchOff(driveLetter, true);
+  // A printer that the system sees as a drive decides first.
+  for (PrinterCycle& printer : printers_) {
+    if (printer.driveLetter() != writer->letter()) continue;
+    printer.discReady();
+    return;
+  }
   writer->discReady();
 }
 

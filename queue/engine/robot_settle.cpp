@@ -12,9 +12,12 @@
 namespace kestrin {
 
 bool JobEngine::robotBusy(const std::string& robotId) const {
-  return std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
-    return w.state() != kWriterIdle && robotId == w.slot().szAutoloaderKey;
-  });
+  return std::any_of(writers_.begin(), writers_.end(),
+                     [&](const WriterCycle& w) {
+                       return w.state() != kWriterIdle && robotId == w.slot().szAutoloaderKey;
+                     }) ||
+         std::any_of(printers_.begin(), printers_.end(),
+                     [&](const PrinterCycle& p) { return !p.idle() && robotId == p.robotId(); });
 }
 
 Job* JobEngine::runningJob(const RobotQueue& robot) const {
@@ -35,6 +38,11 @@ void JobEngine::settleRobot(const std::string& robotId) {
       const Job* job = writer.job();
       const bool jobRuns = job && runningJob(*robot) == job;
       if (writer.leavesByItself() || jobRuns || !job) writer.sendOutAgain();
+    }
+    for (PrinterCycle& printer : printers_) {
+      if (!printer.discWaitsToLeave() || robotId != printer.robotId()) continue;
+      const Job* job = printer.job();
+      if (printer.leavesByItself() || !job || runningJob(*robot) == job) printer.sendOutAgain();
     }
   }
   // Aborted jobs go to the history once nothing of them is in the robot.
@@ -65,10 +73,15 @@ bool JobEngine::robotNeedsTaking(const RobotQueue& robot) const {
   if (const Job* running = runningJob(robot);
       running && running->rec.status() != JobStatus::OutOfDiscs)
     return true;
-  return std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
-    return w.discWaitsToLeave() && w.leavesByItself() &&
-           robot.szAutoloaderKey == w.slot().szAutoloaderKey;
-  });
+  return std::any_of(writers_.begin(), writers_.end(),
+                     [&](const WriterCycle& w) {
+                       return w.discWaitsToLeave() && w.leavesByItself() &&
+                              robot.szAutoloaderKey == w.slot().szAutoloaderKey;
+                     }) ||
+         std::any_of(printers_.begin(), printers_.end(), [&](const PrinterCycle& p) {
+           return p.discWaitsToLeave() && p.leavesByItself() &&
+                  robot.szAutoloaderKey == p.robotId();
+         });
 }
 
 bool JobEngine::robotNeedsWakeUp(const RobotQueue& robot) const {
@@ -79,6 +92,8 @@ bool JobEngine::robotNeedsWakeUp(const RobotQueue& robot) const {
     if (w.discWaitsToLeave() && (w.leavesByItself() || (running && w.worksFor(*running))))
       return true;
   }
+  for (const PrinterCycle& p : printers_)
+    if (id == p.robotId() && p.discWaitsToLeave()) return true;
   if (!running) {
     // A job to start, or a robot to release.
     return robot.firstJob(JobStatus::Waiting) || (!robotBusy(id) && robot.nDiscsInRobot < 1);
@@ -125,10 +140,14 @@ void JobEngine::checkRobotsManager() {
   const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
   const bool reservationWaits =
       (!reserving_.empty() || !releasing_.empty()) && now - reservationSent_ >= settled;
-  const bool waiting =
-      reservationWaits || std::any_of(writers_.begin(), writers_.end(), [&](const WriterCycle& w) {
-        return w.awaitsAnswer() && now - w.commandSent() >= settled;
-      });
+  const bool waiting = reservationWaits ||
+                       std::any_of(writers_.begin(), writers_.end(),
+                                   [&](const WriterCycle& w) {
+                                     return w.awaitsAnswer() && now - w.commandSent() >= settled;
+                                   }) ||
+                       std::any_of(printers_.begin(), printers_.end(), [&](const PrinterCycle& p) {
+                         return p.awaitsAnswer() && now - p.commandSent() >= settled;
+                       });
   if (!waiting || ports_.robotsManagerRunning()) {
     managerMissing_ = 0;
     return;
@@ -149,6 +168,8 @@ void JobEngine::robotsManagerLost() {
   for (const auto& robot : queues_.robots()) robot->bRobotReserved = false;
   for (WriterCycle& writer : writers_)
     if (writer.awaitsAnswer()) writer.answerLost();
+  for (PrinterCycle& printer : printers_)
+    if (printer.awaitsAnswer()) printer.answerLost();
 }
 
 void JobEngine::outputFull(const std::string& robotId, const std::string& drive) {

@@ -1,5 +1,5 @@
-// The unload journal: one line per writer, each in its own small file
-// written atomically.
+// The unload journal: one line per writer or printer, each in its own small
+// file written atomically.
 #include "queue/engine/unload_journal.h"
 
 #include <algorithm>
@@ -16,9 +16,17 @@ namespace {
 
 constexpr const char* kJournalName = ".unloads";
 
+constexpr const char* kPrinterPrefix = ".unloads.printer-";
+
 bool validDrive(const std::string& drive) {
   return drive.size() == 2 && drive[1] == ':' && plat::upperAscii(drive[0]) >= 'A' &&
          plat::upperAscii(drive[0]) <= 'Z';
+}
+
+// A drive, or a printer's name that fits on a line.
+bool validDevice(const std::string& device) {
+  return validDrive(device) ||
+         (!device.empty() && device.find_first_of("\t\r\n") == std::string::npos);
 }
 
 // The entries of a journal file's lines; lines that do not parse are skipped.
@@ -36,7 +44,11 @@ std::vector<UnloadEntry> parse(const std::string& text) {
     if (!doneWith) continue;
     e.doneWith = *doneWith;
     e.stateFile = line.substr(tab2 + 1);
-    if (!validDrive(e.drive) || e.stateFile.empty()) continue;
+    if (const auto tab3 = e.stateFile.find('\t'); tab3 != std::string::npos) {
+      e.mark = e.stateFile.substr(tab3 + 1);
+      e.stateFile.resize(tab3);
+    }
+    if (!validDevice(e.drive) || e.stateFile.empty()) continue;
     entries.push_back(std::move(e));
   }
   return entries;
@@ -63,6 +75,14 @@ void takeOverSingleJournal(const fs::path& queueFolder) {
 }  // namespace
 
 fs::path UnloadJournal::pathFor(const fs::path& queueFolder, const std::string& drive) {
+  if (!validDrive(drive)) {
+    // A printer: its name with every character a file name might not take
+    // replaced.
+    std::string name = drive;
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return queueFolder / (kPrinterPrefix + name);
+  }
   return queueFolder / (std::string(kJournalName) + '.' +
                         static_cast<char>(plat::upperAscii(drive.empty() ? '?' : drive[0])));
 }
@@ -75,18 +95,26 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& queueFolder) {
     for (UnloadEntry& e : readFile(pathFor(queueFolder, drive)))
       if (plat::upperAscii(e.drive[0]) == letter) entries.push_back(std::move(e));
   }
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(queueFolder, ec)) {
+    if (file.path().filename().string().rfind(kPrinterPrefix, 0) != 0) continue;
+    for (UnloadEntry& e : readFile(file.path()))
+      if (!validDrive(e.drive) && pathFor(queueFolder, e.drive) == file.path())
+        entries.push_back(std::move(e));
+  }
   return entries;
 }
 
 bool UnloadJournal::add(const fs::path& queueFolder, const UnloadEntry& entry) {
-  if (!validDrive(entry.drive)) return false;
-  return plat::atomicReplace(
-      pathFor(queueFolder, entry.drive),
-      entry.drive + '\t' + std::to_string(entry.doneWith) + '\t' + entry.stateFile + '\n');
+  if (!validDevice(entry.drive)) return false;
+  return plat::atomicReplace(pathFor(queueFolder, entry.drive),
+                             entry.drive + '\t' + std::to_string(entry.doneWith) + '\t' +
+                                 entry.stateFile +
+                                 (entry.mark.empty() ? "\n" : '\t' + entry.mark + '\n'));
 }
 
 void UnloadJournal::remove(const fs::path& queueFolder, const std::string& drive) {
-  if (!validDrive(drive)) return;
+  if (!validDevice(drive)) return;
   std::error_code ec;
   fs::remove(pathFor(queueFolder, drive), ec);
 }

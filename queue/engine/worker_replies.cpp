@@ -64,15 +64,14 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
   }
 }
 
-// A burned disc: to the printer for a labelled job once the printer cycle
-// exists; until then it goes to the output bin unprinted, which the user log
-// says.
+// A burned disc: to the printer for a labelled job, else to the output bin.
 void WriterCycle::finishDisc(Job& job) {
   engine_->discSucceeded(*this, job);
   if (job.rec.bLabeled) {
-    engine_->ports_.userLog(
-        plat::format("[%s] %s: no printer cycle, the disc from %s goes out without its label",
-                     engine_->ports_.caption().c_str(), job.rec.szJobTitle, drive().c_str()));
+    // A run that ends from here on finds the burned disc at its next start.
+    UnloadJournal::add(engine_->journalOf(job.robotId),
+                       {drive(), 0, job.stateFile.filename().string(), UnloadEntry::kToPrint});
+    return engine_->MoveDiscToPrinter(*this);
   }
   engine_->UnloadDisc(drive());
 }

@@ -120,6 +120,7 @@ void WriterCycle::rejected(const PeerRecord& answer) {
   }
   engine_->ports_.userLog(
       plat::format("[%s] Disc rejected from %s", answer.sender.c_str(), answer.device.c_str()));
+  if (robot) UnloadJournal::remove(engine_->journalOf(robot->szAutoloaderKey), drive());
   setState(kWriterIdle);
   engine_->settleRobot(job ? job->robotId : std::string(slot().szAutoloaderKey));
 }

@@ -72,7 +72,7 @@ void WriterCycle::setState(WriterState state) {
 
 bool WriterCycle::discUnderWay() const {
   return state_ == kWriterLoadSent || state_ == kWriterLoaded || state_ == kWriterDiscSeen ||
-         state_ == kWriterWorking || state_ == kWriterToPrinter;
+         state_ == kWriterWorking || state_ == kWriterToPrinter || state_ == kWriterPrinterLoadSent;
 }
 
 bool WriterCycle::holdsDisc() const {
@@ -81,7 +81,8 @@ bool WriterCycle::holdsDisc() const {
 }
 
 bool WriterCycle::awaitsAnswer() const {
-  return state_ == kWriterLoadSent || state_ == kWriterUnloadSent || state_ == kWriterRejectSent;
+  return state_ == kWriterLoadSent || state_ == kWriterUnloadSent || state_ == kWriterRejectSent ||
+         state_ == kWriterPrinterLoadSent;
 }
 
 bool WriterCycle::discWaitsToLeave() const {
@@ -180,7 +181,9 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
   }
   const auto answerLimit = std::max<std::chrono::milliseconds>(
       plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
-  if (!awaitsAnswer() || now - commandSent_ < answerLimit) return;
+  // The move into the printer is the printer's to settle.
+  if (!awaitsAnswer() || state_ == kWriterPrinterLoadSent || now - commandSent_ < answerLimit)
+    return;
   EnginePorts& ports = engine_->ports_;
   const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
                                         ports.caption().c_str(), drive().c_str());
@@ -213,16 +216,7 @@ void WriterCycle::commandFailed(Job& job, const std::string& line) {
   EnginePorts& ports = engine_->ports_;
   ports.userLog(line);
   ports.diagLog(line);
-  ports.userLog(
-      plat::format("[%s] Job %s is held: it goes on with Process, or when its robot "
-                   "comes back",
-                   ports.caption().c_str(), job.rec.szJobTitle));
-  job.resumeWhenOnline = true;
-  engine_->setStatus(job, JobStatus::Pending);
-  if (RobotQueue* robot = engine_->robotOf(job)) {
-    robot->bOutOfDiscs = false;
-    robot->bJobProcessing = true;
-  }
+  engine_->holdJob(job);
   awaitingDisc_ = false;
   workerBusy_ = false;
   if (!holdsDisc()) setState(kWriterIdle);
@@ -235,7 +229,7 @@ void WriterCycle::countDone() {
   // The journal first: whenever the program ends from here on, its next run
   // knows this disc is a finished copy and whether it was counted.
   UnloadJournal::add(engine_->journalOf(job->robotId),
-                     {drive(), job->rec.nDoneDiscs + 1, job->stateFile.filename()});
+                     {drive(), job->rec.nDoneDiscs + 1, job->stateFile.filename(), ""});
   ++job->rec.nDoneDiscs;
   countedDone_ = true;
   engine_->queues_.saveJobState(*job);

@@ -50,6 +50,9 @@ enum WriterState : std::int32_t {
   // manager ended, or the command failed); a finished copy stays counted.
   kWriterUnloadWaits = 14,
   kWriterRejectWaits = 15,
+  // The move of its burned disc into the printer has been sent (the
+  // printer's cycle takes the answer).
+  kWriterPrinterLoadSent = 16,
 };
 
 // Failed discs in a row after which a writer is left out of its job, or the
@@ -120,7 +123,8 @@ class WriterCycle {
   // first) unless counted already.
   void countDone();
   // A disc of an earlier run is in the drive: unloaded when the journal
-  // says it is a finished copy (its job's count brought up to it), else
+  // says it is a finished copy (its job's count brought up to it), sent on
+  // to the printer when it is a burned disc that waited for its label, else
   // rejected when a disc is there. Only for an idle writer.
   void clearLeftover(const UnloadEntry* finishedCopy);
   // A burner of an earlier run (its result kept beside the job) that has
@@ -131,6 +135,8 @@ class WriterCycle {
   void orphan();
   // A robot command for this writer failed: its job waits as Pending.
   void commandFailed(Job& job, const std::string& line);
+  // Its disc leaves by the reject place, with the line in both logs.
+  void rejectDisc(const std::string& line);
   // Sends again the unload or reject its disc waits for.
   void sendOutAgain();
   // The answer to its command will not come (the robots manager ended, or
@@ -187,6 +193,7 @@ class WriterCycle {
   bool takeOverBurn();
   void settleEarlierBurn(const suite::BurnResult& result, Job* job);
   void unloadEarlierCopy();
+  void adoptBurnedDisc(const UnloadEntry& entry);
   Job* jobOfResult(const std::filesystem::path& file) const;
   // The burn's result file has served (the final record was handled).
   void forgetBurnResult();
@@ -195,7 +202,6 @@ class WriterCycle {
   const std::filesystem::path& burnResultOf(const Job& job);
   void rejected(const PeerRecord& answer);
   void finishDisc(Job& job);
-  void rejectDisc(const std::string& line);
   // The job was canceled or aborted: its disc leaves by the reject place
   // before any burner writes on it.
   void leaveUnburned(const Job& job);

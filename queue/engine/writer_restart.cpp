@@ -29,6 +29,8 @@ void removeQuietly(const fs::path& file) {
 void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
+  if (finishedCopy && finishedCopy->mark == UnloadEntry::kToPrint)
+    return adoptBurnedDisc(*finishedCopy);
   if (!finishedCopy) {
     if (takeOverBurn()) return;
     if (!ports.discInDrive(drive[0]).value_or(false)) return;
@@ -53,6 +55,25 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   }
   ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", drive.c_str()));
   unloadEarlierCopy();
+}
+
+// A burned disc of a labelled job that waited for the printer: it goes on
+// to the printer once its job's label is ready (a drive that turns out
+// empty is settled by the printer's load answer).
+void WriterCycle::adoptBurnedDisc(const UnloadEntry& entry) {
+  EnginePorts& ports = engine_->ports_;
+  Job* job = engine_->jobOfStateFile(slot().szAutoloaderKey, entry.stateFile);
+  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) ++robot->nDiscsInRobot;
+  if (!job) {
+    setState(kWriterLoaded);
+    return rejectDisc(plat::format("[%s] Burned disc of an earlier run in [%s]: its job is gone",
+                                   ports.caption().c_str(), drive().c_str()));
+  }
+  bind(*job);
+  countedDone_ = false;
+  ports.userLog(plat::format("[%s] Burned disc of an earlier run in [%s]: it goes to the printer",
+                             ports.caption().c_str(), drive().c_str()));
+  setState(kWriterToPrinter);
 }
 
 void WriterCycle::unloadEarlierCopy() {

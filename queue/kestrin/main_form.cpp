@@ -88,6 +88,8 @@ void TfrmMain::observe() {
           [this](int n, const QString& drive, const QString& text, int) {
             showWriterProgress(n, drive, text);
           });
+  connect(&manager_, &QueueManager::printProgress, this,
+          [this](const QString& text, int) { statusPanels[1]->setText(text); });
   connect(&manager_, &QueueManager::progressCleared, this, &TfrmMain::clearProgress);
   connect(&manager_, &QueueManager::viewRequested, this, &TfrmMain::showView);
   connect(&manager_, &QueueManager::robotSelected, this, &TfrmMain::showSelectedRobot);

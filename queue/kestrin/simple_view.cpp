@@ -73,6 +73,8 @@ TfrmSimpleView::TfrmSimpleView(QueueManager& manager, QWidget* parent)
   });
   connect(&manager_, &QueueManager::writerProgress, this,
           [this](int n, const QString&, const QString&, int percent) { showProgress(n, percent); });
+  connect(&manager_, &QueueManager::printProgress, this,
+          [this](const QString&, int percent) { showProgress(1, percent); });
   connect(&manager_, &QueueManager::progressCleared, this, [this] {
     for (auto* bar : progressBars) bar->setValue(0);
   });

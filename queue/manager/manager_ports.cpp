@@ -41,6 +41,12 @@ std::filesystem::path toolPath(const frame::ToolPaths& p, Tool tool) {
 
 }  // namespace
 
+// The printer library's messages reach the engine on the main thread.
+ManagerPorts::ManagerPorts(QueueManager& manager)
+    : manager_(manager), printer_([this](int session, int message, int value) {
+        manager_.engine().PrintCallback(session, message, value);
+      }) {}
+
 std::string ManagerPorts::caption() const { return manager_.frame().szMailboxTitle(); }
 
 bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
@@ -161,6 +167,31 @@ void ManagerPorts::writerProgress(int writerNumber, std::string_view text) {
                                  QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
     return;
   }
+}
+
+}  // namespace kestrin
+
+namespace kestrin {
+
+int ManagerPorts::printLabel(const std::string& device, const std::filesystem::path& bitmap,
+                             int quality) {
+  return printer_.print(device, bitmap, quality);
+}
+
+void ManagerPorts::renderLabel(const std::filesystem::path& design,
+                               const std::filesystem::path& mergeFieldFile, RenderDone done) {
+  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done));
+}
+
+int ManagerPorts::printerType(const std::string& device) const {
+  return labels::PrinterLibrary::printerType(device);
+}
+
+// The print of the robot whose jobs are shown: "Printing 45%".
+void ManagerPorts::printProgress(const std::string& robotId, int session, int percent) {
+  if (manager_.selectedRobot() != robotId) return;
+  manager_.showPrintSession(session);
+  emit manager_.printProgress(QStringLiteral("Printing %1%").arg(percent), percent);
 }
 
 }  // namespace kestrin

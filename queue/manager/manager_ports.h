@@ -1,11 +1,14 @@
 // The job engine's view of the queue manager: the sibling programs by their
-// paths, the logs, the listeners, and the frame's drive and tray watches.
+// paths, the printer library and the label renderer, the logs, the
+// listeners, and the frame's drive and tray watches.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "labels/print/client/printer_library.h"
+#include "labels/print/client/render_worker.h"
 #include "queue/engine/engine_ports.h"
 
 namespace kestrin {
@@ -14,7 +17,7 @@ class QueueManager;
 
 class ManagerPorts : public EnginePorts {
  public:
-  explicit ManagerPorts(QueueManager& manager) : manager_(manager) {}
+  explicit ManagerPorts(QueueManager& manager);
 
   std::string caption() const override;
   bool startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
@@ -36,9 +39,17 @@ class ManagerPorts : public EnginePorts {
   std::optional<bool> discInDrive(char letter) const override;
   void jobChanged(int jobId) override;
   void writerProgress(int writerNumber, std::string_view text) override;
+  int printLabel(const std::string& device, const std::filesystem::path& bitmap,
+                 int quality) override;
+  void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
+                   RenderDone done) override;
+  void printProgress(const std::string& robotId, int session, int percent) override;
+  int printerType(const std::string& device) const override;
 
  private:
   QueueManager& manager_;
+  labels::PrinterLibrary printer_;
+  labels::RenderWorker renderer_;
 };
 
 }  // namespace kestrin

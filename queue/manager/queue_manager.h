@@ -70,6 +70,8 @@ class QueueManager : public QObject, private frame::FrameQueries {
   JobEngine& engine() { return engine_; }
   const std::string& selectedRobot() const { return selectedRobot_; }
   int shownPrintSession() const { return nShownPrintSession; }
+  // The print session whose progress is shown (the selected robot's last).
+  void showPrintSession(int session) { nShownPrintSession = session; }
 
   // ---- the user's actions
   // The robot whose jobs the main window shows (its printer's progress is
@@ -177,6 +179,8 @@ class QueueManager : public QObject, private frame::FrameQueries {
   // when the removed robot is online again.
   void robotEntryRemoved(const QString& robotId);
   void robotEntryRestored(const QString& robotId);
+  // The progress of the selected robot's print ("Printing 45%", 45).
+  void printProgress(const QString& text, int percent);
   // The job whose progress the status panels show reached its end: the
   // panels and progress bars are cleared.
   void progressCleared();

@@ -238,7 +238,9 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
     if (ec) dayLog("Design [" + plan.printLabel + "] not copied: " + ec.message());
     if (!ec && !plan.fieldTexts.empty()) {
       plat::atomicReplace(base + "txt", plan.mergeFieldLine() + "\n");
-      if (startRenderer) {
+      // A template's label is rendered once, now; a design's is rendered
+      // for every disc by the printer cycle (with these field texts).
+      if (startRenderer && plan.isTemplate) {
         startRenderer(base + "jvd", base + "txt");
         plat::copyToField(record.szLabelFile, cutEnd(path, 4) + "~.bmp");
       }

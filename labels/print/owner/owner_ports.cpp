@@ -1,8 +1,6 @@
 // The print run's ports in the print-label program (see owner_ports.h).
 #include "labels/print/owner/owner_ports.h"
 
-#include <QTimer>
-
 #include "labels/print/owner/fennic_app.h"
 #include "labels/render/client/render_outputs.h"
 #include "platform/core/process.h"
@@ -27,15 +25,6 @@ int OwnerPorts::print(const std::string& device, const std::filesystem::path& bi
 void OwnerPorts::render(const std::filesystem::path& design,
                         const std::filesystem::path& mergeFieldFile, RenderDone done) {
   const std::filesystem::path& renderer = app_.frame().paths.ulvic;
-  if (renderer.empty()) {
-    // Answered like every rendering: later, on the main thread.
-    QTimer::singleShot(0, &renderer_, [done = std::move(done)] {
-      labels::RenderRun run;
-      run.message = "the label renderer Ulvic is not installed";
-      done(run);
-    });
-    return;
-  }
   diagLog(
       plat::format("Calling [%s] %s", renderer.c_str(),
                    plat::joinCommandLine(labels::renderArguments(design, mergeFieldFile)).c_str()));

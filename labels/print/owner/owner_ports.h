@@ -4,8 +4,8 @@
 // program's diagnostic log "Fennic.log".
 #pragma once
 
-#include "labels/print/run/printer_library.h"
-#include "labels/print/run/render_worker.h"
+#include "labels/print/client/printer_library.h"
+#include "labels/print/client/render_worker.h"
 #include "labels/print/run/run_ports.h"
 
 namespace fennic {
@@ -27,8 +27,8 @@ class OwnerPorts : public RunPorts {
 
  private:
   FennicApp& app_;
-  PrinterLibrary printer_;
-  RenderWorker renderer_;
+  labels::PrinterLibrary printer_;
+  labels::RenderWorker renderer_;
 };
 
 }  // namespace fennic

@@ -171,16 +171,15 @@ void CoverBitmaps::slotRendered(const labels::RenderRun& run) {
   SlotRender request = std::move(waiting_.front());
   waiting_.pop_front();
   std::string why;
-  const fs::path advanced = labels::advancedCopyPath(szDesignCopy_);
   bool made = run.status == labels::RenderRun::Status::Rendered;
   if (!made) {
     why = renderFailure(run);
-  } else if (!fs::exists(advanced)) {
+  } else if (!fs::exists(labels::advancedCopyPath(szDesignCopy_))) {
     made = false;
-    why = "the label renderer left no advanced design, so the next label would repeat this one";
+    labels::takeAdvancedCopy(szDesignCopy_, &why);
   } else {
-    made =
-        renameOver(run.bitmap, request.bitmap, &why) && renameOver(advanced, szDesignCopy_, &why);
+    made = renameOver(run.bitmap, request.bitmap, &why) &&
+           labels::takeAdvancedCopy(szDesignCopy_, &why);
   }
   request.done(made, why);
   startNextRender();

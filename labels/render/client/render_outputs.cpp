@@ -1,6 +1,8 @@
 // The renderer's output names and command line.
 #include "labels/render/client/render_outputs.h"
 
+#include <system_error>
+
 namespace fs = std::filesystem;
 
 namespace labels {
@@ -13,6 +15,20 @@ fs::path advancedCopyPath(const fs::path& design) {
 
 fs::path renderedBitmapPath(const fs::path& design) {
   return design.parent_path() / (design.stem().string() + "~.bmp");
+}
+
+bool takeAdvancedCopy(const fs::path& design, std::string* why) {
+  const fs::path advanced = advancedCopyPath(design);
+  std::error_code ec;
+  if (!fs::is_regular_file(advanced, ec)) {
+    if (why)
+      *why = "the label renderer left no advanced design, so the next label would repeat this one";
+    return false;
+  }
+  fs::rename(advanced, design, ec);
+  if (ec && why)
+    *why = "cannot rename " + advanced.string() + " to " + design.string() + ": " + ec.message();
+  return !ec;
 }
 
 fs::path outputTemporaryPath(const fs::path& output, pid_t pid) {

@@ -23,6 +23,10 @@ namespace labels {
 
 std::filesystem::path advancedCopyPath(const std::filesystem::path& design);
 std::filesystem::path renderedBitmapPath(const std::filesystem::path& design);
+// Puts the advanced copy in the design's place in one rename, so the design
+// is either the old one or the advanced one, never a part of either. False,
+// with `why`, when the renderer left no advanced copy or the rename failed.
+bool takeAdvancedCopy(const std::filesystem::path& design, std::string* why = nullptr);
 // Where the process `pid` writes `output` before renaming it into place.
 std::filesystem::path outputTemporaryPath(const std::filesystem::path& output, pid_t pid);
 

@@ -3,6 +3,7 @@
 // test says so (an unload then goes once the test reports the open tray).
 #pragma once
 
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "frame/tray_watch.h"
+#include "labels/render/client/render_outputs.h"
+#include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "queue/engine/engine_ports.h"
 #include "suite/programs.h"
@@ -69,6 +72,43 @@ class FakePorts : public kestrin::EnginePorts {
   }
   int testDriveTray(char) override { return trayMs; }
 
+  // The printer library: every print is recorded with the text of its
+  // bitmap; a session number, or `printResult` when that is negative.
+  struct Print {
+    std::string device, label;
+    int session = 0;
+  };
+  int printLabel(const std::string& device, const std::filesystem::path& bitmap, int) override {
+    if (printResult < 0) return printResult;
+    prints.push_back({device, plat::readFile(bitmap).value_or("(no bitmap)"), nextSession});
+    return nextSession++;
+  }
+  // The label renderer: a design holds its counter ("1"); a rendering writes
+  // the label "label <n>" and the advanced design "<n + 1>" beside it, or
+  // fails while `renderFails`. Its end comes later, on the event loop.
+  void renderLabel(const std::filesystem::path& design, const std::filesystem::path&,
+                   RenderDone done) override {
+    ++renders;
+    labels::RenderRun run;
+    run.bitmap = labels::renderedBitmapPath(design);
+    const int counter = std::stoi(plat::readFile(design).value_or("0"));
+    if (renderFails) {
+      run.status = labels::RenderRun::Status::Failed;
+      run.message = "the label design does not open";
+    } else {
+      plat::atomicReplace(run.bitmap, "label " + std::to_string(counter));
+      plat::atomicReplace(labels::advancedCopyPath(design), std::to_string(counter + 1));
+      run.status = labels::RenderRun::Status::Rendered;
+      run.exitCode = 0;
+    }
+    QTimer::singleShot(0, [done = std::move(done), run] { done(run); });
+  }
+
+  // The writers that print labels themselves ("E:" -> their type).
+  int printerType(const std::string& device) const override {
+    return device == printingWriter ? 4 : 0;
+  }
+
   static int index(char letter) { return (letter & ~0x20) - 'A'; }
 
   // The robot commands ("load E:", "Reserve <id>") in order.
@@ -102,6 +142,12 @@ class FakePorts : public kestrin::EnginePorts {
   int driveWatchStarts = 0;
   bool unloadWaitsForTray = false;
   std::atomic<int> trayMs{1500};
+  std::vector<Print> prints;
+  int nextSession = 1;
+  int printResult = 0;
+  int renders = 0;
+  bool renderFails = false;
+  std::string printingWriter;
 };
 
 }  // namespace enginetest

@@ -139,7 +139,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
   const Case cases[] = {
       {"unknown type", "Burn Hologram", "DVD", "Writer-Printer", Tool::Ulvic, true, true,
        "unknown job type"},
-      {"no cycle", "Burn Data", "DVD", "Printer-Writer", Tool::Ulvic, true, true, "no disc cycle"},
+      {"no cycle", "Burn Data", "DVD", "Printer only", Tool::Ulvic, true, true, "no disc cycle"},
       {"no files", "Burn Data", "DVD", "Writer only", Tool::Ulvic, false, true, "no DATA lines"},
       {"BD, no BD writer", "Burn Data", "BD", "Writer only", Tool::Ulvic, true, false,
        "no writer of the robot takes BD discs"},

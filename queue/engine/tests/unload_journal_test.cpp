@@ -31,7 +31,24 @@ TEST(UnloadJournal, EachWritersEntryIsAddedReplacedAndRemovedAlone) {
   EXPECT_EQ(entriesText(folder), "F: 4 Job.jif;");
   UnloadJournal::remove(folder, "F:");
   EXPECT_EQ(entriesText(folder), "");
-  EXPECT_FALSE(UnloadJournal::add(folder, {"EF", 1, "Job.jif"}));
+  EXPECT_FALSE(UnloadJournal::add(folder, {"E\tF", 1, "Job.jif"}));
+}
+
+TEST(UnloadJournal, APrintersEntryKeepsItsNameAndMark) {
+  const fs::path folder = kestrin::QueueFolder::ensure("20240101000001");
+  const std::string printer = "Velmora Disc Printer (simulated)";
+  ASSERT_TRUE(UnloadJournal::add(folder, {printer, 0, "Job.jif", UnloadEntry::kToPrint}));
+  ASSERT_TRUE(UnloadJournal::add(folder, {"E:", 2, "Job.jif", UnloadEntry::kToPrint}));
+  auto entries = UnloadJournal::read(folder);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].drive, printer);
+  EXPECT_EQ(entries[1].mark, UnloadEntry::kToPrint);
+  ASSERT_TRUE(UnloadJournal::add(folder, {printer, 3, "Job.jif", UnloadEntry::kPrinted}));
+  entries = UnloadJournal::read(folder);
+  EXPECT_EQ(entries[1].doneWith, 3);
+  EXPECT_EQ(entries[1].mark, UnloadEntry::kPrinted);
+  UnloadJournal::remove(folder, printer);
+  EXPECT_EQ(entriesText(folder), "E: 2 Job.jif;");
 }
 
 TEST(UnloadJournal, TheSingleJournalOfEarlierVersionsIsTakenOver) {

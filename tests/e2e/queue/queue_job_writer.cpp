@@ -3,10 +3,11 @@
 // the job file's path. Used by the demo and the end-to-end tests until the
 // data front end exists.
 //
-//   queue-job-writer <copies> <source folder> [job title] [robot id] [disc]
+//   queue-job-writer <copies> <source folder> [job title] [robot id] [disc] [label]
 //
 // Without a robot id (or with an empty one), the first robot of the robot
-// tree is taken; the disc type is "DVD" unless given.
+// tree is taken; the disc type is "DVD" unless given. A label (a picture, a
+// template or a design) makes the job print it on every disc.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,8 @@ void collect(const fs::path& root, const fs::path& folder, std::vector<jobfile::
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <copies> <source folder> [job title] [robot id] [disc]\n",
+    std::fprintf(stderr,
+                 "usage: %s <copies> <source folder> [job title] [robot id] [disc] [label]\n",
                  argv[0]);
     return 2;
   }
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
   job.copies = *copies;
   job.label = "DEMO";
   job.speed = "MAX";
+  if (argc > 6 && argv[6][0] != 0) job.printLabel = fs::absolute(argv[6]).string();
   collect(source, source, job.data);
 
   const fs::path folder = kestrin::QueueFolder::ensure(robotId);

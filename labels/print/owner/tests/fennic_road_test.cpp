@@ -11,8 +11,6 @@
 #include <iostream>
 #include <memory>
 
-#include "devices/printlib/calibration.h"
-#include "devices/printlib/label_image.h"
 #include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "labels/print/owner/fennic_app.h"
@@ -23,6 +21,7 @@
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "tests/support/listener.h"
+#include "tests/support/printed_label.h"
 #include "tests/support/robot_tree.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
@@ -50,16 +49,6 @@ sim::World printerOnlyWorld() {
   auto world = sim::World::open(&error);
   if (!world) throw std::runtime_error("no simulated world: " + error);
   return std::move(*world);
-}
-
-// The image a label bitmap makes on a disc of that printer.
-QImage printedImage(const fs::path& bitmap) {
-  std::string error;
-  const auto label = plib::composeLabel(bitmap, plib::calibrationOfDevice(kPrinter), &error);
-  EXPECT_TRUE(label) << error;
-  return label ? QImage::fromData(QByteArray::fromStdString(label->png))
-                     .convertToFormat(QImage::Format_ARGB32)
-               : QImage();
 }
 
 class FennicRoad : public ::testing::Test {
@@ -134,7 +123,7 @@ class FennicRoad : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       const auto run = labels::runLabelRenderer(testenv::program("Ulvic"), copy);
       EXPECT_EQ(run.status, labels::RenderRun::Status::Rendered) << run.message;
-      images.push_back(printedImage(run.bitmap));
+      images.push_back(testenv::printedLabelImage(run.bitmap, kPrinter));
       fs::rename(labels::advancedCopyPath(copy), copy);
     }
     return images;

@@ -1,4 +1,4 @@
-// The printer library as the print run calls it: ZR_Prns_Print with the
+// The printer library as the label-printing programs call it: ZR_Prns_Print with the
 // device and bitmap in the library's UTF-16 buffers, and its messages, which
 // come on the library's own thread, handed to the main thread one by one in
 // the order they came. Once this object is gone no message reaches anyone.
@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace fennic {
+namespace labels {
 
 class PrinterLibrary : public QObject {
   Q_OBJECT
@@ -23,6 +23,9 @@ class PrinterLibrary : public QObject {
   // ZR_Prns_Print: the device name (at most 127 UTF-16 units), the bitmap
   // path (at most 259), the quality; a session number or a negative result.
   int print(const std::string& device, const std::filesystem::path& bitmap, int quality);
+  // ZR_Prns_GetPrinterType: it may wait for a print system, so never on
+  // the main thread.
+  static int printerType(const std::string& device);
 
  private:
   static int PrintCallback(void* context, int session, int message, int value);
@@ -30,4 +33,4 @@ class PrinterLibrary : public QObject {
   Sink sink_;
 };
 
-}  // namespace fennic
+}  // namespace labels

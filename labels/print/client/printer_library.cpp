@@ -1,12 +1,12 @@
 // The printer library as the print run calls it (see printer_library.h).
-#include "labels/print/run/printer_library.h"
+#include "labels/print/client/printer_library.h"
 
 #include <array>
 
 #include "devices/printlib/printlib.h"
 #include "platform/core/text.h"
 
-namespace fennic {
+namespace labels {
 namespace {
 
 // A zeroed buffer of `Units` UTF-16 units holding at most Units - 1 of `text`.
@@ -33,6 +33,11 @@ int PrinterLibrary::print(const std::string& device, const std::filesystem::path
   return ZR_Prns_Print(name.data(), path.data(), quality, this, &PrinterLibrary::PrintCallback);
 }
 
+int PrinterLibrary::printerType(const std::string& device) {
+  const auto name = wideBuffer<128>(device);
+  return ZR_Prns_GetPrinterType(name.data());
+}
+
 // On the library's thread: the message is queued for the owner's thread.
 int PrinterLibrary::PrintCallback(void* context, int session, int message, int value) {
   auto* self = static_cast<PrinterLibrary*>(context);
@@ -42,4 +47,4 @@ int PrinterLibrary::PrintCallback(void* context, int session, int message, int v
   return 1;
 }
 
-}  // namespace fennic
+}  // namespace labels

@@ -1,7 +1,9 @@
 // The label renderer away from the main thread (see render_worker.h).
-#include "labels/print/run/render_worker.h"
+#include "labels/print/client/render_worker.h"
 
-namespace fennic {
+#include <QTimer>
+
+namespace labels {
 
 RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {}
 
@@ -30,13 +32,22 @@ void RenderWorker::render(const std::filesystem::path& renderer,
                           const std::filesystem::path& design,
                           const std::filesystem::path& mergeFieldFile, Done done,
                           std::chrono::milliseconds timeout) {
+  if (renderer.empty()) {
+    // Answered like every rendering: later, on this object's thread.
+    QTimer::singleShot(0, this, [done = std::move(done)] {
+      RenderRun run;
+      run.message = "the label renderer Ulvic is not installed";
+      done(run);
+    });
+    return;
+  }
   joinFinished();
   auto finished = std::make_shared<bool>(false);
   std::lock_guard lock(mutex_);
   jobs_.push_back(Job{std::thread([this, renderer, design, mergeFieldFile, timeout, finished,
                                    done = std::move(done)] {
-                        const labels::RenderRun run =
-                            labels::runLabelRenderer(renderer, design, mergeFieldFile, timeout);
+                        const RenderRun run =
+                            runLabelRenderer(renderer, design, mergeFieldFile, timeout);
                         QMetaObject::invokeMethod(
                             this,
                             [done, run, finished] {
@@ -48,4 +59,4 @@ void RenderWorker::render(const std::filesystem::path& renderer,
                       finished});
 }
 
-}  // namespace fennic
+}  // namespace labels

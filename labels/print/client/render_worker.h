@@ -1,6 +1,7 @@
 // Runs the label renderer away from the main thread: each rendering on a
 // thread of its own (bounded by the renderer's time-out), its result handed
-// to the thread that owns this object. Destroying the worker waits for the
+// to the thread that owns this object (also when no renderer is installed:
+// an empty path, answered NotStarted). Destroying the worker waits for the
 // renderings still running; their results are dropped.
 #pragma once
 
@@ -15,19 +16,19 @@
 
 #include "labels/render/client/render_run.h"
 
-namespace fennic {
+namespace labels {
 
 class RenderWorker : public QObject {
   Q_OBJECT
  public:
-  using Done = std::function<void(const labels::RenderRun&)>;
+  using Done = std::function<void(const RenderRun&)>;
 
   explicit RenderWorker(QObject* parent = nullptr);
   ~RenderWorker() override;
 
   void render(const std::filesystem::path& renderer, const std::filesystem::path& design,
               const std::filesystem::path& mergeFieldFile, Done done,
-              std::chrono::milliseconds timeout = labels::kRenderTimeout);
+              std::chrono::milliseconds timeout = kRenderTimeout);
 
  private:
   struct Job {
@@ -40,4 +41,4 @@ class RenderWorker : public QObject {
   std::vector<Job> jobs_;
 };
 
-}  // namespace fennic
+}  // namespace labels

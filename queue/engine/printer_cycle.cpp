@@ -1,0 +1,577 @@
+// A printer's cycle (see printer_cycle.h): the move into the printer, the
+// print and its end, the unload or reject, the limits of every wait, and the
+// disc an earlier run left in it.
+#include "queue/engine/printer_cycle.h"
+
+#include <algorithm>
+
+#include "frame/device_tables.h"
+#include "frame/tray_watch.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+#include "queue/engine/job_engine.h"
+
+namespace kestrin {
+
+namespace {
+
+// The printer library's messages and end values.
+constexpr int kMsgProgress = 1000;
+constexpr int kMsgEnd = 1001;
+constexpr int kCompleted = 400;
+constexpr int kCanceled = 401;
+constexpr int kDialogFailed = 2003;
+
+std::string lastLine(const std::string& text) {
+  const auto end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return {};
+  const auto start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+void PrinterCycle::attach(JobEngine& engine, int index, bool inWriter) {
+  engine_ = &engine;
+  index_ = index;
+  inWriter_ = inWriter;
+}
+
+const frame::PrinterSlot& PrinterCycle::slot() const {
+  return engine_->printerSlots_[std::size_t(index_)];
+}
+
+WriterCycle& PrinterCycle::hostWriter() const { return engine_->writers_[std::size_t(index_)]; }
+
+bool PrinterCycle::online() const {
+  if (inWriter_) return hostWriter().online();
+  return slot().bUsed && slot().szRegistryPath[0] != 0;
+}
+std::string PrinterCycle::name() const {
+  return inWriter_ ? hostWriter().drive() : std::string(slot().szPrinterName);
+}
+std::string PrinterCycle::robotId() const {
+  return inWriter_ ? std::string(hostWriter().slot().szAutoloaderKey)
+                   : std::string(slot().szAutoloaderKey);
+}
+
+char PrinterCycle::driveLetter() const {
+  if (inWriter_) return 0;  // the disc is in the drive already
+  const std::string n = name();
+  if (n.size() == 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0])))
+    return plat::upperAscii(n[0]);
+  return 0;
+}
+
+bool PrinterCycle::answers(const std::string& device, const std::string& info) const {
+  if (inWriter_) return false;  // the writer takes its own answers
+  const std::string n = name();
+  if (n.empty() || device.empty()) return false;
+  if (device == n) return true;
+  return device.size() >= 31 && info.size() >= 3 && lastLine(info) == n;
+}
+
+Job* PrinterCycle::job() const {
+  if (jobSerial_ == 0) return nullptr;
+  Job* job = engine_->queues_.findJobBySerial(jobSerial_);
+  if (!job || !job->robot || job->robot->isHistory()) return nullptr;
+  return job;
+}
+
+bool PrinterCycle::worksFor(const Job& job) const {
+  return jobSerial_ != 0 && jobSerial_ == job.serial;
+}
+
+void PrinterCycle::bind(const Job& job) { jobSerial_ = job.serial; }
+
+void PrinterCycle::setState(PrinterState state) {
+  state_ = state;
+  if (awaitsAnswer()) commandSent_ = Clock::now();
+}
+
+bool PrinterCycle::discUnderWay() const {
+  // A writer that prints its disc counts it as its own.
+  return !inWriter_ && !countedDone_ &&
+         (state_ == kPrinterLoadSent || state_ == kPrinterLoaded || state_ == kPrinterPrinting);
+}
+
+bool PrinterCycle::awaitsAnswer() const {
+  return state_ == kPrinterLoadSent || state_ == kPrinterUnloadSent || state_ == kPrinterRejectSent;
+}
+
+bool PrinterCycle::discWaitsToLeave() const {
+  return state_ == kPrinterUnloadWaits || state_ == kPrinterRejectWaits;
+}
+
+void PrinterCycle::journal(const UnloadEntry& entry) {
+  if (inWriter_) return;  // the writer's own entry speaks for its disc
+  UnloadJournal::add(engine_->journalOf(robotId()), entry);
+}
+
+void PrinterCycle::forgetJournal() {
+  if (!inWriter_) UnloadJournal::remove(engine_->journalOf(robotId()), name());
+}
+
+// ---------------------------------------------------------------- into the printer
+
+bool PrinterCycle::load(Job& job, WriterCycle& writer) {
+  EnginePorts& ports = engine_->ports_;
+  if (inWriter_) {
+    // The writer prints its own disc: nothing moves.
+    bind(job);
+    sourceWriter_ = index_;
+    printed_ = false;
+    printOpen_ = false;
+    countedDone_ = false;
+    setState(kPrinterLoaded);
+    printWhenReady();
+    return true;
+  }
+  const std::string drive = writer.drive();
+  if (!engine_->robotCommand("load", name(), {"--source", drive})) {
+    writer.commandFailed(job, plat::format("[%s] Failed to load disc to [%s]",
+                                           ports.caption().c_str(), name().c_str()));
+    return false;
+  }
+  bind(job);
+  sourceWriter_ = writer.letter() - 'A';
+  printed_ = false;
+  printOpen_ = false;
+  countedDone_ = false;
+  foreignDisc_ = false;
+  setState(kPrinterLoadSent);
+  writer.setState(kWriterPrinterLoadSent);
+  // From here the disc may be in the printer at any moment: a run that ends
+  // now prints it at its next start.
+  journal({name(), 0, job.stateFile.filename().string(), UnloadEntry::kToPrint});
+  const std::string line =
+      plat::format("Loading disc # %d to %s", job.rec.nDoneDiscs + 1, name().c_str());
+  ports.userLog(line);
+  ports.diagLog(line);
+  return true;
+}
+
+void PrinterCycle::loadAnswered(const PeerRecord& answer) {
+  if (state_ != kPrinterLoadSent) return;
+  WriterCycle* writer =
+      sourceWriter_ >= 0 ? &engine_->writers_[std::size_t(sourceWriter_)] : nullptr;
+  const bool writerWaits = writer && writer->state() == kWriterPrinterLoadSent;
+  const std::string info = firstLine(answer.info);
+  Job* job = this->job();
+  if (answer.result == "OK") {
+    engine_->ports_.userLog(
+        plat::format("[%s] Disc loaded in %s", answer.sender.c_str(), name().c_str()));
+    engine_->ports_.diagLog(
+        plat::format("[%s] Disc loaded in printer [%s]", answer.sender.c_str(), name().c_str()));
+    if (writerWaits) {
+      writer->setState(kWriterIdle);
+      UnloadJournal::remove(engine_->journalOf(robotId()), writer->drive());
+    }
+    loaded(job);
+    if (job) engine_->LoadNextDisc(*job);  // the freed writer may take the next disc
+    return;
+  }
+  if (info == "No disc" && writerWaits) {
+    // The writer held no disc (an earlier run's disc that had gone): the
+    // writer is free, and nothing was counted for it.
+    forgetJournal();
+    setState(kPrinterIdle);
+    writer->setState(kWriterIdle);
+    UnloadJournal::remove(engine_->journalOf(robotId()), writer->drive());
+    if (RobotQueue* robot = engine_->queues_.robot(robotId()); robot && robot->nDiscsInRobot > 0)
+      --robot->nDiscsInRobot;
+    engine_->ports_.userLog(plat::format("[%s] No disc in %s to move to %s",
+                                         engine_->ports_.caption().c_str(), writer->drive().c_str(),
+                                         name().c_str()));
+    if (job) engine_->LoadNextDisc(*job);
+    return;
+  }
+  forgetJournal();
+  setState(kPrinterIdle);
+  if (writerWaits) writer->setState(kWriterToPrinter);
+  if (info == "Has disc") {
+    // A disc no job put there lies in the printer: it goes to the reject
+    // place (not counted), and the waiting disc follows it in.
+    const std::string line = plat::format("Reject [%s] when there is a disc in it", name().c_str());
+    engine_->ports_.diagLog(line);
+    engine_->ports_.userLog(line);
+    foreignDisc_ = true;
+    return reject(line);
+  }
+  if (info == "Occupied") {
+    engine_->robotTakenAway(robotId());
+    return;
+  }
+  const std::string line = plat::format("[%s] Failed to load disc to [%s]",
+                                        engine_->ports_.caption().c_str(), name().c_str());
+  if (job && writerWaits) return writer->commandFailed(*job, line);
+  engine_->ports_.userLog(line);
+}
+
+void PrinterCycle::loaded(Job* job) {
+  setState(kPrinterLoaded);
+  if (!job) return dropUnprinted("its job is gone");
+  if (const char letter = driveLetter()) {
+    // The disc is printed once its drive reports it (or after the
+    // detection time-out).
+    engine_->ports_.setDriveWatchOff(letter, false);
+    awaitingDisc_ = true;
+    detectCount_ = 0;
+    engine_->ports_.diagLog(plat::format("Set [%s] Timeout Counting flag on", name().c_str()));
+    engine_->armDetectTimer();
+    return;
+  }
+  printWhenReady();
+}
+
+void PrinterCycle::discReady() {
+  if (state_ != kPrinterLoaded || !awaitingDisc_) return;
+  awaitingDisc_ = false;
+  detectCount_ = 0;
+  engine_->ports_.diagLog(
+      plat::format("[%s] Print the disc in %s", engine_->ports_.caption().c_str(), name().c_str()));
+  printWhenReady();
+}
+
+bool PrinterCycle::detectTick() {
+  if (!awaitingDisc_ || state_ != kPrinterLoaded) return false;
+  engine_->ports_.diagLog(plat::format("Checking printer time out [%s]", name().c_str()));
+  if (++detectCount_ <= 5) return true;
+  // Not reported: the disc is there (the robot said so), and is printed.
+  engine_->ports_.setDriveWatchOff(driveLetter(), true);
+  awaitingDisc_ = false;
+  printWhenReady();
+  return false;
+}
+
+// ---------------------------------------------------------------- the print
+
+void PrinterCycle::printWhenReady() {
+  if (state_ != kPrinterLoaded || awaitingDisc_ || printed_ || printOpen_) return;
+  Job* job = this->job();
+  if (!job) return dropUnprinted("its job is gone");
+  if (!engine_->labelReady(*job)) return;  // printed once its label is rendered
+  print(*job);
+}
+
+void PrinterCycle::print(Job& job) {
+  EnginePorts& ports = engine_->ports_;
+  const std::filesystem::path bitmap = engine_->labelBitmap(job);
+  ports.diagLog(plat::format("Start Printing %s for %s", job.rec.szLabelFile, job.rec.szJobTitle));
+  const int result = ports.printLabel(name(), bitmap, 0);
+  if (result < 0) return printRefused(job, result);
+  session_ = result;
+  printOpen_ = true;
+  labelTaken_ = true;
+  engine_->labelTaken(job);
+  printed_ = true;  // one print per disc
+  printDeadline_ = Clock::now() + std::max(engine_->printLimit, engine_->minimumWait);
+  setState(kPrinterPrinting);
+  if (RobotQueue* robot = engine_->robotOf(job)) robot->nRobotPrintSession = result;
+  ports.printProgress(robotId(), result, 0);
+}
+
+void PrinterCycle::printRefused(Job& job, int result) {
+  const std::string caption = engine_->ports_.caption();
+  std::string line;
+  if (result == -3)
+    line = plat::format("[%s] Printer [%s] not supported", caption.c_str(), name().c_str());
+  else if (result == -2)
+    line = plat::format("[%s] File error [%s]", caption.c_str(), job.rec.szLabelFile);
+  else
+    line = plat::format("[%s] Device error [%s]", caption.c_str(), name().c_str());
+  printed_ = true;
+  printFailed(line);
+}
+
+void PrinterCycle::printMessage(int message, int value) {
+  if (!printOpen_) return;
+  if (message == kMsgProgress) {
+    engine_->ports_.printProgress(robotId(), session_, std::clamp(value, 0, 100));
+    return;
+  }
+  if (message != kMsgEnd) return;
+  if (value != kCompleted && value != kCanceled && value != kDialogFailed) return;
+  printEnded(value);
+}
+
+void PrinterCycle::printEnded(int value) {
+  EnginePorts& ports = engine_->ports_;
+  printOpen_ = false;
+  const char* text = value == kCompleted ? "Printing job of session %d completed"
+                     : value == kCanceled
+                         ? "Printing job of session %d canceled."
+                         : "Printing job of session %d LAUNCH_PRINTING_DIALOG_FAIL";
+  ports.userLog(plat::format(text, session_));
+  Job* job = this->job();
+  if (value != kCompleted || !job) {
+    return printFailed(
+        plat::format("[%s] Printing canceled [%s]", ports.caption().c_str(), name().c_str()));
+  }
+  ports.userLog(
+      plat::format("[%s] Printing completed [%s]", ports.caption().c_str(), name().c_str()));
+  ports.printProgress(robotId(), session_, 100);
+  job->failuresInRow = 0;
+  if (inWriter_) {
+    // The writer's unload counts the disc (its journal first); the design
+    // moves on after, so a killed run never prints a counted disc again.
+    labelTaken_ = false;
+    setState(kPrinterIdle);
+    engine_->UnloadDisc(name());
+    engine_->labelPrinted(*job);
+    return;
+  }
+  labelTaken_ = false;
+  countDone(*job);
+  // The label is spent: the design moves on to the next disc's label, and
+  // the journal says so (a restart advances it no second time).
+  engine_->labelPrinted(*job);
+  if (job->rec.nLabelFromDesign == 1)
+    journal({name(), job->rec.nDoneDiscs, job->stateFile.filename().string(), ""});
+  unload();
+}
+
+void PrinterCycle::printGivenUp() {
+  printOpen_ = false;
+  printFailed(plat::format(
+      "[%s] The printer %s did not report the end of print session %d: the disc is rejected",
+      engine_->ports_.caption().c_str(), name().c_str(), session_));
+}
+
+// The disc leaves by the reject place, counted as a failed disc of its job.
+void PrinterCycle::printFailed(const std::string& line) {
+  reject(line);
+  Job* job = this->job();
+  if (!job) return;
+  if (labelTaken_) engine_->labelReturned(*job);
+  labelTaken_ = false;
+  engine_->printFailed(*job);
+}
+
+// The journal first, then the job's count (see UnloadJournal).
+void PrinterCycle::countDone(Job& job) {
+  if (countedDone_) return;
+  journal({name(), job.rec.nDoneDiscs + 1, job.stateFile.filename().string(),
+           job.rec.nLabelFromDesign == 1 ? UnloadEntry::kPrinted : ""});
+  ++job.rec.nDoneDiscs;
+  countedDone_ = true;
+  engine_->queues_.saveJobState(job);
+  engine_->ports_.jobChanged(job.rec.nJobId);
+}
+
+// ---------------------------------------------------------------- out of the printer
+
+void PrinterCycle::unload() {
+  setState(kPrinterUnloadSent);
+  if (engine_->ports_.startTrayWatch(frame::kUnloadPrinter, name())) return;
+  engine_->robotCommand("unload", name());
+  setState(kPrinterUnloadSent);
+  const std::string line = plat::format("Unloading disc from %s", name().c_str());
+  engine_->ports_.userLog(line);
+  engine_->ports_.diagLog(line);
+  const std::string printer = name();
+  engine_->later(100, [this, printer] {
+    engine_->ports_.sendToListeners(
+        plat::makeNotify("Autoprinte", printer, "PrinterInfo", "Complete", ""));
+  });
+}
+
+void PrinterCycle::reject(const std::string& line) {
+  EnginePorts& ports = engine_->ports_;
+  if (inWriter_) {
+    printOpen_ = false;
+    setState(kPrinterIdle);
+    return hostWriter().rejectDisc(line);
+  }
+  if (!line.empty()) {
+    ports.userLog(line);
+    ports.diagLog(line);
+  }
+  printOpen_ = false;
+  awaitingDisc_ = false;
+  setState(kPrinterRejectSent);
+  if (ports.startTrayWatch(frame::kRejectPrinter, name())) return;
+  engine_->robotCommand("reject", name());
+  setState(kPrinterRejectSent);
+  const std::string sent =
+      plat::format("[%s] Rejecting disc from %s", ports.caption().c_str(), name().c_str());
+  ports.userLog(sent);
+  ports.diagLog(sent);
+}
+
+void PrinterCycle::dropUnprinted(const std::string& why) {
+  if (state_ != kPrinterLoaded || printOpen_) return;
+  reject(plat::format("[%s] The disc in %s leaves without its label: %s",
+                      engine_->ports_.caption().c_str(), name().c_str(), why.c_str()));
+}
+
+void PrinterCycle::unloadAnswered(const PeerRecord& answer) {
+  if (state_ != kPrinterUnloadSent) return;
+  const std::string info = firstLine(answer.info);
+  // "No disc": an earlier unload of this disc (whose answer was lost) took
+  // it to the output bin already.
+  if (answer.result == "OK" || info == "No disc") return left(answer, true);
+  if (leaveRefused(kPrinterUnloadWaits, answer)) return;
+  if (info == "Output full") {
+    waitToLeave(kPrinterUnloadWaits, true);
+    engine_->outputFull(robotId(), name());
+    return;
+  }
+  leaveFailed(kPrinterUnloadWaits, "unload");
+}
+
+void PrinterCycle::rejectAnswered(const PeerRecord& answer) {
+  if (state_ != kPrinterRejectSent) return;
+  if (answer.result == "OK" || firstLine(answer.info) == "No disc") return left(answer, false);
+  if (leaveRefused(kPrinterRejectWaits, answer)) return;
+  leaveFailed(kPrinterRejectWaits, "reject");
+}
+
+// The disc has left: the printer is free for the next disc of its job, and
+// a writer that waits with a burned disc sends it in.
+void PrinterCycle::left(const PeerRecord& answer, bool unloaded) {
+  const std::string id = robotId();
+  RobotQueue* robot = engine_->queues_.robot(id);
+  if (robot && robot->nDiscsInRobot < 0) robot->nDiscsInRobot = 0;
+  if (foreignDisc_) {
+    foreignDisc_ = false;
+  } else if (robot && robot->nDiscsInRobot > 0) {
+    --robot->nDiscsInRobot;
+  }
+  forgetJournal();
+  const std::string line =
+      plat::format(unloaded ? "[%s] Disc unloaded from %s" : "[%s] Disc rejected from %s",
+                   answer.sender.c_str(), name().c_str());
+  engine_->ports_.userLog(line);
+  engine_->ports_.diagLog(line);
+  countedDone_ = false;
+  printed_ = false;
+  setState(kPrinterIdle);
+  if (unloaded) engine_->outputHasRoom(id);
+  if (Job* job = this->job()) engine_->ports_.jobChanged(job->rec.nJobId);
+  engine_->dispatchLabelled(id);
+  engine_->settleRobot(id);
+}
+
+bool PrinterCycle::leaveRefused(PrinterState waits, const PeerRecord& answer) {
+  if (firstLine(answer.info) != "Occupied") return false;
+  waitToLeave(waits, true);
+  engine_->robotTakenAway(robotId());
+  return true;
+}
+
+void PrinterCycle::leaveFailed(PrinterState waits, const char* what) {
+  waitToLeave(waits, false);
+  const std::string line = plat::format("[%s] Failed to %s disc from [%s]",
+                                        engine_->ports_.caption().c_str(), what, name().c_str());
+  engine_->ports_.userLog(line);
+  engine_->ports_.diagLog(line);
+  if (Job* job = this->job()) engine_->holdJob(*job);
+}
+
+void PrinterCycle::waitToLeave(PrinterState waits, bool byItself) {
+  setState(waits);
+  leavesByItself_ = byItself;
+}
+
+void PrinterCycle::trayOpened() {
+  if (state_ == kPrinterUnloadSent)
+    unload();
+  else if (state_ == kPrinterRejectSent)
+    reject({});
+}
+
+void PrinterCycle::sendOutAgain() {
+  if (state_ == kPrinterUnloadWaits) {
+    unload();
+  } else if (state_ == kPrinterRejectWaits) {
+    reject({});
+  }
+}
+
+// Where is the disc? A move into the printer is settled by asking the
+// writer's drive; an unload or reject goes again (an unload that finds no
+// disc says so).
+void PrinterCycle::answerLost() {
+  switch (state_) {
+    case kPrinterLoadSent: {
+      WriterCycle& writer = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))];
+      const std::optional<bool> inWriter = engine_->ports_.discInDrive(writer.letter());
+      const bool writerWaits = writer.state() == kWriterPrinterLoadSent;
+      if (inWriter == false) {
+        if (writerWaits) writer.setState(kWriterIdle);
+        Job* job = this->job();
+        loaded(job);
+        return;
+      }
+      forgetJournal();
+      setState(kPrinterIdle);
+      if (writerWaits) writer.setState(kWriterToPrinter);
+      if (!inWriter.has_value()) {
+        if (Job* job = this->job())
+          writer.commandFailed(*job, plat::format("[%s] No answer for the move of the disc in %s "
+                                                  "to %s",
+                                                  engine_->ports_.caption().c_str(),
+                                                  writer.drive().c_str(), name().c_str()));
+      }
+      return;
+    }
+    case kPrinterUnloadSent:
+      return waitToLeave(kPrinterUnloadWaits, true);
+    case kPrinterRejectSent:
+      return waitToLeave(kPrinterRejectWaits, true);
+    default:
+      return;
+  }
+}
+
+void PrinterCycle::watchdogTick(Clock::time_point now) {
+  if (printOpen_ && now >= printDeadline_) printGivenUp();
+  const auto limit = std::max<std::chrono::milliseconds>(
+      plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
+  if (!awaitsAnswer() || now - commandSent_ < limit) return;
+  const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
+                                        engine_->ports_.caption().c_str(), name().c_str());
+  engine_->ports_.userLog(line);
+  engine_->ports_.diagLog(line);
+  answerLost();
+}
+
+// ---------------------------------------------------------------- an earlier run's disc
+
+void PrinterCycle::clearLeftover(const UnloadEntry& entry) {
+  EnginePorts& ports = engine_->ports_;
+  Job* job = engine_->jobOfStateFile(robotId(), entry.stateFile);
+  if (job) bind(*job);
+  if (RobotQueue* robot = engine_->queues_.robot(robotId())) ++robot->nDiscsInRobot;
+  printed_ = false;
+  printOpen_ = false;
+  if (entry.mark == UnloadEntry::kToPrint) {
+    if (!job) {
+      countedDone_ = false;
+      setState(kPrinterLoaded);
+      return dropUnprinted("it is a disc of an earlier run whose job is gone");
+    }
+    // A burned disc the earlier run did not print: printed now, with the
+    // label its run would have given it.
+    ports.userLog(plat::format("[%s] Burned disc of an earlier run in %s: it is printed now",
+                               ports.caption().c_str(), name().c_str()));
+    countedDone_ = false;
+    setState(kPrinterLoaded);
+    return;  // printed once its job's label is ready (dispatchLabelled)
+  }
+  // A printed copy: counted (brought up to the journal), then unloaded.
+  if (job) {
+    engine_->countUpTo(*job, entry.doneWith);
+    if (entry.mark == UnloadEntry::kPrinted) engine_->takeAdvancedDesign(*job);
+  }
+  ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", name().c_str()));
+  countedDone_ = true;
+  journal({name(), entry.doneWith, entry.stateFile, ""});
+  unload();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,335 @@
+// The job engine's printer cycle against fake peers: a labelled job's discs
+// go writer -> printer -> output bin, each with the label its design gives
+// at that point; failed prints and renderings, messages that nobody waits
+// for, a printer that never ends a print, the robot styles, and a run that
+// ends with a disc in the printer.
+#include <filesystem>
+
+#include "queue/engine/tests/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 32 characters: the robots manager's answers carry its first 31 in the
+// device field and the whole name as the info's last line.
+const std::string kPrinter = "Velmora Disc Printer (simulated)";
+
+class PrinterCycleTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ports.missingTool = Tool::Lumerra;    // the label renderer is there
+    writers['F' - 'A'].bPresent = false;  // one writer: the discs go one by one
+    addPrinter();
+  }
+  void addPrinter() {
+    auto& p = printers[0];
+    p.bUsed = true;
+    plat::copyToField(p.szAutoloaderKey, kRobot);
+    plat::copyToField(p.szPrinterName, kPrinter);
+    plat::copyToField(p.szRegistryPath, "Printer1");
+  }
+
+  // A data job that prints a label design with a counter on every disc.
+  Job* addLabelledJob(int copies, const std::string& title = "Labelled") {
+    Job* j = addJob(copies, "Burn Data", "DVD", title);
+    std::string base = j->rec.szJobFile;
+    base.resize(base.size() - 3);
+    design = base + "jvd";
+    EXPECT_TRUE(plat::atomicReplace(design, "1"));
+    j->rec.bLabeled = true;
+    j->rec.nLabelFromDesign = 1;
+    plat::copyToField(j->rec.szLabelFile, "/labels/counter.jvd");
+    return j;
+  }
+
+  void printerAnswer(const std::string& action, const std::string& result,
+                     const std::string& info = " ") {
+    const std::string tail = info.size() > 2 ? info + "\n" + kPrinter : kPrinter;
+    answer(kPrinter.substr(0, 31), action, result, tail);
+  }
+  std::string lastCommand() const { return ports.robotCommands().back(); }
+  int commands(const std::string& command) const {
+    int n = 0;
+    for (const auto& c : ports.robotCommands()) n += c == command;
+    return n;
+  }
+
+  // The burned disc of `letter` into the printer, printed, and its end
+  // reported with `end`.
+  void printDisc(char letter, int end = 400) {
+    burnDisc(letter);
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    EXPECT_EQ(ports.started.back().value("--source"), std::string(1, letter) + ":");
+    printerAnswer("load", "OK");
+    ASSERT_TRUE(settle([&] { return !ports.prints.empty() && engine->printer(0).session() >= 0; }));
+    engine->PrintCallback(ports.prints.back().session, 1000, 50);
+    engine->PrintCallback(ports.prints.back().session, 1001, end);
+  }
+  std::vector<std::string> printedLabels() const {
+    std::vector<std::string> list;
+    for (const auto& p : ports.prints) list.push_back(p.label);
+    return list;
+  }
+  void runLabelledJob(int copies) {
+    addLabelledJob(copies);
+    reserve();
+    ASSERT_TRUE(settle([&] { return loads() >= 1; }));
+  }
+
+  fs::path design;
+};
+
+TEST_F(PrinterCycleTest, EachDiscGoesWriterPrinterOutputWithTheNextLabel) {
+  runLabelledJob(3);
+  for (int disc = 1; disc <= 3; ++disc) {
+    SCOPED_TRACE(disc);
+    printDisc('E');
+    EXPECT_EQ(lastCommand(), "unload " + kPrinter);
+    EXPECT_EQ(stateFileDone(), disc);  // counted before the unload is asked
+    printerAnswer("unload", "OK");
+  }
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  EXPECT_EQ(printedLabels(), (std::vector<std::string>{"label 1", "label 2", "label 3"}));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 3);
+  EXPECT_TRUE(ports.userLogHas("[ZR_Spooler:] Printing completed [" + kPrinter + "]"));
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+  // The design moved on once per printed label.
+  EXPECT_FALSE(fs::exists(design));  // gone with the job
+  ASSERT_TRUE(settle([&] {
+    for (const auto& r : ports.sent)
+      if (plat::senderText(r) == "Autoprinte") return true;
+    return false;
+  }));
+}
+
+TEST_F(PrinterCycleTest, PrintMessagesThatNobodyWaitsForChangeNothing) {
+  runLabelledJob(2);
+  printDisc('E');
+  const int session = ports.prints.back().session;
+  const auto before = ports.robotCommands();
+  // The end again, a late progress, another session, an unknown end value.
+  engine->PrintCallback(session, 1001, 400);
+  engine->PrintCallback(session, 1001, 401);
+  engine->PrintCallback(session, 1000, 70);
+  engine->PrintCallback(session + 5, 1001, 2003);
+  EXPECT_EQ(ports.robotCommands(), before);
+  EXPECT_EQ(stateFileDone(), 1);
+  printerAnswer("unload", "OK");
+  printerAnswer("unload", "OK");  // an answer that comes twice
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+  printDisc('E', 402);  // a value that means nothing: the print still runs
+  EXPECT_EQ(engine->printer(0).state(), kPrinterPrinting);
+  engine->PrintCallback(ports.prints.back().session, 1001, 400);
+  printerAnswer("unload", "OK");
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  // After the job ended, its session's end changes nothing either.
+  engine->PrintCallback(ports.prints.back().session, 1001, 2003);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+}
+
+TEST_F(PrinterCycleTest, AFailedPrintRejectsTheDiscAndItsLabelGoesToTheNextDisc) {
+  struct Case {
+    const char* name;
+    int printResult, end;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"canceled", 0, 401, "Printing canceled"},   {"dialog failed", 0, 2003, "Printing canceled"},
+      {"not supported", -3, 0, "] not supported"}, {"file error", -2, 0, "File error"},
+      {"device error", -1, 0, "Device error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runLabelledJob(2);
+    ports.printResult = c.printResult;
+    burnDisc('E');
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    printerAnswer("load", "OK");
+    if (c.printResult == 0) engine->PrintCallback(ports.prints.back().session, 1001, c.end);
+    EXPECT_EQ(commands("reject " + kPrinter), 1);
+    EXPECT_TRUE(ports.userLogHas(c.line));
+    printerAnswer("reject", "OK");
+    EXPECT_EQ(stateFileDone(), 0);
+    ports.printResult = 0;
+    printDisc('E');
+    printerAnswer("unload", "OK");
+    EXPECT_EQ(ports.prints.back().label, "label 1");
+    printDisc('E');
+    printerAnswer("unload", "OK");
+    ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+    EXPECT_EQ(ports.prints.back().label, "label 2");
+    ports.prints.clear();
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    renewEngine();
+  }
+}
+
+TEST_F(PrinterCycleTest, APrinterThatNeverEndsAPrintHasItsDiscRejected) {
+  engine->printLimit = std::chrono::milliseconds(0);
+  runLabelledJob(1);
+  burnDisc('E');
+  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  printerAnswer("load", "OK");
+  engine->tmrSystemTimeoutCheckTimer();
+  EXPECT_EQ(lastCommand(), "reject " + kPrinter);
+  EXPECT_TRUE(ports.userLogHas("did not report the end of print session"));
+  // Its end, coming after all, changes nothing.
+  engine->PrintCallback(ports.prints.back().session, 1001, 400);
+  EXPECT_EQ(stateFileDone(), 0);
+}
+
+TEST_F(PrinterCycleTest, ALabelThatCannotBeRenderedCostsNoDisc) {
+  ports.renderFails = true;
+  addLabelledJob(3);
+  reserve();
+  ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+  EXPECT_EQ(loads(), 0);
+  EXPECT_EQ(ports.renders, 2);  // tried once more
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+  EXPECT_TRUE(ports.userLogHas("could not be rendered: the label design does not open"));
+}
+
+TEST_F(PrinterCycleTest, EveryRobotStyleRunsOrEndsALabelledJobBeforeADiscMoves) {
+  struct Case {
+    const char* name;
+    std::string style;
+    bool writers, printer;
+    std::string printingWriter;
+    bool prints;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"writer only, the writer prints", "Writer only", true, false, "E:", true, ""},
+      {"writer only, no writer prints", "Writer only", true, false, "", false,
+       "no printer online, nor a writer that prints"},
+      {"writer-printer", "Writer-Printer", true, true, "", true, ""},
+      {"printer-writer", "Printer-Writer", true, true, "", true, ""},
+      {"printer only", "Printer only", false, true, "", false, "no disc cycle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    robot->szStyle = c.style;
+    writers['E' - 'A'].bPresent = c.writers;
+    printers[0].bUsed = c.printer;
+    ports.printingWriter = c.printingWriter;
+    renewEngine();
+    addLabelledJob(1, std::string("Style ") + c.name);
+    reserve();
+    if (c.prints && !c.printer) {
+      // The writer prints its own disc, then unloads it.
+      ASSERT_TRUE(settle([&] { return loads() == 1; }));
+      burnDisc('E');
+      ASSERT_TRUE(settle([&] { return !ports.prints.empty(); }));
+      EXPECT_EQ(ports.prints.back().device, "E:");
+      engine->PrintCallback(ports.prints.back().session, 1001, 400);
+      EXPECT_EQ(lastCommand(), "unload E:");
+      answer("E:", "unload", "OK");
+      ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+      EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 1);
+    } else if (c.prints) {
+      ASSERT_TRUE(settle([&] { return loads() == 1; }));
+      printDisc('E');
+      printerAnswer("unload", "OK");
+      ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+      EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
+    } else {
+      ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+      EXPECT_EQ(loads(), 0);
+      EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+      EXPECT_TRUE(ports.userLogHas(c.why));
+    }
+    queues.removeJob(*queues.history()->JobList.front());
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+  }
+}
+
+TEST_F(PrinterCycleTest, APrinterSeenAsADrivePrintsOnceItsDiscIsReportedOrAfterTheTimeOut) {
+  plat::copyToField(printers[0].szPrinterName, "P:");
+  runLabelledJob(2);
+  for (const bool reported : {true, false}) {
+    SCOPED_TRACE(reported ? "reported" : "never reported");
+    burnDisc('E');
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load P:"; }));
+    const std::size_t printed = ports.prints.size();
+    answer("P:", "load", "OK", " ");
+    EXPECT_EQ(ports.prints.size(), printed);  // waits for the disc
+    EXPECT_FALSE(ports.driveWatchOff('P'));
+    if (reported) {
+      engine->OnDiscReady('P', true);
+    } else {
+      for (int tick = 0; tick < 6; ++tick) engine->tmrDiscReadyTimeoutTimer();
+    }
+    ASSERT_EQ(ports.prints.size(), printed + 1);
+    EXPECT_EQ(ports.prints.back().device, "P:");
+    engine->PrintCallback(ports.prints.back().session, 1001, 400);
+    EXPECT_EQ(lastCommand(), "unload P:");
+    answer("P:", "unload", "OK");
+  }
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+}
+
+TEST_F(PrinterCycleTest, ACanceledJobEndsOnceItsDiscInThePrinterIsOut) {
+  runLabelledJob(3);
+  burnDisc('E');
+  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  printerAnswer("load", "OK");
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Canceling);
+  // The burned disc is a copy: it is printed and leaves for the output bin.
+  engine->PrintCallback(ports.prints.back().session, 1001, 400);
+  EXPECT_EQ(lastCommand(), "unload " + kPrinter);
+  // The disc loaded when the first went on to the printer leaves unburned.
+  ASSERT_EQ(commands("load E:"), 2);
+  answer("E:", "load", "OK", " ");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return lastCommand() == "reject E:"; }));
+  answer("E:", "reject", "OK");
+  EXPECT_NE(job(), nullptr);  // its disc is still in the printer
+  printerAnswer("unload", "OK");
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 1);
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+}
+
+TEST_F(PrinterCycleTest, ADiscLeftInThePrinterByAnEndedRunIsPrintedAndCountedOnce) {
+  runLabelledJob(2);
+  printDisc('E');
+  printerAnswer("unload", "OK");
+  // The second disc is in the printer, its print under way, when the
+  // program ends; the print ends with it.
+  burnDisc('E');
+  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  printerAnswer("load", "OK");
+  ASSERT_EQ(ports.prints.size(), 2u);
+  job()->rec.setStatus(JobStatus::Waiting);
+  job()->resumeWhenOnline = false;
+  robot->bRobotReserved = false;
+  robot->bJobProcessing = false;
+  robot->nDiscsInRobot = 0;
+  ports.started.clear();
+  renewEngine();
+  reserve();
+  // The disc is printed with the label its run would have given it, and no
+  // further disc is loaded for it.
+  ASSERT_TRUE(settle([&] { return ports.prints.size() == 3; }));
+  EXPECT_EQ(ports.prints.back().label, "label 2");
+  EXPECT_EQ(loads(), 0);
+  engine->PrintCallback(ports.prints.back().session, 1001, 400);
+  EXPECT_EQ(lastCommand(), "unload " + kPrinter);
+  printerAnswer("unload", "OK");
+  ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+  EXPECT_EQ(loads(), 0);
+}
+
+}  // namespace
+}  // namespace enginetest
