@@ -121,6 +121,7 @@ void JobEngine::prepareAudioJob(Job& job) {
   ports_.userLog(plat::format("[%s] Preparing the audio tracks of %s", ports_.caption().c_str(),
                               job.rec.szJobTitle));
   auto prep = std::make_shared<AudioPreparation>();
+  job.preparingTracks = true;
   inBackground(
       [prep, jobFile, normalize, stamp] {
         *prep = PrepareAudioJob(jobFile, normalize, stamp);
@@ -134,6 +135,7 @@ void JobEngine::prepareAudioJob(Job& job) {
           for (const auto& copy : prep->copies) fs::remove(copy, ec);
           return;
         }
+        job->preparingTracks = false;
         for (const auto& line : prep->lines) {
           ports_.diagLog(line);
           ports_.userLog(line);

@@ -136,6 +136,7 @@ bool JobEngine::sendLoads(Job& job) {
     takeRobot(job.robotId);  // the reservation answer sends the loads
     return true;
   }
+  if (job.preparingTracks) return true;  // the preparation's end loads
   // Its discs that wait to leave go first, and burned discs on to a printer.
   for (WriterCycle& writer : writers_)
     if (writer.worksFor(job) && writer.discWaitsToLeave()) writer.sendOutAgain();

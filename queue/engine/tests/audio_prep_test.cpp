@@ -180,7 +180,10 @@ TEST_F(AudioJobs, BurnAudioIsPreparedOffTheMainThreadThenBurnedBySundral) {
   content.audioTracks = {{tagged.string(), "A", "One"}};
   addAudioJob(content, jobfile::JobKind::BurnAudio);
   start();
-  EXPECT_EQ(loads(), 0);  // the preparation has not come back yet
+  // A robot that settles while the tracks are prepared (a freed writer, a
+  // reservation answered) loads no disc for the job before they are ready.
+  engine->ProcessNextJob(kRobot);
+  EXPECT_EQ(loads(), 0);
   ASSERT_TRUE(settle([&] { return loads() == 1; }));
   EXPECT_TRUE(ports.userLogHas("Refomating audio track # 1"));
   const std::string copy = jobLines().back().value;
