@@ -29,6 +29,11 @@ class ApplicationEnvironment : public ::testing::Environment {
   std::unique_ptr<Application> application_;
 };
 
+// The one environment of a binary, however many of its files ask for it.
+template <typename Application>
+inline ::testing::Environment* const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<Application>);
+
 // Runs the event loop until `condition` holds or `timeout` passes.
 template <typename Condition>
 bool pumpUntil(Condition condition,
@@ -46,4 +51,4 @@ bool pumpUntil(Condition condition,
 // One line in a test file makes its binary's application.
 #define DIALOG_TEST_APPLICATION(Application)                                    \
   [[maybe_unused]] static ::testing::Environment* const dialogTestApplication = \
-      ::testing::AddGlobalTestEnvironment(new dialogtest::ApplicationEnvironment<Application>)
+      dialogtest::applicationEnvironment<Application>
