@@ -108,10 +108,12 @@ TEST_F(CoverBitmapsTest, ATemplatesTextsArriveUnchangedWithTheDiscNumber) {
     EXPECT_EQ(data.column(*record, 1), "Disc " + std::to_string(disc) + " of 3");
     EXPECT_EQ(data.column(*record, 2), plat::utf16ToUtf8(typed));
     // And the label is the one a single rendering of these texts gives.
-    const fs::path expectedFields = writeFile(
-        testenv::root() / ("fields" + std::to_string(disc) + ".txt"),
-        "\"Disc " + std::to_string(disc) + " of 3\",\"He said \"\"hi\"\", twice\nGr\xc3\xbc\xc3\x9f" "e "
-        "\xe6\x97\xa5\xe6\x9c\xac\"\r\n");
+    const fs::path expectedFields =
+        writeFile(testenv::root() / ("fields" + std::to_string(disc) + ".txt"),
+                  "\"Disc " + std::to_string(disc) +
+                      " of 3\",\"He said \"\"hi\"\", twice\nGr\xc3\xbc\xc3\x9f"
+                      "e "
+                      "\xe6\x97\xa5\xe6\x9c\xac\"\r\n");
     EXPECT_EQ(label, referenceLabel(templateDesign(disc), "t.jve", {}, expectedFields))
         << "disc " << disc;
   }

@@ -53,8 +53,8 @@ fs::path writeFile(const fs::path& path, const std::string& bytes) {
   return path;
 }
 
-std::string referenceLabel(const std::string& design, const std::string& name, const fs::path& beside,
-                           const fs::path& mergeFile) {
+std::string referenceLabel(const std::string& design, const std::string& name,
+                           const fs::path& beside, const fs::path& mergeFile) {
   static int scratch = 0;
   const fs::path folder = testenv::root() / ("reference " + std::to_string(++scratch));
   const fs::path file = writeFile(folder / name, design);
