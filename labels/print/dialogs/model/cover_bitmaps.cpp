@@ -102,17 +102,17 @@ bool CoverBitmaps::preparePicture(const fs::path& file, std::string* problem) {
     if (!frame::CopyFileContents(file, target))
       return setProblem(problem, "the cover bitmap could not be written to " + target.string());
     log(plat::format("Target labeling [%s]", target.c_str()));
-  } else if (bytes.size() >= 10 && (bytes.substr(6, 4) == "JFIF" || bytes.substr(6, 4) == "Exif")) {
+  } else {
+    // A JPEG, or any other picture the image kit reads, becomes a bitmap.
     log(plat::format("Loading labeling file [%s]", file.c_str()));
-    const QImage picture(QString::fromStdString(file.string()), "JPG");
+    const QImage picture(QString::fromStdString(file.string()));
+    if (picture.isNull())
+      return setProblem(
+          problem, "the cover file " + file.string() + " is neither a picture nor a label design");
     const fs::path part = target.string() + ".part";
-    if (picture.isNull() || !picture.save(QString::fromStdString(part.string()), "BMP") ||
-        !moveOver(part, target))
+    if (!picture.save(QString::fromStdString(part.string()), "BMP") || !moveOver(part, target))
       return setProblem(problem, "the picture " + file.string() + " could not be converted");
     log(plat::format("Saving labeling file [%s]", target.c_str()));
-  } else {
-    return setProblem(
-        problem, "the cover file " + file.string() + " is neither a picture nor a label design");
   }
   made_.push_back(target);
   return true;

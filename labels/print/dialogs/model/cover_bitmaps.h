@@ -1,7 +1,8 @@
 // The label bitmaps of one cover of the print-label program's run.
 //
-// A picture cover (BMP, or JPEG converted to BMP) gives one bitmap that every
-// disc of the cover prints. A label design (".jvd") or a template (".jve")
+// A picture cover (a BMP copied; a JPEG, or any other picture the image kit
+// reads, converted to a BMP) gives one bitmap that every disc of the cover
+// prints. A label design (".jvd") or a template (".jve")
 // is rendered by the label renderer for every disc anew, from a working copy
 // of the design in the suite's temporary folder: after each rendering the
 // renderer's advanced copy takes the working copy's place (atomically), so

@@ -86,8 +86,12 @@ std::optional<QImage> labelPicture(const std::filesystem::path& file, int side,
       if (!preview) return std::nullopt;
       return stretched(*preview, side);
     }
-    default:
-      return std::nullopt;
+    default: {
+      // Any other picture the image kit reads (PNG, GIF, TIFF, ...).
+      QImage picture(QString::fromStdString(file.string()));
+      if (picture.isNull()) return std::nullopt;
+      return stretched(picture, side);
+    }
   }
 }
 

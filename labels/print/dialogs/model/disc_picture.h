@@ -42,9 +42,9 @@ struct DiscLook {
 std::optional<QImage> designPreview(const std::filesystem::path& design);
 
 // A picture or design file as a label picture of side x side pixels: a BMP
-// stretched, a JPEG (or any picture the image kit reads) drawn through the
-// frame's picture helper, a design by its own preview. Nothing for a file of
-// no label class or one that cannot be read.
+// stretched, a JPEG drawn through the frame's picture helper, a design by its
+// own preview, any other picture the image kit reads (PNG, GIF, TIFF, ...)
+// stretched. Nothing for a file that is none of these.
 std::optional<QImage> labelPicture(const std::filesystem::path& file, int side,
                                    const std::filesystem::path& tempFolder);
 

@@ -77,8 +77,13 @@ PreviewPicture buildPreview(const PreviewRequest& request) {
     case frame::ProbeTemplateJve:
       label = renderedLabel(request, true, &preview.problem);
       break;
+    case frame::ProbeLabelJv3:
+    case frame::ProbeLabelJvf:
+      preview.problem = "designs of this kind cannot be shown";
+      break;
     default:
-      preview.problem = "the file is no label this program can show";
+      label = labelPicture(request.source, kPreviewSide, request.tempFolder);
+      if (!label) preview.problem = "the file is no label this program can show";
       break;
   }
   QImage white(kPreviewSide, kPreviewSide, QImage::Format_RGB32);

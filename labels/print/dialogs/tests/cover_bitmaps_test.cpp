@@ -124,9 +124,11 @@ TEST_F(CoverBitmapsTest, PicturesBecomeOneBitmapForEveryDisc) {
   picture.fill(QColor(10, 120, 200));
   const fs::path bmp = labels / "photo.bmp";
   const fs::path jpeg = labels / "photo.jpg";
+  const fs::path png = labels / "photo.png";
   fs::create_directories(labels);
   ASSERT_TRUE(picture.save(QString::fromStdString(bmp.string()), "BMP"));
   ASSERT_TRUE(picture.save(QString::fromStdString(jpeg.string()), "JPG"));
+  ASSERT_TRUE(picture.save(QString::fromStdString(png.string()), "PNG"));
 
   CoverBitmaps cover = bitmaps();
   ASSERT_TRUE(cover.prepare({bmp, {}}, 0));
@@ -135,11 +137,16 @@ TEST_F(CoverBitmapsTest, PicturesBecomeOneBitmapForEveryDisc) {
   EXPECT_EQ(cover.bitmapForDisc(1, 2), cover.coverBitmap());
   EXPECT_EQ(plat::readFile(cover.coverBitmap()), plat::readFile(bmp));  // copied unchanged
 
-  ASSERT_TRUE(cover.prepare({jpeg, {}}, 1));
-  const QImage converted(QString::fromStdString(cover.coverBitmap().string()), "BMP");
-  EXPECT_EQ(converted.size(), QSize(300, 200));
-
   std::string problem;
+  for (const fs::path& other : {jpeg, png}) {
+    ASSERT_TRUE(cover.prepare({other, {}}, 1, &problem)) << other << ": " << problem;
+    const QImage converted(QString::fromStdString(cover.coverBitmap().string()), "BMP");
+    EXPECT_EQ(converted.size(), QSize(300, 200)) << other;
+    if (other == png) {
+      EXPECT_EQ(QColor(converted.pixel(150, 100)), QColor(10, 120, 200));
+    }
+  }
+
   const fs::path text = writeFile(labels / "notes.txt", "just some text");
   EXPECT_FALSE(cover.prepare({text, {}}, 2, &problem));
   EXPECT_NE(problem.find("neither a picture nor a label design"), std::string::npos);

@@ -80,4 +80,14 @@ TEST_F(LabelPreviewTest, WhatCannotBeShownGivesAWhiteDiscAndTheReason) {
   preview = buildPreview(request);
   EXPECT_FALSE(preview.problem.empty());
   EXPECT_TRUE(tempIsEmpty());
+
+  // Any picture the image kit reads shows as it is.
+  QImage green(64, 64, QImage::Format_RGB32);
+  green.fill(QColor(0, 160, 0));
+  request.source = testenv::root() / "labels" / "green.png";
+  ASSERT_TRUE(green.save(QString::fromStdString(request.source.string()), "PNG"));
+  request.look.calibration.left = 0;
+  preview = buildPreview(request);
+  EXPECT_TRUE(preview.problem.empty()) << preview.problem;
+  EXPECT_EQ(QColor(preview.picture.pixel(kPreviewSide / 2, 60)), QColor(0, 160, 0));
 }
