@@ -92,13 +92,13 @@ QImage caddyStepPicture(int step) {
   // The robot's printer housing with its opening.
   p.setPen(Qt::NoPen);
   p.setBrush(kHousing);
-  p.drawRoundedRect(QRectF(10, 40, 150, 118), 6, 6);
+  p.drawRoundedRect(QRectF(10, 40, 126, 118), 6, 6);
   p.setBrush(QColor(52, 60, 72));
-  p.drawRect(QRectF(22, 70, 126, 78));
+  p.drawRect(QRectF(20, 70, 106, 78));
   const int local = tg71a ? step : step - 4;      // 0 remove writer (A only), 1 .. 4 as A
   const bool unitOut = local >= 1 && local <= 3;  // out of the printer for the caddy
-  const QRectF inside(30, 84, 110, 56);
-  const QRectF outside(150, 70, 110, 56);
+  const QRectF inside(24, 84, 98, 56);
+  const QRectF outside(144, 70, 98, 56);
   const QRectF box = unitOut ? outside : inside;
   const bool writerOn = tg71a && (step == 0 || step == 4);
   unitBox(p, box, writerOn && !unitOut, name);
@@ -109,11 +109,12 @@ QImage caddyStepPicture(int step) {
       break;
     case 1:
       caddy(p, slot, 0, false);
-      arrow(p, QPointF(96, 112), QPointF(146, 100));
+      arrow(p, QPointF(88, 112), QPointF(138, 100));
       break;
     case 2:
-      caddy(p, slot, 40, false);
-      arrow(p, QPointF(box.right() - 10, 40), QPointF(box.right() + 2, 40));
+      caddy(p, slot, 20, false);
+      arrow(p, QPointF(box.right() + 10, slot.center().y() - 16),
+            QPointF(box.right() + 22, slot.center().y() - 16));
       break;
     case 3:
       caddy(p, slot, 0, true);

@@ -80,8 +80,8 @@ TfrmSelectPrintArea::TfrmSelectPrintArea(const AreaCaptions& captions, QWidget* 
   lvSettings->header()->setSectionsClickable(false);
   lvSettings->header()->setStretchLastSection(false);
   lvSettings->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  lvSettings->setColumnWidth(1, 128);
-  lvSettings->setColumnWidth(2, 128);
+  lvSettings->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  lvSettings->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   layout->addWidget(lvSettings, 1);
   btnOK = panelButton(captions.ok, this);
   btnDelete = panelButton(text("Button.Delete.Caption", "Delete").left(255), this);
