@@ -1,8 +1,10 @@
-// "Create New Label" with a designer: the label source dialog starts it with
-// the program's mailbox caption, and the saved label it sends back (kind
-// 1001) becomes the label source on the confirm page; a designer closed
-// without a file gives the buttons back. The designer here is a stand-in;
-// the mailbox, the frame and the host over it are the real ones.
+// The label dialogs over a real frame. "Create New Label" with a designer:
+// the label source dialog starts it with the program's mailbox caption, and
+// the saved label it sends back (kind 1001) becomes the label source on the
+// confirm page; a designer closed without a file gives the buttons back. The
+// designer here is a stand-in; the mailbox, the frame and the host over it
+// are the real ones. And the calibration dialog's waits: while it waits, the
+// robots manager's records go to it, not to the program.
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
@@ -11,6 +13,7 @@
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
 #include "platform/core/files.h"
+#include "platform/mailbox/mailbox.h"
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
@@ -99,4 +102,26 @@ TEST_F(DesignerRoundTrip, ADesignerClosedWithoutAFileGivesTheButtonsBack) {
   ASSERT_TRUE(dialogtest::pumpUntil([&] { return dialog->buttons().nextEnabled; }));
   EXPECT_EQ(dialog->page(), 0);
   EXPECT_FALSE(frame->takeMessage());
+}
+
+TEST_F(DesignerRoundTrip, RecordsGoToTheCalibrationDialogOnlyWhileItWaits) {
+  std::vector<std::string> routed;
+  host->routeReplies(
+      [&](const plat::NotifyMessage& record) { routed.push_back(plat::actionText(record)); });
+  const auto send = [&](const char* action) {
+    ASSERT_EQ(plat::mailbox::send(
+                  frame->szMailboxTitle(), plat::COPYDATA_NOTIFY,
+                  plat::packNotify(plat::makeNotify("Autoloader", "P", action, "OK", ""))),
+              plat::mailbox::SendResult::Delivered);
+  };
+  send("load");
+  ASSERT_TRUE(dialogtest::pumpUntil([&] { return routed.size() == 1; }));
+  EXPECT_EQ(routed.front(), "load");
+  EXPECT_FALSE(frame->takeMessage());  // not the program's
+  host->routeReplies({});
+  send("unload");
+  std::optional<frame::QueuedMessage> queued;
+  ASSERT_TRUE(dialogtest::pumpUntil([&] { return (queued = frame->takeMessage()).has_value(); }));
+  EXPECT_EQ(plat::actionText(*queued->record), "unload");
+  EXPECT_EQ(routed.size(), 1u);
 }
