@@ -196,6 +196,7 @@ void LabelSource::btnBackClick() {
     close(Closed::BackToStep);
     return;
   }
+  if (nPageIndex < 0 && !backClosesOnFirstPage) nPageIndex = 0;
   ShowPage();
 }
 

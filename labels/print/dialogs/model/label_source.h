@@ -85,6 +85,9 @@ class LabelSource : public QObject {
   const TemplateFields& fields() const { return fields_; }
   // Texts a host gives the macros T, t and S before showing the dialog.
   MacroTexts macroTexts;
+  // Plain mode: whether Back on page 0 closes the dialog (the box set keeps
+  // it open).
+  bool backClosesOnFirstPage = true;
   // The caption word of the bars ("Field").
   std::u16string fieldCaption = u"Field";
 

@@ -134,6 +134,14 @@ TEST_F(LabelSourceTest, HowTheDialogClosesInEachMode) {
        Closed::Cancel, false},
       {"plain close box", LabelSource::Mode::Plain, [](LabelSource& d) { d.FormClose(); },
        Closed::Cancel, false},
+      {"box set: Back on page 0 stays", LabelSource::Mode::Plain,
+       [](LabelSource& d) {
+         d.backClosesOnFirstPage = false;
+         d.btnBackClick();
+         EXPECT_EQ(d.page(), 0);
+         d.btnCancelClick();
+       },
+       Closed::Cancel, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
