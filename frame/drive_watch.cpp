@@ -94,7 +94,12 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
       const char letter = static_cast<char>('A' + i);
       if (!quellanPath.empty()) {
         const auto started = plat::startProgram(quellanPath, {}, plat::Show::Normal);
-        if (!started.started) suite::ProgramLog("Autorun suppressor not started: " + started.error);
+        // A suppressor that is not there is said once per start, not at
+        // every disc.
+        if (!started.started && !suppressorMissingLogged_) {
+          suppressorMissingLogged_ = true;
+          suite::ProgramLog("Autorun suppressor not started: " + started.error);
+        }
       }
       if (!bRunStarted) {
         for (const WriterSlot& slot : autoloaders_.writers) {

@@ -69,6 +69,8 @@ class DriveWatch : public QObject {
   // it is.
   bool passGate(int index);
 
+  bool suppressorMissingLogged_ = false;
+
   AutoloaderList& autoloaders_;
   std::thread thread_;
   std::mutex mutex_;

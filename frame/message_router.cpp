@@ -1,6 +1,7 @@
 // Mailbox caption, relay and routing by kind (see message_router.h).
 #include "frame/message_router.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/core/text.h"
@@ -63,17 +64,26 @@ void MessageRouter::start(mb::Claim claim) {
 
 void MessageRouter::addListener(const std::string& caption) {
   if (caption.empty() || caption == caption_) return;
+  if (std::find(listeners_.begin(), listeners_.end(), caption) != listeners_.end()) return;
   listeners_.push_back(caption);
 }
 
 void MessageRouter::relay(std::uint32_t kind, const std::string& bytes) {
+  std::vector<std::string> gone;
   for (const std::string& listener : listeners_) {
     if (listener == caption_) continue;
-    // A listener that has gone is skipped and stays in the list.
     std::string error;
     const mb::SendResult result = mb::send(listener, kind, bytes, mb::defaultSendTimeout(), &error);
-    if (result != mb::SendResult::Delivered)
-      suite::ProgramLog("Relay to [" + listener + "] " + mb::toString(result) + ": " + error);
+    if (result == mb::SendResult::Delivered) continue;
+    suite::ProgramLog("Relay to [" + listener + "] " + mb::toString(result) + ": " + error);
+    // A listener whose mailbox has gone is dropped after its first failed
+    // relay (its next "--CALLER" lists it again), so its absence is logged
+    // once and no later send waits for it.
+    if (result == mb::SendResult::NoSuchMailbox) gone.push_back(listener);
+  }
+  for (const std::string& listener : gone) {
+    suite::ProgramLog("Listener [" + listener + "] has gone: dropped");
+    listeners_.erase(std::find(listeners_.begin(), listeners_.end(), listener));
   }
 }
 

@@ -34,5 +34,10 @@ inline constexpr const char* kTestrelVersion = "Version 3.1.3.4";
 inline constexpr const char* kTestrelSender = "Testrel";
 inline constexpr const char* kTrimbelVersion = "Version 3.2.1.1";
 inline constexpr const char* kTrimbelSender = "Trimbor";
+// The audio burner and the disc grabber.
+inline constexpr const char* kSundralVersion = "Version 1.0.0.1";
+inline constexpr const char* kSundralSender = "Sundral";
+inline constexpr const char* kGrevikVersion = "Version 1.0.0.1";
+inline constexpr const char* kGrevikSender = "Grevik";
 
 }  // namespace suite

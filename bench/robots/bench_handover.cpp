@@ -1,15 +1,23 @@
 // How long a caller waits for the robots manager: the time from starting a
 // second Harnel with a command ("--action Check") to the answer arriving in
 // the caller's mailbox, beside the time to start and reap /bin/true, the
-// floor of any program start. Runs in a private temporary world, registry
-// and mailbox folder; Harnel is taken from the program folder of this
-// benchmark (build/bin).
+// floor of any program start. Two more figures split the hand-over: the
+// second start alone (to its end) and the running instance alone (the
+// command sent straight to its mailbox, to the answer). Runs in a private
+// temporary world, registry and mailbox folder; Harnel is taken from the
+// program folder of this benchmark (build/bin).
+//
+// The caller waits for its answer in its event loop, as a caller program
+// does; it never spins, so it takes no processor from the programs it times.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "devices/sim/world.h"
@@ -27,6 +35,43 @@ namespace {
 
 fs::path harnel() { return plat::programFolder() / "Harnel"; }
 
+// A caller's mailbox that counts the "Check" answers it gets.
+class CheckAnswers {
+ public:
+  explicit CheckAnswers(const std::string& caption) {
+    if (auto claim = plat::mailbox::claim(caption)) {
+      receiver_ = std::make_unique<plat::mailbox::Receiver>(std::move(*claim));
+      QObject::connect(
+          receiver_.get(), &plat::mailbox::Receiver::received, [this](quint32, QByteArray bytes) {
+            const auto m =
+                plat::unpackNotifyBounded(std::string_view(bytes.constData(), bytes.size()));
+            if (plat::actionText(m) == "Check") {
+              ++count_;
+              loop_.quit();
+            }
+          });
+    }
+  }
+  bool ready() const { return receiver_ != nullptr; }
+
+  // Runs `ask`, then waits in the event loop for its answer (at most 30 s).
+  bool askAndWait(const std::function<bool()>& ask) {
+    const int before = count_;
+    if (!ask()) return false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop_, &QEventLoop::quit);
+    guard.start(30s);
+    while (count_ == before && guard.isActive()) loop_.exec();
+    return count_ != before;
+  }
+
+ private:
+  std::unique_ptr<plat::mailbox::Receiver> receiver_;
+  QEventLoop loop_;
+  int count_ = 0;
+};
+
 void BM_StartTrue(benchmark::State& state) {
   for (auto _ : state) {
     const auto started =
@@ -40,37 +85,56 @@ void BM_StartTrue(benchmark::State& state) {
 BENCHMARK(BM_StartTrue)->Unit(benchmark::kMillisecond);
 
 void BM_SecondInstanceToAnswer(benchmark::State& state) {
-  auto claim = plat::mailbox::claim("Bench Caller");
-  if (!claim) {
+  CheckAnswers caller("Bench Caller");
+  if (!caller.ready()) {
     state.SkipWithError("cannot claim the caller mailbox");
     return;
   }
-  plat::mailbox::Receiver receiver(std::move(*claim));
-  int answers = 0;
-  QObject::connect(&receiver, &plat::mailbox::Receiver::received, [&](quint32, QByteArray bytes) {
-    const auto m = plat::unpackNotifyBounded(std::string_view(bytes.constData(), bytes.size()));
-    if (plat::actionText(m) == "Check") ++answers;
-  });
   for (auto _ : state) {
-    const int before = answers;
-    const auto started =
-        plat::startProgram(harnel(), {"--caller", "Bench Caller", "--action", "Check"},
-                           plat::Show::Hidden, plat::ExitWatch::Detached);
-    if (!started.started) {
-      state.SkipWithError("cannot start Harnel");
-      return;
-    }
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (answers == before && std::chrono::steady_clock::now() < end) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    if (answers == before) {
+    const bool answered = caller.askAndWait([] {
+      return plat::startProgram(harnel(), {"--caller", "Bench Caller", "--action", "Check"},
+                                plat::Show::Hidden, plat::ExitWatch::Detached)
+          .started;
+    });
+    if (!answered) {
       state.SkipWithError("no answer");
       return;
     }
   }
 }
 BENCHMARK(BM_SecondInstanceToAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_RunningInstanceToAnswer(benchmark::State& state) {
+  CheckAnswers caller("Bench Caller 2");
+  if (!caller.ready()) {
+    state.SkipWithError("cannot claim the caller mailbox");
+    return;
+  }
+  const std::string command = std::string("--caller \"Bench Caller 2\" --action Check") + '\0';
+  for (auto _ : state) {
+    const bool answered = caller.askAndWait([&] {
+      return plat::mailbox::send(suite::kRobotManagerCaption, 0, command) ==
+             plat::mailbox::SendResult::Delivered;
+    });
+    if (!answered) {
+      state.SkipWithError("no answer");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_RunningInstanceToAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_SecondInstanceToExit(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto started = plat::startProgram(harnel(), {"--action", "reportprint"},
+                                            plat::Show::Hidden, plat::ExitWatch::Watched);
+    if (!started.started || !plat::waitForExit(started.pid, 30s)) {
+      state.SkipWithError("cannot start Harnel");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_SecondInstanceToExit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -154,6 +154,32 @@ class ImageSource {
   virtual Result rewind() = 0;
 };
 
+// ---------------------------------------------------------------- audio CDs
+
+// An audio CD is written disc-at-once: CD-DA tracks of 2352-byte sectors
+// (16-bit little-endian stereo samples at 44.1 kHz), each after its pause of
+// silence, with CD-Text when asked for.
+inline constexpr std::uint32_t kCdDaSectorBytes = 2352;
+inline constexpr std::uint32_t kDataSectorBytes = 2048;
+inline constexpr std::uint32_t kPauseSectors = 150;  // two seconds
+
+struct AudioTrackSource {
+  // The track's samples; their size is any whole number of stereo samples
+  // (the last sector is padded with silence). Rewound before it is read.
+  ImageSource* samples = nullptr;
+  // Silence before the track; the first track's pause lies in the lead-in.
+  std::uint32_t pauseSectors = kPauseSectors;
+  std::string artist;  // CD-Text
+  std::string title;
+};
+
+struct AudioSession {
+  std::vector<AudioTrackSource> tracks;
+  bool cdText = false;
+  std::string artist;  // the album's CD-Text
+  std::string title;
+};
+
 // ---------------------------------------------------------------- devices
 
 // The identity of a drive letter as the system shows it.
@@ -205,6 +231,14 @@ class Device {
   virtual Result verifyFile(const std::filesystem::path& image) = 0;
   virtual Result verifyTree(ImageSource& image) = 0;
   virtual Result blank(bool quick) = 0;
+
+  // ---- audio CDs and reading back (cdda.cpp holds the defaults of a
+  // backend that cannot: WrongKind)
+  // Writes `session` disc-at-once onto a blank CD and closes the disc.
+  virtual Result writeAudioSession(const AudioSession& session, bool testWrite);
+  // Reads `count` sectors of track `track` from its sector `first` into
+  // `out`: 2048 bytes per sector of a data track, 2352 of an audio track.
+  virtual Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count, char* out);
 };
 
 // The library: started once per run, with or without a log file.

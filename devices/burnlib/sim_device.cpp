@@ -10,6 +10,7 @@
 
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
+#include "devices/burnlib/sim_cdda.h"
 #include "devices/burnlib/view.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -200,6 +201,37 @@ class SimDevice : public Device {
   }
 
   Result verifyTree(ImageSource& image) override { return verify(image); }
+
+  Result writeAudioSession(const AudioSession& session, bool testWrite) override {
+    auto disc = currentDisc();
+    if (!disc) return noDisc();
+    int failAt = -1;
+    if (auto fault = world_.takeFault(sim::faults::kBurnFailAt, letterText(writer_.letter)))
+      failAt = std::clamp(plat::leadingNumber<int>(*fault).value_or(0), 0, 100);
+    SimAudioBurn burn{disc->folder, disc->medium,
+                      std::chrono::duration_cast<std::chrono::microseconds>(
+                          plat::scaled(robotDurations().burnMs)),
+                      failAt, [this](int event, std::uint64_t total, std::uint64_t done) {
+                        emit(event, total, done);
+                      }};
+    log_((testWrite ? "test write of " : "write of ") + std::to_string(session.tracks.size()) +
+         " audio tracks to drive " + letterText(writer_.letter) + ":");
+    Result result = simWriteAudioSession(burn, session, testWrite);
+    if (testWrite || disc->medium.tracks.empty()) return result;  // the disc is as it was
+    if (Result saved = saveMedium(*disc); !saved) return saved;
+    return result;
+  }
+
+  Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count, char* out) override {
+    auto disc = currentDisc();
+    if (!disc) return noDisc();
+    // A drive reads a whole disc in the time of a verify.
+    const auto wholeDisc = std::chrono::duration_cast<std::chrono::microseconds>(
+        plat::scaled(robotDurations().verifyMs));
+    if (disc->medium.capacity > 0)
+      std::this_thread::sleep_for(wholeDisc * count / disc->medium.capacity);
+    return simReadTrackSectors(disc->folder, disc->medium, track, first, count, out);
+  }
 
   Result blank(bool quick) override {
     auto disc = currentDisc();

@@ -1,12 +1,18 @@
 // Optical drives that are writers of the simulated world: the disc and tray
 // of drives/<L>/ in the world folder stand for the drive's media.
 #include <optional>
+#include <thread>
 
 #include "devices/drives/backends.h"
 #include "devices/sim/world.h"
+#include "platform/core/timescale.h"
 
 namespace drives::detail {
 namespace {
+
+// A tray takes this long to open or to close (scaled like every duration of
+// the world): an ejection that returns at once did not move a tray.
+constexpr int kTrayMotionMs = 1500;
 
 std::optional<sim::World> openWorld(std::string* error = nullptr) {
   return sim::World::open(error);
@@ -53,12 +59,15 @@ EjectResult simEject(char letter, std::string* error) {
     return EjectResult::Failed;
   }
   if (world->trayOpen(letter)) return EjectResult::AlreadyOpen;
+  std::this_thread::sleep_for(plat::scaled(kTrayMotionMs));
   return world->setTrayOpen(letter, true, error) ? EjectResult::Moved : EjectResult::Failed;
 }
 
 bool simClose(char letter, std::string* error) {
   const auto world = openWorld(error);
-  return world && world->setTrayOpen(letter, false, error);
+  if (!world) return false;
+  if (world->trayOpen(letter)) std::this_thread::sleep_for(plat::scaled(kTrayMotionMs));
+  return world->setTrayOpen(letter, false, error);
 }
 
 std::optional<std::string> simVolumeLabel(char letter) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/sim/audio_disc.h"
 #include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
@@ -365,6 +366,7 @@ int cmdShow(const std::vector<std::string>& args) {
     for (const sim::Track& t : m->tracks)
       std::cout << "    Track " << t.number << ": session " << t.session << ", mode " << t.mode
                 << ", sectors " << t.start << " to " << t.end << "\n";
+    for (const std::string& line : sim::describeAudio(*m)) std::cout << "  " << line << "\n";
   }
   std::cout << "  Files:\n";
   listFiles(disc->folder, "    ");

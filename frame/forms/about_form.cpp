@@ -130,8 +130,11 @@ void TfrmAbout::tmrShowMyHourGlassTimer() {
     ScanProgressBar->setValue(ScanProgressBar->value() >= 20 ? 0 : ScanProgressBar->value() + 1);
   if (BusyAnimation) {
     // Ten frames of a turning hand stand in for the hour-glass pictures.
+    // The panel's colour: the animation's own window brush is the last
+    // frame's picture, whose colour reads black.
     QPixmap pixmap(32, 32);
-    pixmap.fill(BusyAnimation->palette().window().color());
+    const QWidget* panel = BusyAnimation->parentWidget();
+    pixmap.fill(panel ? panel->palette().color(QPalette::Window) : QColor(Qt::white));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(16, 16);

@@ -8,6 +8,7 @@
 
 #include "frame/tests/recording_owner.h"
 #include "platform/core/text.h"
+#include "tests/support/listener.h"
 
 using namespace frame;
 using frametest::RecordingOwner;
@@ -134,4 +135,20 @@ TEST(Caption, PartsAndOwnCaptionIsNoListener) {
   router.addListener("Frame Test:1");
   router.addListener("Other:");
   EXPECT_EQ(router.listeners(), std::vector<std::string>{"Other:"});
+}
+
+// A caption given twice is listed once; a listener whose mailbox has gone
+// is dropped at the first relay that finds it gone, one that answers stays.
+TEST_F(Router, ListenersAreListedOnceAndDroppedWhenGone) {
+  testenv::Listener present("Router Listener:");
+  ASSERT_TRUE(present.claimed());
+  router.addListener("Router Listener:");
+  router.addListener("Router Listener:");
+  router.addListener("Router Gone:");
+  EXPECT_EQ(router.listeners(), (std::vector<std::string>{"Router Listener:", "Router Gone:"}));
+  const std::string record = plat::packNotify(plat::makeNotify("Kestrin", "", "LogInfo", "", "x"));
+  router.relay(1000, record);
+  EXPECT_EQ(router.listeners(), std::vector<std::string>{"Router Listener:"});
+  router.relay(1000, record);
+  EXPECT_EQ(present.takeAll().size(), 2u);
 }

@@ -183,40 +183,68 @@ fs::path programPath() {
 
 fs::path programFolder() { return programPath().parent_path(); }
 
-bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tempName(1, '.');
-  tempName += target.filename().string();
-  tempName += '.';
-  tempName += randomSuffix();
-  tempName += ".tmp";
-  const fs::path temp = folder / tempName;
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!fd.valid()) {
-    setError(error, "cannot create " + temp.string(), errno);
-    return false;
+AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  temp_ = folder / ("." + target_.filename().string() + "." + randomSuffix() + ".tmp");
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    setError(&error_, "cannot create " + temp_.string(), errno);
+    return;
   }
   // Keep the mode of the file being replaced, so a replace never widens or
   // narrows who may read it.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
+  if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  if (writeAll(fd_, bytes)) return true;
+  setError(&error_, "cannot write " + temp_.string(), errno);
+  discard();
+  return false;
+}
+
+bool AtomicFileWriter::commit() {
+  if (fd_ < 0) return false;
   const auto fail = [&](const std::string& what, int err) {
-    setError(error, what, err);
-    fd.close();
-    ::unlink(temp.c_str());
+    setError(&error_, what, err);
+    discard();
     return false;
   };
-  if (!writeAll(fd.get(), bytes)) return fail("cannot write " + temp.string(), errno);
-  if (::fsync(fd.get()) != 0) return fail("cannot flush " + temp.string(), errno);
-  if (!fd.close()) return fail("cannot close " + temp.string(), errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::fsync(fd_) != 0) return fail("cannot flush " + temp_.string(), errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
-    setError(error, "cannot replace " + target.string(), err);
+    ::unlink(temp_.c_str());
+    setError(&error_, "cannot close " + temp_.string(), err);
     return false;
   }
-  syncFolder(folder);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp_.c_str());
+    setError(&error_, "cannot replace " + target_.string(), err);
+    return false;
+  }
+  syncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
   return true;
+}
+
+bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error) {
+  AtomicFileWriter writer(target);
+  if (writer.write(bytes) && writer.commit()) return true;
+  if (error) *error = writer.error();
+  return false;
 }
 
 bool exclusiveCreate(const fs::path& target, std::string_view bytes, std::string* error) {

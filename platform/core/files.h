@@ -37,6 +37,36 @@ std::filesystem::path programFolder();
 bool atomicReplace(const std::filesystem::path& target, std::string_view bytes,
                    std::string* error = nullptr);
 
+// A file written piece by piece that appears under its name only when it is
+// whole: the pieces go to a temporary file in the same folder ("." + name +
+// a random suffix + ".tmp"), commit() flushes it and renames it over the
+// target. A writer that is not committed (a failed write, an early return)
+// removes its temporary file when it goes; a process killed mid-way leaves
+// at most that hidden temporary, never a part under the target's name.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Why the last operation failed.
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& temporary() const { return temp_; }
+  bool write(std::string_view bytes);
+  // Flushes and renames the temporary over the target; false (the target
+  // untouched, the temporary removed) on failure.
+  bool commit();
+
+ private:
+  void discard();
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  std::string error_;
+};
+
 // Creates `target` with `bytes` only when no file of that name exists (O_EXCL).
 bool exclusiveCreate(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error = nullptr);

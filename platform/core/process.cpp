@@ -134,6 +134,8 @@ void stopProgram(pid_t pid) {
   if (pid > 0) ::kill(pid, SIGTERM);
 }
 
+bool programRuns(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
 StartResult startProgramWatched(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, Show show,
                                 std::function<void(int exitCode)> onExit) {

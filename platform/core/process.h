@@ -52,6 +52,9 @@ StartResult startProgramWatched(const std::filesystem::path& program,
 // child's end is seen by whoever watches it.
 void stopProgram(pid_t pid);
 
+// Whether a process with this id runs (any process, not only a child).
+bool programRuns(pid_t pid);
+
 // For a Watched child: its exit code (-1 when killed by a signal), or nothing
 // when it is still running after `timeout`.
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace plat {
 
@@ -73,6 +74,10 @@ std::string logTimeStamp(const std::tm& local);
 std::string logTimeStamp();
 // The local time now.
 std::tm localNow();
+
+// The lines of a text, split at line feeds (a last line without one
+// counts; nothing after a final line feed makes no empty last line).
+std::vector<std::string_view> splitLines(std::string_view text);
 
 // ---------------------------------------------------------------- numbers
 //

@@ -1,14 +1,24 @@
-// Audio job preparation: WAV files whose RIFF header is followed by chunks
-// before "fmt " or "data" are copied without those chunks to temporary
-// "tmp~" files beside the job file, so the audio burner reads plain WAV
-// files; the job file is rewritten (atomically, by the job file codec) to
-// point at the copies. At the end of the job only those copies are deleted.
+// Audio job preparation, before an audio job loads its first disc: the
+// job's tracks are read with the WAV reader, and a job whose tracks an audio
+// CD cannot carry (a file that is not 44.1 kHz 16-bit stereo, a '|' in a
+// name, more than 80 minutes, CD-Text it cannot hold) ends Aborted with the
+// reason before any disc moves. For "Burn Audio" jobs, WAV files whose RIFF
+// header is followed by chunks before "fmt " or "data" are copied without
+// those chunks to "tmp~" files beside the job file, so the audio burner reads
+// plain WAV files, and the job file is rewritten (atomically, by the job file
+// codec) to point at the copies. The work runs off the main thread; its end
+// comes back to it. At the end of the job only those copies are deleted.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
+#include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
+#include "suite/audio_job.h"
 #include "suite/jobfile.h"
+#include "suite/wav_file.h"
 
 namespace kestrin {
 
@@ -16,40 +26,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t le32(const char* p) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[3])) << 24;
-}
-
 void putLe32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// Bytes of the chunks between the RIFF header and the first "fmt"/"data"
-// chunk; 0 when there are none or the file is no RIFF/WAVE file.
-std::uint64_t skippedBytes(std::ifstream& in, std::uint64_t fileSize) {
-  char header[12];
-  if (!in.read(header, 12) || std::string(header, 4) != "RIFF" ||
-      std::string(header + 8, 4) != "WAVE")
-    return 0;
-  std::uint64_t offset = 12, skipped = 0;
-  while (offset + 8 <= fileSize) {
-    char chunk[8];
-    in.seekg(static_cast<std::streamoff>(offset));
-    if (!in.read(chunk, 8)) return 0;
-    const std::string id(chunk, 4);
-    if (id.compare(0, 3, "fmt") == 0 || id == "data") return skipped;
-    const std::uint64_t size = le32(chunk + 4);
-    skipped += size + 8;
-    offset += size + 8;
-  }
-  return 0;  // no format or data chunk: leave the file as it is
+std::uint32_t le32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
 }
 
-// Copies `source` without its `skipped` bytes after the header; false on any
-// failure (the partial copy is removed).
+// Copies `source` without its `skipped` bytes after the 12-byte header, the
+// RIFF size lowered by them, in blocks of 64 KB; false on any failure (the
+// partial copy is removed).
 bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t skipped,
                  std::uint64_t fileSize) {
   std::ifstream in(source, std::ios::binary);
@@ -63,7 +52,7 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
     std::vector<char> block(64 * 1024);
     std::uint64_t left = fileSize - 12 - skipped;
     while (ok && left > 0) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
       ok = static_cast<bool>(in.read(block.data(), static_cast<std::streamsize>(n)));
       if (ok) out.write(block.data(), static_cast<std::streamsize>(n));
       left -= n;
@@ -80,12 +69,23 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
 
 }  // namespace
 
-std::vector<std::string> NormalizeAudioJob(const fs::path& jobFile) {
-  std::vector<std::string> log;
-  auto lines = jobfile::load(jobFile);
-  if (!lines) return log;  // a job file that cannot be read changes nothing
-  std::string stamp = jobTimeStamp();
-  stamp.erase(8, 1);  // the job time without its '_'
+AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
+                                 const std::string& stamp) {
+  AudioPreparation prep;
+  std::string error;
+  auto lines = jobfile::load(jobFile, &error);
+  if (!lines) {
+    prep.problem = "the job file cannot be read: " + error;
+    return prep;
+  }
+  const auto job = audiojob::audioJobOf(*lines, &error);
+  if (!job) {
+    prep.problem = error;
+    return prep;
+  }
+  prep.problem = audiojob::burnProblem(*job);
+  if (!prep.problem.empty() || !normalize) return prep;
+
   int track = 0, copied = 0;
   bool changed = false;
   for (auto& line : *lines) {
@@ -93,22 +93,61 @@ std::vector<std::string> NormalizeAudioJob(const fs::path& jobFile) {
     ++track;
     const std::size_t bar = line.value.find('|');
     const fs::path wav = line.value.substr(0, bar);
-    std::error_code ec;
-    const auto size = fs::file_size(wav, ec);
-    if (ec) continue;
-    std::ifstream in(wav, std::ios::binary);
-    if (!in) continue;
-    const std::uint64_t skipped = skippedBytes(in, size);
-    if (skipped == 0) continue;
-    log.push_back("Refomating audio track # " + std::to_string(track));
+    const auto layout = wav::readLayout(wav);
+    if (!layout || layout->leadingBytes == 0) continue;
+    prep.lines.push_back("Refomating audio track # " + std::to_string(track));
     const fs::path temp =
         jobFile.parent_path() / ("tmp~" + std::to_string(++copied) + "_" + stamp + ".wav");
-    if (!copyWithout(wav, temp, skipped, size)) continue;
+    if (!copyWithout(wav, temp, layout->leadingBytes, layout->fileSize)) {
+      prep.problem = "track " + std::to_string(track) + " (" + wav.string() +
+                     ") cannot be copied without its leading chunks";
+      break;
+    }
+    prep.copies.push_back(temp);
     line.value = temp.string() + (bar == std::string::npos ? "" : line.value.substr(bar));
     changed = true;
   }
-  if (changed) jobfile::save(jobFile, *lines);
-  return log;
+  if (prep.problem.empty() && changed && !jobfile::save(jobFile, *lines, &error))
+    prep.problem = "the job file cannot be rewritten: " + error;
+  return prep;
+}
+
+void JobEngine::prepareAudioJob(Job& job) {
+  const std::uint64_t serial = job.serial;
+  const fs::path jobFile = job.rec.szJobFile;
+  const bool normalize = std::string(job.rec.szJobType) == "Burn Audio";
+  std::string stamp = jobTimeStamp();
+  stamp.erase(8, 1);  // the job time without its '_'
+  ports_.userLog(plat::format("[%s] Preparing the audio tracks of %s", ports_.caption().c_str(),
+                              job.rec.szJobTitle));
+  auto prep = std::make_shared<AudioPreparation>();
+  inBackground(
+      [prep, jobFile, normalize, stamp] {
+        *prep = PrepareAudioJob(jobFile, normalize, stamp);
+        return 0;
+      },
+      [this, prep, serial](int) {
+        Job* job = queues_.findJobBySerial(serial);
+        if (!job) {
+          // The job went while its files were made: its copies go too.
+          std::error_code ec;
+          for (const auto& copy : prep->copies) fs::remove(copy, ec);
+          return;
+        }
+        for (const auto& line : prep->lines) {
+          ports_.diagLog(line);
+          ports_.userLog(line);
+        }
+        if (!prep->problem.empty()) {
+          abortJob(*job, "its audio tracks cannot go on a CD: " + prep->problem);
+          return;
+        }
+        const JobStatus status = job->rec.status();
+        if (status == JobStatus::Canceling || status == JobStatus::Aborted)
+          LoadNextDisc(*job);  // ended meanwhile: it leaves the robot
+        else
+          bindAndLoad(*job);
+      });
 }
 
 std::vector<std::string> DeleteTempAudio(const fs::path& jobFile) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/process.h"
 #include "platform/core/text.h"
+#include "queue/engine/burner_options.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
 
@@ -182,7 +183,7 @@ void WriterCycle::startBurner(Job& job) {
     line = plat::format("Calling Trimbel to burn disc in [%s]", drive.c_str());
   } else if (type == "Burn Image" || type == "Copy Disc") {
     tool = Tool::Corvath;
-    if (job.rec.bEmulate) action = "EMULATE";
+    action = imageBurnerAction(job.rec);
     source = job.rec.szImageFile;
   } else if (type == "Burn Audio" || type == "Copy Audio CD") {
     tool = Tool::Sundral;
@@ -200,6 +201,7 @@ void WriterCycle::startBurner(Job& job) {
                                       "--source", source,          "--target", drive,
                                       "--speed",  job.rec.szSpeed};
   ports.diagLog(line.empty() ? plat::joinCommandLine(args) : line);
+  forgetBurnResult();  // a result left from an earlier burn is no result of this one
   std::string error;
   if (startWorker(tool, args, hidden, &error)) return;
   // A burner that is not there cannot burn any disc of the job: the disc

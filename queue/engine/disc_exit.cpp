@@ -3,10 +3,12 @@
 // and the end of a job: its move to the history with its temporary files.
 #include <system_error>
 
+#include "frame/file_helpers.h"
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/unload_journal.h"
+#include "suite/burn_result.h"
 #include "suite/suite_folders.h"
 
 namespace kestrin {
@@ -117,8 +119,8 @@ void JobEngine::MoveJobToHistory(Job& job) {
 
 // The files of a job in the history go, but only those the queue manager
 // owns: the job file with its audio and label temporaries (the merge-field
-// file included) in the robot's queue folder, and a disc copy's image in the
-// suite's temporary folder.
+// file included) in the robot's queue folder, and a disc copy's image or an
+// audio copy's WAV files in the suite's temporary folder.
 void JobEngine::removeJobFiles(const Job& job) {
   const fs::path jobFile = job.rec.szJobFile;
   const fs::path imageFile = job.rec.szImageFile;
@@ -133,10 +135,14 @@ void JobEngine::removeJobFiles(const Job& job) {
     removeQuietly(companion);
   }
   if (!inside(jobFile, queueFolder) || jobFile.parent_path() != queueFolder) return;
+  // An audio copy's WAV files, named by the job file, in the temporary folder.
+  if (std::string(job.rec.szJobType) == "Copy Audio CD")
+    frame::DeleteJobAudioFiles(jobFile, suite::suiteFolders().temp);
   std::string base = jobFile.string();
   base.resize(base.size() >= 3 ? base.size() - 3 : 0);
   std::string bitmap = jobFile.string();
   bitmap.resize(bitmap.size() >= 4 ? bitmap.size() - 4 : 0);
+  for (const fs::path& result : suite::burnResultFilesOfJob(jobFile)) removeQuietly(result);
   removeQuietly(jobFile);
   removeQuietly(base + "txt");
   removeQuietly(base + "jvd");

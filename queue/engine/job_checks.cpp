@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/text.h"
+#include "queue/engine/burner_options.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_reader.h"
 #include "suite/jobfile.h"
@@ -48,6 +49,9 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
     if (!ports_.toolInstalled(tool)) return plat::format("%s is not installed", toolName(tool));
   if (type == "Burn Data" && !hasDataLines(rec.szJobFile))
     return "the job names no files to burn (no DATA lines)";
+  if (type == "Burn Video") {
+    if (std::string why = videoSourceProblem(rec.szJobFile); !why.empty()) return why;
+  }
   if (type == "Burn Image" || type == "Copy Disc") {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(rec.szImageFile, ec))

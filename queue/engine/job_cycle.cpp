@@ -70,8 +70,13 @@ void JobEngine::StartJob(Job& job) {
   ports_.diagLog(plat::format("Process NewJob [%s]", job.rec.szJobTitle));
   // Checked before any disc moves: a job that cannot succeed costs no disc.
   if (const std::string why = whyJobCannotRun(job); !why.empty()) return abortJob(job, why);
-  if (std::string(job.rec.szJobType) == "Burn Audio") prepareAudio(job);
+  const std::string type = job.rec.szJobType;
+  if (type == "Burn Audio" || type == "Copy Audio CD") return prepareAudioJob(job);
+  bindAndLoad(job);
+}
 
+// The job takes its robot's writers and printers and loads its first discs.
+void JobEngine::bindAndLoad(Job& job) {
   bindDevices(job);
   ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
   if (job.rec.nLabelFromDesign == 1) {
@@ -85,15 +90,6 @@ void JobEngine::StartJob(Job& job) {
     }
   }
   LoadNextDisc(job);
-}
-
-// The audio preparation of a job's files; it touches nothing but the files
-// and returns its log lines, so it can run off the main thread.
-void JobEngine::prepareAudio(const Job& job) {
-  for (const std::string& line : NormalizeAudioJob(job.rec.szJobFile)) {
-    ports_.diagLog(line);
-    ports_.userLog(line);
-  }
 }
 
 void JobEngine::LoadNextDisc(Job& job) {

@@ -17,9 +17,18 @@
 //    for their answer included), so no extra disc is ever loaded;
 //  - a disc counts as done when its unload is decided (the state file is
 //    saved before the wait for its tray and before the robots manager is
-//    asked), and is taken back if the unload fails or is never answered, so
-//    a program killed while a disc travels to the output bin never burns a
-//    further copy for it, and no extra disc is loaded while it waits;
+//    asked), so a program killed while a disc travels to the output bin
+//    never burns a further copy for it, and no extra disc is loaded while it
+//    waits; the count is never given back on a guess: an unload that did not
+//    happen leaves the disc waiting in its writer and is sent again, and an
+//    answer that never comes is settled by asking the drive where the disc is;
+//  - a job that cannot succeed ends Aborted before any disc moves, three
+//    failed discs in a row leave a writer out of the job or end it, and an
+//    Aborted job goes to the history;
+//  - the robot is released only when nothing of it is in the robot or on
+//    its way; what no answer wakes (a robot held by another program or lost
+//    with the robots manager, a free writer of a running job) is retried on
+//    a timer;
 //  - a writer remembers its job by the job's serial: a job removed while a
 //    writer still points at it is never touched again;
 //  - an answer is acted on only when the writer waits for it, so answers
@@ -52,13 +61,20 @@
 
 namespace kestrin {
 
-// Audio job preparation: WAV files with chunks in front of their format and
-// data chunks are copied without them to "tmp~" files beside the job file,
-// and the job file's lines are pointed at the copies; DeleteTempAudio removes
-// those copies at the end of the job (never the user's own files). Both
-// touch only files and return their log lines, so either can run off the
-// main thread.
-std::vector<std::string> NormalizeAudioJob(const std::filesystem::path& jobFile);
+// Audio job preparation (off the main thread): the job's tracks are read
+// and checked for an audio CD; for a "Burn Audio" job (`normalize`), WAV
+// files with chunks in front of their format and data chunks are copied
+// without them to "tmp~<n>_<stamp>.wav" files beside the job file, and the
+// job file's lines are pointed at the copies. DeleteTempAudio removes those
+// copies at the end of the job (never the user's own files).
+struct AudioPreparation {
+  std::string problem;                        // why the job cannot be burned; empty when it can
+  std::vector<std::string> lines;             // for the logs
+  std::vector<std::filesystem::path> copies;  // the "tmp~" files made
+};
+AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
+                                 const std::string& stamp);
+// Its lines go to the day log.
 std::vector<std::string> DeleteTempAudio(const std::filesystem::path& jobFile);
 
 class JobEngine : public QObject {
@@ -147,6 +163,10 @@ class JobEngine : public QObject {
   // The robot queue of a job, or null.
   RobotQueue* robotOf(const Job& job) const;
 
+  // Something changed for the robot's jobs outside the engine (copies, the
+  // stop mark): its running job takes what it can, ends, or the next starts.
+  void wakeRobot(const std::string& robotId) { settleRobot(robotId); }
+
   // The robot's jobs that ended (Aborted, or Finished) go to the history:
   // at the program's start, before any robot is taken.
   void moveEndedJobsToHistory();
@@ -202,8 +222,11 @@ class JobEngine : public QObject {
   // May the writer take discs of the job now (online, idle, not left out)?
   bool writerFree(const WriterCycle& writer, const Job& job) const;
   void bindDevices(Job& job);
+  // An audio job's tracks are checked (and copied) off the main thread;
+  // bindAndLoad follows when they can be burned.
+  void prepareAudioJob(Job& job);
+  void bindAndLoad(Job& job);
   bool sendLoads(Job& job);
-  void prepareAudio(const Job& job);
   // Why the job cannot succeed on its robot, checked before any disc moves;
   // empty when it can run.
   std::string whyJobCannotRun(const Job& job) const;

@@ -104,6 +104,7 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
 void JobEngine::tmrRetryRobotsTimer() {
   tmrRetryRobots.stop();
   checkRobotsManager();
+  for (WriterCycle& writer : writers_) writer.adoptedTick();
   for (const auto& entry : queues_.robots()) {
     RobotQueue& robot = *entry;
     if (robot.isHistory()) continue;

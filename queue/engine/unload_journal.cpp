@@ -33,12 +33,8 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
   std::vector<UnloadEntry> entries;
   const auto text = plat::readFile(file);
   if (!text) return entries;
-  std::size_t start = 0;
-  while (start < text->size()) {
-    std::size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    const std::string line = text->substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view view : plat::splitLines(*text)) {
+    const std::string line(view);
     const auto tab1 = line.find('\t');
     const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
     if (tab2 == std::string::npos) continue;

@@ -16,6 +16,11 @@ constexpr int kTrayCycles = 5;
 
 }  // namespace
 
+bool finishesDisc(const JobRecord& rec, const std::string& stage) {
+  return stage == "Verifying" || ((stage == "Burning" || stage == "burn") && !rec.bVerify) ||
+         (rec.bEmulate && stage == "Emulating");
+}
+
 bool WriterCycle::progress(const PeerRecord& record) {
   if (record.result != "Progress") return false;
   engine_->ports_.writerProgress(slot().nWriterNumber, record.action + " " + record.info + " %");
@@ -38,14 +43,11 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
       forgetWorker();
       return orphan();
     }
-    const std::string& stage = record.action;
-    const bool finished = stage == "Verifying" ||
-                          ((stage == "Burning" || stage == "burn") && !job->rec.bVerify) ||
-                          (job->rec.bEmulate && stage == "Emulating");
     // A stage that is not the last one keeps the burner under watch.
-    if (finished) {
+    if (finishesDisc(job->rec, record.action)) {
       forgetWorker();
       finishDisc(*job);
+      forgetBurnResult();
     }
   } else if (record.result == "Start") {
     ports.userLog(line);
@@ -55,6 +57,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
     const std::string reject =
         plat::format("[%s] Reject Writer [%s] after %s: %s", ports.caption().c_str(),
                      drive().c_str(), record.sender.c_str(), why.c_str());
+    forgetBurnResult();
     if (job) return rejectFailed(*job, reject);
     forgetWorker();
     rejectDisc(reject);

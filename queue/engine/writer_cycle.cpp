@@ -195,12 +195,15 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
 void WriterCycle::orphan() {
   workerBusy_ = false;
   awaitingDisc_ = false;
-  if (discWaitsToLeave())
+  if (discWaitsToLeave()) {
     sendOutAgain();
-  else if (holdsDisc())
+  } else if (holdsDisc()) {
+    engine_->ports_.userLog(plat::format("[%s] The disc in %s belongs to no job any more",
+                                         engine_->ports_.caption().c_str(), drive().c_str()));
     engine_->RejectDisc(drive());
-  else if (!awaitsAnswer())
+  } else if (!awaitsAnswer()) {
     setState(kWriterIdle);  // a command on its way is settled by its answer
+  }
 }
 
 // A load, unload or reject that failed: the job waits as Pending for the
@@ -285,37 +288,6 @@ void WriterCycle::robotTakenAway() {
     waitToLeave(kWriterRejectWaits, true);
   else if (state_ == kWriterLoadSent)
     setState(kWriterIdle);
-}
-
-// A disc of the unload journal is a finished copy: it goes to the output
-// bin, and its job's count is brought up to it when the earlier run ended
-// before saving it. Any other disc (a load, check or burn of the earlier run)
-// goes to the reject place; it is no copy of any job.
-void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
-  EnginePorts& ports = engine_->ports_;
-  const std::string drive = this->drive();
-  if (!finishedCopy) {
-    if (!ports.discInDrive(drive[0]).value_or(false)) return;
-    ports.diagLog(plat::format("Disc of an earlier run in [%s]", drive.c_str()));
-    foreignDisc_ = true;  // never counted as a disc of this run
-    engine_->RejectDisc(drive);
-    return;
-  }
-  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) {
-    for (auto& job : robot->JobList) {
-      if (job->stateFile.filename() != finishedCopy->stateFile ||
-          job->rec.nDoneDiscs >= finishedCopy->doneWith)
-        continue;
-      job->rec.nDoneDiscs = finishedCopy->doneWith;
-      engine_->queues_.saveJobState(*job);
-      ports.jobChanged(job->rec.nJobId);
-    }
-  }
-  ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", drive.c_str()));
-  journalUnload_ = true;
-  setState(kWriterUnloadSent);
-  engine_->robotCommand("unload", drive);
-  ports.userLog(plat::format("Unloading disc from [%s]", drive.c_str()));
 }
 
 }  // namespace kestrin

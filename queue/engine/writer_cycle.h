@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@
 namespace frame {
 struct WriterSlot;
 }
+namespace suite {
+struct BurnResult;
+}
 
 namespace kestrin {
 
 class JobEngine;
 struct Job;
+struct JobRecord;
 
 // Writer states as the engine uses them (the frame's writer state names).
 enum WriterState : std::int32_t {
@@ -50,6 +55,10 @@ enum WriterState : std::int32_t {
 // Failed discs in a row after which a writer is left out of its job, or the
 // job ends Aborted.
 inline constexpr int kFailuresInRow = 3;
+
+// Whether a burner's "OK" for `stage` ends the disc's work for the job:
+// "Verifying"; "Burning" or "burn" without VERIFY; "Emulating" with EMULATE.
+bool finishesDisc(const JobRecord& rec, const std::string& stage);
 
 // One record of a peer program with its fields read once.
 struct PeerRecord {
@@ -114,6 +123,9 @@ class WriterCycle {
   // says it is a finished copy (its job's count brought up to it), else
   // rejected when a disc is there. Only for an idle writer.
   void clearLeftover(const UnloadEntry* finishedCopy);
+  // A burner of an earlier run (its result kept beside the job) that has
+  // ended is settled by that result (retry timer).
+  void adoptedTick();
   // The job is gone: a disc it holds leaves by the reject place (a finished
   // copy still goes to the output bin).
   void orphan();
@@ -170,6 +182,14 @@ class WriterCycle {
   // job is held until "Process" or until its robot comes back.
   void leaveFailed(WriterState waits, const char* what, const PeerRecord& answer);
   void unloaded(const PeerRecord& answer);
+  // What an earlier run left: a burn whose result its burner kept (false
+  // when there is none), a copy to unload.
+  bool takeOverBurn();
+  void settleEarlierBurn(const suite::BurnResult& result, Job* job);
+  void unloadEarlierCopy();
+  Job* jobOfResult(const std::filesystem::path& file) const;
+  // The burn's result file has served (the final record was handled).
+  void forgetBurnResult();
   void rejected(const PeerRecord& answer);
   void finishDisc(Job& job);
   void rejectDisc(const std::string& line);
@@ -198,8 +218,10 @@ class WriterCycle {
   Tool worker_ = Tool::Testrel;
   int failuresInRow_ = 0;        // failed discs in a row for its job
   bool leavesByItself_ = false;  // see discWaitsToLeave()
-  bool foreignDisc_ = false;     // the disc in the drive is no disc of this run
-  bool countedDone_ = false;     // its disc is counted into the job already
+  bool adoptedWorker_ = false;   // the burner is an earlier run's (workerId_ is its process)
+  std::filesystem::path burnResultFile_;  // the result file of an earlier run's burn
+  bool foreignDisc_ = false;              // the disc in the drive is no disc of this run
+  bool countedDone_ = false;              // its disc is counted into the job already
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

@@ -57,14 +57,15 @@ int TestDriveTray(char letter) {
   std::this_thread::sleep_for(plat::scaled(300));
   const auto start = std::chrono::steady_clock::now();
   if (drives::ejectTray(letter) == drives::EjectResult::Failed) return -1;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
-  if (elapsed > 10 && elapsed < 20000) {
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  const auto elapsed = static_cast<int>(took.count());
+  // The bounds of a plausible tray motion, at the time scale of the drives.
+  const double scale = plat::timeScale();
+  if (took.count() > 10 * scale && took.count() < 20000 * scale) {
     std::this_thread::sleep_for(plat::scaled(1000));
     drives::closeTray(letter);
   }
-  return static_cast<int>(elapsed);
+  return elapsed;
 }
 
 }  // namespace kestrin

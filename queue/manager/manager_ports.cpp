@@ -130,9 +130,9 @@ std::optional<bool> ManagerPorts::discInDrive(char letter) const {
     case drives::MediaState::DiscPresent:
       return true;
     case drives::MediaState::NoDisc:
-    case drives::MediaState::TrayOpen:
       return false;
     default:
+      // No drive, or an open tray that may still carry the disc.
       return std::nullopt;
   }
 }

@@ -64,7 +64,7 @@ void QueueManager::wire() {
           [this](char letter) { engine_.OnDiscReady(letter, true); });
   connect(&frame_.driveWatch, &frame::DriveWatch::volumeRemoved, this,
           [this](char letter) { engine_.volumeRemoved(letter); });
-  connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::close);
+  connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::robotsManagerEnded);
   connect(&frame_, &frame::Frame::userLogLine, this, &QueueManager::userLogLine);
 
   // The queues and the engine.
@@ -91,6 +91,7 @@ void QueueManager::wire() {
   });
   engine_.setCommandHandler([this](const std::string& text) { timers_.ParseCommand(text); });
   timers_.showCurrentView = [this] { showView(ViewRequest::Current); };
+  timers_.robotsListed = [this] { return robotsListedOnce_; };
 }
 
 void QueueManager::start(plat::mailbox::Claim claim) {
@@ -109,6 +110,18 @@ void QueueManager::close() {
   engine_.pump().stop();
   suite::ProgramLog("Application stopped.\n");
   emit closed();
+}
+
+// The robots manager ends when its robot library cannot start ("Terminate"),
+// and the queue manager with it; the user log says why first, and every job
+// keeps its state for the next start.
+void QueueManager::robotsManagerEnded() {
+  AppendLogLine("[" + frame_.szMailboxTitle() +
+                "] The robots manager has ended: its robot library could not start. The queue "
+                "manager closes; its jobs go on at its next start.");
+  for (const auto& robot : queues_.robots())
+    for (const auto& job : robot->JobList) queues_.saveJobState(*job);
+  close();
 }
 
 std::string QueueManager::commandLine() const {

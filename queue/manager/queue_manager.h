@@ -194,6 +194,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void syncRobots();
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
+  void robotsManagerEnded();
   bool deleteJob(Job& job);
   void runningJobLeft(const std::string& robotId);
   void goToTray();
@@ -207,6 +208,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   int nShownPrintSession = -1;
   std::string selectedRobot_;
   bool bRobotSelectedOnce = false;
+  bool robotsListedOnce_ = false;  // a scan of the robots has ended
   bool closed_ = false;
   bool bExitConfirmed = false;
   bool bMinimisedByClose = false;

@@ -67,6 +67,13 @@ void QueueTimers::ParseCommand(const std::string& text) {
 
 void QueueTimers::tmrNewJobComingTimer() {
   tmrNewJobComing.stop();
+  // Jobs that arrive before the first scan of the robots wait for it (for a
+  // while): read earlier, a job of an online robot would be held as if its
+  // robot were offline, and would run after jobs that came later.
+  if (robotsListed && !robotsListed() && ++waitsForFirstScan_ < kFirstScanWaits) {
+    tmrNewJobComing.start();
+    return;
+  }
   if (showCurrentView) showCurrentView();
   while (!queues_.pendingJobPaths.empty()) {
     const std::string path = queues_.pendingJobPaths.front();
@@ -129,10 +136,10 @@ void QueueTimers::processJob(Job& job) {
   RobotQueue* robot = job.robot;
   if (!robot || robot->isHistory()) return;
   queues_.setStatus(job, JobStatus::Waiting);
-  if (robot->bRobotReserved)
-    engine_.ProcessNextJob(robot->szAutoloaderKey);
-  else
-    engine_.ReserveAutoloader(robot->szAutoloaderKey, true);
+  queues_.saveJobState(job);
+  // Started at once on a robot that is ours and idle; otherwise the robot
+  // is reserved (once: a Reserve or Release on its way is waited for).
+  engine_.jobQueued(job);
 }
 
 void QueueTimers::tmrWaitQueueFreeTimer() {
@@ -145,16 +152,45 @@ void QueueTimers::tmrWaitQueueFreeTimer() {
   }
   if (!robot->JobList.empty()) {
     queues_.userLog("[" + robot->szCallName + "]Wait Queue Free!");
-    if (!robot->isHistory()) {
-      Job* first = robot->JobList.front().get();
-      if (first->rec.status() != JobStatus::Processing) processJob(*first);
+    if (robot->isHistory()) {
+      // The History queue holds only ended jobs: nothing drains it.
+      queues_.DeletingRobotEntry = nullptr;
+      tmrQueueFree.start();
+      return;
     }
+    drainRow(*robot);
     tmrWaitQueueFree.start();
     return;
   }
   queues_.DeletingRobotEntry = nullptr;
   queues_.userLog("[" + robot->szCallName + "] Queue Free!");
   tmrQueueFree.start();
+}
+
+// One row of a queue being deleted is pushed on by its status: a running
+// job ends after the discs under way (its stop mark), an out-of-discs one
+// goes on so that it can end, a waiting or held one is started (and ends at
+// once, its copies being its done discs), an ended one goes to the history.
+// Every row leaves the list, so the deletion always ends.
+void QueueTimers::drainRow(RobotQueue& robot) {
+  Job* job = robot.JobList.front().get();
+  switch (job->rec.status()) {
+    case JobStatus::Processing:
+    case JobStatus::Canceling:
+      engine_.wakeRobot(robot.szAutoloaderKey);
+      return;
+    case JobStatus::OutOfDiscs:
+      engine_.ContinueJob(*job);
+      return;
+    case JobStatus::Finished:
+    case JobStatus::Aborted:
+      engine_.MoveJobToHistory(*job);
+      return;
+    case JobStatus::Waiting:
+    case JobStatus::Pending:
+      processJob(*job);
+      return;
+  }
 }
 
 void QueueTimers::tmrQueueFreeTimer() {
@@ -164,9 +200,25 @@ void QueueTimers::tmrQueueFreeTimer() {
   tmrQueueFree.start();
 }
 
+// The copies of every job of the robot (see QueueData::changeTargetCopies);
+// the running job takes the new count from now on.
 void QueueTimers::tmrChangeQueueTimer() {
   tmrChangeQueue.stop();
-  queues_.changeTargetCopies(queues_.CopiesChangeRobot, queues_.CopiesChangeCount);
+  const std::string& id = queues_.CopiesChangeRobot;
+  const std::int32_t copies = queues_.CopiesChangeCount;
+  RobotQueue* robot = queues_.robot(id);
+  if (!robot || robot->isHistory()) return;
+  if (copies < 1 || copies > QueueData::kMaxCopies) {
+    queues_.userLog("--CHANGETARGECOPIES [" + id + "] copies " + std::to_string(copies) +
+                    " refused");
+    return;
+  }
+  std::vector<std::string> kept;
+  queues_.changeTargetCopies(id, copies, &kept);
+  for (const std::string& title : kept)
+    queues_.userLog("--CHANGETARGECOPIES [" + id + "] job " + title +
+                    " keeps its copies: more discs than that are done");
+  engine_.wakeRobot(id);
 }
 
 bool QueueTimers::BroadcastQueueCleared(const std::string& id) {

@@ -37,9 +37,13 @@ class QueueTimers : public QObject {
   void BroadcastRefresh();
   // "Process" on a robot's job: Waiting, then run or reserve.
   void processJob(Job& job);
+  // The first row of a queue being deleted is pushed on towards its end.
+  void drainRow(RobotQueue& robot);
 
   // Runs before each new job is read (ShowCurrentView).
   std::function<void()> showCurrentView;
+  // Whether the robots have been listed once (a scan has ended).
+  std::function<bool()> robotsListed;
 
   QTimer tmrNewJobComing;   // 5 ms
   QTimer tmrDeleteQueue;    // 1,000 ms
@@ -54,6 +58,11 @@ class QueueTimers : public QObject {
   void tmrChangeQueueTimer();
 
  private:
+  // Turns of tmrNewJobComing (5 ms each, scaled) that wait for the first
+  // scan of the robots: about ten seconds.
+  static constexpr int kFirstScanWaits = 2000;
+  int waitsForFirstScan_ = 0;
+
   QueueData& queues_;
   JobEngine& engine_;
   frame::Frame& frame_;

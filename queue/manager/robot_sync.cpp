@@ -12,6 +12,7 @@ namespace kestrin {
 
 void QueueManager::syncRobots() {
   tmrAutoloadersChange.stop();
+  robotsListedOnce_ = true;
   const auto& nodes = frame_.autoloaders.robots;
   for (const frame::RobotNode& node : nodes) {
     if (queues_.robot(node.id)) continue;

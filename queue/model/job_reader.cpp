@@ -25,7 +25,8 @@ void applyJobLines(JobRecord& r, const std::vector<jobfile::Line>& lines, JobLab
     if (key == "DATA") break;
     if (key == "JOBTYPE") {
       plat::copyToField(r.szJobType, value);
-      if (value == "Burn Audio") {
+      // An audio CD, burned or copied, goes on a CD only.
+      if (value == "Burn Audio" || value == "Copy Audio CD") {
         plat::copyToField(r.szDiscType, "CD");
         r.bCD = true;
       }
@@ -87,7 +88,7 @@ std::string refusalReason(const JobRecord& record, const std::vector<jobfile::Li
                           int maxCopies) {
   for (const auto& line : lines) {
     if (line.key == "DATA") break;
-    if ((line.key == "COPIES" || line.key == "TIMEOUT") && !plat::leadingNumber<int>(line.value))
+    if ((line.key == "COPIES" || line.key == "TIMEOUT") && !plat::parseNumber<int>(line.value))
       return line.key + " value [" + line.value + "] is not a number";
   }
   if (record.nCopies < 1) return "copies " + std::to_string(record.nCopies) + " is below 1";

@@ -80,10 +80,12 @@ QueueCommand parseCommand(std::string_view text) {
       cmd.refused = cmd.caller + " --CHANGETARGECOPIES without robot id and copies: ignored";
       return cmd;
     }
-    const auto number = plat::leadingNumber<int>(*count);
-    if (!number || *number < 0) {
+    // The whole value is the number ("2x" is no number), and a job has at
+    // least one copy.
+    const auto number = plat::parseNumber<int>(*count);
+    if (!number || *number < 1) {
       cmd.refused = cmd.caller + " --CHANGETARGECOPIES [" + *robot + "] copies [" + *count +
-                    "] is not a number: ignored";
+                    "] is not a number of copies: ignored";
       return cmd;
     }
     cmd.kind = CommandKind::ChangeTargetCopies;

@@ -336,11 +336,17 @@ void QueueData::removeJob(Job& job) {
              list.end());
 }
 
-bool QueueData::changeTargetCopies(std::string_view robotId, std::int32_t copies) {
+bool QueueData::changeTargetCopies(std::string_view robotId, std::int32_t copies,
+                                   std::vector<std::string>* kept) {
   RobotQueue* queue = robot(robotId);
   if (!queue || queue->JobList.empty()) return false;
   for (const auto& job : queue->JobList) {
+    if (job->rec.nDoneDiscs > copies) {
+      if (kept) kept->push_back(job->rec.szJobTitle);
+      continue;
+    }
     job->rec.nCopies = copies;
+    saveJobState(*job);
     emit jobChanged(job.get());
   }
   return true;

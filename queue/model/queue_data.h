@@ -165,9 +165,12 @@ class QueueData : public QObject {
   // Removes a job from its list (files untouched); emits jobRemoving first.
   void removeJob(Job& job);
 
-  // ChangeTargetCopies: every job of the robot gets `copies`; false when the
-  // robot has no jobs.
-  bool changeTargetCopies(std::string_view robotId, std::int32_t copies);
+  // ChangeTargetCopies: every job of the robot gets `copies`, saved in its
+  // state file, except a job with more done discs than that, which keeps its
+  // own (its title goes to `kept`; a count below what is done would end it as
+  // if finished); false when the robot has no jobs.
+  bool changeTargetCopies(std::string_view robotId, std::int32_t copies,
+                          std::vector<std::string>* kept = nullptr);
 
   // The sequence counter of job ids.
   std::int32_t nextJobId() { return ++sequence_; }

@@ -2,6 +2,7 @@
 #include "robots/engine/answer_outbox.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 #include "platform/core/timescale.h"
 #include "platform/mailbox/mailbox.h"
@@ -29,7 +30,45 @@ AnswerOutbox::AnswerOutbox(LogSink log, QObject* parent) : QObject(parent), log_
 
 void AnswerOutbox::trace(const std::string& line) { emit traceLine(QString::fromStdString(line)); }
 
+bool AnswerOutbox::waitingFor(const std::string& caller) const {
+  return std::any_of(waiting_.begin(), waiting_.end(),
+                     [&](const Waiting& w) { return w.row.caller == caller; });
+}
+
 void AnswerOutbox::send(const AnswerRow& row) {
+  if (!waitingFor(row.caller)) {
+    deliver(row);
+    return;
+  }
+  waiting_.push_back({row, false});
+  emit pendingChanged();
+}
+
+void AnswerOutbox::queue(AnswerRow row) {
+  waiting_.push_back({std::move(row), true});
+  emit pendingChanged();
+  if (!tmrSendNotify_.isActive()) tmrSendNotify_.start();
+}
+
+void AnswerOutbox::tmrSendNotifyTimer() {
+  if (waiting_.empty()) return;
+  // The first answer, and the answers due at once that only waited for it.
+  sendFront();
+  while (!waiting_.empty() && !waiting_.front().paced) sendFront();
+  emit pendingChanged();
+  if (!waiting_.empty()) tmrSendNotify_.start();
+}
+
+void AnswerOutbox::sendFront() {
+  const Waiting front = std::move(waiting_.front());
+  waiting_.pop_front();
+  if (front.paced && beforeSend_) beforeSend_(front.row);
+  // A queued answer without a caller is dropped unsent.
+  if (front.paced && front.row.caller.empty()) return;
+  deliver(front.row);
+}
+
+void AnswerOutbox::deliver(const AnswerRow& row) {
   if (row.caller.empty()) {
     trace("No szTitle");
     return;
@@ -38,7 +77,7 @@ void AnswerOutbox::send(const AnswerRow& row) {
   const auto record = plat::makeNotify(kSender, f.device, f.action, f.result, f.info);
   const std::string done = row.caller + ": " + f.action + "->" + f.result + " [" +
                            std::to_string(lastResultCode_) + "] (0)";
-  sender_.post([this, caller = row.caller, f, record, done] {
+  senders_.post(row.caller, [this, caller = row.caller, f, record, done] {
     const auto sent = plat::mailbox::send(caller, plat::COPYDATA_NOTIFY, plat::packNotify(record));
     if (sent != plat::mailbox::SendResult::Delivered) {
       log_(notFoundLine(caller));
@@ -50,27 +89,9 @@ void AnswerOutbox::send(const AnswerRow& row) {
   });
 }
 
-void AnswerOutbox::queue(AnswerRow row) {
-  pending_.push_back(std::move(row));
-  emit pendingChanged();
-  if (!tmrSendNotify_.isActive()) tmrSendNotify_.start();
-}
-
-void AnswerOutbox::tmrSendNotifyTimer() {
-  if (bSending_ || pending_.empty()) return;
-  bSending_ = true;
-  const AnswerRow row = pending_.front();
-  pending_.pop_front();
-  if (beforeSend_) beforeSend_(row);
-  if (!row.caller.empty()) send(row);
-  bSending_ = false;
-  emit pendingChanged();
-  if (!pending_.empty()) tmrSendNotify_.start();
-}
-
 void AnswerOutbox::refresh(const std::vector<std::string>& callers) {
   for (const std::string& caller : callers) {
-    sender_.post([this, caller] {
+    senders_.post(caller, [this, caller] {
       const auto record = plat::makeNotify(kSender, "", "Refresh", "", "");
       const auto sent =
           plat::mailbox::send(caller, plat::COPYDATA_NOTIFY, plat::packNotify(record));
@@ -81,8 +102,20 @@ void AnswerOutbox::refresh(const std::vector<std::string>& callers) {
   }
 }
 
-void AnswerOutbox::post(std::function<void()> job) { sender_.post(std::move(job)); }
+void AnswerOutbox::forget(const std::string& caller) { senders_.retire(caller); }
 
-void AnswerOutbox::drain(std::chrono::milliseconds timeout) { sender_.drain(timeout); }
+void AnswerOutbox::flush(std::chrono::milliseconds timeout) {
+  tmrSendNotify_.stop();
+  const bool any = !waiting_.empty();
+  while (!waiting_.empty()) sendFront();
+  if (any) emit pendingChanged();
+  senders_.drain(timeout);
+}
+
+std::vector<AnswerRow> AnswerOutbox::pending() const {
+  std::vector<AnswerRow> rows;
+  for (const Waiting& w : waiting_) rows.push_back(w.row);
+  return rows;
+}
 
 }  // namespace robots

@@ -37,13 +37,16 @@ constexpr int kResultBinFull = 506;  // the output bin holds its capacity
 
 inline bool isSuccess(int code) { return code == kResultOk || code == kResultOkToo; }
 
-// One pending answer: the caller's caption and the record's words.
+// One pending answer: the caller's caption and the record's words, and the
+// library id of the robot the answer is about (-1 for none), whose "Action
+// result" it sets.
 struct AnswerRow {
   std::string caller;
   std::string device;
   std::string action;
   std::string result;
   std::string info;
+  int robotId = -1;
 };
 
 // Result and info of an action's answer. `source` and `reply` are the

@@ -53,10 +53,8 @@ bool CallerList::markTerminated(const std::string& caption) {
 }
 
 void CallerList::tmrScanCallersTimer() {
-  // The mailbox search runs on the sender thread: a caller that hangs costs
-  // that thread a time-out, never the main thread. The newest caller is
-  // looked at first; one caller goes per scan.
-  outbox_.post([this, callers = callers_] {
+  // The newest caller is looked at first; one caller goes per scan.
+  scanner_.post([this, callers = callers_] {
     std::string gone;
     for (auto it = callers.rbegin(); it != callers.rend() && gone.empty(); ++it) {
       if (!plat::mailbox::exists(*it, std::chrono::milliseconds(2000))) gone = *it;
@@ -75,6 +73,7 @@ void CallerList::remove(const std::string& caption) {
   const auto it = std::find(callers_.begin(), callers_.end(), caption);
   if (it == callers_.end()) return;
   callers_.erase(it);
+  outbox_.forget(caption);
   emit callerGone(caption);
   log_("Remove calling Application: " + caption);
   emit changed();

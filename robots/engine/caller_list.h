@@ -4,6 +4,10 @@
 // connect every caller gets a "Refresh" record. It also remembers whom the
 // manager has told "Terminate", so that no caller is told twice.
 //
+// The scan's mailbox searches run on a thread of their own: a caller that
+// does not answer costs that thread the search's time-out, and holds up
+// neither the main thread nor any answer.
+//
 // Lives on the main thread; its signals are emitted there.
 #pragma once
 
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "robots/engine/answer_outbox.h"
+#include "robots/engine/send_queue.h"
 
 namespace robots {
 
@@ -55,6 +60,8 @@ class CallerList : public QObject {
   bool stopped_ = false;
   QTimer tmrScanCallers_;
   QTimer tmrDeviceChanged_;
+  // Last: its thread ends before anything it uses goes.
+  SendQueue scanner_;
 };
 
 }  // namespace robots

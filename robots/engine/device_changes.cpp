@@ -97,6 +97,19 @@ void DeviceChanges::tmrConnectTimer() {
   wake_();
 }
 
-void DeviceChanges::stop() { tmrConnect_.stop(); }
+void DeviceChanges::retryConnect() {
+  if (stopped_ || shared_.bReconnectPending) return;
+  shared_.bReconnectPending = true;
+  nConnectCountdown_ = kRetryTicks;
+  nVolumeArrivals_ = 0;
+  tmrConnect_.start();
+  log_("Connect failed: the robots are looked for again in " + std::to_string(kRetryTicks) +
+       " seconds");
+}
+
+void DeviceChanges::stop() {
+  stopped_ = true;
+  tmrConnect_.stop();
+}
 
 }  // namespace robots

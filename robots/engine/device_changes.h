@@ -2,8 +2,9 @@
 // a robot plugged in connects 10 seconds later, or 2 seconds after the first
 // optical volume arrives, or one tick after the second; a robot unplugged
 // connects 1 second later; a robot's drive that goes away connects at the
-// next tick; a disc taken out of a drive only logs. The connect starts only
-// while the robot thread is idle, so a running action answers first.
+// next tick; a disc taken out of a drive only logs; a connect that failed is
+// tried again 5 seconds later. The connect starts only while the robot thread
+// is idle, so a running action answers first.
 //
 // Lives on the main thread.
 #pragma once
@@ -34,7 +35,13 @@ class DeviceChanges : public QObject {
   // `stillOptical`: the letter is still an optical drive (only its disc went).
   void volumeRemoved(std::uint32_t unitMask, bool stillOptical);
 
+  // A connect failed: the robots are looked for again kRetryTicks ticks
+  // later, unless a device change asks for a connect before that.
+  void retryConnect();
+
   void stop();
+
+  static constexpr int kRetryTicks = 5;
 
  private:
   void tmrConnectTimer();
@@ -44,6 +51,7 @@ class DeviceChanges : public QObject {
   LogSink log_;
   int nConnectCountdown_ = 0;
   int nVolumeArrivals_ = 0;
+  bool stopped_ = false;
   QTimer tmrConnect_;
 };
 

@@ -143,14 +143,14 @@ int RobotThread::command(int state, const ActionParams& p, std::string& reply) {
       text = "ZR_GET_CMD_STATUS/" + p.szCommandTarget;
       break;
   }
+  // The robot the command named, when the caller owns it.
   std::vector<std::pair<int, std::string>> robots;  // id, identity
   {
     std::lock_guard lock(shared_.tablesMutex);
     for (const auto& r : shared_.tables.robots) {
-      if (!r.bUsed || r.szOwner != p.szCommandCaller) continue;
-      if (state != kPrinterInfo && r.nRobotID != p.nWorkingRobotID) continue;
-      robots.emplace_back(r.nRobotID, r.szIdentity);
-      if (state == kPrinterInfo) break;
+      if (r.bUsed && r.szOwner == p.szCommandCaller && r.nRobotID == p.nWorkingRobotID) {
+        robots.emplace_back(r.nRobotID, r.szIdentity);
+      }
     }
   }
   // No robot of this caller: nothing is asked of the library.

@@ -77,9 +77,13 @@ void RobotCommands::onRename(const Command& c) {
 
 void RobotCommands::onReportPrint(const Command&) {}
 
+// Without a target there is no robot to reserve ("Occupied"); a target that
+// names no robot answers "No device".
 void RobotCommands::onReserve(const Command& c) {
   const auto owner = c.robotId < 0 ? std::nullopt : ownerOf(c.robotId);
-  if (!owner) {
+  if (c.robotId == -1) {
+    reply(c, kError, "Occupied");
+  } else if (!owner) {
     reply(c, kError, "No device");
   } else if (ownedByOther(*owner, c.line.caller)) {
     reply(c, kError, "Occupied");
@@ -148,27 +152,29 @@ void RobotCommands::mechanism(const Command& c, int state) {
   start(state, p);
 }
 
-// The robot of the device the target names becomes the caller's, whoever
-// owned it.
-void RobotCommands::onSensors(const Command& c) {
-  if (!robotThreadIdle()) return;
-  ActionParams p = paramsOf(c);
-  chooseWorkingDevice(c, p);
-  takeFor(p.nWorkingRobotID, c.line.caller);
-  start(kSensors, p);
-}
-
+// The robot of the device the target names (or the robot it names by its
+// id or call name) becomes the caller's, whoever owned it.
+void RobotCommands::onSensors(const Command& c) { takeRobotAndAsk(c, kSensors); }
 void RobotCommands::onBypass(const Command& c) { takeRobotAndAsk(c, kBypass); }
 void RobotCommands::onPrinterInfo(const Command& c) { takeRobotAndAsk(c, kPrinterInfo); }
 
-// The robot the target names becomes the caller's, whoever owned it.
+// The robot the target names becomes the caller's, whoever owned it. A
+// target that names no robot, writer or printer is answered "No device" at
+// once: there is nothing to ask.
 void RobotCommands::takeRobotAndAsk(const Command& c, int state) {
   if (!robotThreadIdle()) return;
   ActionParams p = paramsOf(c);
   chooseWorkingDevice(c, p);
-  p.nWorkingRobotID = c.robotId;
+  if (state != kSensors || p.nWorkingRobotID < 0) {
+    if (c.robotId >= 0) p.nWorkingRobotID = c.robotId;
+  }
+  if (p.nWorkingRobotID < 0 || !ownerOf(p.nWorkingRobotID)) {
+    reply(c, kError, "No device");
+    return;
+  }
   p.szBypassCommand = c.line.source;
-  takeFor(c.robotId, c.line.caller);
+  takeFor(p.nWorkingRobotID, c.line.caller);
+  port_.ownersChanged();
   start(state, p);
 }
 
@@ -224,9 +230,9 @@ void RobotCommands::writerMove(const Command& c, ActionParams p, int type, const
 
 void RobotCommands::printerMove(const Command& c, ActionParams p, int type, const Move& move) {
   const std::string& source = c.line.source;
-  if (type == 4 && !source.empty()) {
-    // A Writer-Printer's printer takes the disc from the writer the source
-    // names, whatever the verb.
+  if (type == 4 && !source.empty() && move.load) {
+    // A Writer-Printer's printer is loaded from the writer the source names;
+    // an unload or a reject empties the printer whatever the source says.
     port_.trace("Source writer = " + source);
     std::optional<char> letter;
     {

@@ -52,6 +52,16 @@ std::string printable(const Eeprom& data) {
   return text;
 }
 
+// Frees the writer and printer entries of a robot.
+void forgetDevicesOf(RobotTables& t, int robotId) {
+  for (DriveInfo& d : t.drives) {
+    if (d.bUsed && d.nRobotID == robotId) d = DriveInfo{};
+  }
+  for (PrinterInfo& p : t.printers) {
+    if (p.bUsed && p.nRobotID == robotId) p = PrinterInfo{};
+  }
+}
+
 // Frees the entries of robots that did not answer this connect (their
 // subkeys go offline) and gives robots that came back under another library
 // number their new number (their identity is the same, so their entry, owner
@@ -71,12 +81,7 @@ void forgetGoneRobots(RobotTables& t, const Connected& connected) {
         key->setDword("Online", 0);
       }
     }
-    for (DriveInfo& d : t.drives) {
-      if (d.bUsed && d.nRobotID == robot.nRobotID) d = DriveInfo{};
-    }
-    for (PrinterInfo& p : t.printers) {
-      if (p.bUsed && p.nRobotID == robot.nRobotID) p = PrinterInfo{};
-    }
+    forgetDevicesOf(t, robot.nRobotID);
     robot = RobotInfo{};
   }
   // All at once through the old numbers, so that two robots that swapped
@@ -244,28 +249,32 @@ void RobotThread::connect() {
     connectedTypes.push_back(types[i]);
   }
 
-  std::vector<std::size_t> fresh;
+  std::vector<bool> kept(connected.size(), false);
   {
     std::lock_guard lock(shared_.tablesMutex);
     forgetGoneRobots(shared_.tables, connected);
     for (std::size_t i = 0; i < connected.size(); ++i) {
-      if (!shared_.tables.robotById(connected[i].first)) fresh.push_back(i);
+      kept[i] = shared_.tables.robotById(connected[i].first) != nullptr;
     }
     shared_.connected = connected;
   }
-  for (std::size_t i : fresh) {
-    publishRobot(connected[i].first, connectedTypes[i] & 0xFFFF, connected[i].second);
+  // Robots kept from the last connect are read again too: their writers may
+  // have other letters now (a robot unplugged and plugged in again).
+  for (std::size_t i = 0; i < connected.size(); ++i) {
+    publishRobot(connected[i].first, connectedTypes[i] & 0xFFFF, connected[i].second, kept[i]);
   }
   sinks_.report(kConnect, rc, {});
 }
 
-void RobotThread::publishRobot(int id, int type, const std::string& identity) {
-  char first[256] = {}, second[256] = {};
-  if (!isSuccess(ZR_Robots_Active(id, first, second, 256))) {
-    sinks_.log(plat::format("bRobotReadys[%d] is not ready", id));
-    return;
+void RobotThread::publishRobot(int id, int type, const std::string& identity, bool kept) {
+  if (!kept) {
+    char first[256] = {}, second[256] = {};
+    if (!isSuccess(ZR_Robots_Active(id, first, second, 256))) {
+      sinks_.log(plat::format("bRobotReadys[%d] is not ready", id));
+      return;
+    }
+    sinks_.log(plat::format("bRobotReadys[%d] is ready", id));
   }
-  sinks_.log(plat::format("bRobotReadys[%d] is ready", id));
   if (identity.empty()) {
     sinks_.log(plat::format("Autoloader [%d] has no identity and is not published", id));
     return;
@@ -294,8 +303,19 @@ void RobotThread::publishRobot(int id, int type, const std::string& identity) {
 
   std::lock_guard lock(shared_.tablesMutex);
   RobotTables& t = shared_.tables;
-  auto slot = std::find_if(t.robots.begin(), t.robots.end(), [](auto& r) { return !r.bUsed; });
-  if (slot == t.robots.end()) return;
+  RobotInfo* slot = t.robotById(id);
+  if (slot) {
+    // A kept robot keeps its owner and the call name it has now; its writers
+    // and printers are the ones just read.
+    robot.szOwner = slot->szOwner;
+    robot.szCallName = slot->szCallName;
+    forgetDevicesOf(t, id);
+  } else {
+    const auto free =
+        std::find_if(t.robots.begin(), t.robots.end(), [](auto& r) { return !r.bUsed; });
+    if (free == t.robots.end()) return;
+    slot = &*free;
+  }
   addWriters(key ? &*key : nullptr, keyPath, facts.robot, facts.letters);
   addPrinters(key ? &*key : nullptr, keyPath, facts.robot, facts.indexes);
   *slot = std::move(robot);

@@ -3,10 +3,11 @@
 
 #include <QMetaObject>
 #include <chrono>
-#include <future>
+#include <condition_variable>
 
 #include "devices/robotlib/robotlib.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/registry/registry.h"
@@ -19,11 +20,23 @@ namespace robots {
 namespace {
 
 constexpr std::size_t kCommandRoom = 2047;
+// The outside program started after every connect.
+constexpr const char* kPravik = "Pravik";
 
 void singleShot(QTimer& timer, int ms) {
   timer.setInterval(plat::scaled(ms));
   timer.setSingleShot(true);
 }
+
+// A report on its way from the robot thread to the main thread: the main
+// thread takes it, or the closing program leaves it to FormClose.
+struct Handoff {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool taken = false;
+  bool done = false;
+  bool left = false;
+};
 
 }  // namespace
 
@@ -39,7 +52,8 @@ RobotManager::RobotManager(QObject* parent)
             if (thread_) thread_->wake();
           },
           [this](const std::string& line) { log(line); }),
-      commands_(shared_, *this) {
+      commands_(shared_, *this),
+      readyDeadline_(std::chrono::steady_clock::now() + kReadyWait) {
   singleShot(tmrParseArguments_, 1000);
   connect(&tmrParseArguments_, &QTimer::timeout, this, &RobotManager::tmrParseArgumentsTimer);
   singleShot(tmrNoneExclusive_, 3000);
@@ -55,10 +69,7 @@ RobotManager::RobotManager(QObject* parent)
           [this](const std::string& caption) { commands_.releaseRobotsOf(caption); });
 }
 
-RobotManager::~RobotManager() {
-  FormClose();
-  outbox_.drain(std::chrono::seconds(10));
-}
+RobotManager::~RobotManager() { FormClose(); }
 
 void RobotManager::log(const std::string& line) { suite::WriteLogLine(line, kLogFile); }
 
@@ -76,6 +87,7 @@ void RobotManager::start(const std::string& argumentText) {
   }
   SetRobotStatus("Idle");
 
+  readyDeadline_ = std::chrono::steady_clock::now() + kReadyWait;
   thread_ = std::make_unique<RobotThread>(shared_, robotThreadSinks());
   thread_->start();
 
@@ -98,19 +110,37 @@ RobotThread::Sinks RobotManager::robotThreadSinks() {
         Qt::QueuedConnection);
   };
   sinks.report = [this](int state, int code, const std::string& reply) {
-    auto done = std::make_shared<std::promise<void>>();
-    auto handled = done->get_future();
+    auto handoff = std::make_shared<Handoff>();
     QMetaObject::invokeMethod(
         this,
-        [this, state, code, reply, done] {
+        [this, state, code, reply, handoff] {
+          {
+            std::lock_guard lock(handoff->mutex);
+            if (handoff->left) return;
+            handoff->taken = true;
+          }
           ReportRobotResult(state, code, reply);
-          done->set_value();
+          {
+            std::lock_guard lock(handoff->mutex);
+            handoff->done = true;
+          }
+          handoff->cv.notify_all();
         },
         Qt::QueuedConnection);
-    // Wait for the main thread to take the report; a closing program stops
-    // waiting so the thread can end.
-    while (handled.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-      if (abandonReports_) return;
+    // Wait until the main thread has handled the report. A closing program
+    // no longer runs its event loop: the report is left for FormClose.
+    std::unique_lock lock(handoff->mutex);
+    while (!handoff->done) {
+      handoff->cv.wait_for(lock, std::chrono::milliseconds(20));
+      if (closing_ && !handoff->taken && !handoff->done) {
+        // The action is over: the thread goes idle as the report would have
+        // made it.
+        handoff->left = true;
+        shared_.nStateCode = kIdle;
+        std::lock_guard late(lateMutex_);
+        lateReports_.push_back({state, code, reply});
+        return;
+      }
     }
   };
   return sinks;
@@ -130,7 +160,19 @@ void RobotManager::ReceiveCommand(std::string_view bytes) {
 }
 
 void RobotManager::tmrParseArgumentsTimer() {
-  if (queue_.empty()) return;
+  if (closed_ || queue_.empty()) return;
+  if (!robotsReady_) {
+    // Until the robot thread has found the robots; its report starts the
+    // timer again at once.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        readyDeadline_ - std::chrono::steady_clock::now());
+    if (left.count() > 0) {
+      tmrParseArguments_.start(left);
+      return;
+    }
+    log("The robots were not found in time: commands go on without them");
+    robotsReady_ = true;
+  }
   if (shared_.nStateCode.load() != kIdle) {
     tmrParseArguments_.start(plat::scaled(1000));
     return;
@@ -188,6 +230,11 @@ void RobotManager::terminateQueuedCallers() {
     queue_.pop_front();
     terminateCaller(line.caller, line.target);
   }
+}
+
+void RobotManager::logCommandsNotRun() {
+  for (const std::string& text : queue_) log("Command not run at close: " + text);
+  queue_.clear();
 }
 
 // ---------------------------------------------------------------- command port
@@ -250,16 +297,16 @@ std::vector<RobotRow> RobotManager::robotRows() const {
 
 void RobotManager::ReportRobotResult(int state, int code, const std::string& reply) {
   if (state == kConnect) {
-    connectReport();
+    connectReport(code);
   } else if (state == kStartFailed) {
     libraryFailedReport(code);
   } else {
     actionReport(state, code, reply);
   }
-  if (!queue_.empty()) tmrParseArguments_.start(0);
+  if (!queue_.empty() && !closed_) tmrParseArguments_.start(0);
 }
 
-void RobotManager::connectReport() {
+void RobotManager::connectReport(int code) {
   {
     std::lock_guard lock(shared_.tablesMutex);
     log("Connet report " + std::to_string(shared_.connected.size()) + " robots online");
@@ -271,12 +318,24 @@ void RobotManager::connectReport() {
       }
     }
   }
+  robotsReady_ = true;
   callers_.startScan();
   callers_.refreshSoon();
   // Another device change came during the connect: the thread connects again.
   shared_.nStateCode = shared_.bReconnectPending ? kConnect : kIdle;
   SetRobotStatus("Idle");
+  if (isSuccess(code)) {
+    startPravik();
+  } else {
+    // A robot that did not answer this time is looked for again.
+    devices_.retryConnect();
+  }
   emit viewChanged();
+}
+
+void RobotManager::startPravik() {
+  const auto started = plat::startProgram(plat::programFolder() / kPravik, {}, plat::Show::Hidden);
+  if (!started.started) log("Pravik not started: " + started.error);
 }
 
 void RobotManager::libraryFailedReport(int code) {
@@ -284,6 +343,7 @@ void RobotManager::libraryFailedReport(int code) {
   shared_.nStateCode = kIdle;
   shared_.bLibraryFailed = true;
   libraryFailed_ = true;
+  robotsReady_ = true;
   // Commands taken before the start failed were answered and their callers
   // added: they are told now, as every later caller is by AddCaller.
   for (const std::string& caller : callers_.captions()) terminateCaller(caller, "");
@@ -296,7 +356,7 @@ void RobotManager::actionReport(int state, int code, const std::string& reply) {
     std::lock_guard lock(shared_.paramsMutex);
     p = shared_.params;
   }
-  AnswerRow row{p.szCommandCaller, p.szCommandTarget, p.szCommandAction, {}, {}};
+  AnswerRow row{p.szCommandCaller, p.szCommandTarget, p.szCommandAction, {}, {}, p.nWorkingRobotID};
   if (code == ZR_NO_ROBOT && state >= kSensors) {
     // No robot of this caller to ask.
     row.result = "Error";
@@ -314,14 +374,16 @@ void RobotManager::actionReport(int state, int code, const std::string& reply) {
 }
 
 void RobotManager::writeActionResult(const AnswerRow& row) {
-  std::lock_guard lock(shared_.tablesMutex);
-  for (const RobotInfo& robot : shared_.tables.robots) {
-    if (robot.bUsed && robot.nRobotID == commands_.lastWorkingRobot()) {
-      if (auto key =
-              plat::RegistryKey::open(plat::RegRoot::CurrentUser, robotKeyPath(robot.szIdentity))) {
-        key->setString("Action result", row.action);
-      }
-    }
+  if (row.robotId < 0) return;
+  std::string identity;
+  {
+    std::lock_guard lock(shared_.tablesMutex);
+    const RobotInfo* robot = shared_.tables.robotById(row.robotId);
+    if (!robot) return;
+    identity = robot->szIdentity;
+  }
+  if (auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, robotKeyPath(identity))) {
+    key->setString("Action result", row.action);
   }
 }
 
@@ -343,12 +405,26 @@ void RobotManager::FormClose() {
   callers_.stop();
   devices_.stop();
   tmrParseArguments_.stop();
-  if (libraryFailed_) terminateQueuedCallers();
+  if (libraryFailed_) {
+    terminateQueuedCallers();
+  } else {
+    logCommandsNotRun();
+  }
   if (thread_) {
-    abandonReports_ = true;
-    thread_->stop();  // parks every robot of the last connect and closes the library
+    closing_ = true;
+    thread_->stop();  // ends its cycle, parks every robot of the last connect, closes the library
     thread_.reset();
   }
+  // A move that ended while the program was closing is answered all the same.
+  std::vector<LateReport> late;
+  {
+    std::lock_guard lock(lateMutex_);
+    late.swap(lateReports_);
+  }
+  for (const LateReport& r : late) {
+    if (r.state != kConnect && r.state != kStartFailed) actionReport(r.state, r.code, r.reply);
+  }
+  outbox_.flush(kCloseSendWait);
   SetRobotValueAll("Online", 0);
   log("Harnel closed\n================================================\n");
 }

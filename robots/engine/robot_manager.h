@@ -3,13 +3,21 @@
 // wires the units that do the rest: the robot thread (the only caller of the
 // robot library), the verbs (RobotCommands), the answer outbox, the caller
 // list and the device changes. Everything here runs on the main thread.
+//
+// Commands wait until the robot thread has reported its first connect (or
+// its failed library start), at most kReadyWait, so that the first command of
+// a cold start finds its robots. At close, a move that is still running is
+// answered when it ends, and every answer owed is sent before the program
+// ends.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +32,11 @@
 namespace robots {
 
 inline constexpr std::string_view kLogFile = "Harnel.log";
+// How long commands wait for the robot thread's first report (real time: it
+// guards against a robot library that hangs, it paces nothing).
+inline constexpr std::chrono::seconds kReadyWait{30};
+// How long the close waits for the answers still owed to be sent.
+inline constexpr std::chrono::seconds kCloseSendWait{10};
 
 // A row of the robot list.
 struct RobotRow {
@@ -56,7 +69,7 @@ class RobotManager : public QObject, private CommandPort {
 
   // What the window shows.
   const std::deque<std::string>& commandQueue() const { return queue_; }
-  const std::deque<AnswerRow>& answerQueue() const { return outbox_.pending(); }
+  std::vector<AnswerRow> answerQueue() const { return outbox_.pending(); }
   const std::vector<std::string>& callers() const { return callers_.captions(); }
   // The robots of the last connect, with their owners as they are now.
   std::vector<RobotRow> robotRows() const;
@@ -96,14 +109,27 @@ class RobotManager : public QObject, private CommandPort {
   void terminateQueuedCallers();
   void writeActionResult(const AnswerRow& row);
 
+  // A report of the robot thread that came while the program was closing.
+  struct LateReport {
+    int state;
+    int code;
+    std::string reply;
+  };
+
   void ReportRobotResult(int state, int code, const std::string& reply);
-  void connectReport();
+  void connectReport(int code);
+  void startPravik();
+  void logCommandsNotRun();
   void libraryFailedReport(int code);
   void actionReport(int state, int code, const std::string& reply);
 
   RobotShared shared_;
   std::unique_ptr<RobotThread> thread_;
-  std::atomic<bool> abandonReports_{false};
+  // Set while the program closes: the robot thread then leaves its report
+  // in lateReports_ instead of waiting for the main thread.
+  std::atomic<bool> closing_{false};
+  std::mutex lateMutex_;
+  std::vector<LateReport> lateReports_;
   AnswerOutbox outbox_;
   CallerList callers_;
   DeviceChanges devices_;
@@ -113,6 +139,9 @@ class RobotManager : public QObject, private CommandPort {
   std::vector<RobotRow> robotRows_;
   bool bExecuting_ = false;
   bool closed_ = false;
+  // The robot thread has reported its first connect or its failed start.
+  bool robotsReady_ = false;
+  std::chrono::steady_clock::time_point readyDeadline_;
   // Set on the main thread when the failed library start is reported: from
   // then on every caller is told "Terminate" (each caller once) and the
   // program closes.

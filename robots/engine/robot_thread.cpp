@@ -11,6 +11,7 @@
 #include "platform/core/timescale.h"
 #include "robots/engine/answers.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/day_log.h"
 #include "suite/programs.h"
 
 namespace robots {
@@ -77,7 +78,15 @@ void RobotThread::waitCycle(bool skip) {
 void RobotThread::run() {
   SetRobotValueAll("Online", 0);
   startLibrary();
-  while (!runJobs()) {
+  // An action handed over before the stop is carried out (and answered)
+  // first: its caller waits for it. One last cycle at most.
+  bool lastCycle = false;
+  for (;;) {
+    if (runJobs()) {
+      const int state = shared_.nStateCode.load();
+      if (lastCycle || shared_.bLibraryFailed || state < kLoadWriter) break;
+      lastCycle = true;
+    }
     if (shared_.bLibraryFailed) {
       waitCycle(false);
       continue;
@@ -117,7 +126,11 @@ void RobotThread::startLibrary() {
 void RobotThread::cycle() {
   pollPrinters();
   const int state = shared_.nStateCode.load();
-  if (state != kIdle) SetRobotStatus("Busy");
+  if (state != kIdle) {
+    // The "Debug" value is followed while work goes on.
+    suite::InitLog();
+    SetRobotStatus("Busy");
+  }
   bool skipWait = false;
   if (state == kIdle) {
     SetRobotReport("Ready");

@@ -46,7 +46,8 @@ class RobotThread {
   // Ends the current cycle early (a new action state was set).
   void wake();
   // Parks every robot of the last connect, closes the library and ends the
-  // thread. Waits for the current action to finish first.
+  // thread. An action already handed to the thread is carried out and
+  // reported first.
   void stop();
 
  private:
@@ -57,7 +58,9 @@ class RobotThread {
   std::string identityOf(int id);
   // A new stamp written into the robot's EEPROM and read back, or "".
   std::string writeIdentity(int id);
-  void publishRobot(int id, int type, const std::string& identity);
+  // Reads the robot and publishes it; a `kept` robot (in the tables since
+  // the last connect) keeps its owner and call name.
+  void publishRobot(int id, int type, const std::string& identity, bool kept);
   void addWriters(plat::RegistryKey* key, const std::string& keyPath, const RobotInfo& robot,
                   const char* letters);
   void addPrinters(plat::RegistryKey* key, const std::string& keyPath, const RobotInfo& robot,

@@ -6,11 +6,7 @@ namespace robots {
 SendQueue::SendQueue() : thread_([this] { run(); }) {}
 
 SendQueue::~SendQueue() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  cv_.notify_all();
+  finish();
   thread_.join();
 }
 
@@ -20,7 +16,7 @@ void SendQueue::run() {
     {
       std::unique_lock lock(mutex_);
       cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
+      if (jobs_.empty()) break;
       job = std::move(jobs_.front());
       jobs_.pop_front();
       busy_ = true;
@@ -32,6 +28,7 @@ void SendQueue::run() {
     }
     cv_.notify_all();
   }
+  ended_ = true;
 }
 
 void SendQueue::post(std::function<void()> job) {
@@ -42,9 +39,17 @@ void SendQueue::post(std::function<void()> job) {
   cv_.notify_all();
 }
 
-void SendQueue::drain(std::chrono::milliseconds timeout) {
+bool SendQueue::drain(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  cv_.wait_for(lock, timeout, [this] { return jobs_.empty() && !busy_; });
+  return cv_.wait_for(lock, timeout, [this] { return jobs_.empty() && !busy_; });
+}
+
+void SendQueue::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
 }
 
 }  // namespace robots

@@ -1,9 +1,10 @@
 // A thread of its own that runs jobs one at a time, in the order they were
-// posted: the robots manager's mailbox sends and window searches, so that a
-// caller that stops reading costs this thread a time-out, never the main
+// posted: the robots manager's mailbox sends and window searches run here, so
+// that a peer that stops reading costs this thread a time-out, never the main
 // thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,8 +23,14 @@ class SendQueue {
   SendQueue& operator=(const SendQueue&) = delete;
 
   void post(std::function<void()> job);
-  // Waits until every job posted so far has run, at most `timeout`.
-  void drain(std::chrono::milliseconds timeout);
+  // Waits until every job posted so far has run, at most `timeout`; true
+  // when they all have.
+  bool drain(std::chrono::milliseconds timeout);
+  // Lets the thread end once what is queued has run, without waiting for it.
+  void finish();
+  // True once the thread has ended after finish(): destroying the queue then
+  // waits for nothing.
+  bool ended() const { return ended_; }
 
  private:
   void run();
@@ -33,6 +40,7 @@ class SendQueue {
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   bool busy_ = false;
+  std::atomic<bool> ended_{false};
   std::thread thread_;
 };
 

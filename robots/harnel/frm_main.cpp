@@ -1,22 +1,35 @@
 // The robots manager's window (see frm_main.h).
 #include "robots/harnel/frm_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
-#include <QSplitter>
-#include <QVBoxLayout>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 
+#include "frame/icons/suite_icons.h"
 #include "robots/harnel/frm_about.h"
 #include "suite/programs.h"
 
 namespace {
 
-QTreeWidget* listView(const QStringList& columns) {
-  auto* view = new QTreeWidget;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kGap = 8;
+
+QTreeWidget* listView(QWidget* parent, const QStringList& columns) {
+  auto* view = new QTreeWidget(parent);
   view->setHeaderLabels(columns);
   view->setRootIsDecorated(false);
+  view->setUniformRowHeights(true);
+  view->header()->setStretchLastSection(false);
   return view;
 }
+
+// The width inside a list's frame (its viewport is sized only once shown).
+int clientWidthOf(const QTreeWidget* view) { return view->width() - 2 * view->frameWidth(); }
 
 QTreeWidgetItem* row(std::initializer_list<std::string> cells) {
   QStringList texts;
@@ -28,10 +41,17 @@ QTreeWidgetItem* row(std::initializer_list<std::string> cells) {
 
 TfrmMain::TfrmMain(robots::HarnelApp& app) : app_(app) {
   setWindowTitle(suite::kRobotManagerCaption);
-  resize(800, 600);
+  setWindowIcon(icons::robotsManagerTray());
+  resize(kWidth, kHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->availableGeometry();
+    move(desktop.x() + (desktop.width() - kWidth) / 2,
+         desktop.y() + (desktop.height() - kHeight) / 2);
+  }
   buildControls();
   frmAbout = new TfrmAbout([this] { showNormal(); }, this);
   buildTrayIcon();
+  app_.setDoubleClickInterval(std::chrono::milliseconds(QApplication::doubleClickInterval()));
 
   robots::RobotManager& engine = app_.engine();
   connect(&app_, &robots::HarnelApp::traceChanged, this, &TfrmMain::Memo1Change);
@@ -41,51 +61,87 @@ TfrmMain::TfrmMain(robots::HarnelApp& app) : app_(app) {
   });
   connect(&app_, &robots::HarnelApp::aboutRequested, this, &TfrmMain::About1Click);
   connect(&engine, &robots::RobotManager::viewChanged, this, &TfrmMain::RefreshView);
+  layOut();
+  RefreshView();
   if (app_.showWindow()) show();
 }
 
 void TfrmMain::buildControls() {
-  auto* central = new QWidget;
-  auto* layout = new QVBoxLayout(central);
-  lblSimulated =
-      new QLabel("Simulated robots: the robots shown here belong to the simulated world.");
-  layout->addWidget(lblSimulated);
-  ListBox1 = new QListWidget;
-  lvRobots = listView({"Call Name", "ID", "Owner", "Model"});
-  lvNotifyMessage = listView({"Caller", "Device", "Action", "Result", "Info"});
-  lvCallers = listView({"Callers"});
-  Memo1 = new QPlainTextEdit;
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  ListBox1 = new QListWidget(client);
+  lvRobots = listView(client, {"Call Name", "ID", "Owner", "Model"});
+  lvNotifyMessage = listView(client, {"Caller", "Device", "Action", "Result", "Info"});
+  lvCallers = listView(client, {"Callers"});
+  Memo1 = new QPlainTextEdit(client);
   Memo1->setReadOnly(true);
-  layout->addWidget(ListBox1);
-  layout->addWidget(lvRobots);
-  layout->addWidget(lvNotifyMessage);
-  auto* bottom = new QSplitter;
-  bottom->addWidget(lvCallers);
-  bottom->addWidget(Memo1);
-  layout->addWidget(bottom, 1);
-  setCentralWidget(central);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   statusPanel0 = new QLabel;
   statusPanel1 = new QLabel;
   statusBar()->addWidget(statusPanel0, 1);
   statusBar()->addWidget(statusPanel1, 1);
 }
 
-void TfrmMain::buildTrayIcon() {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  TrayIcon1 = new QSystemTrayIcon(this);
-  TrayIcon1->setToolTip("Harnel");
-  auto* menu = new QMenu(this);
-  menu->addAction("About", this, &TfrmMain::About1Click);
-  popExit = menu->addAction("Exit", this, [this] { app_.exitChosen(); });
-  popExit->setEnabled(false);
-  TrayIcon1->setContextMenu(menu);
-  connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](auto reason) {
-    if (reason == QSystemTrayIcon::Trigger) app_.trayClicked();
-  });
-  TrayIcon1->show();
+// The bands: the command queue, the robots and the answers one fifth of the
+// window high each, the callers and the trace down to the status bar.
+void TfrmMain::layOut() {
+  const int clientWidth = width();
+  const int bandHeight = height() / 5 - 2 * kGap;
+  // The status bar's own height: the window may not be laid out (hidden).
+  const int bottom = height() - statusBar()->sizeHint().height();
+
+  ListBox1->setGeometry(kGap, kGap, clientWidth - 2 * kGap, bandHeight);
+  const int listWidth = clientWidth - kGap - 2 * kGap;
+  int top = ListBox1->geometry().bottom() + 1 + kGap;
+  lvRobots->setGeometry(kGap, top, listWidth, bandHeight);
+  top += bandHeight + kGap;
+  lvNotifyMessage->setGeometry(kGap, top, listWidth, bandHeight - kGap);
+  top += bandHeight - kGap + kGap;
+  const int callersWidth = 160;
+  lvCallers->setGeometry(kGap, top, callersWidth, std::max(0, bottom - kGap - top));
+  Memo1->setGeometry(kGap + callersWidth + kGap, top, listWidth - callersWidth - kGap,
+                     std::max(0, bottom - kGap - top));
+
+  const int robotsClient = clientWidthOf(lvRobots);
+  const int owner = (robotsClient - 64 - 128) / 2;
+  lvRobots->setColumnWidth(1, 64);
+  lvRobots->setColumnWidth(3, 128);
+  lvRobots->setColumnWidth(2, owner);
+  lvRobots->setColumnWidth(0, robotsClient - 64 - 128 - owner - 18);
+  const int answerColumn = (clientWidthOf(lvNotifyMessage) - 20) / 5;
+  for (int c = 0; c < 5; ++c) lvNotifyMessage->setColumnWidth(c, answerColumn);
+  lvCallers->setColumnWidth(0, clientWidthOf(lvCallers));
 }
 
-void TfrmMain::Memo1Change() { Memo1->setPlainText(app_.trace().join('\n')); }
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  layOut();
+}
+
+void TfrmMain::buildTrayIcon() {
+  TrayIcon1 = new QSystemTrayIcon(icons::robotsManagerTray(), this);
+  TrayIcon1->setToolTip(QStringLiteral("Harnel"));
+  popTrayIcon = new QMenu(this);
+  About1 = popTrayIcon->addAction(icons::robotsManagerTray(), QStringLiteral("About"), this,
+                                  &TfrmMain::About1Click);
+  popExit = popTrayIcon->addAction(QStringLiteral("Exit"), this, [this] { app_.exitChosen(); });
+  popExit->setEnabled(false);
+  TrayIcon1->setContextMenu(popTrayIcon);
+  connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TfrmMain::TrayIcon1Activated);
+  if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
+}
+
+void TfrmMain::TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason) {
+  // A desktop that knows double clicks reports the second click as one.
+  if (reason == QSystemTrayIcon::Trigger) app_.trayClicked();
+  if (reason == QSystemTrayIcon::DoubleClick) app_.trayDoubleClicked();
+}
+
+void TfrmMain::Memo1Change() {
+  Memo1->setPlainText(app_.trace().join('\n'));
+  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
 
 void TfrmMain::RefreshView() {
   const robots::RobotManager& engine = app_.engine();
@@ -93,19 +149,26 @@ void TfrmMain::RefreshView() {
   for (const auto& text : engine.commandQueue()) ListBox1->addItem(QString::fromStdString(text));
   lvRobots->clear();
   for (const auto& robot : engine.robotRows()) {
-    lvRobots->addTopLevelItem(
-        row({robot.callName, std::to_string(robot.id), robot.owner, robot.model}));
+    QTreeWidgetItem* item =
+        row({robot.callName, std::to_string(robot.id), robot.owner, robot.model});
+    item->setIcon(0, icons::robot(icons::robotGroupOf(QString::fromStdString(robot.model)), true));
+    for (int column = 0; column < 4; ++column) item->setToolTip(column, item->text(column));
+    lvRobots->addTopLevelItem(item);
   }
   lvNotifyMessage->clear();
   for (const auto& a : engine.answerQueue()) {
     lvNotifyMessage->addTopLevelItem(row({a.caller, a.device, a.action, a.result, a.info}));
   }
   lvCallers->clear();
-  for (const auto& c : engine.callers()) lvCallers->addTopLevelItem(row({c}));
-  if (popExit) popExit->setEnabled(engine.exitEnabled());
+  for (const auto& c : engine.callers()) {
+    QTreeWidgetItem* item = row({c});
+    item->setIcon(0, icons::executableFile());
+    lvCallers->addTopLevelItem(item);
+  }
+  popExit->setEnabled(engine.exitEnabled());
 }
 
-void TfrmMain::About1Click() { frmAbout->show(); }
+void TfrmMain::About1Click() { frmAbout->showSoon(); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Closing the visible window hides it; the program ends through "Exit",

@@ -1,17 +1,17 @@
-// TfrmMain, the robots manager's window: a trace view of the command queue,
-// the robots, the pending answers, the callers and a trace memo, with a tray
-// icon ("About", "Exit") where the desktop offers one. It only shows what
+// TfrmMain, the robots manager's window (caption "ZR Robot Manager:"): a
+// trace view of the command queue, the robots, the pending answers, the
+// callers and a trace memo, laid out as fixed bands on an 800 x 600 window,
+// and the tray icon with its menu ("About", "Exit"). It only shows what
 // HarnelApp and its engine hold and sends the user's actions there.
 #pragma once
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
-#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
-#include <memory>
 
 #include "robots/harnel/harnel_app.h"
 
@@ -22,27 +22,36 @@ class TfrmMain : public QMainWindow {
  public:
   explicit TfrmMain(robots::HarnelApp& app);
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  void buildControls();
-  void buildTrayIcon();
-  void Memo1Change();
-  void RefreshView();
-  void About1Click();
-
-  robots::HarnelApp& app_;
+  TfrmAbout* about() const { return frmAbout; }
+  QSystemTrayIcon* trayIcon() const { return TrayIcon1; }
+  QMenu* trayMenu() const { return popTrayIcon; }
 
   QListWidget* ListBox1 = nullptr;
   QTreeWidget* lvRobots = nullptr;
   QTreeWidget* lvNotifyMessage = nullptr;
   QTreeWidget* lvCallers = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
-  QLabel* lblSimulated = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildTrayIcon();
+  void layOut();
+  void Memo1Change();
+  void RefreshView();
+  void About1Click();
+  void TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
+
+  robots::HarnelApp& app_;
+
   QLabel* statusPanel0 = nullptr;
   QLabel* statusPanel1 = nullptr;
   QSystemTrayIcon* TrayIcon1 = nullptr;
+  QMenu* popTrayIcon = nullptr;
+  QAction* About1 = nullptr;
   QAction* popExit = nullptr;
   TfrmAbout* frmAbout = nullptr;
 };

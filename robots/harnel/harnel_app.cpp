@@ -1,6 +1,8 @@
 // The running robots manager's owner (see harnel_app.h).
 #include "robots/harnel/harnel_app.h"
 
+#include <algorithm>
+
 #include "platform/core/process.h"
 #include "robots/engine/device_changes.h"
 #include "robots/harnel/handover.h"
@@ -53,9 +55,18 @@ void HarnelApp::appendTrace(const QString& line) {
 }
 
 void HarnelApp::trayClicked(Clock::time_point now) {
-  const bool twice = lastTrayClick_ && now - *lastTrayClick_ < std::chrono::milliseconds(500);
+  const bool twice = lastTrayClick_ && now - *lastTrayClick_ < doubleClickInterval_;
   lastTrayClick_ = now;
-  if (twice) emit aboutRequested();
+  if (twice) trayDoubleClicked();
+}
+
+void HarnelApp::trayDoubleClicked() {
+  lastTrayClick_.reset();  // a third click starts a new pair
+  emit aboutRequested();
+}
+
+void HarnelApp::setDoubleClickInterval(std::chrono::milliseconds interval) {
+  doubleClickInterval_ = std::max(interval, std::chrono::milliseconds(500));
 }
 
 void HarnelApp::exitChosen() { engine_.popExitClick(); }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/robotlib/robot_events.h"
 #include "devices/drives/media_events.h"
+#include "devices/robotlib/robot_events.h"
 #include "platform/mailbox/mailbox.h"
 #include "robots/engine/robot_manager.h"
 
@@ -45,9 +45,14 @@ class HarnelApp : public QObject {
   const QStringList& trace() const { return trace_; }
   const QString& statusPanel(int panel) const { return status_[panel == 0 ? 0 : 1]; }
 
-  // User actions.
+  // User actions. Two clicks on the tray icon within the double-click
+  // interval open the about box, as does a double click the desktop reports
+  // as one.
   void trayClicked(Clock::time_point now = Clock::now());
+  void trayDoubleClicked();
   void exitChosen();
+  // The desktop's double-click interval; the tray takes at least 500 ms.
+  void setDoubleClickInterval(std::chrono::milliseconds interval);
 
  signals:
   void traceChanged();
@@ -71,6 +76,7 @@ class HarnelApp : public QObject {
   QStringList trace_;
   QString status_[2];
   std::optional<Clock::time_point> lastTrayClick_;
+  std::chrono::milliseconds doubleClickInterval_{500};
   bool finished_ = false;
 };
 

@@ -5,26 +5,17 @@
 // tray's double click, the "UI" token.
 #include "robots/harnel/harnel_app.h"
 
-#include "robots/tests/harnel_fixture.h"
+#include "robots/tests/in_process.h"
 
 namespace harneltest {
 namespace {
 
-class HarnelAppTest : public HarnelTest {
- protected:
-  std::unique_ptr<robots::HarnelApp> makeApp(std::vector<std::string> args) {
-    auto claim = plat::mailbox::claim(suite::kRobotManagerCaption);
-    EXPECT_TRUE(claim);
-    return std::make_unique<robots::HarnelApp>(std::move(*claim), std::move(args));
-  }
-};
+using HarnelAppTest = InProcessHarnel;
 
 TEST_F(HarnelAppTest, RunsItsOwnArgumentsTakesHandedInCommandsAndEndsOnShutdown) {
   Caller a("Caller A");
-  auto app = makeApp({"--caller", "Caller A", "--action", "Check"});
-  bool finished = false;
-  QObject::connect(app.get(), &robots::HarnelApp::finished, [&] { finished = true; });
-  app->start();
+  startApp({"--caller", "Caller A", "--action", "Check"});
+  auto& app = app_;
   auto answer = a.next();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->action, "Check");
@@ -55,12 +46,13 @@ TEST_F(HarnelAppTest, RunsItsOwnArgumentsTakesHandedInCommandsAndEndsOnShutdown)
   EXPECT_TRUE(pumpUntil([&] { return robotKey()->getDword("Online") == 1u; }));
 
   ASSERT_EQ(handIn("--action shutdown"), plat::mailbox::SendResult::Delivered);
-  EXPECT_TRUE(pumpUntil([&] { return finished; }));
+  EXPECT_TRUE(pumpUntil([&] { return finished_; }));
   EXPECT_EQ(robotKey()->getDword("Online"), 0u);
 }
 
 TEST_F(HarnelAppTest, TheWindowSide) {
-  auto app = makeApp({"UI"});
+  makeApp({"UI"});
+  auto& app = app_;
   EXPECT_TRUE(app->showWindow());
 
   // Past 110 lines the trace keeps its first line and the ten newest.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/process.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
@@ -44,6 +45,22 @@ class Caller {
     args.insert(args.end(), pairs.begin(), pairs.end());
     const auto r = testenv::run(testenv::program("Harnel"), args, 30s);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+
+  // The same command handed straight to the running instance's mailbox, as
+  // a second start hands it over (no process is started).
+  void handIn(const std::vector<std::string>& pairs) const {
+    std::vector<std::string> args{"--caller", caption()};
+    args.insert(args.end(), pairs.begin(), pairs.end());
+    EXPECT_EQ(
+        plat::mailbox::send(suite::kRobotManagerCaption, 0, plat::joinCommandLine(args) + '\0'),
+        plat::mailbox::SendResult::Delivered);
+  }
+  Answer askHandIn(const std::vector<std::string>& pairs) {
+    handIn(pairs);
+    auto a = next();
+    EXPECT_TRUE(a) << "no answer to " << pairs[1];
+    return a.value_or(Answer{});
   }
 
   // The next answer other than "Refresh", waiting at most `timeout`.

@@ -2,9 +2,9 @@
 // caller it knows is told "Terminate" once, whether its command came before
 // or after the failure, and the engine asks to close.
 //
-// A command handed over before the engine starts its robot thread is surely
-// answered before the library's start fails, as one taken while the start is
-// still under way may be.
+// Commands wait for the robot thread's first report, so a command handed
+// over before the start is not run on robot tables that were never read:
+// its caller is told "Terminate" like every later one.
 #include <gtest/gtest.h>
 
 #include "robots/engine/robot_manager.h"
@@ -25,14 +25,10 @@ TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
   int closeRequests = 0;
   QObject::connect(&manager, &robots::RobotManager::closeRequested, [&] { ++closeRequests; });
   manager.ReceiveCommand("--caller Caller Early --action Check");
+  testenv::pumpEvents(50ms);
 
-  // Taken before the library's start has failed: answered as usual.
-  auto first = early.next();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->action, "Check");
-  EXPECT_EQ(first->result, "OK");
-
-  // The start fails: the caller known by then is told, and the engine closes.
+  // The start fails: the command that waited for it is told, and the engine
+  // closes.
   manager.start("");
   auto told = early.next();
   ASSERT_TRUE(told);
@@ -58,7 +54,8 @@ TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
 
   // Answers go out in order, so nothing more for the first caller is coming.
   EXPECT_FALSE(early.next(0ms));
-  EXPECT_EQ(manager.callers().size(), 1u);
+  // No caller was listed: every one of them was told to end instead.
+  EXPECT_TRUE(manager.callers().empty());
 }
 
 }  // namespace

@@ -163,7 +163,9 @@ TEST_F(Verbs, MovesGoToTheRobotThreadForTheirOwnerOnly) {
       {"reject", "E:", "", kRejectWriter, 4, 0},
       // The printer of a Writer-Printer takes the disc from the source writer.
       {"load", kPrinter, "F:", kLoadPrinter, 2, 'F'},
-      {"unload", kPrinter, "F: VELMORA", kLoadPrinter, 2, 'F'},
+      // An unload or a reject empties the printer, whatever the source says.
+      {"unload", kPrinter, "F: VELMORA", kUnloadPrinter, 2, 0},
+      {"reject", kPrinter, "F:", kUnloadPrinter, 4, 0},
       {"load", "disc printer", "", kLoadPrinter, 1, 0},
       {"reject", kPrinter, "", kUnloadPrinter, 4, 0},
   };

@@ -13,6 +13,7 @@
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "suite/shared_log.h"
 #include "suite/suite_folders.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,12 @@ std::tm at(int year, int month, int day, int h, int m, int s) {
 
 void setDebug(std::uint32_t value) {
   plat::RegistryKey::create(plat::RegRoot::CurrentUser, kMakerKey)->setDword("Debug", value);
+}
+
+// The shared log in the test's own folders.
+fs::path sharedLogFilePathForTest() {
+  createLogFolders();
+  return sharedLogFilePath();
 }
 
 }  // namespace
@@ -151,4 +158,24 @@ TEST(DayLog, ProgramsWritingOneFileAtOnceLoseNothing) {
   }
   EXPECT_EQ(lines, kPrograms * kEntries);
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kPrograms * kEntries));
+}
+
+TEST(SharedLog, AppendsTimeStampedLinesOnlyWhileLoggingIsOn) {
+  const fs::path file = sharedLogFilePathForTest();
+  SetLoggingOn(false);
+  AppendLogToFile("not written", file);
+  EXPECT_FALSE(fs::exists(file));
+  SetLoggingOn(true);
+  AppendLogToFile("[OrvanePro3:Fennic1] Harnel notify 20240101000001 is Free", file);
+  AppendLogToFile("second", file);
+  SetLoggingOn(false);
+  std::ifstream in(file);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  // "YYYY-MM-DD hh:mm:ss " and the text.
+  ASSERT_GE(first.size(), 20u);
+  EXPECT_EQ(first.substr(20), "[OrvanePro3:Fennic1] Harnel notify 20240101000001 is Free");
+  EXPECT_EQ(first[4], '-');
+  EXPECT_EQ(second.substr(20), "second");
 }

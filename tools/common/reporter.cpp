@@ -1,8 +1,11 @@
 // The tool's record, its sends and the progress sender thread.
 #include "tools/common/reporter.h"
 
+#include <unistd.h>
+
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
+#include "suite/burn_result.h"
 
 namespace tools {
 
@@ -60,7 +63,25 @@ void Reporter::sendRecord() {
   if (!finished_) sendLocked();
 }
 
+void Reporter::keepRecordsBesideJob(const std::string& source, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  resultFile_ = suite::burnResultFile(source, target);
+  suite::BurnResult running;
+  running.pid = static_cast<long>(::getpid());
+  running.sender = plat::senderText(record_);
+  running.result = "Running";
+  if (!resultFile_.empty()) suite::writeBurnResult(resultFile_, running);
+}
+
+void Reporter::keepRecordLocked() {
+  const std::string result = plat::resultText(record_);
+  if (resultFile_.empty() || result == "Progress") return;
+  suite::writeBurnResult(resultFile_, {static_cast<long>(::getpid()), plat::senderText(record_),
+                                       plat::actionText(record_), result, plat::infoText(record_)});
+}
+
 void Reporter::sendLocked() {
+  keepRecordLocked();
   if (!callerKnown_) return;
   sentAny_ = true;
   send_(caller_, plat::COPYDATA_NOTIFY, plat::packNotify(record_));

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -41,6 +42,13 @@ class Reporter {
   Reporter& operator=(const Reporter&) = delete;
 
   bool callerKnown() const { return callerKnown_; }
+
+  // When `source` is a job file of a robot's queue folder and `target` a
+  // drive, the tool's records but "Progress" are also kept beside the job
+  // (suite/burn_result.h), from now on, whether the caller hears them or
+  // not: the queue manager learns the outcome of a burn it was not running
+  // to receive.
+  void keepRecordsBesideJob(const std::string& source, const std::string& target);
 
   // Changes fields without sending.
   void setAction(std::string_view action);
@@ -79,7 +87,10 @@ class Reporter {
   void sendLocked();
   void progressLoop(std::chrono::milliseconds interval);
 
+  void keepRecordLocked();
+
   std::string caller_;
+  std::filesystem::path resultFile_;
   Sender send_;
   bool callerKnown_ = false;
   mutable std::mutex mutex_;

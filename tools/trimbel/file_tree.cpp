@@ -67,17 +67,4 @@ bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& er
   return true;
 }
 
-burn::Result ImageStream::read(char* buffer, std::size_t length, std::size_t& got) {
-  if (auto r = image_.read(buffer, length, &got); !r) {
-    if (!r.source().empty()) failedSource_ = r.source();
-    return {burn::Status::ReadFailed, r.message()};
-  }
-  return {};
-}
-
-burn::Result ImageStream::rewind() {
-  if (auto r = image_.seekToBegin(); !r) return {burn::Status::ReadFailed, r.message()};
-  return {};
-}
-
 }  // namespace trimbel

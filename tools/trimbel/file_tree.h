@@ -8,6 +8,7 @@
 
 #include "devices/burnlib/burn.h"
 #include "devices/burnlib/image/image.h"
+#include "devices/burnlib/image_stream.h"
 #include "tools/trimbel/disc_tree.h"
 
 namespace trimbel {
@@ -25,21 +26,7 @@ struct FileTree {
 // an empty tree, a layout failure).
 bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& error);
 
-// The image as the device layer reads it. A read that fails on one of the
-// tree's source files (gone, unreadable, or of another size than when the
-// tree was built) is ReadFailed, and the stream keeps the file's path.
-class ImageStream : public burn::ImageSource {
- public:
-  explicit ImageStream(burn::image::Image& image) : image_(image) {}
-  std::uint64_t size() const override { return image_.size(); }
-  burn::Result read(char* buffer, std::size_t length, std::size_t& got) override;
-  burn::Result rewind() override;
-  // The source file of the last failed read; empty when none failed.
-  const std::string& failedSource() const { return failedSource_; }
-
- private:
-  burn::image::Image& image_;
-  std::string failedSource_;
-};
+// The image as the device layer reads it (the failed source of a read kept).
+using ImageStream = burn::ImageStream;
 
 }  // namespace trimbel

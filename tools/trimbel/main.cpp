@@ -51,6 +51,7 @@ int run(const std::vector<std::string>& args) {
   }
 
   tools::Reporter reporter(line.caller, suite::kTrimbelSender, line.target, line.action);
+  reporter.keepRecordsBesideJob(line.source, line.target);
   std::unique_ptr<burn::Library> library;
   // The library is shut down before its log goes: its last line would
   // bring the file back.

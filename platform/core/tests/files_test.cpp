@@ -101,6 +101,36 @@ TEST(core_files, AtomicReplaceWritesAndLeavesTheOldFileOnFailure) {
   EXPECT_FALSE(error.empty());
 }
 
+// Written piece by piece, the file appears under its name only at commit;
+// a writer given up (an early return, a failed write) leaves nothing behind.
+TEST(core_files, AtomicFileWriterShowsTheFileOnlyWhenWhole) {
+  const fs::path target = testenv::root() / "image.iso";
+  {
+    AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.isOpen()) << writer.error();
+    ASSERT_TRUE(writer.write("part one, "));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::exists(writer.temporary()));
+    ASSERT_TRUE(writer.write("part two"));
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    EXPECT_FALSE(fs::exists(writer.temporary()));
+  }
+  EXPECT_EQ(*readFile(target), "part one, part two");
+  fs::path temporary;
+  {
+    AtomicFileWriter abandoned(target);
+    ASSERT_TRUE(abandoned.write("half"));
+    temporary = abandoned.temporary();
+  }
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(*readFile(target), "part one, part two");
+  AtomicFileWriter nowhere(testenv::root() / "no/such/folder/x");
+  EXPECT_FALSE(nowhere.isOpen());
+  EXPECT_FALSE(nowhere.write("y"));
+  EXPECT_FALSE(nowhere.commit());
+  EXPECT_NE(nowhere.error().find("cannot create"), std::string::npos);
+}
+
 TEST(core_files, ExclusiveCreateNeverReplaces) {
   const fs::path target = testenv::root() / "claim";
   EXPECT_TRUE(exclusiveCreate(target, "mine"));

@@ -93,9 +93,12 @@ TEST(core_process, AStoppedChildEnds) {
   const StartResult watched =
       startProgramWatched("/usr/bin/sleep", {"60"}, Show::Hidden, [&](int c) { code = c; });
   ASSERT_TRUE(watched.started) << watched.error;
+  EXPECT_TRUE(programRuns(watched.pid));
   stopProgram(watched.pid);
   EXPECT_TRUE(testenv::waitFor([&] { return code == -1; }, 30s));
+  EXPECT_TRUE(testenv::waitFor([&] { return !programRuns(watched.pid); }, 30s));
   stopProgram(0);  // no program: nothing happens
+  EXPECT_FALSE(programRuns(0));
 }
 
 TEST(core_process, DetachedChildrenLeaveNoZombies) {

@@ -139,3 +139,10 @@ TEST(core_text, LogTimeStampIsTheSuitesFormat) {
   EXPECT_EQ(logTimeStamp(t), "2024-03-07 09:05:01");
   EXPECT_EQ(logTimeStamp().size(), 19u);
 }
+
+TEST(core_text, SplitLinesAtLineFeeds) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(plat::splitLines("a\nb c\n\nd"), (V{"a", "b c", "", "d"}));
+  EXPECT_EQ(plat::splitLines("a\n"), (V{"a"}));
+  EXPECT_TRUE(plat::splitLines("").empty());
+}

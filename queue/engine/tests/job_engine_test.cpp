@@ -2,11 +2,15 @@
 // copies never exceeded, answers that come late or from an earlier run, a
 // job removed under its writers, the disc check's decisions, the failure
 // answers of the robots manager, and the waits that end by their time-out.
+#include <fstream>
+
 #include "queue/engine/tests/engine_fixture.h"
+#include "suite/burn_result.h"
 #include "tests/support/listener.h"
 
 using namespace kestrin;
 using namespace enginetest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -499,4 +503,32 @@ TEST_F(EngineTest, CancelWithAnEmptyRobotEndsAtOnceAndContinueReservesAgain) {
   EXPECT_EQ(queues.findJobBySerial(serial), nullptr);
   ASSERT_EQ(queues.history()->JobList.size(), 1u);
   EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
+}
+
+// A job that moves to the history takes the files the queue manager made
+// for it: the job file, the merge-field file, the design copy, the audio
+// copies and the burn results; the user's own audio file stays.
+TEST_F(EngineTest, AJobsTemporariesGoWithItToTheHistory) {
+  Job* j = addJob(1, "Burn Audio", "CD", "Audio");
+  const fs::path jobFile = j->rec.szJobFile;
+  const fs::path folder = jobFile.parent_path();
+  const fs::path own = testenv::root() / "own.wav";
+  const fs::path copy = folder / "tmp~1_20240101120000.wav";
+  std::ofstream(own) << "RIFF";
+  std::ofstream(copy) << "RIFF";
+  ASSERT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"},
+                                      {"AUDIOPATH", copy.string() + "|Title"},
+                                      {"AUDIOPATH", own.string()}}));
+  std::string base = jobFile.string();
+  base.resize(base.size() - 3);
+  std::ofstream(base + "txt") << "\"field\"\n";
+  std::ofstream(base + "jvd") << "design";
+  ASSERT_TRUE(suite::writeBurnResult(suite::burnResultFile(jobFile, "E:"),
+                                     {1, "Sundral", "burn", "OK", ""}));
+  engine->MoveJobToHistory(*j);
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  for (const fs::path& gone : {jobFile, fs::path(base + "txt"), fs::path(base + "jvd"), copy,
+                               suite::burnResultFile(jobFile, "E:")})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_TRUE(fs::exists(own));
 }

@@ -1,10 +1,15 @@
-// A robot that fails the engine, against fake peers: a robots manager that
+// A robot that fails the engine, against fake peers: a burn that ended while
+// the queue manager was not running, a robots manager that
 // ends with commands on their way (its discs found by asking the drives, no
 // copy counted twice or given back), a robot another program holds, a
 // release on its way when a job arrives, a robot released only once nothing
 // is in it or on its way, a held job that its robot's return resumes, a
 // removed writer, and a full output bin.
+#include <unistd.h>
+
+#include "platform/core/process.h"
 #include "queue/engine/tests/engine_fixture.h"
+#include "suite/burn_result.h"
 
 using namespace kestrin;
 using namespace enginetest;
@@ -167,6 +172,64 @@ TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
   answer("F:", "unload", "OK");
   EXPECT_EQ(job()->rec.nDoneDiscs, 2);
   EXPECT_EQ(loads(), 4);
+}
+
+// A burn that ended while the queue manager was not running: the result its
+// burner kept beside the job makes a good disc a copy (counted once,
+// unloaded); a failed burn, or one whose burner died, leaves by the reject
+// place; a burner still at work is watched to its end.
+TEST_F(RobotRecovery, ABurnThatEndedWhileTheQueueManagerWasGoneIsSettledByItsResult) {
+  // A process id that no process has any more.
+  std::atomic<bool> ended{false};
+  const auto gone = plat::startProgramWatched("/usr/bin/true", {}, plat::Show::Hidden,
+                                              [&](int) { ended = true; });
+  ASSERT_TRUE(testenv::waitFor([&] { return ended.load(); }, std::chrono::seconds(20)));
+  struct Case {
+    const char* name;
+    std::string result;
+    long pid;
+    const char* command;  // the first command for E:, empty for none
+    int done;
+  };
+  const Case cases[] = {
+      {"finished", "OK", static_cast<long>(gone.pid), "unload E:", 1},
+      {"failed", "Error", static_cast<long>(gone.pid), "reject E:", 0},
+      {"died mid-burn", "Start", static_cast<long>(gone.pid), "reject E:", 0},
+      {"still burning", "Start", static_cast<long>(::getpid()), "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job* j = addJob(3, "Burn Data", "DVD", c.name);
+    const auto resultFile = suite::burnResultFile(j->rec.szJobFile, "E:");
+    ASSERT_FALSE(resultFile.empty());
+    ASSERT_TRUE(suite::writeBurnResult(resultFile, {c.pid, "Trimbor", "Burning", c.result, ""}));
+    ports.discIn['E' - 'A'] = true;
+    reserve();
+    const auto commands = ports.robotCommands();
+    const bool commandForE =
+        std::find_if(commands.begin(), commands.end(), [](const std::string& command) {
+          return command.find("E:") != std::string::npos;
+        }) != commands.end();
+    if (*c.command) {
+      EXPECT_TRUE(sent(c.command));
+      EXPECT_FALSE(sent("load E:")) << "a disc was loaded onto the earlier run's";
+    } else {
+      EXPECT_FALSE(commandForE);
+      EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterWorking);
+      engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "OK", ""));
+      EXPECT_TRUE(sent("unload E:"));
+    }
+    EXPECT_EQ(job()->rec.nDoneDiscs, c.done + (*c.command ? 0 : 1));
+    EXPECT_EQ(sent("load F:"), true);
+    EXPECT_FALSE(std::filesystem::exists(resultFile));
+    std::filesystem::remove(UnloadJournal::pathFor(QueueFolder::forRobot(kRobot)));
+    queues.removeJob(*job());
+    ports.started.clear();
+    ports.discIn = {};
+    renewEngine();
+    robot->bRobotReserved = false;
+    robot->nDiscsInRobot = 0;
+  }
 }
 
 }  // namespace

@@ -98,10 +98,76 @@ TEST_F(QueueManagerTest, TheScriptModeShowsNoWindowAndAShortCommandOnlyBringsThe
   }
 }
 
-TEST_F(QueueManagerTest, TheEndOfTheRobotsManagerClosesOnce) {
+// The robots manager ends because its robot library cannot start: the user
+// log says why before the queue manager closes, once.
+TEST_F(QueueManagerTest, TheEndOfTheRobotsManagerIsExplainedThenClosesOnce) {
   start();
+  std::vector<std::string> lines;
+  QObject::connect(manager.get(), &QueueManager::userLogLine,
+                   [&](const QString& line) { lines.push_back(line.toStdString()); });
+  QObject::connect(manager.get(), &QueueManager::closed, [&] { lines.push_back("closed"); });
   receive(plat::makeNotify("Autoloader", "", "Terminate", "Error", ""));
   ASSERT_TRUE(settle([&] { return closes == 1; }));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find("its robot library could not start"), std::string::npos);
+  EXPECT_EQ(lines.back(), "closed");
   manager->close();
   EXPECT_EQ(closes, 1);
+}
+
+// A queue deletion pushes every row out, whatever its status (a job that
+// cannot run, a job the user held, a waiting one), and ends with "Queue
+// Free!"; copies that are no number of copies change nothing, others are
+// kept in the state files.
+TEST_F(QueueManagerTest, CommandsOnARobotsQueue) {
+  addOnlineRobot();
+  const fs::path held = writeJob("held.ovj");
+  const fs::path other = writeJob("other.ovj");
+  const fs::path hologram = QueueFolder::ensure(kRobot) / "hologram.ovj";
+  ASSERT_TRUE(jobfile::save(
+      hologram, {{"JOBTYPE", "Burn Hologram"}, {"JOBTITLE", "hologram"}, {"COPIES", "1"}}));
+  start();
+  std::vector<std::string> lines;
+  QObject::connect(manager.get(), &QueueManager::userLogLine,
+                   [&](const QString& line) { lines.push_back(line.toStdString()); });
+  const auto logged = [&](const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  };
+  receive(checkAnswer());
+  RobotQueue* robot = manager->queues().robot(kRobot);
+  ASSERT_TRUE(settle([&] { return robot->online(); }));
+  for (const fs::path& job : {held, other})
+    manager->handleCommandText("--SOURCE " + plat::joinCommandLine({job.string()}));
+  ASSERT_TRUE(settle([&] { return robot->JobList.size() == 2; }));
+  ASSERT_TRUE(settle([&] { return startedWith("--action Reserve --target " + kRobot); }));
+  Job& heldJob = *robot->JobList.front();
+  ASSERT_TRUE(manager->cancelJob(heldJob));  // the user holds it
+
+  manager->handleCommandText("--CHANGETARGECOPIES " + kRobot + " 0");
+  manager->handleCommandText("--CHANGETARGECOPIES " + kRobot + " 2x");
+  ASSERT_TRUE(settle([&] { return logged("is not a number of copies"); }));
+  settleFor(50);
+  EXPECT_EQ(robot->JobList.size(), 2u);
+  manager->handleCommandText("--CHANGETARGECOPIES " + kRobot + " 3");
+  ASSERT_TRUE(settle([&] { return heldJob.rec.nCopies == 3; }));
+  EXPECT_EQ(JobStateFile::read(heldJob.stateFile)->nCopies, 3);
+
+  manager->handleCommandText("--SOURCE " + plat::joinCommandLine({hologram.string()}));
+  ASSERT_TRUE(settle([&] { return robot->JobList.size() == 3; }));
+  manager->handleCommandText("--DELETEQUEUE " + kRobot);
+  // Every Reserve is answered; a load that is never answered is settled as
+  // the robots manager's absence.
+  std::size_t answered = 0;
+  ASSERT_TRUE(settle([&] {
+    const std::size_t reserves = static_cast<std::size_t>(std::count_if(
+        started.begin(), started.end(),
+        [](const std::string& s) { return s.find("--action Reserve") != std::string::npos; }));
+    for (; answered < reserves; ++answered)
+      receive(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+    return logged("] Queue Free!");
+  }));
+  EXPECT_TRUE(robot->JobList.empty());
+  EXPECT_EQ(manager->queues().history()->JobList.size(), 3u);
 }

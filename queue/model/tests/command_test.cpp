@@ -44,6 +44,8 @@ TEST(QueueCommand, CommandsAndTheirValues) {
 TEST(QueueCommand, MissingOrBadValuesAreRefusedWithALogLine) {
   const char* refused[] = {
       "--CHANGETARGECOPIES 20240101000001 five",
+      "--CHANGETARGECOPIES 20240101000001 2x",
+      "--CHANGETARGECOPIES 20240101000001 0",
       "--CHANGETARGECOPIES 20240101000001",
       "--AUTOCHECKDISC",
       "--SOURCE",

@@ -201,6 +201,8 @@ TEST(JobReader, BadCopiesAndTimeoutsAreRefused) {
       {{{"COPIES", "3"}}, true},
       {{{"COPIES", "0"}}, false},
       {{{"COPIES", "five"}}, false},
+      {{{"COPIES", "2x"}}, false},
+      {{{"COPIES", " 2 "}}, true},
       {{{"COPIES", "100000"}}, false},
       {{{"COPIES", "-2"}}, false},
       {{}, false},

@@ -206,6 +206,13 @@ TEST_F(QueueFixture, ChangeTargetCopiesAndRemoval) {
   ASSERT_EQ(data.readJobFile(writeJob(kRobot, "a.ovj", "1"), &job), ReadResult::Taken);
   EXPECT_TRUE(data.changeTargetCopies(kRobot, 4));
   EXPECT_EQ(job->rec.nCopies, 4);
+  EXPECT_EQ(JobStateFile::read(job->stateFile)->nCopies, 4);  // kept across a restart
+  // Fewer copies than are done: the job keeps its own.
+  job->rec.nDoneDiscs = 3;
+  std::vector<std::string> kept;
+  EXPECT_TRUE(data.changeTargetCopies(kRobot, 2, &kept));
+  EXPECT_EQ(job->rec.nCopies, 4);
+  EXPECT_EQ(kept.size(), 1u);
   int removing = 0;
   QObject::connect(&data, &QueueData::jobRemoving, [&](Job* j) {
     EXPECT_EQ(j, job);

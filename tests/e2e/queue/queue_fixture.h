@@ -5,14 +5,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
 
 #include "devices/sim/world.h"
+#include "platform/core/files.h"
 #include "platform/core/process.h"
+#include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
@@ -57,9 +61,18 @@ class QueueRoad : public ::testing::Test {
       }
     }
     kestrin_.stop();  // SIGTERM
-    harnel_.stop([] {
+    const auto shutdown = [] {
       plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
-    });
+    };
+    harnel_.stop(shutdown);
+    // A robots manager the queue manager started itself (after the test's
+    // ended) is asked to end too, and killed by its id when it does not.
+    // (Harnel runs as HarnelWindow once it has the caption.)
+    if (!ourProcesses("HarnelWindow").empty()) {
+      shutdown();
+      if (!testenv::waitFor([] { return ourProcesses("HarnelWindow").empty(); }, 20s))
+        for (const pid_t pid : ourProcesses("HarnelWindow")) ::kill(pid, SIGKILL);
+    }
   }
 
   void addDiscs(int blank, int recorded = 0) {
@@ -81,10 +94,23 @@ class QueueRoad : public ::testing::Test {
   }
   void killKestrin() { kestrin_.kill(); }
 
+  // The world made again with its robot changed by `edit` (bins, durations).
+  void reshapeWorld(const std::function<void(sim::RobotConfig&)>& edit) {
+    auto robots = sim::defaultRobots();
+    edit(robots.front());
+    std::string error;
+    ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
+    world_ = sim::World::open(&error);
+    ASSERT_TRUE(world_) << error;
+  }
+
   // Writes the job through the job file library and hands it over.
-  fs::path submit(int copies, const std::string& title = "Road Job") {
-    const auto w = testenv::run(testenv::program("queue-job-writer"),
-                                {std::to_string(copies), source_.string(), title}, 30s);
+  fs::path submit(int copies, const std::string& title = "Road Job",
+                  const std::string& disc = "DVD", const fs::path& source = {}) {
+    const auto w = testenv::run(
+        testenv::program("queue-job-writer"),
+        {std::to_string(copies), (source.empty() ? source_ : source).string(), title, "", disc},
+        30s);
     EXPECT_EQ(w.exitCode, 0) << w.err;
     fs::path job = w.out.substr(0, w.out.find('\n'));
     const auto h = testenv::run(testenv::program("Kestrin"), {"--SOURCE", job.string()}, 30s);
@@ -161,6 +187,27 @@ class QueueRoad : public ::testing::Test {
     for (const auto& disc : discs)
       EXPECT_EQ(filesOn(disc), (std::set<std::string>{"/docs", "/docs/notes.txt", "/readme.txt"}))
           << disc.serial;
+  }
+
+  // The processes of a program of this test's world (its VELMORA_SIM), so a
+  // test never touches another test's programs.
+  static std::vector<pid_t> ourProcesses(const std::string& program) {
+    std::vector<pid_t> pids;
+    const std::string world = "VELMORA_SIM=" + sim::worldFolder().string();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      const auto pid = plat::parseNumber<pid_t>(entry.path().filename().string(), 1);
+      if (!pid) continue;
+      const auto cmdline = plat::readFile(entry.path() / "cmdline");
+      const auto environ = plat::readFile(entry.path() / "environ");
+      if (!cmdline || !environ) continue;
+      const std::string first = cmdline->substr(0, cmdline->find('\0'));
+      const std::string tail = "/" + program;
+      const bool named = first.size() >= tail.size() &&
+                         first.compare(first.size() - tail.size(), tail.size(), tail) == 0;
+      if (named && environ->find(world + '\0') != std::string::npos) pids.push_back(*pid);
+    }
+    return pids;
   }
 
   // Whether the robot is free: a probe caller's "Check" answers "Free" only

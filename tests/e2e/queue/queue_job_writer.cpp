@@ -3,9 +3,10 @@
 // the job file's path. Used by the demo and the end-to-end tests until the
 // data front end exists.
 //
-//   queue-job-writer <copies> <source folder> [job title] [robot id]
+//   queue-job-writer <copies> <source folder> [job title] [robot id] [disc]
 //
-// Without a robot id, the first robot of the robot tree is taken.
+// Without a robot id (or with an empty one), the first robot of the robot
+// tree is taken; the disc type is "DVD" unless given.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +41,8 @@ void collect(const fs::path& root, const fs::path& folder, std::vector<jobfile::
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <copies> <source folder> [job title] [robot id]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <copies> <source folder> [job title] [robot id] [disc]\n",
+                 argv[0]);
     return 2;
   }
   const auto copies = plat::parseNumber<int>(argv[1], 1);
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
   jobfile::Job job;
   job.autoloader = robotId;
   job.jobTitle = title;
-  job.disc = "DVD";
+  job.disc = argc > 5 ? argv[5] : "DVD";
   job.fileSystem = "ISO9660 JOLIET";
   job.copies = *copies;
   job.label = "DEMO";

@@ -2,11 +2,15 @@
 #include "tools/common/reporter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "platform/mailbox/notify_message.h"
+#include "suite/burn_result.h"
+#include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -104,4 +108,32 @@ TEST(Reporter, ProgressGoesOutWhenThePercentageRoseAndAgainInTheNextPass) {
   std::lock_guard lock(wire.mutex);
   EXPECT_EQ(wire.sent[3].kind, plat::COPYDATA_ERROR_TEXT);
   EXPECT_EQ(wire.sent[3].bytes, std::string("Failed\0", 7));
+}
+
+// A burn of a queued job keeps its records beside the job, whether the
+// caller hears them or not: the queue manager learns the outcome later.
+TEST(Reporter, KeepsTheRecordsOfAQueuedJobBesideIt) {
+  const auto robot = suite::suiteFolders().queue / "20240101000001";
+  std::filesystem::create_directories(robot);
+  const auto job = robot / "job.ovj";
+  const auto file = suite::burnResultFile(job, "E:");
+  Wire wire;
+  tools::Reporter r("Gone:", "Trimbor", "E:", "burn", wire.sender(),
+                    [](const std::string&) { return false; });
+  r.keepRecordsBesideJob(job.string(), "E:");
+  ASSERT_TRUE(suite::readBurnResult(file));
+  EXPECT_EQ(suite::readBurnResult(file)->result, "Running");
+  EXPECT_EQ(suite::readBurnResult(file)->pid, static_cast<long>(::getpid()));
+  r.setAction("Burning");
+  r.send("Start", "");
+  r.send("Progress", "50");
+  EXPECT_EQ(suite::readBurnResult(file)->result, "Start");
+  r.finish("OK", "");
+  EXPECT_EQ(suite::readBurnResult(file)->result, "OK");
+  EXPECT_EQ(suite::readBurnResult(file)->action, "Burning");
+  // A job outside the queue folders, or an image target, leaves no file.
+  tools::Reporter image("", "Trimbor", "/tmp/x.iso", "burn");
+  image.keepRecordsBesideJob(job.string(), "/tmp/x.iso");
+  image.finish("OK", "");
+  EXPECT_EQ(suite::burnResultFilesOfJob(job).size(), 1u);
 }

@@ -1,0 +1,497 @@
+// The compilation window; see explorer_form.h.
+#include "frontends/data/pellara/explorer_form.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <set>
+
+#include "frame/icons/suite_icons.h"
+#include "frontends/data/pellara/capacity_bar.h"
+#include "frontends/data/pellara/disc_folder_list.h"
+#include "frontends/data/pellara/source_list.h"
+#include "frontends/data/wizard/data_disc_wizard.h"
+
+namespace pellara {
+namespace {
+
+constexpr int kFolderRole = Qt::UserRole + 1;
+
+// The name takes the room the other columns leave; sizes, sectors and dates
+// are as wide as their texts, the type as wide as `typeWidth`.
+void sizeColumns(QTreeView* view, int typeWidth) {
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setMinimumSectionSize(48);
+  header->setSectionResizeMode(TitleColumn, QHeaderView::Stretch);
+  for (int column : {SizeColumn, SectorsColumn, UpdateColumn})
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  header->resizeSection(TypeColumn, typeWidth);
+}
+
+QListView* iconList(QAbstractItemModel* model, QTreeView* sharing) {
+  auto* list = new QListView;
+  list->setModel(model);
+  list->setSelectionModel(sharing->selectionModel());
+  list->setViewMode(QListView::ListMode);
+  list->setFlow(QListView::TopToBottom);
+  list->setWrapping(true);
+  list->setResizeMode(QListView::Adjust);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setUniformItemSizes(true);
+  return list;
+}
+
+QToolButton* toolButton(const QIcon& icon, const QString& tip, bool checkable = false) {
+  auto* button = new QToolButton;
+  button->setIcon(icon);
+  button->setToolTip(tip);
+  button->setCheckable(checkable);
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+TfrmExplorer::TfrmExplorer(DataDiscWizard& owner, const wizard::WizardCaptions& captions,
+                           QWidget* parent)
+    : QWidget(parent), owner_(owner) {
+  setWindowTitle(QStringLiteral("Drag and drop selected file/folders to disc content area."));
+  setWindowIcon(icons::disc());
+  resize(860, 640);
+  setMinimumSize(720, 566);
+  setAcceptDrops(true);
+  sourceModel_ = new SourceListModel(this);
+  discModel_ = new DiscFolderModel(owner, this);
+
+  auto* split = new QSplitter(Qt::Vertical);
+  split->addWidget(buildSource());
+  split->addWidget(buildDisc());
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 3);
+  split->setChildrenCollapsible(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(split, 1);
+  layout->addWidget(buildBottom(captions));
+  wire();
+  setReportStyle(true);
+  chooseSourceRoot(0);
+  showTree();
+  showFolder();
+  showSize();
+  showButtons();
+}
+
+QWidget* TfrmExplorer::buildSource() {
+  cbxSourceRoot = new QComboBox;
+  for (const compilation::SourcePlace& place : compilation::sourcePlaces())
+    cbxSourceRoot->addItem(place.path == u"/" ? icons::hardDisk() : icons::folder(), place.name,
+                           place.path);
+  edCurrentPath = new QLineEdit;
+  edCurrentPath->setToolTip(QStringLiteral("The folder shown; type a folder and press Enter"));
+  sbtnParentDirectory = toolButton(icons::parentFolder(), QStringLiteral("Parent folder"));
+  sbtnReportView = toolButton(icons::detailView(), QStringLiteral("Details"), true);
+  sbtnListView = toolButton(icons::listView(), QStringLiteral("List"), true);
+  auto* styles = new QButtonGroup(this);
+  styles->addButton(sbtnReportView);
+  styles->addButton(sbtnListView);
+  btnAdd =
+      new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("&Add to Disc"));
+  btnAdd->setToolTip(QStringLiteral("Add the selected files and folders to the disc folder below"));
+
+  lvSourceItems = new QTreeView;
+  lvSourceItems->setModel(sourceModel_);
+  lvSourceItems->setRootIsDecorated(false);
+  lvSourceItems->setUniformRowHeights(true);
+  lvSourceItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvSourceItems->setDragEnabled(true);
+  lvSourceItems->setDragDropMode(QAbstractItemView::DragOnly);
+  lvSourceItems->setDefaultDropAction(Qt::CopyAction);
+  lvSourceItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sizeColumns(lvSourceItems, 150);
+  lvSourceIcons = iconList(sourceModel_, lvSourceItems);
+  lvSourceIcons->setDragEnabled(true);
+  lvSourceIcons->setDragDropMode(QAbstractItemView::DragOnly);
+  lvSourceIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sourceStyles_ = new QStackedWidget;
+  sourceStyles_->addWidget(lvSourceItems);
+  sourceStyles_->addWidget(lvSourceIcons);
+
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(cbxSourceRoot);
+  tools->addWidget(edCurrentPath, 1);
+  tools->addWidget(sbtnParentDirectory);
+  tools->addWidget(sbtnReportView);
+  tools->addWidget(sbtnListView);
+  auto* addRow = new QHBoxLayout;
+  addRow->addStretch(1);
+  addRow->addWidget(btnAdd);
+  auto* panel = new QWidget;
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(tools);
+  layout->addWidget(sourceStyles_, 1);
+  layout->addLayout(addRow);
+  return panel;
+}
+
+QWidget* TfrmExplorer::buildDisc() {
+  tvDiscs = new QTreeWidget;
+  tvDiscs->setHeaderHidden(true);
+  tvDiscs->setMinimumWidth(150);
+  lvDiscFolder = new QTreeView;
+  lvDiscFolder->setModel(discModel_);
+  lvDiscFolder->setRootIsDecorated(false);
+  lvDiscFolder->setUniformRowHeights(true);
+  lvDiscFolder->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvDiscFolder->setAcceptDrops(true);
+  lvDiscFolder->setDragDropMode(QAbstractItemView::DropOnly);
+  lvDiscFolder->setDropIndicatorShown(false);
+  lvDiscFolder->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::SelectedClicked);
+  lvDiscFolder->setContextMenuPolicy(Qt::CustomContextMenu);
+  sizeColumns(lvDiscFolder, 130);
+  lvDiscIcons = iconList(discModel_, lvDiscFolder);
+  lvDiscIcons->setAcceptDrops(true);
+  lvDiscIcons->setDragDropMode(QAbstractItemView::DropOnly);
+  lvDiscIcons->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
+  lvDiscIcons->setContextMenuPolicy(Qt::CustomContextMenu);
+  discStyles_ = new QStackedWidget;
+  discStyles_->addWidget(lvDiscFolder);
+  discStyles_->addWidget(lvDiscIcons);
+  btnNewFolder = new QPushButton(icons::newFolder(), QStringLiteral("New &Folder"));
+  btnDelete = new QPushButton(icons::deleteEntry(), QStringLiteral("&Remove"));
+  btnDelete->setToolTip(QStringLiteral("Remove the selected entries from the disc"));
+  popupFolderItems = new QMenu(this);
+
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto* edit = new QHBoxLayout;
+  edit->addWidget(new QLabel(QStringLiteral("Disc contents:")));
+  edit->addStretch(1);
+  edit->addWidget(btnNewFolder);
+  edit->addWidget(btnDelete);
+  rightLayout->addLayout(edit);
+  rightLayout->addWidget(discStyles_, 1);
+  auto* split = new QSplitter(Qt::Horizontal);
+  split->addWidget(tvDiscs);
+  split->addWidget(right);
+  split->setStretchFactor(1, 1);
+  split->setSizes({180, 640});
+  split->setChildrenCollapsible(false);
+  return split;
+}
+
+QWidget* TfrmExplorer::buildBottom(const wizard::WizardCaptions& captions) {
+  capacityBar = new CapacityBar;
+  btnBack = new QPushButton(captions.back);
+  btnNext = new QPushButton(captions.next);
+  btnCancel = new QPushButton(captions.cancel);
+  btnAbout = new QPushButton(captions.about);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  for (QPushButton* b : {btnBack, btnNext, btnCancel, btnAbout}) buttons->addWidget(b);
+  auto* panel = new QWidget;
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->addWidget(capacityBar);
+  layout->addLayout(buttons);
+  return panel;
+}
+
+void TfrmExplorer::wire() {
+  connect(cbxSourceRoot, &QComboBox::activated, this, &TfrmExplorer::chooseSourceRoot);
+  connect(edCurrentPath, &QLineEdit::returnPressed, this,
+          [this] { ListSourceFolder(edCurrentPath->text()); });
+  connect(sbtnParentDirectory, &QToolButton::clicked, this,
+          [this] { ListSourceFolder(sourceModel_->folder().parentPath()); });
+  connect(sbtnReportView, &QToolButton::clicked, this, [this] { setReportStyle(true); });
+  connect(sbtnListView, &QToolButton::clicked, this, [this] { setReportStyle(false); });
+  connect(btnAdd, &QPushButton::clicked, this, &TfrmExplorer::addSelectedSources);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvSourceItems),
+                                  static_cast<QAbstractItemView*>(lvSourceIcons)}) {
+    connect(view, &QAbstractItemView::doubleClicked, this, &TfrmExplorer::sourceActivated);
+    view->installEventFilter(this);
+  }
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvDiscFolder),
+                                  static_cast<QAbstractItemView*>(lvDiscIcons)}) {
+    connect(view, &QAbstractItemView::doubleClicked, this, &TfrmExplorer::discActivated);
+    connect(view, &QWidget::customContextMenuRequested, this, &TfrmExplorer::discMenu);
+    view->installEventFilter(this);
+  }
+  connect(tvDiscs, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (item)
+      owner_.openFolder(
+          static_cast<compilation::Folder*>(item->data(0, kFolderRole).value<void*>()));
+  });
+  connect(btnNewFolder, &QPushButton::clicked, this, [this] {
+    compilation::Folder* folder = owner_.makeNewFolder();
+    if (!folder) return;
+    // After the list shows the new folder (its refresh is queued).
+    QMetaObject::invokeMethod(
+        this, [this, name = folder->name()] { editDiscName(name); }, Qt::QueuedConnection);
+  });
+  connect(btnDelete, &QPushButton::clicked, this, &TfrmExplorer::deleteSelected);
+  connect(btnBack, &QPushButton::clicked, &owner_, &DataDiscWizard::compilationBack);
+  connect(btnNext, &QPushButton::clicked, &owner_, &DataDiscWizard::compilationNext);
+  connect(btnCancel, &QPushButton::clicked, &owner_, &DataDiscWizard::compilationCancel);
+  connect(btnAbout, &QPushButton::clicked, &owner_, &DataDiscWizard::about);
+
+  // Queued: a change can come from inside a view's own handler (an edited
+  // name, a chosen tree node), whose view must not be rebuilt under it.
+  connect(
+      &owner_, &DataDiscWizard::compilationChanged, this,
+      [this] {
+        showTree();
+        showFolder();
+        showSize();
+        showButtons();
+      },
+      Qt::QueuedConnection);
+  connect(
+      &owner_, &DataDiscWizard::currentFolderChanged, this,
+      [this] {
+        showTree();
+        showFolder();
+      },
+      Qt::QueuedConnection);
+  connect(&owner_, &DataDiscWizard::settingsChanged, this, &TfrmExplorer::showSize);
+  connect(&owner_, &DataDiscWizard::sizeChanged, this, &TfrmExplorer::showSize);
+  connect(&owner_, &DataDiscWizard::compilationShownChanged, this, [this](bool shown) {
+    if (!shown) return;
+    showTree();
+    showFolder();
+    showSize();
+    showButtons();
+  });
+  connect(&owner_, &DataDiscWizard::addingStarted, this, &TfrmExplorer::showButtons);
+  connect(&owner_, &DataDiscWizard::addingFinished, this, &TfrmExplorer::showButtons);
+}
+
+// ---------------------------------------------------------------- source
+
+void TfrmExplorer::chooseSourceRoot(int index) {
+  if (index < 0) return;
+  placePath_ = cbxSourceRoot->itemData(index).toString();
+  ListSourceFolder(placePath_);
+}
+
+void TfrmExplorer::ListSourceFolder(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  // A folder typed outside the place goes under the place that holds it.
+  if (!(clean == placePath_ ||
+        clean.startsWith(placePath_ == u"/" ? placePath_ : placePath_ + u'/'))) {
+    int best = -1;
+    for (int i = 0; i < cbxSourceRoot->count(); ++i) {
+      const QString place = cbxSourceRoot->itemData(i).toString();
+      const bool holds = clean == place || clean.startsWith(place == u"/" ? place : place + u'/');
+      if (holds && (best < 0 || place.size() > cbxSourceRoot->itemData(best).toString().size()))
+        best = i;
+    }
+    if (best >= 0) {
+      cbxSourceRoot->setCurrentIndex(best);
+      placePath_ = cbxSourceRoot->itemData(best).toString();
+    }
+  }
+  sourceModel_->list(clean, placePath_);
+  edCurrentPath->setText(clean);
+  sbtnParentDirectory->setEnabled(!sourceModel_->folder().atPlace());
+}
+
+void TfrmExplorer::sourceActivated(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  const compilation::SourceRow& row = sourceModel_->row(index.row());
+  if (row.isFolder)
+    ListSourceFolder(row.path);
+  else
+    addSelectedSources();
+}
+
+void TfrmExplorer::addSelectedSources() {
+  std::set<int> rows;
+  for (const QModelIndex& index : lvSourceItems->selectionModel()->selectedIndexes())
+    rows.insert(index.row());
+  QStringList paths;
+  for (int row : rows)
+    if (!sourceModel_->row(row).isParent) paths << sourceModel_->row(row).path;
+  owner_.addSources(paths);
+}
+
+QAbstractItemView* TfrmExplorer::sourceView() const {
+  return static_cast<QAbstractItemView*>(sourceStyles_->currentWidget());
+}
+
+QAbstractItemView* TfrmExplorer::discView() const {
+  return static_cast<QAbstractItemView*>(discStyles_->currentWidget());
+}
+
+void TfrmExplorer::setReportStyle(bool report) {
+  sbtnReportView->setChecked(report);
+  sbtnListView->setChecked(!report);
+  sourceStyles_->setCurrentIndex(report ? 0 : 1);
+  discStyles_->setCurrentIndex(report ? 0 : 1);
+}
+
+// ---------------------------------------------------------------- disc
+
+void TfrmExplorer::showTree() {
+  if (owner_.adding()) return;
+  const QSignalBlocker quiet(tvDiscs);
+  tvDiscs->clear();
+  QTreeWidgetItem* current = nullptr;
+  std::function<void(QTreeWidgetItem*, compilation::Folder*)> add =
+      [&](QTreeWidgetItem* item, compilation::Folder* folder) {
+        item->setText(0, folder->name());
+        item->setIcon(0, folder->isDisc() ? icons::disc() : icons::folder());
+        item->setData(0, kFolderRole, QVariant::fromValue(static_cast<void*>(folder)));
+        if (folder == owner_.currentFolder()) current = item;
+        for (compilation::Folder* sub : folder->subfolders()) add(new QTreeWidgetItem(item), sub);
+      };
+  auto* disc = new QTreeWidgetItem(tvDiscs);
+  add(disc, owner_.compilation().disc());
+  tvDiscs->expandToDepth(1);
+  if (current) {
+    tvDiscs->setCurrentItem(current);
+    for (QTreeWidgetItem* up = current->parent(); up; up = up->parent()) up->setExpanded(true);
+  }
+}
+
+void TfrmExplorer::showFolder() { discModel_->refresh(); }
+
+void TfrmExplorer::showSize() {
+  capacityBar->show(owner_.rulerDiscType(), owner_.discTypeIndex(), owner_.settings().discType,
+                    owner_.discKb());
+}
+
+void TfrmExplorer::showButtons() {
+  const bool idle = !owner_.adding();
+  btnNext->setEnabled(owner_.compilationNextEnabled());
+  btnBack->setEnabled(idle);
+  btnAdd->setEnabled(idle);
+  btnNewFolder->setEnabled(idle);
+  btnDelete->setEnabled(idle);
+}
+
+void TfrmExplorer::discActivated(const QModelIndex& index) {
+  if (!index.isValid() || owner_.adding()) return;
+  const DiscRow& row = discModel_->row(index.row());
+  compilation::Folder* folder = owner_.currentFolder();
+  if (row.isParent)
+    owner_.openFolder(folder->parent());
+  else if (row.isFolder)
+    owner_.openFolder(folder->subfolderNamed(row.name));
+}
+
+void TfrmExplorer::editDiscName(const QString& name) {
+  for (int row = 0; row < discModel_->rowCount(); ++row) {
+    if (discModel_->row(row).name != name) continue;
+    const QModelIndex index = discModel_->index(row, TitleColumn);
+    discView()->scrollTo(index);
+    discView()->setCurrentIndex(index);
+    discView()->edit(index);
+    return;
+  }
+}
+
+void TfrmExplorer::deleteSelected() {
+  std::set<int> rows;
+  for (const QModelIndex& index : lvDiscFolder->selectionModel()->selectedIndexes())
+    rows.insert(index.row());
+  QStringList files, folders;
+  for (int row : rows) {
+    const DiscRow& r = discModel_->row(row);
+    if (r.isParent) continue;
+    (r.isFolder ? folders : files) << r.name;
+  }
+  if (!files.isEmpty() || !folders.isEmpty()) owner_.removeEntries(files, folders);
+}
+
+void TfrmExplorer::discMenu(const QPoint& at) {
+  if (owner_.adding()) return;
+  QAbstractItemView* view = discView();
+  const QModelIndex under = view->indexAt(at);
+  std::set<int> rows;
+  for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+    rows.insert(index.row());
+  popupFolderItems->clear();
+  QAction* open = popupFolderItems->addAction(icons::folder(), QStringLiteral("&Open"));
+  QAction* make = popupFolderItems->addAction(icons::newFolder(), QStringLiteral("&New Folder"));
+  QAction* remove = popupFolderItems->addAction(icons::deleteEntry(), QStringLiteral("&Delete"));
+  for (QAction* action : {open, make, remove}) action->setEnabled(false);
+  if (rows.size() > 1) {
+    remove->setEnabled(true);
+  } else if (under.isValid()) {
+    const DiscRow& row = discModel_->row(under.row());
+    open->setEnabled(row.isFolder);
+    remove->setEnabled(!row.isParent);
+  } else {
+    make->setEnabled(true);
+  }
+  QAction* chosen = popupFolderItems->exec(view->viewport()->mapToGlobal(at));
+  if (chosen == open)
+    discActivated(under);
+  else if (chosen == make)
+    btnNewFolder->click();
+  else if (chosen == remove)
+    deleteSelected();
+}
+
+// ---------------------------------------------------------------- events
+
+bool TfrmExplorer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool source = watched == lvSourceItems || watched == lvSourceIcons;
+  if (source && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    addSelectedSources();
+    return true;
+  }
+  const bool disc = watched == lvDiscFolder || watched == lvDiscIcons;
+  if (disc && key == Qt::Key_Delete) {
+    deleteSelected();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmExplorer::dragEnterEvent(QDragEnterEvent* event) {
+  if (!owner_.adding() && !localPathsOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfrmExplorer::dropEvent(QDropEvent* event) {
+  const QStringList paths = localPathsOf(event->mimeData());
+  if (paths.isEmpty() || owner_.adding()) return;
+  event->acceptProposedAction();
+  owner_.addSources(paths);
+}
+
+void TfrmExplorer::closeEvent(QCloseEvent* event) {
+  if (owner_.adding()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (owner_.compilationShown()) owner_.compilationClosed();
+}
+
+}  // namespace pellara

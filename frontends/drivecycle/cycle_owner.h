@@ -1,0 +1,66 @@
+// The owner of a front end that works discs on the robot itself: the wizard
+// pattern (WizardOwner) with the robot reserved on leaving the first step
+// and released on going back to it, and the drive cycle wired to the frame
+// (the drive watch's reports, the opened trays), to the robots manager's
+// answers and to the windows (the log memo, the report rows, the message
+// boxes, the busy animation and the Finish caption at the run's end).
+//
+// The reservation waits for its answer at most answerLimit; a robots manager
+// that does not answer is reported in the status line and Next is offered
+// again.
+#pragma once
+
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "frontends/drivecycle/drive_cycle.h"
+#include "frontends/drivecycle/frame_ports.h"
+#include "frontends/wizard/wizard_owner.h"
+
+namespace drivecycle {
+
+class CycleOwner : public wizard::WizardOwner {
+  Q_OBJECT
+ public:
+  CycleOwner(const suite::AppInfo& app, CycleRules rules, CycleProgram& program,
+             QObject* parent = nullptr);
+  ~CycleOwner() override;
+
+  DriveCycle& cycle() { return cycle_; }
+  FramePorts& ports() { return ports_; }
+  // The memo's lines so far (for Save Log).
+  const QStringList& memoLines() const { return memoLines_; }
+
+  // ---- steps: 0 the autoloader, 1 the settings, 2 and on the program's
+  void nextClicked() override;
+  void backClicked() override;
+  // The run begins on the chosen robot's writers.
+  void startRun();
+  // Starts the disc-information tool on writer `w` ("Calling Testrel [...]").
+  bool startDiscInformation(int w);
+
+ signals:
+  void memoLine(const QString& line);
+  void busyChanged(bool on);
+
+ protected:
+  void robotAnswer(const plat::NotifyMessage& answer) override;
+  void otherRecord(const plat::NotifyMessage& record) override;
+  bool FormCloseQuery() override;
+  // A record of a tool for writer `w` (-1: no writer of the run).
+  virtual void toolRecord(int /*w*/, const plat::NotifyMessage& /*record*/) {}
+
+ private:
+  void reserveAnswered(const plat::NotifyMessage& answer);
+  void tmrOpenTrayReportTimer();
+  void wireCycle();
+
+  FramePorts ports_;
+  DriveCycle cycle_;
+  QStringList memoLines_;
+  QTimer tmrOpenTrayReport;  // 2 ms after a tray opened
+  QTimer tmrReserveAnswer;   // the reservation waits for its answer
+};
+
+}  // namespace drivecycle

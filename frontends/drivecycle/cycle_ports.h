@@ -1,0 +1,67 @@
+// What the drive cycle needs of the world around it, and what each program
+// adds to it. The engine reaches the robots manager, the drive and tray
+// watches and the logs only through CyclePorts (FramePorts is the real one;
+// tests give their own), and each program's disc work through CycleProgram.
+#pragma once
+
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace drivecycle {
+
+class CyclePorts {
+ public:
+  virtual ~CyclePorts() = default;
+
+  // A robots-manager command ("load", "unload", "reject") for a drive;
+  // false when the robots manager could not be started.
+  virtual bool robotCommand(const std::string& verb, const std::string& drive) = 0;
+  // The last command line sent, for the diagnostic log.
+  virtual std::string lastCommandLine() const = 0;
+  // A line of the log memo (time-stamped, also sent to the listeners).
+  virtual void memo(const std::string& text) = 0;
+  // A line of the program's diagnostic log.
+  virtual void diagnostic(const std::string& text) = 0;
+  // The run begins: from now on the drive watch reports the discs it finds.
+  virtual void startDriveWatch() = 0;
+  // The drive watch looks for a disc in the drive (its disc was loaded).
+  virtual void awaitDisc(char letter) = 0;
+  // An unload or reject (`command`: 4 unload, 5 reject) must wait until the
+  // drive's tray is open: true when postponed (trayOpened follows).
+  virtual bool postponeForTray(int command, const std::string& drive) = 0;
+  // Whether a disc is in the drive now; nothing when the drive cannot say.
+  // Settles a robot answer that never came.
+  virtual std::optional<bool> discInDrive(char letter) = 0;
+};
+
+class DriveCycle;
+
+// A program's own work with the discs the cycle brings.
+class CycleProgram {
+ public:
+  virtual ~CycleProgram() = default;
+  // A disc was reported in writer `w` (its state is the rules' ready state):
+  // start the program's first tool on it. The program later calls
+  // DriveCycle::UnloadDisc or RejectDisc.
+  virtual void discDetected(int w) = 0;
+  // Further conditions for loading a disc (a read of a master running).
+  virtual bool mayLoad() const { return true; }
+  // Discs the program finished (counted against the number asked for).
+  virtual int doneDiscs() const { return 0; }
+  // The columns of a new report row between its number and its status.
+  virtual QStringList newRowColumns(int /*w*/) const { return {}; }
+  // The input bin is empty ("No disc"); before the run ends or asks.
+  virtual void inputBinEmpty() {}
+  // A disc left writer `w` (`unloaded`: to the output bin, else rejected).
+  virtual void discLeft(int /*w*/, bool /*unloaded*/) {}
+  // The count asked for was reached at an unload: the program's notice.
+  virtual void countReached() {}
+  // A tool on writer `w` sent nothing for longer than the limit. By default
+  // the disc is rejected.
+  virtual void toolSilent(int w);
+
+  DriveCycle* cycle = nullptr;  // set by the engine
+};
+
+}  // namespace drivecycle

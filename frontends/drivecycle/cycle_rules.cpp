@@ -1,0 +1,52 @@
+// The robot-drive programs' presets; see cycle_rules.h.
+#include "frontends/drivecycle/cycle_rules.h"
+
+namespace drivecycle {
+
+CycleRules CycleRules::discToImage() { return {}; }
+
+CycleRules CycleRules::interleaveCopy() {
+  CycleRules r;
+  r.counting = Counting::CountingFlag;
+  r.giveUpAboveTicks = 4;
+  r.rows = Rows::None;
+  r.detectingRowAtLoad = false;
+  r.errorRowAtGiveUp = false;
+  r.count = DiscCount::None;
+  r.loadNextAfterLoadOk = false;
+  r.askWhenBinEmpty = false;
+  r.rejectLowersProgressAlways = true;
+  r.countTestAtLeave = false;
+  r.closeAllowedAtFinish = false;
+  r.trayRejectDelayMs = 0;
+  return r;
+}
+
+CycleRules CycleRules::discToHardDisk() {
+  CycleRules r;
+  r.unloadState = 12;
+  r.detectingRowAtLoad = false;
+  r.rejectLowersProgressAlways = true;
+  r.closeAllowedAtFinish = false;
+  r.ignoreRepeatedReady = true;
+  r.skipRepeatedLeave = true;
+  r.rejectDelayMs = 5000;
+  r.trayRejectDelayMs = 0;
+  return r;
+}
+
+CycleRules CycleRules::eraseDiscs() {
+  CycleRules r;
+  r.readyState = 4;
+  r.rejectState = 6;
+  r.rows = Rows::EveryLoad;
+  r.count = DiscCount::InProgressPlusDone;
+  r.pauseWhenBinEmpty = true;
+  r.closeAllowedAtFinish = false;
+  r.continueDeletesLastRow = true;
+  r.numberedLoads = true;
+  r.trayRejectDelayMs = 0;
+  return r;
+}
+
+}  // namespace drivecycle

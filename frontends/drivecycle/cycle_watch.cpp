@@ -1,0 +1,118 @@
+// The drive cycle's watches: the reports of the drive watch, the detection
+// tick that gives up a disc never reported, the reports of opened trays, and
+// the watchdog that settles lost robots-manager answers and ends the discs of
+// silent tools.
+#include "frontends/drivecycle/drive_cycle.h"
+#include "platform/core/timescale.h"
+
+namespace drivecycle {
+
+void DriveCycle::OnDiscReady(char letter, bool present) {
+  const int w = writerOfLetter(letter);
+  if (!present) {
+    // The medium went away: a wait for it is no longer counted.
+    if (w >= 0) writers_[std::size_t(w)].detectCounting = false;
+    return;
+  }
+  if (!runStarted_ || w < 0) return;
+  Writer& writer = writers_[std::size_t(w)];
+  if (rules_.ignoreRepeatedReady && writer.readyHandled) {
+    ports_.diagnostic("[" + writer.drive + "] ready message ignored");
+    return;
+  }
+  writer.readyHandled = true;
+  writer.detectCounting = false;
+  setState(w, rules_.readyState);
+  program_.discDetected(w);
+}
+
+void DriveCycle::tmrDetectingDiscTimer() {
+  for (std::size_t i = 0; i < writers_.size(); ++i) {
+    Writer& writer = writers_[i];
+    const bool counted = rules_.counting == CycleRules::Counting::CountingFlag
+                             ? writer.detectCounting
+                             : writer.state == kDetecting;
+    if (!counted) continue;
+    if (++writer.detectTicks > rules_.giveUpAboveTicks) giveUp(static_cast<int>(i));
+  }
+}
+
+// The loaded disc was never reported: it leaves by the reject place.
+void DriveCycle::giveUp(int w) {
+  Writer& writer = writers_[std::size_t(w)];
+  ports_.memo("Disc not detected in " + writer.drive);
+  writer.detectCounting = false;
+  const int row = writer.reportRow;
+  setState(w, kNotDetected);
+  writer.reportRow = -1;
+  RejectDisc(writer.drive);
+  if (rules_.errorRowAtGiveUp) setRowStatus(row, QStringLiteral("Error"));
+}
+
+void DriveCycle::trayOpened(int command, const std::string& drive) {
+  if (command == 4) {
+    UnloadDisc(drive);
+  } else if (command == 5) {
+    QTimer::singleShot(plat::scaledMs(rules_.trayRejectDelayMs), this,
+                       [this, drive] { RejectDisc(drive); });
+  }
+}
+
+void DriveCycle::toolStarted(int w) {
+  if (w < 0 || w >= static_cast<int>(writers_.size())) return;
+  writers_[std::size_t(w)].toolBusy = true;
+  writers_[std::size_t(w)].toolSince = Clock::now();
+}
+
+void DriveCycle::toolAlive(int w) {
+  if (w < 0 || w >= static_cast<int>(writers_.size())) return;
+  if (writers_[std::size_t(w)].toolBusy) writers_[std::size_t(w)].toolSince = Clock::now();
+}
+
+void DriveCycle::toolFinished(int w) {
+  if (w >= 0 && w < static_cast<int>(writers_.size())) writers_[std::size_t(w)].toolBusy = false;
+}
+
+void DriveCycle::watchdogTick(Clock::time_point now) {
+  for (std::size_t i = 0; i < writers_.size(); ++i) {
+    Writer& writer = writers_[i];
+    const int w = static_cast<int>(i);
+    if (writer.awaitingAnswer && now - writer.commandSent >= answerLimit) {
+      settleLostAnswer(w);
+    } else if (writer.toolBusy && now - writer.toolSince >= toolLimit) {
+      writer.toolBusy = false;
+      ports_.memo("No answer from the tool on " + writer.drive);
+      program_.toolSilent(w);
+    }
+  }
+}
+
+// A robots-manager answer that never came: the drive tells where the disc
+// is. A load whose disc is in the drive went through, an unload or reject
+// whose drive is empty went through; anything else stops the robot's work
+// with the error box, as a failed command does.
+void DriveCycle::settleLostAnswer(int w) {
+  Writer& writer = writers_[std::size_t(w)];
+  writer.awaitingAnswer = false;
+  const std::optional<bool> disc = ports_.discInDrive(writer.letter());
+  ports_.memo("No answer from the robots manager for " + writer.drive);
+  using Command = Writer::Command;
+  switch (writer.lastCommand) {
+    case Command::Load:
+      if (disc == true) return loaded(w);
+      return robotError(w, CycleAlarm::LoadFailed,
+                        "No answer to the load of " + writer.drive + "; no disc in the drive");
+    case Command::Unload:
+      if (disc == false) return unloadAnswered(w, true);
+      return robotError(w, CycleAlarm::UnloadFailed,
+                        "No answer to the unload of " + writer.drive + "; the disc is still there");
+    case Command::Reject:
+      if (disc == false) return rejectAnswered(w, true);
+      return robotError(w, CycleAlarm::RejectFailed,
+                        "No answer to the reject of " + writer.drive + "; the disc is still there");
+    case Command::None:
+      break;
+  }
+}
+
+}  // namespace drivecycle

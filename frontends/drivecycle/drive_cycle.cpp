@@ -1,0 +1,390 @@
+// The drive cycle: the run, the loads and the robots manager's answers; the
+// timers and the tray reports are in cycle_watch.cpp.
+#include "frontends/drivecycle/drive_cycle.h"
+
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+
+namespace drivecycle {
+namespace {
+
+std::string driveOf(const std::string& text) {
+  if (text.size() >= 2 && text[1] == ':') return text.substr(0, 2);
+  return text.substr(0, 1) + ":";
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+void CycleProgram::toolSilent(int w) {
+  const std::string drive = cycle->writers()[std::size_t(w)].drive;
+  cycle->RejectDisc(drive);
+}
+
+namespace {
+
+struct AlarmText {
+  const char* key;
+  const char* fallback;
+};
+
+AlarmText alarmText(CycleAlarm alarm) {
+  switch (alarm) {
+    case CycleAlarm::LoadFailed:
+      return {"Popup.Content.LoadingFatalError",
+              "Disc loading failed and the autoloader is out of service."};
+    case CycleAlarm::UnloadFailed:
+      return {"Popup.Content.UnloadingFatalError",
+              "Disc unloading failed and the autoloader is out of service."};
+    case CycleAlarm::RejectFailed:
+      break;
+  }
+  return {"Popup.Content.RejectingFatalError",
+          "Disc rejecting failed and the autoloader is out of service."};
+}
+
+}  // namespace
+
+const char* alarmKey(CycleAlarm alarm) { return alarmText(alarm).key; }
+const char* alarmDefault(CycleAlarm alarm) { return alarmText(alarm).fallback; }
+
+DriveCycle::DriveCycle(CycleRules rules, CyclePorts& ports, CycleProgram& program, QObject* parent)
+    : QObject(parent), rules_(rules), ports_(ports), program_(program) {
+  program_.cycle = this;
+  tmrDetectingDisc.setInterval(plat::scaledMs(10000));
+  connect(&tmrDetectingDisc, &QTimer::timeout, this, &DriveCycle::tmrDetectingDiscTimer);
+  tmrWatchdog.setInterval(plat::scaledMs(5000));
+  connect(&tmrWatchdog, &QTimer::timeout, this, [this] { watchdogTick(Clock::now()); });
+}
+
+void DriveCycle::setWriters(const QStringList& driveTexts) {
+  writers_.clear();
+  for (const QString& text : driveTexts) {
+    Writer writer;
+    writer.driveText = text.toStdString();
+    writer.drive = driveOf(writer.driveText);
+    writers_.push_back(writer);
+  }
+}
+
+int DriveCycle::writerOfLetter(char letter) const {
+  const char upper = plat::upperAscii(letter);
+  for (std::size_t w = 0; w < writers_.size(); ++w)
+    if (plat::upperAscii(writers_[w].letter()) == upper) return static_cast<int>(w);
+  return -1;
+}
+
+int DriveCycle::writerOfDevice(const std::string& device) const {
+  return device.empty() ? -1 : writerOfLetter(device[0]);
+}
+
+void DriveCycle::setState(int w, int state) {
+  writers_[std::size_t(w)].state = state;
+  emit writerChanged(w);
+}
+
+void DriveCycle::setRowColumn(int row, int column, const QString& text) {
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0) return;
+  QStringList& columns = rows_[std::size_t(row)].columns;
+  while (columns.size() <= column) columns << QString();
+  columns[column] = text;
+  emit rowChanged(row);
+}
+
+void DriveCycle::setRowStatus(int row, const QString& status) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  rows_[std::size_t(row)].status = status;
+  emit rowChanged(row);
+}
+
+// ---------------------------------------------------------------- the run
+
+void DriveCycle::startRun() {
+  runStarted_ = true;
+  runEnded_ = false;
+  ports_.startDriveWatch();
+  for (std::size_t w = 0; w < writers_.size(); ++w) {
+    writers_[w].reportRow = -1;
+    setState(static_cast<int>(w), kIdle);
+  }
+  tmrDetectingDisc.start();
+  tmrWatchdog.start();
+  LoadNextDisc();
+}
+
+bool DriveCycle::enoughLoaded() const {
+  if (!discLimit_) return false;
+  switch (rules_.count) {
+    case CycleRules::DiscCount::Loaded:
+      return *discLimit_ <= discsLoaded_;
+    case CycleRules::DiscCount::InProgressPlusDone:
+      return discsInProgress_ + program_.doneDiscs() >= *discLimit_;
+    case CycleRules::DiscCount::None:
+      break;
+  }
+  return false;
+}
+
+bool DriveCycle::countReached() const {
+  if (!discLimit_ || !rules_.countTestAtLeave) return false;
+  switch (rules_.count) {
+    case CycleRules::DiscCount::Loaded:
+      return *discLimit_ <= discsLoaded_;
+    case CycleRules::DiscCount::InProgressPlusDone:
+      return program_.doneDiscs() >= *discLimit_;
+    case CycleRules::DiscCount::None:
+      break;
+  }
+  return false;
+}
+
+void DriveCycle::LoadNextDisc() {
+  if (closeAfterDisc_) {
+    emit closeNow();
+    return;
+  }
+  // After the end (the bin ran empty, or the count was reached) the writers
+  // still working finish, and no further disc comes.
+  if (runEnded_ || movesInFlight_ > 0 || paused_ || !program_.mayLoad() || enoughLoaded()) return;
+  int w = -1;
+  for (std::size_t i = 0; i < writers_.size() && w < 0; ++i)
+    if (writers_[i].state == kIdle) w = static_cast<int>(i);
+  if (w < 0) return;
+  Writer& writer = writers_[std::size_t(w)];
+  if (rules_.numberedLoads) {
+    ++loadCounter_;
+    ports_.memo(plat::format("Loading # %d to %s", loadCounter_, writer.drive.c_str()));
+  } else {
+    ports_.memo("Loading disc to " + writer.drive);
+  }
+  ++discsInProgress_;
+  writer.readyHandled = false;
+  writer.lastCommand = Writer::Command::Load;
+  writer.awaitingAnswer = true;
+  writer.commandSent = Clock::now();
+  setState(w, kLoading);
+  if (!ports_.robotCommand("load", writer.drive)) {
+    writer.awaitingAnswer = false;
+    robotError(w, CycleAlarm::LoadFailed, "The robots manager cannot be started");
+    return;
+  }
+  ports_.diagnostic("Calling load disc [" + ports_.lastCommandLine() + "]");
+  addRow(w);
+}
+
+void DriveCycle::addRow(int w) {
+  Writer& writer = writers_[std::size_t(w)];
+  const bool reuse = rules_.rows == CycleRules::Rows::ReuseOpen && writer.reportRow >= 0;
+  if (rules_.rows == CycleRules::Rows::None || reuse) return;
+  ReportRow row;
+  row.number = rules_.rows == CycleRules::Rows::EveryLoad ? loadCounter_
+                                                          : static_cast<int>(rows_.size()) + 1;
+  row.columns = program_.newRowColumns(w);
+  row.status = QStringLiteral("Loading");
+  rows_.push_back(row);
+  writer.reportRow = static_cast<int>(rows_.size()) - 1;
+  emit rowAdded(writer.reportRow);
+}
+
+void DriveCycle::endRun() {
+  tmrDetectingDisc.stop();
+  if (runEnded_) return;
+  runEnded_ = true;
+  emit ended();
+}
+
+void DriveCycle::continueRun() {
+  emit continueOffered(false);
+  if (!rows_.empty()) {
+    if (rules_.continueDeletesLastRow) {
+      const int last = static_cast<int>(rows_.size()) - 1;
+      for (Writer& writer : writers_)
+        if (writer.reportRow == last) writer.reportRow = -1;
+      rows_.pop_back();
+      if (loadCounter_ > 0) --loadCounter_;
+      emit rowRemoved(last);
+    } else {
+      setRowStatus(static_cast<int>(rows_.size()) - 1, QStringLiteral("Loading"));
+    }
+  }
+  paused_ = false;
+  runEnded_ = false;
+  if (!tmrDetectingDisc.isActive()) tmrDetectingDisc.start();
+  // Only the writers that waited for a disc from the empty bin start again:
+  // a writer still working holds a disc, and loading it would reject that disc.
+  for (std::size_t w = 0; w < writers_.size(); ++w)
+    if (writers_[w].state == kLoading && !writers_[w].awaitingAnswer)
+      setState(static_cast<int>(w), kIdle);
+  if (discsLoaded_ > 0) --discsLoaded_;
+  LoadNextDisc();
+}
+
+bool DriveCycle::FormCloseQuery() {
+  if (fatal_ || (rules_.closeAllowedAtFinish && runEnded_) || discsInProgress_ <= 0) return true;
+  if (!closeAfterDisc_ && !closeQuestionOpen_) {
+    closeQuestionOpen_ = true;
+    emit closeQuestion();
+  }
+  return false;
+}
+
+void DriveCycle::closeConfirmed(bool ok) {
+  closeQuestionOpen_ = false;
+  closeAfterDisc_ = ok;
+}
+
+// ---------------------------------------------------------------- answers
+
+void DriveCycle::HandleAutoloaderReply(const plat::NotifyMessage& answer) {
+  const int w = writerOfDevice(plat::deviceText(answer));
+  if (w < 0) return;
+  Writer& writer = writers_[std::size_t(w)];
+  const std::string action = plat::actionText(answer);
+  const bool ok = plat::resultText(answer) == "OK";
+  using Command = Writer::Command;
+  const Command answered = action == "load"     ? Command::Load
+                           : action == "unload" ? Command::Unload
+                           : action == "reject" ? Command::Reject
+                                                : Command::None;
+  // An answer nobody waits for (one settled already, or of an earlier run)
+  // changes nothing.
+  if (answered == Command::None || !writer.awaitingAnswer || writer.lastCommand != answered) return;
+  writer.awaitingAnswer = false;
+  if (answered == Command::Load)
+    loadAnswered(w, ok ? "OK" : plat::resultText(answer), firstLine(plat::infoText(answer)));
+  else if (answered == Command::Unload)
+    unloadAnswered(w, ok);
+  else
+    rejectAnswered(w, ok);
+}
+
+void DriveCycle::loadAnswered(int w, const std::string& result, const std::string& detail) {
+  Writer& writer = writers_[std::size_t(w)];
+  if (result == "OK") return loaded(w);
+  if (detail == "No disc") return inputBinEmpty(w);
+  if (detail == "Has disc") {
+    --discsInProgress_;
+    ports_.memo("Remove disc in " + writer.drive);
+    RejectDisc(writer.drive);
+    return;
+  }
+  robotError(w, CycleAlarm::LoadFailed, "Disc in " + writer.drive + " failed to be loaded");
+}
+
+void DriveCycle::loaded(int w) {
+  Writer& writer = writers_[std::size_t(w)];
+  ports_.awaitDisc(writer.letter());
+  ++discsLoaded_;
+  if (writer.state == kLoading) {
+    writer.detectTicks = 0;
+    if (rules_.counting == CycleRules::Counting::CountingFlag) writer.detectCounting = true;
+    setState(w, kDetecting);
+    ports_.memo("Detecting disc in " + writer.drive);
+    if (rules_.detectingRowAtLoad) setRowStatus(writer.reportRow, QStringLiteral("Detecting"));
+  }
+  if (rules_.loadNextAfterLoadOk) LoadNextDisc();
+}
+
+void DriveCycle::inputBinEmpty(int w) {
+  Writer& writer = writers_[std::size_t(w)];
+  --discsInProgress_;
+  ports_.memo("Input bin empty.");
+  program_.inputBinEmpty();
+  const int row = rules_.rows == CycleRules::Rows::EveryLoad ? writer.reportRow
+                                                             : static_cast<int>(rows_.size()) - 1;
+  setRowStatus(row, QStringLiteral("Out of Discs"));
+  if (rules_.pauseWhenBinEmpty) paused_ = true;
+  if (!discLimit_ || !rules_.askWhenBinEmpty) {
+    endRun();
+  } else {
+    emit continueOffered(true);
+    emit loaderEmptyQuestion();
+  }
+}
+
+void DriveCycle::unloadAnswered(int w, bool ok) {
+  Writer& writer = writers_[std::size_t(w)];
+  if (!ok)
+    return robotError(w, CycleAlarm::UnloadFailed,
+                      "Disc in " + writer.drive + " failed to be unloaded");
+  --discsInProgress_;
+  --movesInFlight_;
+  writer.reportRow = -1;
+  setState(w, kIdle);
+  program_.discLeft(w, true);
+  if (countReached()) {
+    program_.countReached();
+    endRun();
+    return;
+  }
+  LoadNextDisc();
+}
+
+void DriveCycle::rejectAnswered(int w, bool ok) {
+  Writer& writer = writers_[std::size_t(w)];
+  if (!ok)
+    return robotError(w, CycleAlarm::RejectFailed,
+                      "Disc in " + writer.drive + " failed to be rejected");
+  if (rules_.rejectLowersProgressAlways || writer.reportRow == -1) --discsInProgress_;
+  --movesInFlight_;
+  setState(w, kIdle);
+  ports_.memo("Disc in " + writer.drive + " rejected.");
+  program_.discLeft(w, false);
+  if (countReached()) {
+    endRun();
+    return;
+  }
+  LoadNextDisc();
+}
+
+void DriveCycle::robotError(int w, CycleAlarm alarm, const std::string& diagnostic) {
+  (void)w;
+  ports_.diagnostic(diagnostic);
+  fatal_ = true;
+  emit robotAlarm(alarm);
+}
+
+// ---------------------------------------------------------------- leaving
+
+void DriveCycle::UnloadDisc(const std::string& drive) { leave(writerOfDevice(drive), true); }
+
+void DriveCycle::RejectDisc(const std::string& drive) { leave(writerOfDevice(drive), false); }
+
+void DriveCycle::leave(int w, bool unload) {
+  if (w < 0) return;
+  Writer& writer = writers_[std::size_t(w)];
+  using Command = Writer::Command;
+  if (rules_.skipRepeatedLeave &&
+      (writer.lastCommand == Command::Unload || writer.lastCommand == Command::Reject))
+    return;
+  if (ports_.postponeForTray(unload ? 4 : 5, writer.drive)) return;
+  ++movesInFlight_;
+  writer.toolBusy = false;
+  writer.lastCommand = unload ? Command::Unload : Command::Reject;
+  setState(w, unload ? rules_.unloadState : rules_.rejectState);
+  ports_.memo((unload ? "Unloading disc from " : "Rejecting disc from ") + writer.drive);
+  if (!unload && rules_.rejectDelayMs > 0) {
+    ports_.diagnostic(plat::format("Sleep %d ms", rules_.rejectDelayMs));
+    QTimer::singleShot(plat::scaledMs(rules_.rejectDelayMs), this,
+                       [this, w] { sendLeave(w, false); });
+    return;
+  }
+  sendLeave(w, unload);
+}
+
+void DriveCycle::sendLeave(int w, bool unload) {
+  Writer& writer = writers_[std::size_t(w)];
+  writer.awaitingAnswer = true;
+  writer.commandSent = Clock::now();
+  if (!ports_.robotCommand(unload ? "unload" : "reject", writer.drive)) {
+    writer.awaitingAnswer = false;
+    robotError(w, unload ? CycleAlarm::UnloadFailed : CycleAlarm::RejectFailed,
+               "The robots manager cannot be started");
+    return;
+  }
+  ports_.diagnostic((unload ? "Calling unload disc [" : "Reject disc [") +
+                    ports_.lastCommandLine() + "]");
+}
+
+}  // namespace drivecycle

@@ -1,0 +1,188 @@
+// The robot drive cycle of the programs that work discs on the robot
+// themselves: one disc after another from the input bin into the chosen
+// robot's writers, the wait until the drive reports it, the program's work
+// (CycleProgram), and the unload to the output bin or the reject; with the
+// counts of the run, the report rows, the empty input bin (end, ask, pause
+// and continue) and the close after the current disc.
+//
+// Every wait is bounded: a loaded disc that is never reported is given up
+// after the rules' detection ticks; a robots-manager answer that never comes
+// is settled after answerLimit by asking the drive where the disc is (never
+// by guessing); a tool that stays silent longer than toolLimit ends its disc
+// (CycleProgram::toolSilent).
+//
+// Widget-free: the robots manager, the drives and the logs are reached
+// through CyclePorts; message boxes and the window's changes are signals.
+// Everything runs on the main thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/drivecycle/cycle_ports.h"
+#include "frontends/drivecycle/cycle_rules.h"
+#include "platform/mailbox/notify_message.h"
+
+namespace drivecycle {
+
+// Writer states (the suite's state-name table).
+enum WriterState : int {
+  kIdle = 0,
+  kLoading = 2,
+  kProcessing = 4,
+  kUnloading = 6,
+  kDetected = 9,
+  kDetecting = 10,
+  kNotDetected = 11,
+  kRejecting = 12,
+};
+
+struct Writer {
+  using Clock = std::chrono::steady_clock;
+  std::string driveText;  // as the robot lists it
+  std::string drive;      // "E:"
+  int state = kIdle;
+  int detectTicks = 0;
+  bool detectCounting = false;
+  int reportRow = -1;
+  bool readyHandled = false;  // its disc was reported once since the load
+  enum class Command { None, Load, Unload, Reject } lastCommand = Command::None;
+  bool awaitingAnswer = false;
+  Clock::time_point commandSent;
+  bool toolBusy = false;
+  Clock::time_point toolSince;
+  char letter() const { return drive.empty() ? '\0' : drive[0]; }
+};
+
+struct ReportRow {
+  int number = 0;
+  QStringList columns;  // the program's columns
+  QString status;
+};
+
+// The message boxes of the cycle.
+enum class CycleAlarm { LoadFailed, UnloadFailed, RejectFailed };
+
+class DriveCycle : public QObject {
+  Q_OBJECT
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  DriveCycle(CycleRules rules, CyclePorts& ports, CycleProgram& program, QObject* parent = nullptr);
+
+  const CycleRules& rules() const { return rules_; }
+  // The limits of the bounded waits (real time).
+  std::chrono::milliseconds answerLimit{180000};
+  std::chrono::milliseconds toolLimit{150000};
+
+  // ---- set up and run
+  // The chosen robot's writers, by their drive texts, in the robot's order.
+  void setWriters(const QStringList& driveTexts);
+  // The number of discs asked for; nothing: every disc of the input bin.
+  void setDiscLimit(std::optional<int> discs) { discLimit_ = discs; }
+  void startRun();
+  void LoadNextDisc();
+  void UnloadDisc(const std::string& drive);
+  void RejectDisc(const std::string& drive);
+  // Continue after the input bin ran empty (the Yes of the question, or
+  // Continue).
+  void continueRun();
+  // The window asks to close: true when it may close now. Otherwise, once,
+  // closeQuestion() asks; closeConfirmed() makes the cycle close after the
+  // current disc.
+  bool FormCloseQuery();
+  void closeConfirmed(bool ok);
+
+  // ---- what arrives
+  // An "Autoloader" answer to "load", "unload" or "reject".
+  void HandleAutoloaderReply(const plat::NotifyMessage& answer);
+  // The drive watch: a disc arrived (present) or went away.
+  void OnDiscReady(char letter, bool present);
+  // The tray a postponed command waited for is open.
+  void trayOpened(int command, const std::string& drive);
+  // The program's tool on writer `w` started, sent a record, or ended.
+  void toolStarted(int w);
+  void toolAlive(int w);
+  void toolFinished(int w);
+
+  // ---- state
+  const std::vector<Writer>& writers() const { return writers_; }
+  int writerOfDevice(const std::string& device) const;  // -1 when none
+  const std::vector<ReportRow>& rows() const { return rows_; }
+  void setRowColumn(int row, int column, const QString& text);
+  void setRowStatus(int row, const QString& status);
+  int discsInProgress() const { return discsInProgress_; }
+  int discsLoaded() const { return discsLoaded_; }
+  int movesInFlight() const { return movesInFlight_; }
+  bool paused() const { return paused_; }
+  bool fatal() const { return fatal_; }
+  bool closeAfterDisc() const { return closeAfterDisc_; }
+  bool runStarted() const { return runStarted_; }
+  bool runEnded() const { return runEnded_; }
+
+  // ---- timers (public so tests can tick them)
+  void tmrDetectingDiscTimer();
+  void watchdogTick(Clock::time_point now);
+  QTimer tmrDetectingDisc;  // 10,000 ms, repeating while the run goes
+  QTimer tmrWatchdog;       // 5,000 ms: lost answers and silent tools
+
+ signals:
+  void rowAdded(int row);
+  void rowChanged(int row);
+  void rowRemoved(int row);
+  void writerChanged(int w);  // state, or its progress is to start again
+  void robotAlarm(drivecycle::CycleAlarm alarm);
+  void loaderEmptyQuestion();  // Yes: continueRun(); No: endRun()
+  void closeQuestion();        // answer: closeConfirmed()
+  void continueOffered(bool shown);
+  void closeNow();
+  void ended();
+
+ public slots:
+  void endRun();
+
+ private:
+  void loadAnswered(int w, const std::string& result, const std::string& detail);
+  void loaded(int w);
+  void inputBinEmpty(int w);
+  void unloadAnswered(int w, bool ok);
+  void rejectAnswered(int w, bool ok);
+  void robotError(int w, CycleAlarm alarm, const std::string& diagnostic);
+  bool enoughLoaded() const;  // no further load
+  bool countReached() const;  // the run's discs are done
+  void leave(int w, bool unload);
+  void sendLeave(int w, bool unload);
+  void giveUp(int w);
+  void settleLostAnswer(int w);
+  void addRow(int w);
+  void setState(int w, int state);
+  int writerOfLetter(char letter) const;
+
+  CycleRules rules_;
+  CyclePorts& ports_;
+  CycleProgram& program_;
+  std::vector<Writer> writers_;
+  std::vector<ReportRow> rows_;
+  std::optional<int> discLimit_;
+  int discsInProgress_ = 0;
+  int discsLoaded_ = 0;
+  int movesInFlight_ = 0;
+  int loadCounter_ = 0;
+  bool paused_ = false;
+  bool fatal_ = false;
+  bool closeAfterDisc_ = false;
+  bool closeQuestionOpen_ = false;
+  bool runStarted_ = false;
+  bool runEnded_ = false;
+};
+
+const char* alarmKey(CycleAlarm alarm);      // "Popup.Content.LoadingFatalError", ...
+const char* alarmDefault(CycleAlarm alarm);  // its built-in English text
+
+}  // namespace drivecycle

@@ -1,0 +1,51 @@
+// The drive cycle's real ports; see frame_ports.h.
+#include "frontends/drivecycle/frame_ports.h"
+
+#include "devices/drives/drives.h"
+#include "suite/day_log.h"
+
+namespace drivecycle {
+
+bool FramePorts::robotCommand(const std::string& verb, const std::string& drive) {
+  return commands_.send(verb, drive);
+}
+
+void FramePorts::memo(const std::string& text) {
+  const std::string line = frame_.AppendLogLine(text);
+  suite::ProgramLog(text);
+  if (memoShown) memoShown(QString::fromStdString(line));
+}
+
+void FramePorts::diagnostic(const std::string& text) { suite::ProgramLog(text); }
+
+void FramePorts::startDriveWatch() {
+  frame_.driveWatch.bRunStarted = true;
+  frame_.driveWatch.StartDriveReadyThread();
+}
+
+void FramePorts::awaitDisc(char letter) {
+  const int i = frame::AutoloaderList::letterIndex(letter);
+  if (i < 0) return;
+  frame_.driveWatch.VolumeRemoved[std::size_t(i)] = 0;
+  frame_.driveWatch.DriveWatchOff[std::size_t(i)] = 0;
+}
+
+bool FramePorts::postponeForTray(int command, const std::string& drive) {
+  frame_.trayWatch.nDriveCommand = command;
+  return frame_.trayWatch.StartTrayWatch(drive);
+}
+
+std::optional<bool> FramePorts::discInDrive(char letter) {
+  switch (drives::mediaState(letter)) {
+    case drives::MediaState::DiscPresent:
+      return true;
+    case drives::MediaState::NoDisc:
+    case drives::MediaState::TrayOpen:
+      return false;
+    case drives::MediaState::NoDevice:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace drivecycle

@@ -1,0 +1,92 @@
+// The drive cycle on the simulated world: the robots manager runs as a
+// program; a small robot-drive front end (the wizard pattern's owner with
+// the cycle) reserves the robot, and its program sends every disc the drive
+// watch reports on to the output bin, until the count asked for is reached.
+#include <gtest/gtest.h>
+
+#include "frontends/drivecycle/cycle_owner.h"
+#include "platform/mailbox/mailbox.h"
+#include "suite/programs.h"
+#include "tests/support/listener.h"
+#include "tests/support/robot_tree.h"
+#include "tests/support/running_program.h"
+#include "tests/support/sim_world.h"
+#include "tests/support/test_env.h"
+
+using namespace std::chrono_literals;
+namespace dc = drivecycle;
+
+namespace {
+
+// Sends every disc on to the output bin as soon as the drive reports it.
+class UnloadingProgram : public dc::CycleProgram {
+ public:
+  void discDetected(int w) override {
+    ++detected;
+    cycle->UnloadDisc(cycle->writers()[std::size_t(w)].drive);
+  }
+  int detected = 0;
+};
+
+// The owner's steps: 0 the robot, 1 the settings.
+class SmallRobotProgram : public dc::CycleOwner {
+ public:
+  explicit SmallRobotProgram(UnloadingProgram& program)
+      : CycleOwner(*suite::findApp("Halvek"), dc::CycleRules::discToImage(), program) {}
+  void ShowStep() override {
+    buttonsToSet().back = {step() == 1, true};
+    publishButtons();
+    publishStep();
+  }
+};
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    testenv::pumpEvents(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CycleOnTheRobot, ReservesLoadsWatchesAndUnloadsUntilTheCountIsReached) {
+  testenv::qtApp();
+  sim::World world = testenv::freshWorld();
+  testenv::addBlankDiscs(world, 3);
+  testenv::RunningProgram harnel("Harnel");
+  ASSERT_TRUE(harnel.started()) << harnel.error();
+  ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
+  {
+    UnloadingProgram program;
+    SmallRobotProgram owner(program);
+    ASSERT_TRUE(owner.start());
+    // The robot list, and the robots manager's "Free" for the robot.
+    ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }, 30s))
+        << owner.autoloaderView().status.toStdString();
+    EXPECT_EQ(owner.autoloaderView().status, "Free");
+    owner.nextClicked();
+    ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }, 30s));
+
+    owner.cycle().setDiscLimit(2);
+    bool ended = false;
+    QObject::connect(&owner.cycle(), &dc::DriveCycle::ended, [&] { ended = true; });
+    owner.startRun();
+    ASSERT_TRUE(pumpUntil([&] { return ended; }, 120s))
+        << "detected " << program.detected << ", in the output bin "
+        << world.discCount(testenv::kOutputBin);
+    // The run ends once two discs are loaded; the one still in a writer
+    // finishes, and no third disc comes.
+    ASSERT_TRUE(pumpUntil([&] { return world.discCount(testenv::kOutputBin) == 2u; }, 60s));
+    testenv::pumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(program.detected, 2);
+    EXPECT_EQ(world.discCount(testenv::kInputBin), 1u);
+    EXPECT_FALSE(owner.cycle().fatal());
+    EXPECT_TRUE(owner.memoLines().first().endsWith("Loading disc to E:"));
+    owner.backClicked();  // "Release"
+  }
+  harnel.stop([] {
+    plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
+  });
+}

@@ -1,0 +1,339 @@
+// The drive cycle without a window: loads filling the writers one after
+// another, a disc's road from the input bin to the output bin, the empty
+// input bin (end, ask, continue), counting, row reuse, the detection
+// time-out, robot errors, the close after the current disc, lost answers,
+// silent tools, trays, and the rules of the other programs.
+#include "frontends/drivecycle/tests/fake_cycle.h"
+
+using namespace cycletest;
+using drivecycle::CycleAlarm;
+using drivecycle::CycleRules;
+namespace dc = drivecycle;
+
+TEST_F(CycleTest, WritersFillOneAfterAnotherAndADiscTravelsToTheOutputBin) {
+  make(CycleRules::discToImage(), {"E: A", "F: B", "G: C"});
+  cycle->startRun();
+  EXPECT_TRUE(ports.watchStarted);
+  EXPECT_EQ(ports.commands, (std::vector<Command>{{"load", "E:"}}));
+  reply("load", "E:");
+  reply("load", "F:");
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "G:"}));
+  EXPECT_EQ(ports.awaited, (std::set<char>{'E', 'F'}));
+  EXPECT_EQ(state(0), dc::kDetecting);
+  ASSERT_EQ(cycle->rows().size(), 3u);
+  EXPECT_EQ(cycle->rows()[0].status, "Detecting");
+  EXPECT_EQ(cycle->rows()[2].status, "Loading");
+
+  cycle->OnDiscReady('E', true);
+  EXPECT_EQ(state(0), dc::kDetected);
+  EXPECT_EQ(program.detected, std::vector<int>{0});
+  cycle->UnloadDisc("E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"unload", "E:"}));
+  EXPECT_EQ(state(0), dc::kUnloading);
+  EXPECT_EQ(cycle->movesInFlight(), 1);
+  reply("unload", "E:");
+  EXPECT_EQ(cycle->movesInFlight(), 0);
+  // The next disc goes into the writer just freed, in a new row.
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+  EXPECT_EQ(state(0), dc::kLoading);
+  EXPECT_EQ(cycle->writers()[0].reportRow, 3);
+  EXPECT_EQ(cycle->discsInProgress(), 3);
+}
+
+TEST_F(CycleTest, AnAnswerForNoWriterOrNotWaitedForChangesNothing) {
+  make(CycleRules::discToImage());
+  cycle->startRun();
+  reply("load", "X:");
+  reply("unload", "E:");
+  EXPECT_EQ(state(0), dc::kLoading);
+  reply("load", "E:");
+  reply("load", "E:");  // the same answer twice counts once
+  EXPECT_EQ(cycle->discsLoaded(), 1);
+}
+
+TEST_F(CycleTest, AnEmptyInputBinEndsARunOfAllDiscsWhileAWorkingWriterFinishes) {
+  make(CycleRules::discToImage());
+  cycle->startRun();
+  bringDisc("E:");
+  reply("load", "F:", "Error", "No disc");
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(cycle->rows().back().status, "Out of Discs");
+  EXPECT_EQ(ports.memos.back(), "Input bin empty.");
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  // Finished, and no further disc after the end.
+  EXPECT_EQ(state(0), dc::kIdle);
+  EXPECT_EQ(cycle->discsInProgress(), 0);
+  EXPECT_EQ(ports.commands.back(), (Command{"unload", "E:"}));
+}
+
+// Continue after the question: the writer that found the bin empty loads
+// again; a writer that still works on its disc is left alone (loading it
+// would reject the disc in it).
+TEST_F(CycleTest, ContinueAfterAnEmptyBinLoadsAgainAndLeavesWorkingWritersAlone) {
+  make(CycleRules::discToImage());
+  cycle->setDiscLimit(5);
+  cycle->startRun();
+  bringDisc("E:");
+  reply("load", "F:", "Error", "No disc");
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(ends, 0);
+  ports.commands.clear();
+  cycle->continueRun();
+  EXPECT_EQ(state(0), dc::kDetected);
+  EXPECT_EQ(ports.commands, (std::vector<Command>{{"load", "F:"}}));
+  EXPECT_EQ(cycle->discsLoaded(), 0);
+  EXPECT_EQ(cycle->rows().back().status, "Loading");
+}
+
+TEST_F(CycleTest, ACountOfTwoOnOneWriterEndsAtTheSecondUnload) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->setDiscLimit(2);
+  cycle->startRun();
+  for (int disc = 0; disc < 2; ++disc) {
+    bringDisc("E:");
+    cycle->UnloadDisc("E:");
+    reply("unload", "E:");
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}), 2);
+}
+
+TEST_F(CycleTest, ARejectedDiscKeepsItsRowForTheNextDisc) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->RejectDisc("E:");
+  EXPECT_EQ(state(0), dc::kRejecting);
+  reply("reject", "E:");
+  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "Disc in E: rejected.");
+  // Not lowered: the row waits for the next disc, whose load is under way.
+  EXPECT_EQ(cycle->discsInProgress(), 2);
+  EXPECT_EQ(cycle->rows().size(), 1u);
+  EXPECT_EQ(cycle->writers()[0].reportRow, 0);
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+}
+
+TEST_F(CycleTest, ADiscLeftInTheWriterIsRejectedAndCountedOnce) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->startRun();
+  reply("load", "E:", "Error", "Has disc\n");
+  EXPECT_EQ(ports.memos.back(), "Rejecting disc from E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
+  EXPECT_EQ(cycle->discsInProgress(), 0);
+  reply("reject", "E:");
+  EXPECT_EQ(cycle->discsInProgress(), 1);  // only the next load
+}
+
+TEST_F(CycleTest, ADiscNeverReportedIsRejectedAfterTheDetectionTicks) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->startRun();
+  reply("load", "E:");
+  for (int tick = 0; tick < 6; ++tick) cycle->tmrDetectingDiscTimer();
+  EXPECT_EQ(state(0), dc::kDetecting);
+  cycle->tmrDetectingDiscTimer();
+  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "Disc not detected in E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
+  EXPECT_EQ(cycle->rows()[0].status, "Error");
+  EXPECT_EQ(cycle->writers()[0].reportRow, -1);
+}
+
+TEST_F(CycleTest, RobotErrorsRaiseTheAlarmAndStopFurtherLoads) {
+  make(CycleRules::discToImage());
+  cycle->startRun();
+  reply("load", "E:", "Error", "Tray Locked");
+  EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::LoadFailed});
+  EXPECT_TRUE(cycle->fatal());
+  EXPECT_EQ(state(0), dc::kLoading);
+  EXPECT_TRUE(cycle->FormCloseQuery());
+
+  make(CycleRules::discToImage());
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->UnloadDisc("E:");
+  ports.commands.clear();
+  reply("unload", "E:", "Error", "Error code = 5");
+  EXPECT_EQ(alarms.back(), CycleAlarm::UnloadFailed);
+  reply("load", "F:");
+  EXPECT_TRUE(ports.commands.empty());  // the disc in E: has not left: no further load
+}
+
+TEST_F(CycleTest, ARobotsManagerThatCannotStartRaisesTheAlarmAtOnce) {
+  make(CycleRules::discToImage());
+  ports.robotsManagerRuns = false;
+  cycle->startRun();
+  EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::LoadFailed});
+}
+
+TEST_F(CycleTest, ClosingDuringADiscAsksOnceAndClosesAtTheNextLoad) {
+  make(CycleRules::discToImage(), {"E: A"});
+  int asked = 0;
+  QObject::connect(cycle.get(), &dc::DriveCycle::closeQuestion, [&] { ++asked; });
+  EXPECT_TRUE(cycle->FormCloseQuery());  // nothing on its way yet
+  cycle->startRun();
+  bringDisc("E:");
+  EXPECT_FALSE(cycle->FormCloseQuery());
+  EXPECT_FALSE(cycle->FormCloseQuery());
+  EXPECT_EQ(asked, 1);
+  cycle->closeConfirmed(true);
+  EXPECT_FALSE(cycle->FormCloseQuery());
+  EXPECT_EQ(asked, 1);
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}), 1);
+}
+
+TEST_F(CycleTest, AfterTheEndTheReferenceClosesWithoutAskingTheOthersWhenNothingIsOnItsWay) {
+  make(CycleRules::discToImage());
+  cycle->startRun();
+  bringDisc("E:");
+  reply("load", "F:", "Error", "No disc");
+  EXPECT_TRUE(cycle->FormCloseQuery());  // the Finish caption shows
+
+  make(CycleRules::discToHardDisk());
+  cycle->startRun();
+  bringDisc("E:");
+  reply("load", "F:", "Error", "No disc");
+  EXPECT_FALSE(cycle->FormCloseQuery());  // a disc is still in E:
+}
+
+// Lost answers are settled by what the drive holds, never guessed.
+TEST_F(CycleTest, ALostAnswerIsSettledByAskingTheDrive) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->answerLimit = std::chrono::milliseconds(1000);
+  cycle->startRun();
+  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  ports.discs['E'] = true;
+  cycle->watchdogTick(later);
+  EXPECT_EQ(state(0), dc::kDetecting);
+  EXPECT_EQ(cycle->discsLoaded(), 1);
+  reply("load", "E:");  // the late answer changes nothing
+  EXPECT_EQ(cycle->discsLoaded(), 1);
+
+  cycle->OnDiscReady('E', true);
+  cycle->UnloadDisc("E:");
+  cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+  EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::UnloadFailed});  // still in the drive
+
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->answerLimit = std::chrono::milliseconds(1000);
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->UnloadDisc("E:");
+  ports.discs['E'] = false;
+  cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+  EXPECT_EQ(cycle->movesInFlight(), 0);
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->answerLimit = std::chrono::milliseconds(1000);
+  cycle->startRun();
+  cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+  EXPECT_EQ(alarms.back(), CycleAlarm::LoadFailed);  // the drive cannot say
+}
+
+TEST_F(CycleTest, ASilentToolEndsItsDiscByTheRejectPlace) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->toolLimit = std::chrono::milliseconds(1000);
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->toolStarted(0);
+  cycle->watchdogTick(std::chrono::steady_clock::now());
+  EXPECT_EQ(state(0), dc::kDetected);
+  cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "No answer from the tool on E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
+}
+
+TEST_F(CycleTest, AnUnloadWaitsForItsTrayAndGoesWhenItOpens) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  ports.traysClosed.insert("E:");
+  cycle->UnloadDisc("E:");
+  EXPECT_EQ(ports.postponed, (std::vector<Command>{{"unload", "E:"}}));
+  EXPECT_EQ(cycle->movesInFlight(), 0);
+  cycle->trayOpened(4, "E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"unload", "E:"}));
+  EXPECT_EQ(cycle->movesInFlight(), 1);
+}
+
+TEST_F(CycleTest, InterleaveCopyCountsByFlagGivesUpEarlierAndNeverAsks) {
+  make(CycleRules::interleaveCopy());
+  cycle->setDiscLimit(3);
+  cycle->startRun();
+  reply("load", "E:");
+  EXPECT_TRUE(cycle->writers()[0].detectCounting);
+  EXPECT_EQ(ports.commands.size(), 1u);  // no next load at load OK
+  EXPECT_TRUE(cycle->rows().empty());
+  for (int tick = 0; tick < 4; ++tick) cycle->tmrDetectingDiscTimer();
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+  cycle->tmrDetectingDiscTimer();
+  EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
+
+  make(CycleRules::interleaveCopy());
+  cycle->setDiscLimit(3);
+  cycle->startRun();
+  reply("load", "E:", "Error", "No disc");
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CycleTest, EraseNumbersEveryLoadPausesAtAnEmptyBinAndContinueDropsTheLastRow) {
+  make(CycleRules::eraseDiscs(), {"E: A"});
+  cycle->setDiscLimit(3);
+  cycle->startRun();
+  EXPECT_EQ(ports.memos.front(), "Loading # 1 to E:");
+  bringDisc("E:");
+  EXPECT_EQ(state(0), dc::kProcessing);
+  cycle->RejectDisc("E:");
+  EXPECT_EQ(state(0), dc::kUnloading);
+  reply("reject", "E:");
+  ASSERT_EQ(cycle->rows().size(), 2u);
+  EXPECT_EQ(cycle->rows()[1].number, 2);
+  reply("load", "E:", "Error", "No disc");
+  EXPECT_TRUE(cycle->paused());
+  EXPECT_EQ(cycle->rows()[1].status, "Out of Discs");
+  cycle->continueRun();
+  EXPECT_FALSE(cycle->paused());
+  ASSERT_EQ(cycle->rows().size(), 2u);  // the empty row went, a new one came
+  EXPECT_EQ(cycle->rows()[1].number, 2);
+  EXPECT_EQ(ports.memos.back(), "Loading # 2 to E:");
+}
+
+TEST_F(CycleTest, EraseStopsLoadingWhenDiscsUnderWayAndDoneReachTheCount) {
+  make(CycleRules::eraseDiscs());
+  cycle->setDiscLimit(2);
+  cycle->startRun();
+  reply("load", "E:");
+  reply("load", "F:");
+  EXPECT_EQ(ports.commands.size(), 2u);
+  cycle->OnDiscReady('E', true);
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  EXPECT_EQ(program.done, 1);
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(ports.commands.size(), 3u);  // no load: one in F:, one done
+  cycle->OnDiscReady('F', true);
+  cycle->UnloadDisc("F:");
+  reply("unload", "F:");
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CycleTest, DiscToHardDiskIgnoresASecondReportAndWaitsBeforeAReject) {
+  make(CycleRules::discToHardDisk(), {"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->OnDiscReady('E', true);
+  EXPECT_EQ(program.detected.size(), 1u);
+  EXPECT_EQ(ports.diagnostics.back(), "[E:] ready message ignored");
+  cycle->RejectDisc("E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));  // not yet
+  EXPECT_EQ(cycle->movesInFlight(), 1);
+  testenv::pumpEvents(std::chrono::milliseconds(200));
+  EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
+  cycle->RejectDisc("E:");  // a second leave of one disc is not sent
+  EXPECT_EQ(cycle->movesInFlight(), 1);
+}

@@ -1,0 +1,177 @@
+// The front-end owner: start, wiring, the record pump and closing; the
+// autoloader step is in autoloader_step.cpp.
+#include "frontends/wizard/wizard_owner.h"
+
+#include "frame/language.h"
+#include "platform/core/files.h"
+#include "platform/core/timescale.h"
+#include "platform/mailbox/notify_message.h"
+
+namespace wizard {
+namespace {
+
+void makeOneShot(QTimer& timer, int ms) {
+  timer.setSingleShot(true);
+  timer.setInterval(plat::scaledMs(ms));
+}
+
+std::filesystem::path ownIniPath() {
+  std::filesystem::path ini;
+  frame::MakeIniPath(plat::programPath(), ini);
+  return ini;
+}
+
+}  // namespace
+
+WizardOwner::WizardOwner(const suite::AppInfo& app, Style style, QObject* parent)
+    : QObject(parent),
+      windowCaption(app.title),
+      app_(app),
+      style_(style),
+      texts_(ownIniPath()),
+      frame_(*this, app),
+      commands_(starter) {
+  const int listDelay = style.check == CheckStyle::FirstDevice ? 15 : 5;
+  makeOneShot(tmrArrangeUI, 5);
+  makeOneShot(tmrProcessMessage, style.recordPauseMs);
+  tmrReplyPump.setInterval(plat::scaledMs(1000));
+  makeOneShot(tmrGetAutoloaderList, 15);
+  makeOneShot(tmrAutoloadersChange, listDelay);
+  makeOneShot(tmrAutoloaderOffline, listDelay);
+  tmrCheckAnswer.setSingleShot(true);
+  tmrScanAnswer.setSingleShot(true);
+  wire();
+}
+
+WizardOwner::~WizardOwner() = default;
+
+void WizardOwner::wire() {
+  connect(&tmrArrangeUI, &QTimer::timeout, this, [this] {
+    if (scanStopped_) return;
+    scanDisplay_ = true;
+    emit scanDisplayChanged(true);
+  });
+  connect(&tmrProcessMessage, &QTimer::timeout, this, &WizardOwner::ProcessNextReply);
+  connect(&tmrReplyPump, &QTimer::timeout, this, [this] {
+    if (frame_.router.queued() > 0 && !tmrProcessMessage.isActive()) tmrProcessMessage.start();
+  });
+  connect(&tmrGetAutoloaderList, &QTimer::timeout, this, &WizardOwner::rescan);
+  connect(&tmrAutoloadersChange, &QTimer::timeout, this, [this] {
+    if (style_.check == CheckStyle::FirstDevice) CheckAutoloader();
+  });
+  connect(&tmrAutoloaderOffline, &QTimer::timeout, this, &WizardOwner::autoloaderWentOffline);
+  connect(&tmrCheckAnswer, &QTimer::timeout, this, &WizardOwner::checkTimedOut);
+  connect(&tmrScanAnswer, &QTimer::timeout, this, &WizardOwner::scanTimedOut);
+
+  frame::MessageRouter& router = frame_.router;
+  connect(&router, &frame::MessageRouter::messageQueued, this, [this] {
+    if (!tmrProcessMessage.isActive()) tmrProcessMessage.start();
+  });
+  connect(&router, &frame::MessageRouter::labelFileMissing, this, &WizardOwner::labelDesignerEnded);
+  connect(&frame_, &frame::Frame::robotsManagerEnded, this, &WizardOwner::close);
+
+  // The robot list's own "Check" starts the robots manager through the
+  // owner's starter, as every other start does.
+  frame::AutoloaderList& list = frame_.autoloaders;
+  disconnect(&list.tmrCheckRobot, &QTimer::timeout, &list,
+             &frame::AutoloaderList::tmrCheckRobotTimer);
+  connect(&list.tmrCheckRobot, &QTimer::timeout, this, &WizardOwner::tmrCheckRobotTimer);
+  connect(&list, &frame::AutoloaderList::checkStarted, this, &WizardOwner::scanStarted);
+  connect(&list, &frame::AutoloaderList::autoloaderNamesListed, this,
+          [this](const std::vector<std::string>& names) {
+            view_.names.clear();
+            for (const std::string& name : names) view_.names << QString::fromStdString(name);
+            view_.index = -1;
+            emit autoloaderChanged();
+          });
+  connect(&list, &frame::AutoloaderList::autoloaderIndexChosen, this, [this](int index) {
+    view_.index = index;
+    emit autoloaderChanged();
+  });
+  connect(&list, &frame::AutoloaderList::autoloadersEnabled, this, [this](bool enabled) {
+    view_.listEnabled = enabled;
+    emit autoloaderChanged();
+  });
+  connect(&list, &frame::AutoloaderList::autoloadersChanged, &tmrAutoloadersChange,
+          qOverload<>(&QTimer::start));
+  connect(&list, &frame::AutoloaderList::selectedAutoloaderOffline, &tmrAutoloaderOffline,
+          qOverload<>(&QTimer::start));
+}
+
+bool WizardOwner::start(std::string* error) {
+  if (!frame_.FormCreate(error)) return false;
+  started();
+  return true;
+}
+
+void WizardOwner::start(plat::mailbox::Claim claim) {
+  frame_.FormCreate(std::move(claim));
+  started();
+}
+
+void WizardOwner::started() {
+  setRobotsManager(frame_.paths.harnel);
+  commands_.setCaller(frame_.szMailboxTitle());
+  tmrReplyPump.start();
+  tmrArrangeUI.start();
+}
+
+void WizardOwner::setRobotsManager(const std::filesystem::path& harnel) {
+  frame_.paths.harnel = harnel;
+  frame_.autoloaders.setRobotsManager(harnel);
+  commands_.setRobotsManager(harnel);
+}
+
+void WizardOwner::close() {
+  if (closed_) return;
+  closed_ = true;
+  for (QTimer* timer :
+       {&tmrArrangeUI, &tmrProcessMessage, &tmrReplyPump, &tmrGetAutoloaderList,
+        &tmrAutoloadersChange, &tmrAutoloaderOffline, &tmrCheckAnswer, &tmrScanAnswer})
+    timer->stop();
+  frame_.autoloaders.tmrCheckRobot.stop();
+  while (frame_.takeMessage()) {
+  }
+  emit closed();
+}
+
+bool WizardOwner::requestClose() {
+  if (!closed_ && FormCloseQuery()) close();
+  return closed_;
+}
+
+// One queued message, oldest first; the next one a pause later.
+void WizardOwner::ProcessNextReply() {
+  if (closed_) return;
+  if (auto message = frame_.takeMessage()) {
+    if (message->record) {
+      if (plat::senderText(*message->record) == "Autoloader")
+        HandleAutoloaderReply(*message->record);
+      else
+        otherRecord(*message->record);
+    } else if (message->kind == plat::COPYDATA_LABEL_FILE) {
+      emit labelFileArrived(QString::fromStdString(message->text));
+    }
+  }
+  if (!closed_ && frame_.router.queued() > 0) tmrProcessMessage.start();
+}
+
+void WizardOwner::stopScanDisplay() {
+  scanStopped_ = true;
+  tmrArrangeUI.stop();
+  if (!scanDisplay_) return;
+  scanDisplay_ = false;
+  emit scanDisplayChanged(false);
+}
+
+const frame::RobotNode* WizardOwner::selectedRobot() const {
+  for (const frame::RobotNode& node : frame_.autoloaders.robots)
+    if (node.id == selectedAutoloader()) return &node;
+  return nullptr;
+}
+
+bool WizardOwner::selectedRobotOnline() const {
+  return !selectedAutoloader().empty() && selectedRobot() != nullptr;
+}
+
+}  // namespace wizard

@@ -1,0 +1,61 @@
+// The print run's ports in the print-label program (see owner_ports.h).
+#include "labels/print/owner/owner_ports.h"
+
+#include <QTimer>
+
+#include "labels/print/owner/fennic_app.h"
+#include "labels/render/client/render_outputs.h"
+#include "platform/core/process.h"
+#include "platform/core/text.h"
+#include "suite/day_log.h"
+
+namespace fennic {
+
+OwnerPorts::OwnerPorts(FennicApp& app)
+    : app_(app), printer_([&app](int session, int message, int value) {
+        app.run().PrintCallback(session, message, value);
+      }) {}
+
+bool OwnerPorts::robotCommand(const std::string& verb, const std::string& target) {
+  return app_.sendRobotCommand(verb, target);
+}
+
+int OwnerPorts::print(const std::string& device, const std::filesystem::path& bitmap, int quality) {
+  return printer_.print(device, bitmap, quality);
+}
+
+void OwnerPorts::render(const std::filesystem::path& design,
+                        const std::filesystem::path& mergeFieldFile, RenderDone done) {
+  const std::filesystem::path& renderer = app_.frame().paths.ulvic;
+  if (renderer.empty()) {
+    // Answered like every rendering: later, on the main thread.
+    QTimer::singleShot(0, &renderer_, [done = std::move(done)] {
+      labels::RenderRun run;
+      run.message = "the label renderer Ulvic is not installed";
+      done(run);
+    });
+    return;
+  }
+  diagLog(
+      plat::format("Calling [%s] %s", renderer.c_str(),
+                   plat::joinCommandLine(labels::renderArguments(design, mergeFieldFile)).c_str()));
+  renderer_.render(renderer, design, mergeFieldFile, std::move(done));
+}
+
+bool OwnerPorts::startTrayWatch(int driveCommand, const std::string& device) {
+  app_.frame().trayWatch.nDriveCommand = driveCommand;
+  return app_.frame().trayWatch.StartTrayWatch(device);
+}
+
+void OwnerPorts::setDriveWatchOff(char letter, bool off) {
+  const int index = frame::AutoloaderList::letterIndex(letter);
+  if (index >= 0) app_.frame().driveWatch.DriveWatchOff[index] = off ? 1 : 0;
+}
+
+void OwnerPorts::userLog(const std::string& text) {
+  emit app_.userLogLine(QString::fromStdString(app_.frame().AppendLogLine(text)));
+}
+
+void OwnerPorts::diagLog(const std::string& text) { suite::WriteLogLine(text, kFennicLog); }
+
+}  // namespace fennic

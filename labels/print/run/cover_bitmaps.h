@@ -1,0 +1,81 @@
+// The label bitmaps of a cover: a bitmap cover is copied, a JPEG picture
+// converted, a template design (JVE) rendered once with the cover's field
+// texts, and a label design (JVD) rendered again for every disc from a
+// working copy that the renderer's advanced copy replaces after each label,
+// so counters and merge records move on from disc to disc.
+//
+// Files, all in the suite's temporary folder and named by the job name
+// ("Fennic1"): the cover bitmap "<job>_<cover>.bmp"; for a design, the
+// working copy "<job>.jvd", its advanced copy "<job>.jvd~", the merge-field
+// file "<job>.txt" and the rendered label "<job>~.bmp"; each disc of a JVD
+// design gets its own "<job>_<cover>_<slot>.bmp", so two printers never
+// print each other's label.
+//
+// Every file is put in place by a rename, so a crash between discs leaves
+// the working copy either as it was or advanced, never half written. One
+// rendering runs at a time: the next disc's label starts from the design the
+// previous one advanced.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "labels/print/run/job_rows.h"
+#include "labels/print/run/run_ports.h"
+
+namespace fennic {
+
+class CoverBitmaps {
+ public:
+  // Whether a bitmap was made, and why not.
+  using Done = std::function<void(bool made, const std::string& why)>;
+
+  explicit CoverBitmaps(RunPorts& ports) : ports_(ports) {}
+
+  void setFolder(std::filesystem::path tempFolder, std::string jobName);
+
+  std::filesystem::path coverBitmapPath(int cover) const;
+  std::filesystem::path slotBitmapPath(int cover, int slot) const;
+  const std::filesystem::path& szDesignCopy() const { return szDesignCopy_; }
+
+  // The start of a cover: the previous cover's design files go.
+  void startCover();
+  // Makes the cover's bitmap at coverBitmapPath(cover), or, for a JVD
+  // design, its working copy. `done` may be called before this returns.
+  void prepare(const Cover& cover, int coverIndex, Done done);
+  bool bRenderPerDisc() const { return bRenderPerDisc_; }
+
+  // Renders the next label of a JVD design into `bitmap`: after the
+  // renderings asked for before it, from the design they advanced.
+  void renderNext(const std::filesystem::path& bitmap, Done done);
+  // Renderings not started yet are dropped; one that runs still ends.
+  void dropWaitingRenders() { waiting_.clear(); }
+
+  // Every temporary file of the covers made so far goes (the window closes).
+  void removeTemporaries(int coverCount);
+
+ private:
+  struct SlotRender {
+    std::filesystem::path bitmap;
+    Done done;
+  };
+  bool copyDesign(const std::filesystem::path& source);
+  void preparePicture(const Cover& cover, const std::filesystem::path& target, const Done& done);
+  void renderTemplate(const Cover& cover, const std::filesystem::path& target, Done done);
+  void startNextRender();
+  void slotRendered(const labels::RenderRun& run);
+  void removeDesignFiles();
+  std::filesystem::path mergeFieldFile() const;
+
+  RunPorts& ports_;
+  std::filesystem::path tempFolder_;
+  std::string jobName_;
+  std::filesystem::path szDesignCopy_;
+  bool bRenderPerDisc_ = false;
+  bool rendering_ = false;
+  std::deque<SlotRender> waiting_;
+};
+
+}  // namespace fennic

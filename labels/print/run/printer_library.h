@@ -1,0 +1,33 @@
+// The printer library as the print run calls it: ZR_Prns_Print with the
+// device and bitmap in the library's UTF-16 buffers, and its messages, which
+// come on the library's own thread, handed to the main thread one by one in
+// the order they came. Once this object is gone no message reaches anyone.
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace fennic {
+
+class PrinterLibrary : public QObject {
+  Q_OBJECT
+ public:
+  using Sink = std::function<void(int session, int message, int value)>;
+
+  // `sink` is called on the thread that owns this object.
+  explicit PrinterLibrary(Sink sink, QObject* parent = nullptr);
+  ~PrinterLibrary() override;
+
+  // ZR_Prns_Print: the device name (at most 127 UTF-16 units), the bitmap
+  // path (at most 259), the quality; a session number or a negative result.
+  int print(const std::string& device, const std::filesystem::path& bitmap, int quality);
+
+ private:
+  static int PrintCallback(void* context, int session, int message, int value);
+
+  Sink sink_;
+};
+
+}  // namespace fennic

@@ -1,0 +1,236 @@
+// Audio jobs in the job engine against fake peers: the tracks checked and
+// the WAV files with leading chunks copied off the main thread, a job whose
+// tracks a CD cannot carry ended before any disc moves, the audio burner
+// started for both audio job types, and the job's temporaries gone with it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+#include "queue/engine/tests/fake_ports.h"
+#include "queue/engine/tests/settle.h"
+#include "queue/model/job_state_file.h"
+#include "suite/job.h"
+#include "suite/suite_folders.h"
+#include "suite/wav_file.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wav_fixture.h"
+
+using namespace kestrin;
+using enginetest::settle;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRobot = "20240101000001";
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A WAV file with a 36-byte "LIST" chunk (44 bytes with its header) in
+// front of its format, as tagging programs write it.
+fs::path taggedWav(const std::string& name, int seed) {
+  const testenv::WavShape shape{.frames = 588 * 4, .seed = seed};
+  const fs::path file = testenv::root() / name;
+  testenv::writeRiff(file,
+                     {testenv::riffChunk("LIST", std::string(36, 't')), testenv::formatChunk(shape),
+                      testenv::riffChunk("data", testenv::samplePattern(shape))});
+  return file;
+}
+
+class AudioJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::qtApp();
+    robot = queues.addAutoloaderQueue(kRobot, "Robot One", "Velmora DiscRobot");
+    robot->szStyle = "Writer only";
+    queues.addAutoloaderQueue(kHistoryName, kHistoryName, kHistoryName);
+    auto& w = writers['E' - 'A'];
+    plat::copyToField(w.szAutoloaderKey, kRobot);
+    plat::copyToField(w.szDrive, "E: VELMORA SIM-DVDRW");
+    plat::copyToField(w.szRegistryPath, "Writer1");
+    w.bPresent = true;
+    engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
+  }
+
+  // Writes the audio job file into the robot's queue folder and lists it.
+  Job* addAudioJob(const jobfile::Job& content, jobfile::JobKind kind) {
+    const fs::path jobFile = QueueFolder::ensure(kRobot) / "240101_120000.ovj";
+    EXPECT_TRUE(jobfile::writeJob(jobFile, content, kind));
+    JobRecord r;
+    plat::copyToField(r.szJobTitle, "Album");
+    plat::copyToField(r.szJobType, jobfile::jobTypeText(kind));
+    plat::copyToField(r.szDiscType, "CD");
+    r.bCD = true;
+    r.nCopies = content.copies;
+    r.setStatus(JobStatus::Waiting);
+    plat::copyToField(r.szJobFile, jobFile.string());
+    const auto state = JobStateFile::pathForJob(jobFile);
+    EXPECT_TRUE(JobStateFile::write(state, r));
+    Job* job = queues.addJob(*robot, r, state);
+    serial = job->serial;
+    return job;
+  }
+  Job* job() const { return queues.findJobBySerial(serial); }
+  void answer(const std::string& device, const std::string& action, const std::string& result,
+              const std::string& info = "") {
+    engine->HandleAutoloaderReply(plat::makeNotify("Autoloader", device, action, result, info));
+  }
+  void start() {
+    engine->jobQueued(*job());
+    answer(kRobot, "Reserve", "OK");
+  }
+  int loads() const {
+    int n = 0;
+    for (const auto& c : ports.robotCommands()) n += c.rfind("load ", 0) == 0;
+    return n;
+  }
+  std::vector<jobfile::Line> jobLines() const { return *jobfile::load(job()->rec.szJobFile); }
+
+  QueueData queues;
+  RobotQueue* robot = nullptr;
+  frame::WriterSlots writers{};
+  frame::PrinterSlots printers{};
+  enginetest::FakePorts ports;
+  std::unique_ptr<JobEngine> engine;
+  std::uint64_t serial = 0;
+};
+
+}  // namespace
+
+TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
+  const fs::path tagged1 = taggedWav("tagged one.wav", 1);
+  const fs::path plain = testenv::makeWav(testenv::root() / "plain.wav", {.frames = 588});
+  const fs::path tagged2 = taggedWav("tagged two.wav", 2);
+  jobfile::Job content;
+  content.audioTracks = {{tagged1.string(), "A", "One"},
+                         {plain.string(), "B", "Two"},
+                         {tagged2.string(), "C", "Three"}};
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(jobfile::writeJob(jobFile, content, jobfile::JobKind::BurnAudio));
+
+  const AudioPreparation prep = PrepareAudioJob(jobFile, true, "20240101120000");
+  EXPECT_EQ(prep.problem, "");
+  EXPECT_EQ(prep.lines,
+            (std::vector<std::string>{"Refomating audio track # 1", "Refomating audio track # 3"}));
+  ASSERT_EQ(prep.copies.size(), 2u);
+  EXPECT_EQ(prep.copies[0], testenv::root() / "tmp~1_20240101120000.wav");
+  EXPECT_EQ(prep.copies[1], testenv::root() / "tmp~2_20240101120000.wav");
+  const std::string before = fileBytes(tagged1), after = fileBytes(prep.copies[0]);
+  EXPECT_EQ(after.size(), before.size() - 44);
+  EXPECT_EQ(after.substr(12), before.substr(12 + 44));
+  const auto layout = wav::readLayout(prep.copies[0]);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->leadingBytes, 0u);
+  EXPECT_EQ(testenv::soxSamples(prep.copies[0]), testenv::soxSamples(tagged1));
+
+  const auto lines = *jobfile::load(jobFile);
+  std::vector<std::string> paths;
+  for (const auto& l : lines)
+    if (l.key == "AUDIOPATH") paths.push_back(l.value);
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{prep.copies[0].string() + "|A|One", plain.string() + "|B|Two",
+                                      prep.copies[1].string() + "|C|Three"}));
+  // Prepared once more (a restart), nothing is copied again.
+  EXPECT_TRUE(PrepareAudioJob(jobFile, true, "20240101120001").copies.empty());
+}
+
+TEST(PrepareAudioJob, NamesWhatAnAudioCdCannotCarry) {
+  const fs::path wide =
+      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 588});
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(
+      jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"}, {"AUDIOPATH", wide.string() + "|A|One"}}));
+  EXPECT_NE(PrepareAudioJob(jobFile, true, "x").problem.find("48000 Hz"), std::string::npos);
+  ASSERT_TRUE(jobfile::save(jobFile, {{"AUDIOPATH", "/music/a|b.wav|A|One"}}));
+  EXPECT_NE(PrepareAudioJob(jobFile, true, "x").problem.find("holds '|'"), std::string::npos);
+  EXPECT_NE(PrepareAudioJob(testenv::root() / "none.ovj", true, "x").problem.find("cannot be read"),
+            std::string::npos);
+}
+
+TEST_F(AudioJobs, AJobWhoseTracksACdCannotCarryEndsBeforeADiscMoves) {
+  const fs::path wide =
+      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 588});
+  jobfile::Job content;
+  content.copies = 2;
+  content.audioTracks = {{wide.string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  const auto aborted = [&] {
+    if (job()) return job()->rec.status() == JobStatus::Aborted;
+    const auto& history = queues.history()->JobList;
+    return history.size() == 1u && history.front()->rec.status() == JobStatus::Aborted;
+  };
+  ASSERT_TRUE(settle(aborted));
+  EXPECT_EQ(loads(), 0);
+  EXPECT_TRUE(ports.userLogHas("48000 Hz, 16-bit, stereo; an audio CD takes 44100 Hz"));
+}
+
+TEST_F(AudioJobs, BurnAudioIsPreparedOffTheMainThreadThenBurnedBySundral) {
+  const fs::path tagged = taggedWav("tagged.wav", 1);
+  jobfile::Job content;
+  content.copies = 1;
+  content.cdText = true;
+  content.audioArtist = "Band";
+  content.audioTitle = "Album";
+  content.audioTracks = {{tagged.string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  EXPECT_EQ(loads(), 0);  // the preparation has not come back yet
+  ASSERT_TRUE(settle([&] { return loads() == 1; }));
+  EXPECT_TRUE(ports.userLogHas("Refomating audio track # 1"));
+  const std::string copy = jobLines().back().value;
+  EXPECT_NE(copy.find("tmp~1_"), std::string::npos);
+
+  answer("E:", "load", "OK");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(plat::makeNotify("Testrel", "E:", "CdRom0", "CD-R", "Blank\n702.83 MB"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Sundral) == 1; }));
+  const auto& sundral = ports.started.back();
+  EXPECT_EQ(sundral.value("--source"), std::string(job()->rec.szJobFile));
+  EXPECT_EQ(sundral.value("--target"), "E:");
+  EXPECT_EQ(sundral.value("--action"), "burn");
+
+  // The merge-field file and the copy go with the job; the user's file stays.
+  const fs::path jobFile = job()->rec.szJobFile;
+  std::string merge = jobFile.string();
+  merge.replace(merge.size() - 3, 3, "txt");
+  std::ofstream(merge) << "\"field\"\n";
+  engine->HandleBurnerReply(plat::makeNotify("Sundral", "E:", "Burning", "OK", "Disc\nCD-R"));
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
+  EXPECT_FALSE(fs::exists(copy.substr(0, copy.find('|'))));
+  EXPECT_FALSE(fs::exists(merge));
+  EXPECT_FALSE(fs::exists(jobFile));
+  EXPECT_TRUE(fs::exists(tagged));
+}
+
+TEST_F(AudioJobs, ACopyAudioCdJobTakesItsGrabbedWavFilesWithIt) {
+  const fs::path temp = suite::makeTempFolder();
+  const fs::path one = testenv::makeWav(temp / "20240101_1.wav", {.frames = 588});
+  const fs::path two = testenv::makeWav(temp / "20240101_2.wav", {.frames = 588});
+  const fs::path mine = testenv::makeWav(testenv::root() / "mine.wav", {.frames = 588});
+  jobfile::Job content;
+  content.copies = 1;
+  content.audioTracks = {{one.string(), "", ""}, {two.string(), "", ""}, {mine.string(), "", ""}};
+  addAudioJob(content, jobfile::JobKind::CopyAudioCD);
+  start();
+  ASSERT_TRUE(settle([&] { return loads() == 1; }));
+  answer("E:", "load", "OK");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(plat::makeNotify("Testrel", "E:", "CdRom0", "CD-R", "Blank\n702.83 MB"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Sundral) == 1; }));
+  engine->HandleBurnerReply(plat::makeNotify("Sundral", "E:", "Burning", "OK", "Disc\nCD-R"));
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_FALSE(fs::exists(one));
+  EXPECT_FALSE(fs::exists(two));
+  EXPECT_TRUE(fs::exists(mine));  // outside the suite's temporary folder
+}

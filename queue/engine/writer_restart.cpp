@@ -1,0 +1,156 @@
+// What an earlier run of the queue manager left in a writer, settled at the
+// robot's first reservation in this run: a copy the unload journal names
+// goes to the output bin; a burn the earlier run did not see end is taken by
+// the result its burner kept beside the job (a good disc counts as a copy, a
+// burner still at work is watched to its end); any other disc goes to the
+// reject place.
+#include <algorithm>
+#include <system_error>
+
+#include "platform/core/process.h"
+#include "platform/core/text.h"
+#include "queue/engine/job_engine.h"
+#include "queue/engine/writer_cycle.h"
+#include "suite/burn_result.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void removeQuietly(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+}  // namespace
+
+void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
+  EnginePorts& ports = engine_->ports_;
+  const std::string drive = this->drive();
+  if (!finishedCopy) {
+    if (takeOverBurn()) return;
+    if (!ports.discInDrive(drive[0]).value_or(false)) return;
+    const std::string line =
+        plat::format("[%s] Disc of an earlier run in [%s]: it is no copy of any job and leaves",
+                     ports.caption().c_str(), drive.c_str());
+    ports.diagLog(line);
+    ports.userLog(line);
+    foreignDisc_ = true;  // never counted as a disc of this run
+    engine_->RejectDisc(drive);
+    return;
+  }
+  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) {
+    for (auto& job : robot->JobList) {
+      if (job->stateFile.filename() != finishedCopy->stateFile ||
+          job->rec.nDoneDiscs >= finishedCopy->doneWith)
+        continue;
+      job->rec.nDoneDiscs = finishedCopy->doneWith;
+      engine_->queues_.saveJobState(*job);
+      ports.jobChanged(job->rec.nJobId);
+    }
+  }
+  ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", drive.c_str()));
+  unloadEarlierCopy();
+}
+
+void WriterCycle::unloadEarlierCopy() {
+  journalUnload_ = true;  // its disc was never counted into the robot by this run
+  setState(kWriterUnloadSent);
+  engine_->robotCommand("unload", drive());
+  engine_->ports_.userLog(plat::format("Unloading disc from [%s]", drive().c_str()));
+}
+
+// The listed job whose burn result file this is, or null.
+Job* WriterCycle::jobOfResult(const fs::path& file) const {
+  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey))
+    for (auto& job : robot->JobList)
+      if (suite::burnResultFile(job->rec.szJobFile, drive()) == file) return job.get();
+  return nullptr;
+}
+
+bool WriterCycle::takeOverBurn() {
+  auto files = suite::burnResultFilesOf(QueueFolder::forRobot(slot().szAutoloaderKey), drive());
+  if (files.empty()) return false;
+  // The newest result speaks for the disc in the drive; older ones are stale.
+  std::error_code ec;
+  std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
+    return fs::last_write_time(a, ec) < fs::last_write_time(b, ec);
+  });
+  const fs::path file = files.back();
+  files.pop_back();
+  for (const auto& stale : files) removeQuietly(stale);
+  const auto result = suite::readBurnResult(file);
+  if (!result) {
+    removeQuietly(file);
+    return false;
+  }
+  Job* job = jobOfResult(file);
+  if (job) bind(*job);
+  burnResultFile_ = file;
+  if (result->result != "OK" && result->result != "Error" &&
+      plat::programRuns(static_cast<pid_t>(result->pid))) {
+    // Still burning: watched to its end like a burner of this run.
+    engine_->ports_.diagLog(
+        plat::format("A burner of an earlier run works in [%s]", drive().c_str()));
+    setState(kWriterWorking);
+    worker_ = Tool::Trimbel;
+    workerId_ = static_cast<int>(result->pid);
+    workerSeconds_ = 0;
+    workerBusy_ = true;
+    adoptedWorker_ = true;
+    return true;
+  }
+  settleEarlierBurn(*result, job);
+  return true;
+}
+
+// The burn's last record decides: a finished good disc is a copy of its job
+// (counted, through the unload journal, then unloaded); any other leaves by
+// the reject place.
+void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
+  EnginePorts& ports = engine_->ports_;
+  adoptedWorker_ = false;
+  workerBusy_ = false;
+  removeQuietly(burnResultFile_);
+  burnResultFile_.clear();
+  const bool good = result.result == "OK" && (!job || finishesDisc(job->rec, result.action));
+  if (!good) {
+    ports.userLog(plat::format("[%s] The burn of an earlier run in %s did not finish (%s %s)",
+                               ports.caption().c_str(), drive().c_str(), result.action.c_str(),
+                               result.result.c_str()));
+    foreignDisc_ = true;
+    setState(kWriterLoaded);
+    engine_->RejectDisc(drive());
+    return;
+  }
+  ports.userLog(plat::format("[%s] The burn of an earlier run in %s finished: a copy of %s",
+                             ports.caption().c_str(), drive().c_str(),
+                             job ? job->rec.szJobTitle : "a job no longer queued"));
+  if (!job) return unloadEarlierCopy();
+  setState(kWriterWorking);
+  countDone();
+  journalUnload_ = true;
+  engine_->UnloadDisc(drive());
+}
+
+// A burner of an earlier run that ended: its record may have reached this
+// run already; if not, its result file settles the disc.
+void WriterCycle::adoptedTick() {
+  if (!adoptedWorker_ || plat::programRuns(static_cast<pid_t>(workerId_))) return;
+  adoptedWorker_ = false;
+  if (state_ != kWriterWorking) return;
+  const auto result = suite::readBurnResult(burnResultFile_);
+  settleEarlierBurn(result.value_or(suite::BurnResult{0, "", "", "Error", ""}), job());
+}
+
+void WriterCycle::forgetBurnResult() {
+  if (const Job* job = this->job())
+    removeQuietly(suite::burnResultFile(job->rec.szJobFile, drive()));
+  if (!burnResultFile_.empty()) removeQuietly(burnResultFile_);
+  burnResultFile_.clear();
+  adoptedWorker_ = false;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,147 @@
+// The robots manager's answers on their way to the callers, with its owner in
+// this process on the simulated world: answers to one caller keep the order
+// of its commands, no answer owed is lost when the program closes, the
+// registry's "Action result" goes to the robot the answer is about, and a
+// caller that stops reading holds up no other caller.
+#include <signal.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+
+#include "robots/tests/in_process.h"
+
+namespace harneltest {
+namespace {
+
+using AnswerPath = InProcessHarnel;
+
+TEST_F(AnswerPath, AnswersToOneCallerFollowTheOrderOfItsCommands) {
+  startAppAndWait();
+  const std::string id = robotIds().at(0);
+  Caller a("Caller A");
+  ASSERT_EQ(a.askHandIn({"--action", "Reserve", "--target", id}).result, "OK");
+  for (const char* verb : {"load", "unload", "load", "unload"}) {
+    SCOPED_TRACE(verb);
+    // The check comes while the move runs, and is answered after it.
+    a.handIn({"--action", verb, "--target", "E:"});
+    a.handIn({"--action", "Check", "--target", id});
+    const auto first = a.next();
+    const auto second = a.next();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->action + "/" + first->result, std::string(verb) + "/OK");
+    EXPECT_EQ(second->action + "/" + second->info, "Check/Free");
+  }
+}
+
+TEST_F(AnswerPath, ShutdownRightAfterAMoveStillAnswersIt) {
+  startAppAndWait();
+  Caller a("Caller A");
+  a.handIn({"--action", "load", "--target", "E:"});
+  ASSERT_EQ(
+      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0'),
+      plat::mailbox::SendResult::Delivered);
+  // As the program's own loop, this one ends when the owner has finished.
+  QEventLoop program;
+  QObject::connect(app_.get(), &robots::HarnelApp::finished, &program, &QEventLoop::quit);
+  QTimer::singleShot(30s, &program, &QEventLoop::quit);
+  program.exec();
+  ASSERT_TRUE(finished_);
+  app_.reset();  // the program ends
+  const auto answer = a.next(5s);
+  ASSERT_TRUE(answer) << "the load's answer was lost";
+  EXPECT_EQ(answer->action + "/" + answer->result, "load/OK");
+  EXPECT_EQ(world_->driveState('E'), sim::DriveState::DiscPresent);
+}
+
+TEST_F(AnswerPath, ClosingWhileAMoveRunsAnswersItFirst) {
+  startAppAndWait();
+  Caller a("Caller A");
+  a.handIn({"--action", "load", "--target", "E:"});
+  ASSERT_TRUE(pumpUntil([&] { return app_->engine().stateCode() == robots::kLoadWriter; }));
+  app_.reset();  // the program ends in the middle of the move
+  const auto answer = a.next(5s);
+  ASSERT_TRUE(answer) << "the load's answer was lost";
+  EXPECT_EQ(answer->action + "/" + answer->result, "load/OK");
+}
+
+// The key of the robot whose first writer has this letter.
+std::optional<plat::RegistryKey> robotWithWriter(char letter) {
+  for (const std::string& id : robotIds()) {
+    const std::string path = std::string(suite::kRobotTreeKey) + "\\" + id;
+    auto writer = plat::RegistryKey::open(plat::RegRoot::CurrentUser, path + "\\Writer1");
+    if (writer && writer->getString().value_or("").starts_with(std::string(1, letter) + ":")) {
+      return plat::RegistryKey::open(plat::RegRoot::CurrentUser, path);
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(AnswerPath, ActionResultIsWrittenForTheRobotOfTheAnswer) {
+  // A second robot, library number 2, with writers G: and H:.
+  auto robots = sim::defaultRobots();
+  sim::RobotConfig second = robots[0];
+  second.library = 2;
+  char letter = 'G';
+  for (auto& writer : second.writers) {
+    writer.letter = letter++;
+    writer.robot = 2;
+  }
+  second.printers[0].name = "Velmora Disc Printer 2 (simulated)";
+  second.printers[0].robot = 2;
+  robots.push_back(second);
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
+  world_ = sim::World::open();
+  testenv::addBlankDiscs(*world_, 5);
+
+  startAppAndWait();
+  Caller a("Caller A"), b("Caller B");
+  // B's command waits until A's move has answered, then starts at once.
+  a.handIn({"--action", "load", "--target", "E:"});
+  b.handIn({"--action", "unload", "--target", "G:"});
+  ASSERT_TRUE(a.next());
+  ASSERT_TRUE(b.next());
+  auto first = robotWithWriter('E'), other = robotWithWriter('G');
+  ASSERT_TRUE(first && other);
+  EXPECT_EQ(first->getString("Action result").value_or(""), "load");
+  EXPECT_EQ(other->getString("Action result").value_or(""), "unload");
+}
+
+// Sends wait long for a mailbox that accepts but never answers, for as long
+// as the object lives.
+struct LongSendTimeOut {
+  LongSendTimeOut() { setenv("VELMORA_SEND_TIMEOUT_MS", "60000", 1); }
+  ~LongSendTimeOut() { unsetenv("VELMORA_SEND_TIMEOUT_MS"); }
+};
+
+// A program stopped (SIGSTOP) for as long as the object lives.
+struct Stopped {
+  explicit Stopped(pid_t pid) : pid(pid) { ::kill(pid, SIGSTOP); }
+  ~Stopped() { ::kill(pid, SIGCONT); }
+  pid_t pid;
+};
+
+TEST_F(AnswerPath, ACallerThatStopsReadingHoldsUpNoOtherCaller) {
+  const LongSendTimeOut longSends;
+  startAppAndWait();
+  testenv::RunningProgram stoppedCaller("velmora-mbox",
+                                        {"listen", "Caller S", "--timeout-ms", "120000"});
+  ASSERT_TRUE(stoppedCaller.started()) << stoppedCaller.error();
+  ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("Caller S", 1s); }, 20s));
+  std::optional<Stopped> stopped(stoppedCaller.pid());
+
+  Caller a("Caller A");
+  // The answer to S waits on S; A's answer goes out all the same.
+  ASSERT_EQ(plat::mailbox::send(suite::kRobotManagerCaption, 0,
+                                std::string("--caller \"Caller S\" --action Check") + '\0'),
+            plat::mailbox::SendResult::Delivered);
+  testenv::pumpEvents(50ms);
+  const auto answer = a.askHandIn({"--action", "Check"});
+  EXPECT_EQ(answer.action + "/" + answer.result, "Check/OK");
+
+  stopped.reset();  // S reads again, and gets its answer
+  app_.reset();
+}
+
+}  // namespace
+}  // namespace harneltest

@@ -1,0 +1,78 @@
+// The tracks of an audio CD as the audio burner and the queue manager read
+// them: from an audio list file (".audiocd", one "AUDIOPATH=path" line per
+// WAV file) or from the job file of an audio job, whose AUDIOPATH lines
+// carry "path|artist|title" ("Burn Audio") or the path alone ("Copy Audio
+// CD"), with the album's AUDIOARTIST and AUDIOTITLE and the OPTION lines.
+//
+// A '|' inside a path, an artist or a title cannot be told from the
+// separators, and CD-Text carries only Western European letters in a
+// bounded room: such a job is refused with a message naming what cannot be
+// carried, never cut or guessed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "suite/jobfile.h"
+
+namespace audiojob {
+
+inline constexpr int kMaxTracks = 99;
+// Two seconds of silence before a track, unless the job is gapless.
+inline constexpr std::uint32_t kPauseSectors = 150;
+// 80 minutes of CD-DA sectors: the longest audio CD.
+inline constexpr std::uint64_t kMaxSectors = 360000;
+// CD-Text: 253 packs of 12 characters per block, 3 of them for its size info.
+inline constexpr int kCdTextPacks = 250;
+
+struct Track {
+  std::string path;
+  std::string artist;
+  std::string title;
+};
+
+struct AudioJob {
+  std::vector<Track> tracks;
+  std::string albumArtist;
+  std::string albumTitle;
+  bool cdText = false;       // OPTION=CDTEXT
+  bool gapless = false;      // OPTION=CDGAPLESS
+  bool emulate = false;      // OPTION=EMULATE: a test write only
+  bool emulateBurn = false;  // OPTION=EMULATEBURN: a test write, then the burn
+  bool verify = false;       // OPTION=VERIFY
+};
+
+// Splits an AUDIOPATH value into the path alone, or path, artist and title
+// ("path|artist|title"); nothing, with `error` set, for any other number of
+// '|' or an empty path.
+std::optional<Track> parseAudioPath(std::string_view value, std::string* error = nullptr);
+
+// The audio job of job-file lines (an audio list file reads the same way).
+// Nothing, with `error` naming the line, when an AUDIOPATH line cannot be
+// read or there is no track at all.
+std::optional<AudioJob> audioJobOf(const std::vector<jobfile::Line>& lines,
+                                   std::string* error = nullptr);
+std::optional<AudioJob> readAudioJob(const std::filesystem::path& file,
+                                     std::string* error = nullptr);
+
+// CD-DA sectors of `bytes` of CD audio (a part sector counts whole).
+inline std::uint64_t sectorsOf(std::uint64_t bytes) { return (bytes + 2351) / 2352; }
+
+// What keeps the job from going on an audio CD: more than 99 tracks, a
+// track whose file is no CD audio WAV file (read with its chunk layout),
+// more than 80 minutes with the pauses, or CD-Text that cannot be carried.
+// Empty when it can be burned. `sectors` (when given) gets the disc's length
+// in CD-DA sectors, pauses included.
+std::string burnProblem(const AudioJob& job, std::uint64_t* sectors = nullptr);
+
+// Why a CD-Text field cannot be carried (a letter outside ISO 8859-1); empty
+// when it can.
+std::string cdTextProblem(std::string_view text);
+// The CD-Text packs the job's texts take (titles and performers).
+int cdTextPacks(const AudioJob& job);
+
+}  // namespace audiojob

@@ -1,0 +1,104 @@
+// The tracks of audio jobs: AUDIOPATH lines split without guessing, the
+// album and options read, and what keeps a job from an audio CD named.
+#include "suite/audio_job.h"
+
+#include <gtest/gtest.h>
+
+#include "suite/job.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wav_fixture.h"
+
+namespace fs = std::filesystem;
+
+TEST(AudioJob, TrackLinesSplitOnlyWhereTheyCanBeRead) {
+  struct Case {
+    const char* value;
+    bool ok;
+    const char* path;
+    const char* artist;
+    const char* title;
+  } cases[] = {
+      {"/music/a.wav", true, "/music/a.wav", "", ""},
+      {"/music/a.wav|Band|Song", true, "/music/a.wav", "Band", "Song"},
+      {"/music/a.wav||", true, "/music/a.wav", "", ""},
+      {"/music/a=b.wav|Band|Song=1", true, "/music/a=b.wav", "Band", "Song=1"},
+      {"/music/a|b.wav|Band|Song", false, "", "", ""},  // a '|' in the path
+      {"/music/a.wav|Band", false, "", "", ""},
+      {"/music/a|b.wav", false, "", "", ""},
+      {"|Band|Song", false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto track = audiojob::parseAudioPath(c.value, &error);
+    ASSERT_EQ(track.has_value(), c.ok) << c.value;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.value;
+      continue;
+    }
+    EXPECT_EQ(track->path, c.path);
+    EXPECT_EQ(track->artist, c.artist);
+    EXPECT_EQ(track->title, c.title);
+  }
+}
+
+TEST(AudioJob, ReadsTheAlbumTheOptionsAndTheTracksOfAJobFile) {
+  jobfile::Job job;
+  job.jobTitle = "Album";
+  job.cdText = true;
+  job.cdGapless = true;
+  job.audioArtist = "The Band";
+  job.audioTitle = "First Album";
+  job.audioTracks = {{"/m/one.wav", "A", "One"}, {"/m/two.wav", "B", "Two"}};
+  const fs::path file = testenv::root() / "album.ovj";
+  ASSERT_TRUE(jobfile::writeJob(file, job, jobfile::JobKind::BurnAudio));
+  std::string error;
+  const auto read = audiojob::readAudioJob(file, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->albumArtist, "The Band");
+  EXPECT_EQ(read->albumTitle, "First Album");
+  EXPECT_TRUE(read->cdText);
+  EXPECT_TRUE(read->gapless);
+  EXPECT_FALSE(read->verify);
+  ASSERT_EQ(read->tracks.size(), 2u);
+  EXPECT_EQ(read->tracks[1].title, "Two");
+
+  // A list without tracks, or with a line that cannot be read, is refused.
+  EXPECT_FALSE(audiojob::audioJobOf({{"AUDIOTITLE", "x"}}, &error));
+  EXPECT_EQ(error, "the job names no audio track");
+  EXPECT_FALSE(audiojob::audioJobOf({{"AUDIOPATH", "/a|b|c|d"}}, &error));
+  EXPECT_NE(error.find("holds '|'"), std::string::npos);
+}
+
+TEST(AudioJob, BurnProblemsNameTheTrackAndWhatCannotBeCarried) {
+  const fs::path one = testenv::makeWav(testenv::root() / "one.wav", {.frames = 588 * 10});
+  const fs::path two = testenv::makeWav(testenv::root() / "two.wav", {.frames = 588 * 20 + 1});
+  audiojob::AudioJob job;
+  job.tracks = {{one.string(), "A", "One"}, {two.string(), "B", "Two"}};
+  std::uint64_t sectors = 0;
+  EXPECT_EQ(audiojob::burnProblem(job, &sectors), "");
+  EXPECT_EQ(sectors, 10u + 150u + 21u);  // a part sector counts whole
+  job.gapless = true;
+  EXPECT_EQ(audiojob::burnProblem(job, &sectors), "");
+  EXPECT_EQ(sectors, 31u);
+
+  job.tracks[1].title = "東京";
+  EXPECT_EQ(audiojob::burnProblem(job), "");  // no CD-Text asked for
+  job.cdText = true;
+  EXPECT_NE(audiojob::burnProblem(job).find("CD-Text cannot carry \"東京\""), std::string::npos);
+  job.tracks[1].title = "Motörhead Ünïcode";  // Western European letters fit
+  EXPECT_EQ(audiojob::burnProblem(job), "");
+  job.albumTitle = std::string(3100, 'x');
+  EXPECT_NE(audiojob::burnProblem(job).find("CD-Text packs"), std::string::npos);
+  job.albumTitle.clear();
+
+  const fs::path wide =
+      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 100});
+  job.tracks.push_back({wide.string(), "", ""});
+  EXPECT_EQ(audiojob::burnProblem(job), "track 3 (" + wide.string() +
+                                            "): its sound is 48000 Hz, 16-bit, stereo; an audio "
+                                            "CD takes 44100 Hz, 16-bit stereo");
+  job.tracks.back().path = (testenv::root() / "gone.wav").string();
+  EXPECT_NE(audiojob::burnProblem(job).find("track 3"), std::string::npos);
+  job.tracks.assign(100, job.tracks[0]);
+  EXPECT_NE(audiojob::burnProblem(job).find("at most 99 tracks"), std::string::npos);
+}

@@ -1,0 +1,130 @@
+// The RIFF/WAVE chunk walk and the plain CD audio header.
+#include "suite/wav_file.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace wav {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t le(const unsigned char* p, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+void putLe(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::optional<Layout> fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return std::nullopt;
+}
+
+// The PCM subformat GUID of WAVE_FORMAT_EXTENSIBLE begins with 01 00.
+constexpr std::uint16_t kExtensible = 0xFFFE;
+
+void readFormat(Layout& layout, const unsigned char* fmt, std::uint32_t size) {
+  layout.formatTag = static_cast<std::uint16_t>(le(fmt, 2));
+  layout.channels = static_cast<std::uint16_t>(le(fmt + 2, 2));
+  layout.sampleRate = le(fmt + 4, 4);
+  layout.blockAlign = static_cast<std::uint16_t>(le(fmt + 12, 2));
+  layout.bitsPerSample = static_cast<std::uint16_t>(le(fmt + 14, 2));
+  if (layout.formatTag == kExtensible && size >= 26) {
+    layout.formatTag = static_cast<std::uint16_t>(le(fmt + 24, 2));
+  }
+}
+
+}  // namespace
+
+std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (!in || ec) return fail(error, "cannot open " + file.string());
+  Layout layout;
+  layout.fileSize = size;
+  unsigned char header[12];
+  if (!in.read(reinterpret_cast<char*>(header), 12) ||
+      std::string(reinterpret_cast<char*>(header), 4) != "RIFF" ||
+      std::string(reinterpret_cast<char*>(header) + 8, 4) != "WAVE") {
+    return fail(error, file.string() + " is no WAV file (no RIFF/WAVE header)");
+  }
+  bool haveFormat = false, haveData = false, leading = true;
+  std::uint64_t offset = 12;
+  while (offset + 8 <= size) {
+    unsigned char chunk[8];
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+    Chunk c{std::string(reinterpret_cast<char*>(chunk), 4), offset, le(chunk + 4, 4)};
+    const std::uint64_t end = offset + 8 + c.size;
+    if (c.id == "data") {
+      if (end > size) {
+        return fail(error, file.string() + " ends before its sound data does (" +
+                               std::to_string(size - offset - 8) + " of " + std::to_string(c.size) +
+                               " bytes)");
+      }
+      haveData = true;
+      layout.dataOffset = offset + 8;
+      layout.dataBytes = c.size;
+    } else if (end > size) {
+      return fail(error, file.string() + " is damaged: its chunk \"" + c.id +
+                             "\" runs past the end of the file");
+    } else if (c.id == "fmt ") {
+      if (c.size < 16) return fail(error, file.string() + " has a format chunk too short to read");
+      unsigned char fmt[40] = {};
+      in.read(reinterpret_cast<char*>(fmt), std::min<std::uint32_t>(c.size, sizeof fmt));
+      readFormat(layout, fmt, c.size);
+      haveFormat = true;
+    }
+    if (leading && (c.id.compare(0, 3, "fmt") == 0 || c.id == "data")) leading = false;
+    if (leading) layout.leadingBytes += 8 + c.size + (c.size & 1);
+    layout.chunks.push_back(std::move(c));
+    offset = end + (end & 1);  // chunks start on even offsets
+  }
+  if (!haveFormat) return fail(error, file.string() + " has no format chunk");
+  if (!haveData) return fail(error, file.string() + " has no sound data");
+  return layout;
+}
+
+std::string describeFormat(const Layout& layout) {
+  std::string channels = layout.channels == 1   ? "mono"
+                         : layout.channels == 2 ? "stereo"
+                                                : std::to_string(layout.channels) + " channels";
+  return std::to_string(layout.sampleRate) + " Hz, " + std::to_string(layout.bitsPerSample) +
+         "-bit, " + channels;
+}
+
+std::string cdAudioProblem(const Layout& layout) {
+  if (layout.formatTag != 1) {
+    return "its sound is not plain PCM (format " + std::to_string(layout.formatTag) +
+           "); an audio CD takes 44100 Hz, 16-bit stereo PCM";
+  }
+  if (layout.sampleRate != kCdSampleRate || layout.bitsPerSample != kCdBitsPerSample ||
+      layout.channels != kCdChannels) {
+    return "its sound is " + describeFormat(layout) + "; an audio CD takes 44100 Hz, 16-bit stereo";
+  }
+  return {};
+}
+
+std::string canonicalHeader(std::uint32_t dataBytes) {
+  std::string h = "RIFF";
+  putLe(h, 36 + dataBytes, 4);
+  h += "WAVEfmt ";
+  putLe(h, 16, 4);
+  putLe(h, 1, 2);  // PCM
+  putLe(h, kCdChannels, 2);
+  putLe(h, kCdSampleRate, 4);
+  putLe(h, kCdSampleRate * kCdFrameBytes, 4);
+  putLe(h, kCdFrameBytes, 2);
+  putLe(h, kCdBitsPerSample, 2);
+  h += "data";
+  putLe(h, dataBytes, 4);
+  return h;
+}
+
+}  // namespace wav

@@ -1,0 +1,286 @@
+// The audio and copy job types with every program running: an audio CD
+// burned from WAV files with artist and title, an audio CD copied from the
+// WAV files Grevik grabbed, and a data disc copied from the image Grevik
+// grabbed. Each job ends in the history with its copies, and the discs in
+// the output bin are read back by Grevik and compared with the sources by
+// sox, an outside reader.
+#include <signal.h>
+
+#include <fstream>
+
+#include "devices/sim/audio_disc.h"
+#include "suite/job.h"
+#include "suite/suite_folders.h"
+#include "suite/wav_file.h"
+#include "tests/e2e/queue/queue_fixture.h"
+#include "tests/support/wav_fixture.h"
+
+using namespace queuee2e;
+
+namespace {
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The samples of a WAV file as sox reads them, padded with silence to whole
+// CD-DA sectors as an audio CD holds them.
+std::string paddedSamples(const fs::path& wav) {
+  std::string samples = testenv::soxSamples(wav);
+  samples.resize((samples.size() + 2351) / 2352 * 2352, '\0');
+  return samples;
+}
+
+class AudioRoad : public QueueRoad {
+ protected:
+  void SetUp() override {
+    QueueRoad::SetUp();
+    // The tools record their paths at a start without arguments, as the
+    // launcher's installation run does.
+    for (const char* tool : {"Sundral", "Grevik", "Corvath"}) {
+      if (fs::exists(testenv::program(tool))) testenv::run(testenv::program(tool), {}, 30s);
+    }
+    waves_ = {testenv::soxTone(testenv::root() / "one.wav", 1.5, 440),
+              testenv::soxTone(testenv::root() / "two.wav", 2.25, 660),
+              testenv::soxTone(testenv::root() / "three.wav", 1.0, 880)};
+  }
+
+  // Ends the queue manager and the robots manager, so nothing watches or
+  // moves the discs the test reads back.
+  void stopPrograms() {
+    kestrin_.stop();
+    harnel_.stop([] {
+      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
+    });
+  }
+
+  // Writes a job into the robot's queue folder and hands it to Kestrin.
+  fs::path submitJob(const jobfile::Job& job, jobfile::JobKind kind, const std::string& name) {
+    const fs::path file = kestrin::QueueFolder::ensure(robotId_) / (name + ".ovj");
+    std::string error;
+    EXPECT_TRUE(jobfile::writeJob(file, job, kind, &error)) << error;
+    command({"--SOURCE", file.string()});
+    return file;
+  }
+
+  // Grabs the disc in writer E with Grevik into `source`; the final record.
+  plat::NotifyMessage grabE(const fs::path& source) {
+    testenv::Listener caller("AudioRoad:1");
+    testenv::RunningProgram grevik(
+        "Grevik", {"--caller", "AudioRoad:1", "--target", "E:", "--source", source.string()});
+    const auto last = caller.nextRecord(
+        [](const plat::NotifyMessage& m) { return plat::resultText(m) != "Progress"; }, 60s);
+    EXPECT_TRUE(grevik.wait(60s).has_value());
+    EXPECT_TRUE(last);
+    return last.value_or(plat::NotifyMessage{});
+  }
+
+  // Every disc of the output bin, read back by Grevik from writer E into WAV
+  // files, holds the samples of `sources` (the robot's programs are done).
+  void expectAudioCopies(std::size_t copies, const std::vector<fs::path>& sources) {
+    const auto discs = world_->discsIn(kOutput);
+    ASSERT_EQ(discs.size(), copies);
+    for (const auto& disc : discs) {
+      SCOPED_TRACE(disc.serial);
+      ASSERT_EQ(world_->move(kOutput, sim::Place::writer('E')), sim::MoveResult::Ok);
+      ASSERT_TRUE(world_->setTrayOpen('E', false));  // the robot's last unload left it open
+      const auto answer = grabE(testenv::root() / ("check_" + disc.serial + ".iso"));
+      ASSERT_EQ(plat::resultText(answer), "OK") << plat::infoText(answer);
+      const std::string base = plat::infoText(answer).substr(6);
+      for (std::size_t n = 1; n <= sources.size(); ++n) {
+        const fs::path grabbed =
+            suite::suiteFolders().temp / (base + "_" + std::to_string(n) + ".wav");
+        EXPECT_TRUE(testenv::soxSamples(grabbed) == paddedSamples(sources[n - 1])) << "track " << n;
+      }
+      EXPECT_FALSE(fs::exists(suite::suiteFolders().temp / (base + "_4.wav")));
+      ASSERT_EQ(world_->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
+    }
+  }
+
+  std::vector<fs::path> waves_;
+};
+
+}  // namespace
+
+TEST_F(AudioRoad, BurnAudioOfTwoCopiesFromThreeWavFilesWithArtistAndTitle) {
+  testenv::addBlankDiscs(*world_, 3, "cd-r");
+  startHarnel();
+  startKestrin();
+  jobfile::Job job;
+  job.jobTitle = "Audio Job";
+  job.copies = 2;
+  job.speed = "MAX";
+  job.cdText = true;
+  job.audioArtist = "The Band";
+  job.audioTitle = "First Album";
+  job.audioTracks = {{waves_[0].string(), "Ann", "One"},
+                     {waves_[1].string(), "Bob", "Two"},
+                     {waves_[2].string(), "Cid", "Three"}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_100000");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Audio Job"); }))
+      << "done: " << (stateOf("Audio Job") ? stateOf("Audio Job")->nDoneDiscs : -1);
+  EXPECT_EQ(stateOf("Audio Job")->nDoneDiscs, 2);
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_EQ(world_->discCount(kInput), 1u);
+  for (const auto& disc : world_->discsIn(kOutput)) {
+    const sim::Medium m = *sim::readMedium(disc.folder);
+    ASSERT_EQ(m.tracks.size(), 3u);
+    EXPECT_EQ(m.tracks[1].start, m.tracks[0].end + 150);  // two seconds between tracks
+    const sim::CdText text = sim::cdTextOf(m);
+    EXPECT_EQ(text.artist, "The Band");
+    EXPECT_EQ(text.tracks.at(1), (std::pair<std::string, std::string>{"Bob", "Two"}));
+    const auto shown = testenv::run(testenv::program("velmora-sim"), {"show", disc.serial});
+    EXPECT_NE(shown.out.find("Audio track 3: 00:01:00 long, pause before 00:02:00"),
+              std::string::npos)
+        << shown.out;
+  }
+  stopPrograms();
+  expectAudioCopies(2, waves_);
+}
+
+TEST_F(AudioRoad, CopyAudioCdOfTwoCopiesFromTheWavFilesGrevikGrabbed) {
+  // The master: an audio CD burned by Sundral, then grabbed by Grevik.
+  testenv::putInWriter(*world_, sim::Medium::blankDisc(*sim::discTypeByName("cd-r")), 'E');
+  std::vector<jobfile::Line> list;
+  for (const auto& w : waves_) list.push_back({"AUDIOPATH", w.string()});
+  ASSERT_TRUE(jobfile::save(testenv::root() / "master.audiocd", list));
+  const auto burned =
+      testenv::run(testenv::program("Sundral"),
+                   {"--target", "E:", "--source", (testenv::root() / "master.audiocd").string()});
+  ASSERT_EQ(burned.exitCode, 0);
+  const fs::path temp = suite::makeTempFolder();
+  const auto grabbed = grabE(temp / "20240101120000.iso");
+  ASSERT_EQ(plat::resultText(grabbed), "OK");
+  ASSERT_EQ(plat::infoText(grabbed), "Waves\n20240101120000");
+  ASSERT_EQ(world_->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
+  clearReject();
+  rejected_.clear();
+
+  testenv::addBlankDiscs(*world_, 2, "cd-r");
+  startHarnel();
+  startKestrin();
+  jobfile::Job job;
+  job.jobTitle = "Copy Audio";
+  job.copies = 2;
+  job.speed = "MAX";
+  std::vector<fs::path> masters;
+  for (int n = 1; n <= 3; ++n) {
+    masters.push_back(temp / ("20240101120000_" + std::to_string(n) + ".wav"));
+    job.audioTracks.push_back({masters.back().string(), "", ""});
+  }
+  // What the copies must hold: the master's samples (kept before the job
+  // removes its WAV files).
+  const fs::path kept = testenv::root() / "kept";
+  fs::create_directories(kept);
+  std::vector<fs::path> sources;
+  for (const auto& m : masters) {
+    sources.push_back(kept / m.filename());
+    fs::copy_file(m, sources.back());
+  }
+  submitJob(job, jobfile::JobKind::CopyAudioCD, "240101_110000");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Copy Audio"); }));
+  EXPECT_EQ(stateOf("Copy Audio")->nDoneDiscs, 2);
+  EXPECT_TRUE(rejected_.empty());
+  // The job's WAV files go with it, right after its state file reached the
+  // history.
+  for (const auto& m : masters)
+    EXPECT_TRUE(testenv::waitFor([&] { return !fs::exists(m); }, 10s))
+        << "the job's WAV files go with it";
+  stopPrograms();
+  expectAudioCopies(2, sources);
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    EXPECT_TRUE(paddedSamples(sources[i]) == paddedSamples(waves_[i]));
+}
+
+TEST_F(AudioRoad, CopyDiscOfTwoCopiesFromTheImageGrevikGrabbed) {
+  if (!fs::exists(testenv::program("Corvath"))) GTEST_SKIP() << "the image burner is not built";
+  // The master: a data disc holding an ISO image made by genisoimage.
+  const fs::path iso = testenv::root() / "master.iso";
+  ASSERT_EQ(testenv::run("/usr/bin/genisoimage", {"-quiet", "-J", "-r", "-V", "MASTER", "-o",
+                                                  iso.string(), source_.string()})
+                .exitCode,
+            0);
+  const std::string image = fileBytes(iso);
+  sim::Medium master = sim::Medium::recordedDisc(*sim::discTypeByName("dvd-r"),
+                                                 static_cast<std::uint32_t>(image.size() / 2048));
+  testenv::putInWriter(*world_, master, 'E');
+  std::ofstream(world_->topDisc(sim::Place::writer('E'))->folder / sim::trackFileName(1),
+                std::ios::binary)
+      << image;
+  const fs::path grabbedImage = suite::makeTempFolder() / "240101120000.iso";
+  const auto grabbed = grabE(grabbedImage);
+  ASSERT_EQ(plat::resultText(grabbed), "OK") << plat::infoText(grabbed);
+  ASSERT_TRUE(fileBytes(grabbedImage) == image);
+  ASSERT_EQ(world_->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
+  clearReject();
+  rejected_.clear();
+
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  jobfile::Job job;
+  job.jobTitle = "Copy Data";
+  job.copies = 2;
+  job.disc = "DVD";
+  job.speed = "MAX";
+  job.label = "MASTER";
+  job.imageFile = grabbedImage.string();
+  submitJob(job, jobfile::JobKind::CopyDisc, "240101_120000");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Copy Data"); }));
+  EXPECT_EQ(stateOf("Copy Data")->nDoneDiscs, 2);
+  expectGoodCopies(2);
+  for (const auto& disc : world_->discsIn(kOutput))
+    EXPECT_TRUE(fileBytes(disc.folder / sim::trackFileName(1)) == image) << disc.serial;
+  EXPECT_FALSE(fs::exists(grabbedImage)) << "the job's image goes with it";
+}
+
+namespace {
+
+// The pid of a program that `parent` started, by its name; 0 when none runs.
+pid_t childNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t ppid = 0;
+    if (!(stat >> pid >> comm >> state >> ppid)) continue;
+    if (ppid == parent && comm == "(" + name + ")") return static_cast<pid_t>(std::stoi(pid));
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A Sundral killed mid-burn: the engine notices the tool's end without its
+// final record at once, rejects that one disc, and the job goes on.
+TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopies) {
+  // Slow burns: a whole disc takes 36 s at the tests' time scale, these
+  // three minutes of sound about 1.4 s.
+  auto robots = sim::defaultRobots();
+  robots[0].durations.burnMs = 3600000;
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
+  world_ = *sim::World::open();
+  const std::vector<fs::path> longWaves{testenv::soxTone(testenv::root() / "long1.wav", 90, 440),
+                                        testenv::soxTone(testenv::root() / "long2.wav", 90, 550)};
+  testenv::addBlankDiscs(*world_, 4, "cd-r");
+  startHarnel();
+  startKestrin();
+  jobfile::Job job;
+  job.jobTitle = "Killed Burn";
+  job.copies = 2;
+  job.speed = "MAX";
+  job.audioTracks = {{longWaves[0].string(), "A", "One"}, {longWaves[1].string(), "B", "Two"}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_130000");
+  pid_t sundral = 0;
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    sundral = childNamed(kestrin_.pid(), "Sundral");
+    return sundral > 0;
+  }));
+  testenv::sleepMs(300);  // mid-burn
+  ASSERT_EQ(::kill(sundral, SIGKILL), 0);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Killed Burn"); }, 120s));
+  EXPECT_EQ(stateOf("Killed Burn")->nDoneDiscs, 2);
+  EXPECT_EQ(rejected_.size(), 1u);
+  stopPrograms();
+  expectAudioCopies(2, longWaves);
+}

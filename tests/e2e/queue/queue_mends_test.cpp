@@ -1,0 +1,194 @@
+// The queue manager under load and under faults, with every program running
+// on a simulated world: twenty jobs queued at once finish in order, a job of
+// 200 copies gives 200 good discs, a job that cannot succeed costs at most
+// three discs and the next job finishes, a killed burner costs only its disc,
+// a burn that ends while the queue manager is gone counts as a copy, a
+// robots manager killed mid-job costs no copy, and a full output bin holds
+// the burned discs until it is emptied.
+#include "tests/e2e/queue/queue_fixture.h"
+
+using namespace queuee2e;
+
+namespace {
+
+class QueueMends : public QueueRoad {
+ protected:
+  // The status of the job in the history, if it is there.
+  std::optional<kestrin::JobStatus> historyStatus(const std::string& title) const {
+    for (const auto& file : kestrin::QueueFolder::stateFiles(kestrin::QueueFolder::history())) {
+      auto r = kestrin::JobStateFile::read(file);
+      if (r && title == r->szJobTitle) return r->status();
+    }
+    return std::nullopt;
+  }
+  int done(const std::string& title) const {
+    const auto r = stateOf(title);
+    return r ? r->nDoneDiscs : -1;
+  }
+  // Takes the discs out of the output bin, as an operator empties it.
+  std::vector<sim::DiscRef> emptyOutput() {
+    std::vector<sim::DiscRef> taken = world_->discsIn(kOutput);
+    const fs::path kept = testenv::root() / "taken";
+    fs::create_directories(kept);
+    sim::WorldLock lock(world_->folder(), sim::WorldLock::Mode::Exclusive);
+    for (auto& disc : taken) {
+      const fs::path to = kept / disc.folder.filename();
+      fs::rename(disc.folder, to);
+      disc.folder = to;
+    }
+    return taken;
+  }
+  static void expectGood(const std::vector<sim::DiscRef>& discs) {
+    for (const auto& disc : discs)
+      EXPECT_EQ(filesOn(disc), (std::set<std::string>{"/docs", "/docs/notes.txt", "/readme.txt"}))
+          << disc.serial;
+  }
+};
+
+TEST_F(QueueMends, TwentyJobsQueuedAtOnceAllFinishInOrder) {
+  constexpr int kJobs = 20;
+  addDiscs(kJobs);
+  startHarnel();
+  startKestrin();
+  for (int i = 1; i <= kJobs; ++i) {
+    const std::string name = plat::format("job%02d", i);
+    const fs::path folder = testenv::root() / "jobs" / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / (name + ".txt")) << name << "\n";
+    submit(1, name, "DVD", folder);
+  }
+  ASSERT_TRUE(waitWhileClearingRejects(
+      [&] {
+        for (int i = 1; i <= kJobs; ++i)
+          if (!inHistory(plat::format("job%02d", i))) return false;
+        return true;
+      },
+      300s));
+  // The output bin's stack, from the first disc down, holds the jobs in the
+  // order they were queued.
+  const auto discs = world_->discsIn(kOutput);
+  ASSERT_EQ(discs.size(), static_cast<std::size_t>(kJobs));
+  std::vector<std::string> order;
+  for (const auto& disc : discs) {
+    const auto files = filesOn(disc);
+    order.push_back(files.empty() ? "?" : files.begin()->substr(1, 5));
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kJobs; ++i) expected.push_back(plat::format("job%02d", i));
+  if (!order.empty() && order.front() != "job01") std::reverse(order.begin(), order.end());
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(rejected_.empty());
+}
+
+TEST_F(QueueMends, AJobOfTwoHundredCopiesGivesTwoHundredGoodDiscs) {
+  reshapeWorld([](sim::RobotConfig& robot) {
+    robot.inputBins.front().capacity = 250;
+    robot.outputBins.front().capacity = 250;
+  });
+  addDiscs(200);
+  startHarnel();
+  startKestrin();
+  submit(200, "Big Job");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Big Job"); }, 900s))
+      << "done: " << done("Big Job");
+  EXPECT_EQ(done("Big Job"), 200);
+  expectGoodCopies(200);
+  EXPECT_EQ(world_->discCount(kInput), 0u);
+  EXPECT_TRUE(rejected_.empty());
+}
+
+// A CD job with only DVD-R discs in the bin: three discs, then the job ends
+// Aborted, and the job after it finishes.
+TEST_F(QueueMends, AJobThatCannotSucceedCostsAtMostThreeDiscsAndTheNextJobFinishes) {
+  addDiscs(10);
+  startHarnel();
+  startKestrin();
+  submit(5, "Wrong Discs", "CD");
+  submit(2, "After");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("After"); }))
+      << "done: " << done("After");
+  EXPECT_EQ(historyStatus("Wrong Discs"), kestrin::JobStatus::Aborted);
+  EXPECT_LE(rejected_.size(), 3u);
+  expectGoodCopies(2);
+  EXPECT_EQ(world_->discCount(kInput), 10u - 2u - rejected_.size());
+}
+
+TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 200000; });
+  addDiscs(5);
+  startHarnel();
+  startKestrin();
+  submit(3);
+  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
+  ::kill(ourProcesses("Trimbel").front(), SIGKILL);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 3);
+  EXPECT_EQ(rejected_.size(), 1u);
+  expectGoodCopies(3);
+}
+
+// The queue manager is killed while its burner works; the burn ends while it
+// is gone. At its next start the burned disc counts as a copy: it is not
+// rejected and burned again.
+TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 100000; });
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submit(1);
+  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
+  killKestrin();
+  ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 1);
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(1);
+  EXPECT_EQ(world_->discCount(kInput), 3u);
+}
+
+// The robots manager is killed while a copy travels to the output bin: the
+// queue manager starts it again, asks the drives where the discs are, and
+// the job ends with exactly its copies.
+TEST_F(QueueMends, ARobotsManagerKilledMidJobCostsNoCopy) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.moveMs = 40000; });
+  addDiscs(8);
+  startHarnel();
+  startKestrin();
+  submit(4);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return done("Road Job") >= 1; }));
+  harnel_.kill();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 180s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 4);
+  expectGoodCopies(4);
+  EXPECT_EQ(world_->discCount(sim::Place::writer('E')), 0u);
+  EXPECT_EQ(world_->discCount(sim::Place::writer('F')), 0u);
+}
+
+TEST_F(QueueMends, AFullOutputBinHoldsTheBurnedDiscsUntilItIsEmptied) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.outputBins.front().capacity = 2; });
+  addDiscs(6);
+  startHarnel();
+  startKestrin();
+  submit(4);
+  // Two copies fill the bin; the next two wait, burned, in the writers.
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    return world_->discCount(kOutput) == 2u && world_->discCount(sim::Place::writer('E')) == 1u &&
+           world_->discCount(sim::Place::writer('F')) == 1u && done("Road Job") == 4;
+  }));
+  testenv::sleepMs(500);
+  EXPECT_EQ(world_->discCount(kInput), 2u) << "a disc was loaded while the bin was full";
+  const auto taken = emptyOutput();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  EXPECT_EQ(done("Road Job"), 4);
+  EXPECT_TRUE(rejected_.empty());
+  expectGood(taken);
+  expectGood(world_->discsIn(kOutput));
+  EXPECT_EQ(taken.size(), 2u);
+  EXPECT_EQ(world_->discCount(kOutput), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Saves every page of the data-disc wizard as a PNG picture, for people to
+// look at (run by hand, not by the tests):
+//
+//   pellara_screens <folder>
+//
+// The wizard runs offscreen in private folders on fake peers (a robot in the
+// robot tree, a robots manager that answers at once, a queue manager that
+// refuses the job), with a small tree of files added to the disc.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "frontends/data/pellara/adding_dialog.h"
+#include "frontends/data/pellara/burn_options_dialog.h"
+#include "frontends/data/pellara/explorer_form.h"
+#include "frontends/data/pellara/main_form.h"
+#include "frontends/data/wizard/data_disc_wizard.h"
+#include "frontends/wizard/tests/fake_peers.h"
+#include "platform/mailbox/notify_message.h"
+#include "suite/programs.h"
+#include "tests/support/isolated_folders.h"
+
+namespace fs = std::filesystem;
+using namespace frontendtest;
+
+namespace {
+
+void writeFile(const fs::path& path, std::size_t bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'p');
+}
+
+fs::path sampleTree(const fs::path& root) {
+  const fs::path tree = root / "home" / "Documents" / "Summer Project";
+  writeFile(tree / "Photos" / "beach.jpg", 2'400'000);
+  writeFile(tree / "Photos" / "harbour.png", 1'100'000);
+  writeFile(tree / "Music" / "evening.mp3", 5'300'000);
+  writeFile(tree / "report.pdf", 820'000);
+  writeFile(tree / "budget.ods", 48'000);
+  writeFile(tree / "notes.txt", 3'000);
+  writeFile(tree / "setup.sh", 1'200);
+  fs::create_directories(tree / "Empty Folder");
+  return tree;
+}
+
+bool save(QWidget* widget, const fs::path& folder, const char* name) {
+  QApplication::processEvents();
+  const fs::path file = folder / name;
+  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
+  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pellara_screens <folder>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  fs::create_directories(out);
+  testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 1;
+  widgetApp();
+  publishRobot();
+  const fs::path tree = sampleTree(folders.root());
+
+  pellara::DataDiscWizard owner(*suite::findApp("Pellara"));
+  FakePeers peers(owner);
+  owner.starter = peers.starter();
+  if (!owner.start()) return 1;
+  pellara::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), false));
+  form.resize(560, 420);
+  form.show();
+  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
+  pump(200);
+  ok = save(&form, out, "01-autoloader.png") && ok;
+
+  owner.nextClicked();
+  pump(50);
+  ok = save(&form, out, "02-format.png") && ok;
+
+  owner.nextClicked();
+  pellara::TfrmExplorer& explorer = *form.frmExplorer;
+  explorer.resize(900, 640);
+  explorer.ListSourceFolder(QString::fromStdString(tree.string()));
+  owner.addSources({QString::fromStdString((tree / "Photos").string()),
+                    QString::fromStdString((tree / "report.pdf").string()),
+                    QString::fromStdString((tree / "notes.txt").string()),
+                    QString::fromStdString((tree / "Empty Folder").string())});
+  pumpUntil([&] { return !owner.adding(); });
+  pump(400);
+  ok = save(&explorer, out, "03-compilation.png") && ok;
+
+  form.frmDropping->lblItemGoing->setText(QString::fromStdString((tree / "Music").string()) +
+                                          "/evening.mp3");
+  form.frmDropping->lblCount->setText("12 entries added");
+  form.frmDropping->show();
+  form.frmDropping->adjustSize();
+  ok = save(form.frmDropping, out, "04-adding.png") && ok;
+  form.frmDropping->hide();
+
+  owner.compilationNext();
+  owner.setCopies(25);
+  pump(50);
+  ok = save(&form, out, "05-settings.png") && ok;
+
+  owner.showingBurnOptions();
+  form.frmAdvaced->activate();
+  form.frmAdvaced->ckbEmulate->click();
+  form.frmAdvaced->show();
+  form.frmAdvaced->adjustSize();
+  ok = save(form.frmAdvaced, out, "06-burn-options.png") && ok;
+  form.frmAdvaced->hide();
+
+  owner.nextClicked();
+  pump(50);
+  ok = save(&form, out, "07-confirm.png") && ok;
+
+  peers.onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+    peers.post(plat::makeLogInfo("Kestrin", "Queue Manager",
+                                 "[ZR_Spooler:] Job file [" + argument(start, "--SOURCE") +
+                                     "] refused: no writer of the robot takes the disc type."));
+  };
+  owner.processClicked();
+  pumpUntil([&] { return !form.openNotices().isEmpty(); });
+  if (!form.openNotices().isEmpty())
+    ok = save(form.openNotices().back(), out, "08-refused.png") && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,43 @@
+// WAV files for the audio tests: files of a known sample pattern, built
+// chunk by chunk so a test can put any chunk where it wants (an odd-sized
+// LIST chunk before the format, the data before the format), files made by
+// sox as an outside writer, and the samples of a WAV file as sox reads them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testenv {
+
+struct WavShape {
+  std::uint32_t sampleRate = 44100;
+  std::uint16_t channels = 2;
+  std::uint16_t bits = 16;
+  std::uint16_t formatTag = 1;
+  std::uint32_t frames = 44100;  // one second
+  int seed = 1;                  // varies the sample pattern
+};
+
+// The chunk bytes ("id", size, data, pad byte when odd).
+std::string riffChunk(const std::string& id, const std::string& data);
+// The "fmt " chunk of a shape.
+std::string formatChunk(const WavShape& shape);
+// The samples of a shape: a pattern that differs per frame and per seed.
+std::string samplePattern(const WavShape& shape);
+// "RIFF", the size, "WAVE" and the chunks, written to `path`.
+void writeRiff(const std::filesystem::path& path, const std::vector<std::string>& chunks);
+// A plain WAV file of the shape (format, then data).
+std::filesystem::path makeWav(const std::filesystem::path& path, const WavShape& shape = {});
+
+// A WAV file written by sox: `seconds` of a sine tone at `hertz`, CD format
+// unless told otherwise (sox's own options, such as {"-r", "48000"}).
+std::filesystem::path soxTone(const std::filesystem::path& path, double seconds, int hertz,
+                              const std::vector<std::string>& format = {});
+
+// The raw 16-bit samples of a WAV file as sox reads them (an outside reader),
+// in CD format; empty when sox cannot read it.
+std::string soxSamples(const std::filesystem::path& wav);
+
+}  // namespace testenv

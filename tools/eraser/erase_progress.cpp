@@ -1,0 +1,57 @@
+// The eraser's progress steps; see erase_progress.h.
+#include "tools/eraser/erase_progress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "platform/core/timescale.h"
+
+namespace eraser {
+
+void EraseProgress::start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+}
+
+void EraseProgress::publishEstimate(int seconds) {
+  {
+    std::lock_guard lock(mutex_);
+    estimate_ = seconds;
+  }
+  wake_.notify_all();
+}
+
+void EraseProgress::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void EraseProgress::run() {
+  reporter_.setAction("Ereasing");
+  std::unique_lock lock(mutex_);
+  while (!stop_ && !estimate_) wake_.wait_for(lock, plat::scaled(1000));
+  if (stop_) return;
+  const int estimate = *estimate_;
+  lock.unlock();
+  reporter_.send("Start", std::to_string(estimate));
+  // 100 steps last the estimated time.
+  const auto step = std::max<std::chrono::milliseconds>(
+      plat::scaled(static_cast<long long>(estimate) * 10), std::chrono::milliseconds(1));
+  lock.lock();
+  for (int count = 1;; ++count) {
+    if (wake_.wait_for(lock, step, [this] { return stop_; })) return;
+    const std::string info = std::to_string(std::min(count, 99));
+    lock.unlock();
+    if (count % 7 == 0)
+      reporter_.send("Progress", info);
+    else
+      reporter_.setResultInfo("Progress", info);
+    lock.lock();
+  }
+}
+
+}  // namespace eraser

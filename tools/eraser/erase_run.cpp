@@ -1,0 +1,113 @@
+// The eraser's run; see erase_run.h.
+#include "tools/eraser/erase_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "devices/burnlib/burn.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+#include "tools/common/disc_probe.h"
+#include "tools/common/tool_env.h"
+#include "tools/eraser/erase_disc.h"
+
+namespace eraser {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::format;
+
+bool erasable(int discType) {
+  return discType == 3 || discType == 7 || discType == 8 || discType == 9 || discType == 19;
+}
+
+void print(const plat::NotifyMessage& m) {
+  std::printf("Sender: %s\nDevice: %s\nAction: %s\nResult: %s\nInfo: %s\n",
+              plat::senderText(m).c_str(), plat::deviceText(m).c_str(), plat::actionText(m).c_str(),
+              plat::resultText(m).c_str(), plat::infoText(m).c_str());
+}
+
+class EraseRun {
+ public:
+  EraseRun(const tools::ToolCommandLine& line, tools::Reporter& reporter, suite::DayLog& log)
+      : line_(line), reporter_(reporter), log_(log) {}
+
+  void run() {
+    const char letter = line_.target.empty() ? '\0' : line_.target[0];
+    disc_.driveText = std::string(1, letter) + ":";
+    if (!burn::identifyDrive(letter).optical) {
+      log_.write(format("The target %s is not a CD/DVD drive", disc_.driveText.c_str()));
+      return end("Error", "Drive");
+    }
+    libraryLog_ = tools::startToolLibraryLog(log_.folder(), "sbEraser", log_.on());
+    log_.write(format("Application started %s for [%s]", kVersion, line_.caller.c_str()));
+    burn::Result started;
+    library_ = burn::Library::start(libraryLog_, &started);
+    if (!library_) {
+      log_.write("StarBurn_UpStartExEx(.....) failed, program abort!");
+      end("Error", "System");
+      log_.write(format("StarBurn_UpStartEx(...) failed for [%s]", line_.caller.c_str()));
+      return;
+    }
+    log_.write("Geting disc info");
+    if (!tools::getTestrel(*library_, disc_, {true, &log_})) return end("Error", "Drive");
+    reporter_.setAction("Ereasing");
+    reporter_.setResultInfo("", disc_.discTypeText);
+    if (!erasable(disc_.discType)) {
+      end("Error", summary());
+      log_.write(
+          format("Disc type [%s] for [%s]", disc_.discTypeText.c_str(), line_.caller.c_str()));
+      return;
+    }
+    erase();
+  }
+
+ private:
+  std::string summary() const { return "Disc\n" + disc_.discTypeText; }
+
+  void erase() {
+    EraseProgress progress(reporter_);
+    progress.start();
+    std::this_thread::sleep_for(plat::scaled(100));
+    const bool ok = eraseDisc(*library_, {disc_, line_.action == "fullerase"}, progress, log_);
+    progress.stop();
+    log_.write(
+        format(ok ? "Disc in %s erase OK" : "Disc in %s erase failed", line_.target.c_str()));
+    if (reporter_.callerKnown())
+      log_.write(
+          format("Send result [%s] to caller [%s]", ok ? "OK" : "Error", line_.caller.c_str()));
+    end(ok ? "OK" : "Error", summary());
+    if (!libraryLog_.empty()) {
+      log_.write(
+          format("[%s] Removing StarBurn log file: %s", line_.caller.c_str(), libraryLog_.c_str()));
+      if (ok) {
+        std::error_code ec;
+        fs::remove(libraryLog_, ec);
+      }
+    }
+  }
+
+  // The library is shut down before the final record, and before its log
+  // goes (its last line would bring the file back).
+  void end(const std::string& result, const std::string& info) {
+    library_.reset();
+    reporter_.finish(result, info);
+    print(reporter_.record());
+  }
+
+  const tools::ToolCommandLine& line_;
+  tools::Reporter& reporter_;
+  suite::DayLog& log_;
+  tools::DiscRecord disc_;
+  fs::path libraryLog_;
+  std::unique_ptr<burn::Library> library_;
+};
+
+}  // namespace
+
+void runEraser(const tools::ToolCommandLine& line, tools::Reporter& reporter, suite::DayLog& log) {
+  EraseRun(line, reporter, log).run();
+}
+
+}  // namespace eraser
