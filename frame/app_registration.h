@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/newer_version.h"
 #include "suite/programs.h"
 
 namespace frame {
@@ -17,10 +18,8 @@ namespace frame {
 // contains those letters never makes a program register and exit.
 bool hasInitArgument(const std::vector<std::string>& args);
 
-// Compares dotted versions part by part, each part read as its leading
-// decimal number ("14 Beta" is 14); missing parts count as 0.
-// Negative, 0 or positive like strcmp.
-int compareVersions(std::string_view a, std::string_view b);
+// Dotted versions compare as every redirect of the suite compares them.
+using suite::compareVersions;
 
 // Applications\<appKey>\<version> with the program path as default value.
 void RegisterVersionKey(const suite::AppInfo& app, const std::filesystem::path& programPath);

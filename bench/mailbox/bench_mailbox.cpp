@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "tests/support/isolated_folders.h"
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/receiver.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace mb = plat::mailbox;

@@ -23,7 +23,7 @@
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/receiver.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/support/isolated_folders.h"

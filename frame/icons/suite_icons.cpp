@@ -1,8 +1,12 @@
 // Theme look-up with the suite's own SVGs behind it; see suite_icons.h.
 #include "frame/icons/suite_icons.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QStandardPaths>
+#include <QStringList>
 
 // The SVGs are a resource of this static library: registered on first use.
 static void registerSuiteIconResource() { Q_INIT_RESOURCE(suite_icons); }
@@ -10,11 +14,28 @@ static void registerSuiteIconResource() { Q_INIT_RESOURCE(suite_icons); }
 namespace icons {
 namespace {
 
+// Adds the folders where installed icon themes live: ~/.icons and the
+// "icons" folder of every XDG data folder (the user's own first, then
+// $XDG_DATA_DIRS, by default /usr/local/share and /usr/share). A desktop
+// session tells Qt these itself; offscreen and minimal window managers leave
+// only Qt's own resource folder, where no theme is ever found.
+void findInstalledThemes() {
+  QStringList paths = QIcon::themeSearchPaths();
+  QStringList folders{QDir::homePath() + QStringLiteral("/.icons")};
+  for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+    folders << data + QStringLiteral("/icons");
+  for (const QString& folder : folders) {
+    if (!paths.contains(folder) && QFileInfo(folder).isDir()) paths << folder;
+  }
+  QIcon::setThemeSearchPaths(paths);
+}
+
 // The Adwaita theme stands behind a desktop theme that lacks a name, and in
 // sessions that name no theme at all (offscreen, minimal window managers).
 void useFallbackTheme() {
   static const bool done = [] {
     registerSuiteIconResource();
+    findInstalledThemes();
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor") {
       QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     }
@@ -51,6 +72,7 @@ QIcon parentFolder() { return themed("go-up"); }
 QIcon listView() { return themed("view-list"); }
 QIcon detailView() { return themed("view-list-details"); }
 QIcon deleteEntry() { return themed("edit-delete"); }
+QIcon exitProgram() { return themed("application-exit"); }
 
 QIcon fileOfType(const QString& mimeType) {
   useFallbackTheme();

@@ -1,10 +1,12 @@
 // The pictures of the suite's windows, one function per picture.
 //
 // Pictures come from the desktop's freedesktop icon theme (the user's own
-// theme first, then Adwaita, which `./orvane setup` installs); where a theme
-// lacks a name, and for what no theme has (robot models, job states, the tray
-// pictures of the queue manager and the robots manager), the suite's own SVGs
-// built into this library stand in. No function ever returns an empty icon.
+// theme first, then Adwaita, which `./orvane setup` installs), looked for in
+// the XDG data folders also where no desktop tells Qt where themes live;
+// where a theme lacks a name, and for what no theme has (robot models, job
+// states, the tray pictures of the queue manager and the robots manager), the
+// suite's own SVGs built into this library stand in. No function ever returns
+// an empty icon.
 //
 // Needs a QGuiApplication (pictures are drawn on demand).
 #pragma once
@@ -28,6 +30,7 @@ QIcon parentFolder();    // go-up
 QIcon listView();        // view-list: the compact list style
 QIcon detailView();      // view-list-details: the report style
 QIcon deleteEntry();     // edit-delete
+QIcon exitProgram();     // application-exit: a program's "Exit"
 
 // The picture of a file of MIME type `mimeType` (for example "image/png"):
 // its theme icon, else its generic theme icon, else genericFile().

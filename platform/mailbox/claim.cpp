@@ -1,14 +1,15 @@
 // Claiming a caption: an exclusive flock on "<name>.lock", held for the life
 // of the Claim, then the bound and listening socket.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "platform/mailbox/claim_lock.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/wire.h"
 
@@ -82,16 +83,18 @@ std::optional<Claim> claim(std::string_view caption, ClaimError* error) {
   UniqueFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folderFd) return fail(error, ClaimError::System, systemText("open mailbox folder"));
 
-  const std::string lockName = name + ".lock";
+  const std::string lockName = name + lock::kSuffix;
   UniqueFd lockFd(
       ::openat(folderFd.get(), lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lockFd) return fail(error, ClaimError::System, systemText("open mailbox lock"));
-  if (::flock(lockFd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
+  switch (lock::takeOwnership(lockFd.get())) {
+    case lock::Take::Owned:
+      break;
+    case lock::Take::Taken:
       return fail(error, ClaimError::Taken,
                   "the mailbox \"" + std::string(caption) + "\" is owned by another program");
-    }
-    return fail(error, ClaimError::System, systemText("lock mailbox"));
+    case lock::Take::Error:
+      return fail(error, ClaimError::System, systemText("lock mailbox"));
   }
 
   // We own the caption: a socket file still there was left by an owner that

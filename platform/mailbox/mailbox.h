@@ -20,15 +20,9 @@
 // at once never wait on each other's main thread. Every send is bounded by
 // its time-out. Senders need no event loop and no Qt objects.
 //
-// Receiving: a Receiver (a QObject of the owner's main thread) runs a listener
-// thread that accepts, checks and queues messages; the main thread gets them
-// through the received() signal, one at a time, in arrival order. Peers of
-// another user id and payloads over kMaxPayload are refused; no length field
-// is trusted before it is checked. The listener serves every connection on
-// its own: it keeps accepting whatever the peers already connected do, and a
-// connection that brings no bytes for a read time-out (the send time-out: a
-// sender silent that long has given up) is closed, so a peer that connects
-// and stays silent never holds up another.
+// Receiving is the Receiver of receiver.h (a library of its own, on Qt Core):
+// this side needs no Qt, so a program that only sends or hands over loads
+// none.
 //
 // Settings: VELMORA_SEND_TIMEOUT_MS sets the default send time-out in real
 // milliseconds (default 5000; not multiplied by the time scale, because it
@@ -37,14 +31,10 @@
 
 #include <sys/types.h>
 
-#include <QByteArray>
-#include <QObject>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +98,13 @@ std::optional<Claim> claim(std::string_view caption, ClaimError* error = nullptr
 // within `timeout`.
 bool exists(std::string_view caption, std::chrono::milliseconds timeout = defaultSendTimeout());
 
+// How the mailbox of this caption stands: Delivered when its owner answers
+// within `timeout`; NoSuchMailbox only when no process owns the caption (its
+// claim's lock tells that without asking the owner); Failed when a process
+// owns it but does not answer (stopped, too busy, or not listening yet).
+SendResult probe(std::string_view caption,
+                 std::chrono::milliseconds timeout = defaultSendTimeout());
+
 // Sends one message and waits for its acknowledgement. NoSuchMailbox when no
 // program owns the caption; Failed when the message was refused, the peer did
 // not answer within `timeout`, or the payload is over kMaxPayload.
@@ -115,45 +112,8 @@ SendResult send(std::string_view caption, std::uint32_t kind, std::string_view b
                 std::chrono::milliseconds timeout = defaultSendTimeout(),
                 std::string* error = nullptr);
 
-// A sender a receiver recognises: for each message that `applies` picks (it
-// runs on the listener thread and looks only at the message), the listener
-// asks, while the sender still waits for its acknowledgement, whether the
-// sending process owns the mailbox `caption`. received() tells the answer.
-struct SenderCheck {
-  std::string caption;
-  std::function<bool(std::uint32_t kind, std::string_view bytes)> applies;
-};
-
 // True when the process `pid` owns the mailbox `caption` now (it is the
 // process that listens on the caption's socket).
 bool ownedByProcess(std::string_view caption, pid_t pid);
-
-// Receives the messages of a claimed mailbox. Create it on the thread whose
-// event loop should handle the messages (the main thread).
-class Receiver : public QObject {
-  Q_OBJECT
- public:
-  explicit Receiver(Claim claim, QObject* parent = nullptr);
-  Receiver(Claim claim, SenderCheck check, QObject* parent = nullptr);
-  ~Receiver() override;
-
-  const std::string& caption() const;
-  // Messages received but not yet handed out.
-  std::size_t pending() const;
-
- signals:
-  // One message, in arrival order; the next one is handed out only after the
-  // slots of this one have returned. `fromCheckedSender` is true when the
-  // SenderCheck applied to the message and its sender owned the checked
-  // caption when it sent it.
-  void received(quint32 kind, QByteArray bytes, bool fromCheckedSender);
-
- private:
-  struct Listener;
-  void drain();
-
-  std::unique_ptr<Listener> listener_;
-  bool delivering_ = false;
-};
 
 }  // namespace plat::mailbox

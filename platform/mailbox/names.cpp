@@ -1,10 +1,11 @@
 // Where mailboxes live and how a caption becomes a file name; the send
 // time-out setting.
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/core/files.h"
@@ -79,11 +80,18 @@ std::string socketName(std::string_view caption) {
     }
   }
   if (name.size() <= kMaxPlainName) return name;
-  QByteArray digest = QCryptographicHash::hash(
-                          QByteArrayView(caption.data(), static_cast<qsizetype>(caption.size())),
-                          QCryptographicHash::Sha256)
-                          .toHex();
-  return "%H" + digest.toStdString();
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, caption.size(), reinterpret_cast<const std::uint8_t*>(caption.data()));
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  static constexpr char kLowerHex[] = "0123456789abcdef";
+  name = "%H";
+  for (const std::uint8_t byte : digest) {
+    name += kLowerHex[byte >> 4];
+    name += kLowerHex[byte & 0xF];
+  }
+  return name;
 }
 
 }  // namespace plat::mailbox

@@ -9,6 +9,8 @@
 // connections are open (when kMaxConnections are, the one that has been
 // silent longest makes room), and a connection that brings nothing for the
 // read time-out is closed.
+#include "platform/mailbox/receiver.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -23,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/wire.h"
 
 namespace plat::mailbox {

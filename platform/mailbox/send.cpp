@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/mailbox/claim_lock.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/wire.h"
 
@@ -173,6 +174,16 @@ Outcome exchange(std::string_view caption, wire::Op op, std::uint32_t kind, std:
   }
 }
 
+// True unless the caption is known to be free: its lock is not held.
+bool claimHeld(std::string_view caption) {
+  const std::string name = socketName(caption);
+  if (name.empty()) return false;
+  const std::filesystem::path folder = mailboxFolder();
+  if (folder.empty()) return true;
+  UniqueFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return !folderFd || lock::isOwned(folderFd.get(), name);
+}
+
 }  // namespace
 
 SendResult send(std::string_view caption, std::uint32_t kind, std::string_view bytes,
@@ -180,6 +191,14 @@ SendResult send(std::string_view caption, std::uint32_t kind, std::string_view b
   Outcome o = exchange(caption, wire::OpDeliver, kind, bytes, timeout);
   if (error) *error = o.error;
   return o.result;
+}
+
+SendResult probe(std::string_view caption, std::chrono::milliseconds timeout) {
+  const SendResult result = exchange(caption, wire::OpProbe, 0, {}, timeout).result;
+  if (result != SendResult::NoSuchMailbox) return result;
+  // Nothing listens under the caption: it is gone, unless an owner holds its
+  // claim and is not listening yet.
+  return claimHeld(caption) ? SendResult::Failed : SendResult::NoSuchMailbox;
 }
 
 bool exists(std::string_view caption, std::chrono::milliseconds timeout) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/text.h"
-#include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
+#include "platform/mailbox/receiver.h"
 
 namespace {
 

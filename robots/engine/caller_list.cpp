@@ -8,6 +8,12 @@
 #include "platform/mailbox/mailbox.h"
 
 namespace robots {
+namespace {
+
+// How long the scan waits for one caller's mailbox to answer.
+constexpr std::chrono::milliseconds kProbeTimeout{2000};
+
+}  // namespace
 
 CallerList::CallerList(AnswerOutbox& outbox, LogSink log, QObject* parent)
     : QObject(parent), outbox_(outbox), log_(std::move(log)) {
@@ -53,11 +59,15 @@ bool CallerList::markTerminated(const std::string& caption) {
 }
 
 void CallerList::tmrScanCallersTimer() {
-  // The newest caller is looked at first; one caller goes per scan.
+  // The newest caller is looked at first; one caller goes per scan. A caller
+  // is gone only when its mailbox is: one that is alive but does not answer
+  // (stopped, or busy) keeps its place and its robots.
   scanner_.post([this, callers = callers_] {
     std::string gone;
     for (auto it = callers.rbegin(); it != callers.rend() && gone.empty(); ++it) {
-      if (!plat::mailbox::exists(*it, std::chrono::milliseconds(2000))) gone = *it;
+      if (plat::mailbox::probe(*it, kProbeTimeout) == plat::mailbox::SendResult::NoSuchMailbox) {
+        gone = *it;
+      }
     }
     QMetaObject::invokeMethod(
         this,

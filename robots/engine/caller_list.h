@@ -1,8 +1,10 @@
 // The programs that have called the robots manager, by mailbox caption, in
 // order of their first command: a scan every 5 seconds drops one caller whose
-// mailbox has gone (the manager then takes its robots back), and after each
-// connect every caller gets a "Refresh" record. It also remembers whom the
-// manager has told "Terminate", so that no caller is told twice.
+// mailbox has gone, that is, whose caption nobody owns any more (the manager
+// then takes its robots back; a caller that is alive but does not answer, such
+// as a stopped program, keeps them), and after each connect every caller gets
+// a "Refresh" record. It also remembers whom the manager has told
+// "Terminate", so that no caller is told twice.
 //
 // The scan's mailbox searches run on a thread of their own: a caller that
 // does not answer costs that thread the search's time-out, and holds up

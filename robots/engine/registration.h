@@ -11,7 +11,10 @@ namespace robots {
 
 // The version key and the tree's default value, both the program's path.
 void RegisterRobotManager(const std::filesystem::path& program);
-// A registered version newer than our own whose program file exists.
-std::optional<std::filesystem::path> FindNewerVersion();
+// The program of the highest registered version, when it is newer than our
+// own, its file is an executable program and it is not `program` (the
+// running one) by any path: the rule of every redirect of the suite, one step
+// to the highest version and never a loop.
+std::optional<std::filesystem::path> FindNewerVersion(const std::filesystem::path& program);
 
 }  // namespace robots

@@ -25,13 +25,13 @@
 #include "robots/engine/caller_list.h"
 #include "robots/engine/command_port.h"
 #include "robots/engine/device_changes.h"
+#include "robots/engine/log_name.h"
 #include "robots/engine/robot_commands.h"
 #include "robots/engine/robot_shared.h"
 #include "robots/engine/robot_thread.h"
 
 namespace robots {
 
-inline constexpr std::string_view kLogFile = "Harnel.log";
 // How long commands wait for the robot thread's first report (real time: it
 // guards against a robot library that hangs, it paces nothing).
 inline constexpr std::chrono::seconds kReadyWait{30};

@@ -125,7 +125,8 @@ void TfrmMain::buildTrayIcon() {
   popTrayIcon = new QMenu(this);
   About1 = popTrayIcon->addAction(icons::robotsManagerTray(), QStringLiteral("About"), this,
                                   &TfrmMain::About1Click);
-  popExit = popTrayIcon->addAction(QStringLiteral("Exit"), this, [this] { app_.exitChosen(); });
+  popExit = popTrayIcon->addAction(icons::exitProgram(), QStringLiteral("Exit"), this,
+                                   [this] { app_.exitChosen(); });
   popExit->setEnabled(false);
   TrayIcon1->setContextMenu(popTrayIcon);
   connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TfrmMain::TrayIcon1Activated);

@@ -16,7 +16,7 @@
 
 #include "devices/drives/media_events.h"
 #include "devices/robotlib/robot_events.h"
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/receiver.h"
 #include "robots/engine/robot_manager.h"
 
 namespace robots {

@@ -17,8 +17,8 @@
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "robots/engine/command_line.h"
+#include "robots/engine/log_name.h"
 #include "robots/engine/registration.h"
-#include "robots/engine/robot_manager.h"
 #include "robots/harnel/handover.h"
 #include "suite/program_start.h"
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   if (!claim) return exitCode;
 
   robots::RegisterRobotManager(plat::programPath());
-  if (const auto newer = robots::FindNewerVersion(); newer && *newer != plat::programPath()) {
+  if (const auto newer = robots::FindNewerVersion(plat::programPath())) {
     claim.reset();  // the newer program claims the caption itself
     plat::startProgram(*newer, args, plat::Show::Normal);
     return 0;

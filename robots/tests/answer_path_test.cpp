@@ -143,5 +143,39 @@ TEST_F(AnswerPath, ACallerThatStopsReadingHoldsUpNoOtherCaller) {
   app_.reset();
 }
 
+// The owner of the robot `id` as the robots manager has it now.
+std::string ownerOf(const robots::RobotManager& engine, const std::string& id) {
+  const robots::RobotTables tables = engine.tablesSnapshot();
+  for (const robots::RobotInfo& robot : tables.robots) {
+    if (robot.bUsed && robot.szIdentity == id) return robot.szOwner;
+  }
+  return "(no robot)";
+}
+
+// A caller that is stopped (SIGSTOP) is alive: the caller scan keeps it and
+// its reserved robot; only when its mailbox is gone does the robot come back.
+TEST_F(AnswerPath, AStoppedCallerKeepsItsReservedRobotUntilItsMailboxIsGone) {
+  startAppAndWait();
+  const std::string id = robotIds().at(0);
+  testenv::RunningProgram caller("velmora-mbox", {"listen", "Caller S", "--timeout-ms", "120000"});
+  ASSERT_TRUE(caller.started()) << caller.error();
+  ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("Caller S", 1s); }, 20s));
+  ASSERT_EQ(plat::mailbox::send(suite::kRobotManagerCaption, 0,
+                                "--caller \"Caller S\" --action Reserve --target " + id + '\0'),
+            plat::mailbox::SendResult::Delivered);
+  const robots::RobotManager& engine = app_->engine();
+  ASSERT_TRUE(pumpUntil([&] { return ownerOf(engine, id) == "Caller S"; }));
+
+  ASSERT_EQ(::kill(caller.pid(), SIGSTOP), 0);
+  // Several scans, each of which waits for the stopped caller's mailbox.
+  testenv::pumpEvents(6s);
+  EXPECT_EQ(ownerOf(engine, id), "Caller S");
+  EXPECT_EQ(engine.callers(), std::vector<std::string>{"Caller S"});
+
+  caller.kill();
+  EXPECT_TRUE(pumpUntil([&] { return ownerOf(engine, id).empty(); }));
+  EXPECT_TRUE(engine.callers().empty());
+}
+
 }  // namespace
 }  // namespace harneltest

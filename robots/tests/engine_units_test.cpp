@@ -1,16 +1,22 @@
 // Unit tests of the robots manager's pure parts: the command text, the answer
-// words, the record fields, identity stamps, call names and product names.
+// words, the record fields, identity stamps, call names and product names, the
+// redirect to a newer installed version.
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/registry/registry.h"
 #include "robots/engine/answers.h"
 #include "robots/engine/command_line.h"
+#include "robots/engine/registration.h"
 #include "robots/engine/robot_thread.h"
 #include "robots/engine/robot_tree.h"
+#include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/support/test_env.h"
 
 using namespace robots;
 
@@ -164,4 +170,38 @@ TEST(DriveProductName, FormatsDeviceIdentifiersAndPlainNames) {
             "HL-DT-ST BD-RE  BH10LS30");
   EXPECT_EQ(formatDriveProductName(std::string(50, 'A') + "  "), std::string(31, 'A'));
   EXPECT_EQ(formatDriveProductName(""), "");
+}
+
+namespace {
+
+std::filesystem::path executable(const std::string& name) {
+  const std::filesystem::path path = testenv::root() / name;
+  std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+}  // namespace
+
+// The highest usable version wins in one step, whatever the registry order
+// ("3.10" comes before "4.0"); a version whose program is missing never
+// counts, and one that names the running program by another path is no
+// redirect, so a start can never loop.
+TEST(NewerVersion, TheHighestUsableVersionIsTakenAndNeverTheRunningProgram) {
+  const auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kHarnelVersionKey);
+  ASSERT_TRUE(key);
+  const std::filesystem::path self = executable("Harnel");
+  RegisterRobotManager(self);
+  EXPECT_FALSE(FindNewerVersion(self));
+
+  key->createSubkey("3.10")->setString({}, executable("v310").string());
+  key->createSubkey("3.6")->setString({}, executable("v36").string());
+  key->createSubkey("4.0")->setString({}, executable("v40").string());
+  key->createSubkey("5.0")->setString({}, (testenv::root() / "gone").string());
+  key->createSubkey("2.9.9.6")->setString({}, executable("older").string());
+  EXPECT_EQ(FindNewerVersion(self).value_or(""), testenv::root() / "v40");
+
+  std::filesystem::create_symlink(self, testenv::root() / "link");
+  key->createSubkey("4.1")->setString({}, (testenv::root() / "link").string());
+  EXPECT_FALSE(FindNewerVersion(self));
 }

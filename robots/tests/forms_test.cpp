@@ -78,6 +78,8 @@ TEST_F(HarnelForms, TheTrayShowsItsPictureAndADoubleClickOpensTheAboutBox) {
   ASSERT_EQ(actions.size(), 2);
   EXPECT_EQ(actions[0]->text(), "About");
   EXPECT_EQ(actions[1]->text(), "Exit");
+  for (const QAction* action : actions)
+    EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
 
   // A double click the desktop reports as one opens the about box.
   emit form.trayIcon()->activated(QSystemTrayIcon::DoubleClick);

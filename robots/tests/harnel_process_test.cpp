@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/process.h"
+#include "platform/mailbox/receiver.h"
 #include "robots/tests/harnel_fixture.h"
 
 using namespace harneltest;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/receiver.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace testenv {

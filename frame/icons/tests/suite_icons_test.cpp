@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -47,6 +48,7 @@ std::vector<Picture> everyPicture() {
       {"listView", icons::listView},
       {"detailView", icons::detailView},
       {"deleteEntry", icons::deleteEntry},
+      {"exitProgram", icons::exitProgram},
       {"fileOfType png", [] { return icons::fileOfType("image/png"); }},
       {"fileOfType unknown", [] { return icons::fileOfType("no/such-type"); }},
       {"history", icons::history},
@@ -73,14 +75,37 @@ TEST(SuiteIcons, EveryPictureDrawsFromTheInstalledTheme) {
   }
 }
 
+// Also where no desktop names a theme or tells where themes live (offscreen
+// here), the installed theme gives the standard pictures.
+TEST(SuiteIcons, StandardPicturesComeFromTheInstalledTheme) {
+  app();
+  ASSERT_TRUE(QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"))
+      << "./orvane setup installs the Adwaita icon theme";
+  const std::vector<std::pair<QString, std::function<QIcon()>>> themed = {
+      {"media-optical", icons::disc},
+      {"printer", icons::printer},
+      {"folder", icons::folder},
+      {"application-exit", icons::exitProgram},
+  };
+  for (const auto& [name, picture] : themed) {
+    EXPECT_EQ(picture().name().toStdString(), name.toStdString())
+        << "the suite's own drawing stood in for " << name.toStdString();
+  }
+  EXPECT_TRUE(QIcon::themeSearchPaths().contains("/usr/share/icons"));
+  EXPECT_EQ(QIcon::themeName().toStdString(), "Adwaita");
+}
+
 TEST(SuiteIcons, EveryPictureDrawsWhenTheThemeHasNoneOfTheNames) {
   app();
   icons::disc();  // the library sets its fallback theme on first use
+  const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
   QIcon::setThemeName("no-such-theme");
   QIcon::setFallbackThemeName("no-such-theme");
   for (const auto& [name, picture] : everyPicture()) {
     EXPECT_TRUE(drawsSomething(picture())) << name;
   }
+  QIcon::setThemeName(theme);
+  QIcon::setFallbackThemeName(fallback);
 }
 
 TEST(SuiteIcons, RobotModelsFallIntoTheirGroups) {

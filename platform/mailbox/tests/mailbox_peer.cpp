@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/receiver.h"
 
 namespace mb = plat::mailbox;
 using namespace std::chrono_literals;

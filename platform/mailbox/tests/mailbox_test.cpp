@@ -1,9 +1,8 @@
 // Mailboxes within one process: delivery, order, limits, malformed peers,
 // odd captions and stale sockets.
-#include "platform/mailbox/mailbox.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mailbox/receiver.h"
 #include "platform/mailbox/wire.h"
 #include "tests/support/listener.h"
 #include "tests/support/test_env.h"
@@ -405,10 +405,63 @@ TEST_F(mailbox_ipc, StaleSocketOfADeadOwnerIsReplaced) {
     ::close(fd);
   }
   EXPECT_FALSE(mb::exists(caption));
+  EXPECT_EQ(mb::probe(caption, 200ms), mb::SendResult::NoSuchMailbox);
   EXPECT_EQ(mb::send(caption, 1000, "x"), mb::SendResult::NoSuchMailbox);
   listen(caption);
   EXPECT_EQ(mb::send(caption, 1000, "x"), mb::SendResult::Delivered);
   EXPECT_TRUE(pumpUntil(1));
+}
+
+// The lock file of a caption's claim, opened as another process would.
+int openLock(const std::string& caption) {
+  const fs::path lock = mb::mailboxFolder() / (mb::socketName(caption) + ".lock");
+  return ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+TEST_F(mailbox_ipc, ProbeCallsAMailboxGoneOnlyWhenNobodyOwnsItsCaption) {
+  const std::string caption = "OrvanePro3:Fennic1";
+  EXPECT_EQ(mb::probe(caption, 200ms), mb::SendResult::NoSuchMailbox);  // never claimed
+  {
+    // Claimed, but its owner never takes a message (stopped, or busy before
+    // its receiver runs): not gone.
+    auto claimed = mb::claim(caption);
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(mb::probe(caption, 200ms), mb::SendResult::Failed);
+    EXPECT_FALSE(mb::exists(caption, 200ms));
+  }
+  EXPECT_EQ(mb::probe(caption, 200ms), mb::SendResult::NoSuchMailbox);
+  {
+    // An owner that holds the claim and is not listening yet: not gone.
+    const int lock = openLock(caption);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(mb::probe(caption, 200ms), mb::SendResult::Failed);
+    ::close(lock);
+  }
+  listen(caption);
+  EXPECT_EQ(mb::probe(caption, 5s), mb::SendResult::Delivered);
+  receiver_.reset();
+  EXPECT_EQ(mb::probe(caption, 200ms), mb::SendResult::NoSuchMailbox);
+}
+
+// A probe holds the caption's lock, shared, for an instant: a claim made in
+// that instant waits for it instead of calling the caption taken.
+TEST_F(mailbox_ipc, AClaimIsNotRefusedByAProbeOfTheFreeCaption) {
+  const std::string caption = "ZR_Spooler:";
+  const int asker = openLock(caption);
+  ASSERT_EQ(::flock(asker, LOCK_SH | LOCK_NB), 0);
+  std::thread release([asker] {
+    std::this_thread::sleep_for(10ms);
+    ::close(asker);
+  });
+  mb::ClaimError error;
+  const auto owned = mb::claim(caption, &error);
+  EXPECT_TRUE(owned) << error.message;
+  release.join();
+
+  // An owner's lock still makes the caption taken.
+  mb::ClaimError second;
+  EXPECT_FALSE(mb::claim(caption, &second));
+  EXPECT_EQ(second.reason, mb::ClaimError::Taken);
 }
 
 }  // namespace

@@ -120,4 +120,25 @@ TEST(mailbox_codec, CaptionsBecomeSafeDistinctFileNames) {
   EXPECT_EQ(mb::socketName(std::string(mb::kMaxPlainName + 1, 'a')).substr(0, 2), "%H");
 }
 
+// The hashed names stay the ones every program of the suite already uses: the
+// SHA-256 of the caption's bytes in lower-case hex.
+TEST(mailbox_codec, LongCaptionsHashToTheirFixedNames) {
+  namespace mb = plat::mailbox;
+  std::string repeated, blanks, accents;
+  for (int i = 0; i < 10; ++i) repeated += "OrvanePro3:";
+  for (int i = 0; i < 6; ++i) blanks += "ZR Robot Manager: ";
+  for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+  const struct {
+    std::string caption;
+    std::string name;
+  } cases[] = {
+      {std::string(2000, 'a'),
+       "%Hc4a700f85b7e9e5cdbdc51170409ee2ad48bebe2f2f0957a067937531a0a3c42"},
+      {repeated, "%Hce3b97470af628903ddf4720d455edaf4c1dec1fc7ed6d8f47ed281bf5ef2bde"},
+      {blanks, "%H6f874f56606cbb3216d07fc5433ee14430bb672ae64422c2d34be6facfae87e7"},
+      {accents, "%H84fe2e03d50dd3a18b630669d7d5e361117ac6af9cbb487c284c8e6c91a9758a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mb::socketName(c.caption), c.name) << c.caption;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Mailboxes between processes: one winner per caption, a caption freed by a
 // killed owner, crossing sends, and the velmora-mbox tool's lines.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -64,6 +65,19 @@ TEST(mailbox_process, CaptionOfAKilledOwnerCanBeClaimedAgain) {
   testenv::Listener again(caption);
   ASSERT_TRUE(again.claimed());
   EXPECT_EQ(mb::send(caption, 0, "--caller X --action Check"), mb::SendResult::Delivered);
+}
+
+// A program that is stopped (SIGSTOP) still owns its caption: its mailbox does
+// not answer, but it is not gone until the program is.
+TEST(mailbox_process, AStoppedOwnerIsNotGoneUntilItDies) {
+  const std::string caption = "OrvanePro3:Pellara1";
+  Child owner(tool(), {"listen", caption, "--timeout-ms", "120000"});
+  ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption, 1s); }, 60s));
+  ASSERT_EQ(::kill(owner.pid(), SIGSTOP), 0);
+  EXPECT_EQ(mb::probe(caption, 300ms), mb::SendResult::Failed);
+  EXPECT_EQ(mb::probe(caption, 300ms), mb::SendResult::Failed);
+  owner.kill();
+  EXPECT_EQ(mb::probe(caption, 300ms), mb::SendResult::NoSuchMailbox);
 }
 
 TEST(mailbox_process, PeersSendingToEachOtherAtOnceDoNotDeadlock) {

@@ -16,7 +16,7 @@
 #include "devices/robotlib/service_status.h"
 #include "devices/sim/world.h"
 #include "platform/core/process.h"
-#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/receiver.h"
 #include "platform/registry/registry.h"
 #include "robots/harnel/frm_about.h"
 #include "robots/harnel/frm_main.h"
