@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fennic_screens: %s\n", error.c_str());
     return 1;
   }
-  TfrmMain form(app, info);
+  LabelDialogs dialogs(app, folders.root() / "Program");
+  TfrmMain form(app, dialogs, info);
   form.show();
   pause(200);
 

@@ -167,6 +167,7 @@ class FennicApp : public QObject, private frame::FrameQueries {
   std::string pendingTemplateData_;  // of the chosen label source
   bool nextEnabled_ = false;
   bool firstListShown_ = false;
+  bool emptyCheckSent_ = false;  // a Check without a robot since the user's last choice
   bool closed_ = false;
 
   QTimer tmrArrangeUI;          // 5 ms after the start

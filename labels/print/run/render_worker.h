@@ -1,6 +1,7 @@
 // Runs the label renderer away from the main thread: each rendering on a
-// thread of its own (bounded by the renderer's time-out), its result handed
-// to the thread that owns this object. Destroying the worker waits for the
+// thread of its own (bounded by the renderer's time-out, started in the
+// working folder given), its result handed to the thread that owns this
+// object. Destroying the worker waits for the
 // renderings still running; their results are dropped.
 #pragma once
 
@@ -27,7 +28,8 @@ class RenderWorker : public QObject {
 
   void render(const std::filesystem::path& renderer, const std::filesystem::path& design,
               const std::filesystem::path& mergeFieldFile, Done done,
-              std::chrono::milliseconds timeout = labels::kRenderTimeout);
+              std::chrono::milliseconds timeout = labels::kRenderTimeout,
+              const std::filesystem::path& workingFolder = {});
 
  private:
   struct Job {

@@ -8,20 +8,6 @@
 #include "suite/day_log.h"
 
 namespace labeldialogs {
-namespace {
-
-bool start(const std::filesystem::path& program, const std::vector<std::string>& args,
-           plat::Show show, std::string* error) {
-  if (program.empty()) {
-    if (error) *error = "the program is not installed";
-    return false;
-  }
-  const plat::StartResult result = plat::startProgram(program, args, show);
-  if (!result.started && error) *error = result.error;
-  return result.started;
-}
-
-}  // namespace
 
 std::vector<std::string> robotCommand(const std::string& caller, const std::string& action,
                                       const std::string& target, const std::string& source) {
@@ -47,6 +33,18 @@ std::filesystem::path FrameDialogHost::designerPath() const { return frame_.path
 std::filesystem::path FrameDialogHost::rendererPath() const { return frame_.paths.ulvic; }
 
 std::filesystem::path FrameDialogHost::tempFolder() const { return frame_.tempFolder; }
+
+bool FrameDialogHost::start(const std::filesystem::path& program,
+                            const std::vector<std::string>& args, plat::Show show,
+                            std::string* error) {
+  if (program.empty()) {
+    if (error) *error = "the program is not installed";
+    return false;
+  }
+  const plat::StartResult result = starter(program, args, show);
+  if (!result.started && error) *error = result.error;
+  return result.started;
+}
 
 bool FrameDialogHost::startRobotsManager(const std::vector<std::string>& args, std::string* error) {
   return start(frame_.paths.harnel, args, plat::Show::Hidden, error);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "labels/print/dialogs/model/dialog_host.h"
+#include "platform/core/process.h"
 
 namespace frame {
 class Frame;
@@ -23,6 +24,12 @@ class FrameDialogHost : public DialogHost {
   std::function<int()> writers = [] { return 0; };
   std::function<int()> currentPrinterType = [] { return 0; };
   std::function<int()> settledPrinterType;  // waits for a pending probe; else the current type
+  // How the robots manager and the designer are started (the owner's own
+  // starter, so every start goes one way).
+  std::function<plat::StartResult(const std::filesystem::path&, const std::vector<std::string>&,
+                                  plat::Show)>
+      starter = [](const std::filesystem::path& program, const std::vector<std::string>& args,
+                   plat::Show show) { return plat::startProgram(program, args, show); };
 
   std::string mailboxCaption() const override;
   std::string designerCaption() const override;
@@ -41,6 +48,9 @@ class FrameDialogHost : public DialogHost {
   void diagLog(const std::string& line) override;
 
  private:
+  bool start(const std::filesystem::path& program, const std::vector<std::string>& args,
+             plat::Show show, std::string* error);
+
   frame::Frame& frame_;
 };
 
