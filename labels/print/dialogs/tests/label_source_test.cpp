@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "labels/print/dialogs/tests/fake_host.h"
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_env.h"
 
@@ -216,4 +220,38 @@ TEST_F(LabelSourceTest, TheThumbnailIsTheLabelOnTheDiscTinted) {
   auto other = open(LabelSource::Mode::Plain);
   other->chooseLabelFile(picture);
   EXPECT_EQ(QColor(other->discThumbnail().pixel(20, 70)), QColor(Qt::white));
+}
+
+// The date and time macros take the user's own clock: the local time of the
+// user's time zone, far from the machine's UTC here.
+TEST_F(LabelSourceTest, TheTemplatesDatesAreTheUsersLocalTime) {
+  const char* old = std::getenv("TZ");
+  const std::string previous = old ? old : "";
+  ::setenv("TZ", "Pacific/Kiritimati", 1);  // fourteen hours ahead of UTC
+  ::tzset();
+  dialogtest::writeFile(testenv::root() / "Templates" / "cover.txt", "\"|Y-|m-|d |H |l\"\r\n");
+  const auto stamp = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d %s", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, days[local.tm_wday]);
+    return std::string(text);
+  };
+  const std::string before = stamp();
+  auto dialog = open(LabelSource::Mode::Plain);
+  dialog->setChoice(LabelSource::Choice::Template);
+  const bool chosen = dialog->chooseTemplate(templateFile);
+  const std::string after = stamp();
+  if (old)
+    ::setenv("TZ", previous.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_TRUE(chosen);
+  const std::string shown = plat::utf16ToUtf8(dialog->fields().bars[0].text);
+  EXPECT_TRUE(shown == before || shown == after) << shown << " / " << before;
 }
