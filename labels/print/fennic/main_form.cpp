@@ -282,8 +282,11 @@ void TfrmMain::observe() {
     lvPrinting->setEnabled(false);
   });
   connect(&app_, &FennicApp::closed, this, [this] {
+    programClosed_ = true;
     hide();
     frmAbout->hide();
+    frmPrintSetting->hide();
+    frmPrintPopup->hide();
   });
 
   frame::AutoloaderList& list = app_.frame().autoloaders;
@@ -421,6 +424,7 @@ void TfrmMain::btnSetupClick() {
   frmPrintPopup->hide();
   frmPrintSetting->move(frmPrintPopup->pos());
   frmPrintSetting->exec();
+  if (programClosed_) return;  // Finish of the caddy change ended the program
   frmPrintPopup->move(frmPrintSetting->pos());
   frmPrintPopup->show();
 }

@@ -107,6 +107,7 @@ class TfrmMain : public QWidget {
 
   FennicApp& app_;
   LabelDialogs& dialogs_;
+  bool programClosed_ = false;
 };
 
 }  // namespace fennic

@@ -232,6 +232,7 @@ void FennicApp::tmrGetPrinterTypeThreadTimer(int type) {
 }
 
 void FennicApp::tmrAutoloaderOfflineTimer() {
+  if (offlineExpected()) return;
   emit messageBox(QString::fromStdString(texts_.errorTitle),
                   QString::fromStdString(texts_.offline));
   txtModel.clear();

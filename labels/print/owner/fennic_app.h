@@ -102,6 +102,10 @@ class FennicApp : public QObject, private frame::FrameQueries {
   // Closed any other way: the robot is released and the program ends.
   void labelSourceClosed();
 
+  // Whether a robot going offline is expected now and told nobody (the
+  // caddy change has the user unplug the printer unit).
+  std::function<bool()> offlineExpected = [] { return false; };
+
   // How the owner starts the robots manager (tests record the starts).
   ProgramStarter startProgram = [](const std::filesystem::path& program,
                                    const std::vector<std::string>& args, plat::Show show) {

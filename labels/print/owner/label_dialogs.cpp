@@ -24,9 +24,15 @@ LabelDialogs::LabelDialogs(FennicApp& app, const std::filesystem::path& programF
   connect(&app_, &FennicApp::labelFileDelivered, this,
           [this] { source_.designerDelivered(app_.wszLabelSource); });
   connect(&app_, &FennicApp::labelFileMissing, this, [this] { source_.EnableButtons(true); });
+  // While the caddy change runs, the robot going offline is the user's step.
+  app_.offlineExpected = [this] { return settings_.shown() && settings_.page() != 0; };
   // Finish of the caddy change ends the program.
   connect(&settings_, &labeldialogs::PrintSettings::programCloseRequested, &app_,
           &FennicApp::close);
+}
+
+LabelDialogs::~LabelDialogs() {
+  app_.offlineExpected = [] { return false; };
 }
 
 FennicApp::LabelChoice LabelDialogs::choiceOf(const LabelSource& source) {

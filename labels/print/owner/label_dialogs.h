@@ -25,6 +25,7 @@ class LabelDialogs : public QObject {
   // `programFolder`: where the "Template" folder and "TestPage.bmp" lie.
   LabelDialogs(FennicApp& app, const std::filesystem::path& programFolder,
                QObject* parent = nullptr);
+  ~LabelDialogs() override;
 
   labeldialogs::FrameDialogHost& host() { return host_; }
   labeldialogs::LabelSource& source() { return source_; }

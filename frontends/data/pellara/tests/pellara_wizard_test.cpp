@@ -191,8 +191,7 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   ASSERT_TRUE(pumpUntil([&] { return form->isVisible() && !explorer.isVisible(); }));
   EXPECT_EQ(owner->step(), 5);
   EXPECT_EQ(form->cbxWriteSpeed->itemText(0), "MAX");
-  EXPECT_FALSE(form->btnPrint->isEnabled());
-  EXPECT_FALSE(form->btnPrint->toolTip().isEmpty());
+  EXPECT_TRUE(form->btnPrint->isEnabled());  // the robot has a printer
   form->cseCopies->setValue(2);
   click(form->btnNext);
   EXPECT_EQ(owner->step(), 6);

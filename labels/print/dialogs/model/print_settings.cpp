@@ -73,6 +73,7 @@ void PrintSettings::FormActivate() {
   keyFound_ = stored.has_value();
   if (stored) values_ = kept_ = *stored;
   page_ = 0;
+  shown_ = true;
   setButtonsIdle();
   emit valuesChanged();
   emit pageChanged(0);
@@ -129,6 +130,7 @@ bool PrintSettings::FormCloseQuery() const {
 }
 
 void PrintSettings::FormClose() {
+  shown_ = false;
   std::error_code ignored;
   std::filesystem::remove(testPagePath(), ignored);
   caddy.tmrWaitLimit.stop();

@@ -62,6 +62,8 @@ class PrintSettings : public QObject {
   // The user chose a page tab (0 positioning, 1 caddy change).
   void pgctlPrinterSettingChange(int page);
   int page() const { return page_; }
+  // Between FormActivate and FormClose.
+  bool shown() const { return shown_; }
   // Closing is refused while Cancel is disabled.
   bool FormCloseQuery() const;
   void FormClose();
@@ -113,6 +115,7 @@ class PrintSettings : public QObject {
   CalibrationValues kept_;
   SettingsButtons buttons_;
   int page_ = 0;
+  bool shown_ = false;
   int progress_ = 0;
   TestPrint state_ = TestPrint::Idle;
   int session_ = 0;

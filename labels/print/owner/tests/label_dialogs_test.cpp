@@ -119,3 +119,19 @@ TEST_F(LabelDialogsTest, TheDesignersFileOrItsAbsenceReachesTheDialog) {
   EXPECT_EQ(source().page(), 2);
   EXPECT_EQ(source().labelSource(), picture);
 }
+
+TEST_F(LabelDialogsTest, TheRobotGoingOfflineDuringTheCaddyChangeIsTheUsersStep) {
+  labeldialogs::PrintSettings& settings = dialogs->settings();
+  settings.FormActivate();
+  settings.pgctlPrinterSettingChange(1);  // the caddy change: the user unplugs the unit
+  addRobot("Writer-Printer", {"E:"}, {"E:"}, false);
+  answer("Refresh", "", "OK", " ");
+  EXPECT_TRUE(boxes.empty());
+  settings.FormClose();
+  addRobot("Writer-Printer", {"E:"}, {"E:"}, true);  // reconnected
+  answer("Refresh", "", "OK", " ");
+  addRobot("Writer-Printer", {"E:"}, {"E:"}, false);  // gone again, the dialog closed
+  answer("Refresh", "", "OK", " ");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Selected autoloader went offline.");
+}
