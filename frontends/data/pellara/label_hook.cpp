@@ -27,6 +27,11 @@ LabelHook::LabelHook(DataDiscWizard& owner, const std::filesystem::path& templat
   host_.printers = [this] { return texts(owner_.autoloaderView().printers); };
   host_.writers = [this] { return static_cast<int>(owner_.autoloaderView().writers.size()); };
   host_.currentPrinterType = [this] { return probe_.printerType(); };
+  // Every start goes the wizard's way (the robots manager, the designer).
+  host_.starter = [this](const std::filesystem::path& program, const std::vector<std::string>& args,
+                         plat::Show show) {
+    return owner_.starter(frontends::ProgramStart{program, args, show}, {});
+  };
   connect(&owner_, &wizard::WizardOwner::autoloaderChanged, this, &LabelHook::robotChanged);
   connect(&owner_, &wizard::WizardOwner::labelFileArrived, this,
           [this](const QString& path) { source_.designerDelivered(path.toStdString()); });
