@@ -229,8 +229,12 @@ void TfrmPrintPopup::observe() {
   connect(&model_, &LabelSource::thumbnailChanged, this, &TfrmPrintPopup::showThumbnail);
   connect(&model_, &LabelSource::fieldsChanged, this, &TfrmPrintPopup::showFieldBars);
   connect(&model_, &LabelSource::closed, this, &TfrmPrintPopup::closeWindow);
+  // Told without holding up the dialog (the paper source is checked while
+  // the user already chooses).
   connect(&model_, &LabelSource::problem, this, [this](const QString& title, const QString& text) {
-    QMessageBox::warning(this, title, text);
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
   });
 }
 

@@ -240,8 +240,12 @@ void TfrmPrintSetting::observe() {
     emit programCloseRequested();
     accept();
   });
-  connect(&model_, &PrintSettings::problem, this,
-          [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); });
+  connect(&model_, &PrintSettings::problem, this, [this](const QString& text) {
+    // Told without holding up the answers that follow.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
   connect(&model_.caddy, &CaddyChange::stepShown, this, &TfrmPrintSetting::showCaddyStep);
   connect(&model_.caddy, &CaddyChange::buttonsChanged, this, &TfrmPrintSetting::showCaddyButtons);
 }
