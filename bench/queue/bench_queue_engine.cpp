@@ -4,8 +4,13 @@
 // unload, the drive watch's detection, the disc-information tool and the
 // burner. What is measured is the engine's cycle itself: the record pump,
 // the answers, the disc check, the state file saved for every disc, the
-// unload journal and the logs. The engine's own pauses (1 s before the disc
-// check, 2 s before the burner) are scaled down to their 1 ms floor.
+// unload journal and the logs. The pauses a real drive takes before the disc
+// check and before the burner are none here, as the simulated drives are
+// ready at once; the engine's timers run at the time scale's 1 ms floor.
+//
+// Every disc is saved to disk twice (its unload journal entry, then its job's
+// state file), each flushed with fsync, so the wall time follows the disk's
+// flush time: on a disk busy with other work it is several times the CPU time.
 //
 //   bench_queue_engine [runs]     (default 3; the median run is reported)
 #include <QCoreApplication>
@@ -117,6 +122,8 @@ RunResult runOnce(int run) {
   }
   InstantPorts ports;
   JobEngine engine(queues, writers, printers, ports);
+  engine.discCheckPause = std::chrono::milliseconds(0);
+  engine.burnerPause = std::chrono::milliseconds(0);
   ports.engine = &engine;
 
   JobRecord r;

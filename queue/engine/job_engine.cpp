@@ -294,7 +294,7 @@ void JobEngine::ResumePendingJobs(const std::string& robotId) {
 // ---------------------------------------------------------------- writers left over
 
 std::filesystem::path JobEngine::journalOf(const std::string& robotId) const {
-  return UnloadJournal::pathFor(QueueFolder::forRobot(robotId));
+  return QueueFolder::forRobot(robotId);
 }
 
 // Once per robot and run, before its first job starts: discs that an earlier

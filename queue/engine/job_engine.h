@@ -190,6 +190,11 @@ class JobEngine : public QObject {
   // starting is not there yet), and a worker program's final record is
   // waited for after its end.
   std::chrono::milliseconds answerGrace{2000};
+  // The pauses a drive takes before its disc is worked on (scaled): from the
+  // report of its disc to the disc check, and from the check to the burner's
+  // start. A drive that is ready at once (a simulated one) may take none.
+  std::chrono::milliseconds discCheckPause{1000};
+  std::chrono::milliseconds burnerPause{2000};
 
  signals:
   // A job reached an end state (Finished and moved, or Aborted).
@@ -270,6 +275,7 @@ class JobEngine : public QObject {
   void abortJob(Job& job, const std::string& why);
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);
+  // Where the robot's unload journal lives (its queue folder).
   std::filesystem::path journalOf(const std::string& robotId) const;
   // Sets the status, saves the state file and tells the window.
   void setStatus(Job& job, JobStatus status);
@@ -280,6 +286,9 @@ class JobEngine : public QObject {
   // Runs `action` on the main thread after `ms` (scaled), unless the engine
   // has gone by then.
   void later(int ms, std::function<void()> action);
+  void later(std::chrono::milliseconds pause, std::function<void()> action) {
+    later(static_cast<int>(pause.count()), std::move(action));
+  }
   // The same, waiting at least `minimum` real time (what another program
   // does takes real time, whatever the time scale).
   void laterAtLeast(int ms, std::chrono::milliseconds minimum, std::function<void()> action);

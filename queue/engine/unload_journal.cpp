@@ -1,4 +1,5 @@
-// The unload journal: a small text file rewritten whole and atomically.
+// The unload journal: one line per writer, each in its own small file
+// written atomically.
 #include "queue/engine/unload_journal.h"
 
 #include <algorithm>
@@ -13,27 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool write(const fs::path& file, const std::vector<UnloadEntry>& entries) {
-  std::error_code ec;
-  if (entries.empty()) {
-    fs::remove(file, ec);
-    return !ec;
-  }
-  std::string text;
-  for (const auto& e : entries)
-    text += e.drive + '\t' + std::to_string(e.doneWith) + '\t' + e.stateFile + '\n';
-  return plat::atomicReplace(file, text);
+constexpr const char* kJournalName = ".unloads";
+
+bool validDrive(const std::string& drive) {
+  return drive.size() == 2 && drive[1] == ':' && plat::upperAscii(drive[0]) >= 'A' &&
+         plat::upperAscii(drive[0]) <= 'Z';
 }
 
-}  // namespace
-
-fs::path UnloadJournal::pathFor(const fs::path& queueFolder) { return queueFolder / ".unloads"; }
-
-std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
+// The entries of a journal file's lines; lines that do not parse are skipped.
+std::vector<UnloadEntry> parse(const std::string& text) {
   std::vector<UnloadEntry> entries;
-  const auto text = plat::readFile(file);
-  if (!text) return entries;
-  for (const std::string_view view : plat::splitLines(*text)) {
+  for (const std::string_view view : plat::splitLines(text)) {
     const std::string line(view);
     const auto tab1 = line.find('\t');
     const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
@@ -45,24 +36,59 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& file) {
     if (!doneWith) continue;
     e.doneWith = *doneWith;
     e.stateFile = line.substr(tab2 + 1);
-    if (e.drive.size() != 2 || e.drive[1] != ':' || e.stateFile.empty()) continue;
+    if (!validDrive(e.drive) || e.stateFile.empty()) continue;
     entries.push_back(std::move(e));
   }
   return entries;
 }
 
-bool UnloadJournal::add(const fs::path& file, const UnloadEntry& entry) {
-  auto entries = read(file);
-  std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == entry.drive; });
-  entries.push_back(entry);
-  return write(file, entries);
+std::vector<UnloadEntry> readFile(const fs::path& file) {
+  const auto text = plat::readFile(file);
+  return text ? parse(*text) : std::vector<UnloadEntry>{};
 }
 
-void UnloadJournal::remove(const fs::path& file, const std::string& drive) {
-  auto entries = read(file);
-  const auto before = entries.size();
-  std::erase_if(entries, [&](const UnloadEntry& e) { return e.drive == drive; });
-  if (entries.size() != before) write(file, entries);
+// The single journal file of earlier versions: each entry whose writer has
+// no file of its own moves into one, then the old file goes.
+void takeOverSingleJournal(const fs::path& queueFolder) {
+  const fs::path single = queueFolder / kJournalName;
+  std::error_code ec;
+  if (!fs::exists(single, ec)) return;
+  for (const UnloadEntry& e : readFile(single))
+    if (!fs::exists(UnloadJournal::pathFor(queueFolder, e.drive), ec) &&
+        !UnloadJournal::add(queueFolder, e))
+      return;  // kept until its entries are safe elsewhere
+  fs::remove(single, ec);
+}
+
+}  // namespace
+
+fs::path UnloadJournal::pathFor(const fs::path& queueFolder, const std::string& drive) {
+  return queueFolder / (std::string(kJournalName) + '.' +
+                        static_cast<char>(plat::upperAscii(drive.empty() ? '?' : drive[0])));
+}
+
+std::vector<UnloadEntry> UnloadJournal::read(const fs::path& queueFolder) {
+  takeOverSingleJournal(queueFolder);
+  std::vector<UnloadEntry> entries;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string drive{letter, ':'};
+    for (UnloadEntry& e : readFile(pathFor(queueFolder, drive)))
+      if (plat::upperAscii(e.drive[0]) == letter) entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+bool UnloadJournal::add(const fs::path& queueFolder, const UnloadEntry& entry) {
+  if (!validDrive(entry.drive)) return false;
+  return plat::atomicReplace(
+      pathFor(queueFolder, entry.drive),
+      entry.drive + '\t' + std::to_string(entry.doneWith) + '\t' + entry.stateFile + '\n');
+}
+
+void UnloadJournal::remove(const fs::path& queueFolder, const std::string& drive) {
+  if (!validDrive(drive)) return;
+  std::error_code ec;
+  fs::remove(pathFor(queueFolder, drive), ec);
 }
 
 }  // namespace kestrin

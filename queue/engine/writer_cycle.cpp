@@ -131,7 +131,7 @@ void WriterCycle::discReady() {
   const std::uint64_t serial = job->serial;
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
-  engine_->later(1000, [this, serial] {
+  engine_->later(engine_->discCheckPause, [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
 }

@@ -190,6 +190,9 @@ class WriterCycle {
   Job* jobOfResult(const std::filesystem::path& file) const;
   // The burn's result file has served (the final record was handled).
   void forgetBurnResult();
+  // The result file the job's burners keep for this drive, found once per
+  // job (finding it resolves the job file's folder).
+  const std::filesystem::path& burnResultOf(const Job& job);
   void rejected(const PeerRecord& answer);
   void finishDisc(Job& job);
   void rejectDisc(const std::string& line);
@@ -220,8 +223,10 @@ class WriterCycle {
   bool leavesByItself_ = false;  // see discWaitsToLeave()
   bool adoptedWorker_ = false;   // the burner is an earlier run's (workerId_ is its process)
   std::filesystem::path burnResultFile_;  // the result file of an earlier run's burn
-  bool foreignDisc_ = false;              // the disc in the drive is no disc of this run
-  bool countedDone_ = false;              // its disc is counted into the job already
+  std::uint64_t resultFileJob_ = 0;       // the job serial burnResultOf() found its file for
+  std::filesystem::path resultFile_;
+  bool foreignDisc_ = false;  // the disc in the drive is no disc of this run
+  bool countedDone_ = false;  // its disc is counted into the job already
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

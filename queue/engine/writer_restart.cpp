@@ -145,9 +145,16 @@ void WriterCycle::adoptedTick() {
   settleEarlierBurn(result.value_or(suite::BurnResult{0, "", "", "Error", ""}), job());
 }
 
+const fs::path& WriterCycle::burnResultOf(const Job& job) {
+  if (resultFileJob_ != job.serial) {
+    resultFile_ = suite::burnResultFile(job.rec.szJobFile, drive());
+    resultFileJob_ = job.serial;
+  }
+  return resultFile_;
+}
+
 void WriterCycle::forgetBurnResult() {
-  if (const Job* job = this->job())
-    removeQuietly(suite::burnResultFile(job->rec.szJobFile, drive()));
+  if (const Job* job = this->job()) removeQuietly(burnResultOf(*job));
   if (!burnResultFile_.empty()) removeQuietly(burnResultFile_);
   burnResultFile_.clear();
   adoptedWorker_ = false;

@@ -17,8 +17,10 @@
 
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/burn_options_dialog.h"
+#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
+#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
 #include "frontends/wizard/tests/fake_peers.h"
 #include "platform/mailbox/notify_message.h"
@@ -118,6 +120,11 @@ int main(int argc, char** argv) {
   form.frmAdvaced->adjustSize();
   ok = save(form.frmAdvaced, out, "06-burn-options.png") && ok;
   form.frmAdvaced->hide();
+
+  form.frmSpanMode->show();
+  form.frmSpanMode->adjustSize();
+  ok = save(form.frmSpanMode, out, "06-span-mode.png") && ok;
+  form.frmSpanMode->hide();
 
   owner.nextClicked();
   pump(50);

@@ -21,6 +21,7 @@
 #include "frontends/data/pellara/burn_options_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/label_hook.h"
+#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
 #include "labels/print/dialogs/forms/print_popup_form.h"
 #include "labels/print/dialogs/forms/probe_wait.h"
@@ -68,6 +69,7 @@ TfrmMain::TfrmMain(DataDiscWizard& owner, const wizard::WizardCaptions& captions
   };
   frmPrintPopup =
       std::make_unique<labelforms::TfrmPrintPopup>(labelHook->source(), labelHook->host(), this);
+  frmSpanMode = new TfrmSpanMode(owner.spanMode(), this);
   wire();
   showSettings();
   showConfirmation();

@@ -30,6 +30,7 @@ class LabelHook;
 class TfrmAdvaced;
 class TfrmDropping;
 class TfrmExplorer;
+class TfrmSpanMode;
 
 class TfrmMain : public wizard::WizardWindow {
   Q_OBJECT
@@ -51,6 +52,7 @@ class TfrmMain : public wizard::WizardWindow {
   TfrmDropping* frmDropping;
   std::unique_ptr<LabelHook> labelHook;
   std::unique_ptr<labelforms::TfrmPrintPopup> frmPrintPopup;
+  TfrmSpanMode* frmSpanMode;  // created at start; nothing opens it
 
   // The project dialogs (chosen files are handed to the owner).
   void btnSaveJobClick();

@@ -1,5 +1,6 @@
-// A robot that fails the engine, against fake peers: a burn that ended while
-// the queue manager was not running, a robots manager that
+// A robot that fails the engine, against fake peers: a restart while copies
+// travel to the output bin, a burn that ended while the queue manager was not
+// running, a robots manager that
 // ends with commands on their way (its discs found by asking the drives, no
 // copy counted twice or given back), a robot another program holds, a
 // release on its way when a job arrives, a robot released only once nothing
@@ -174,6 +175,38 @@ TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
   EXPECT_EQ(loads(), 4);
 }
 
+// A restart while finished copies travel to the output bin: the copy whose
+// unload was not answered (named by the unload journal) goes to the output
+// bin with its job's count brought up to it; the disc beside it, whose
+// writer's entry went with its answered unload, is no copy and is rejected.
+TEST_F(RobotRecovery, ARestartUnloadsOnlyTheCopiesTheUnloadJournalNames) {
+  addJob(5);
+  reserve();
+  burnDisc('E');
+  burnDisc('F');
+  ASSERT_EQ(stateFileDone(), 2);
+  answer("E:", "unload", "OK");
+  // The program ends before F's unload is answered and before its count
+  // reached the state file; a new disc was already loaded into E.
+  job()->rec.nDoneDiscs = 1;
+  queues.saveJobState(*job());
+  job()->rec.setStatus(JobStatus::Waiting);
+  renewEngine();
+  robot->bRobotReserved = false;
+  robot->nDiscsInRobot = 0;
+  ports.started.clear();
+  ports.discIn['E' - 'A'] = true;
+  ports.discIn['F' - 'A'] = true;
+  reserve();
+  EXPECT_TRUE(sent("reject E:"));
+  EXPECT_TRUE(sent("unload F:"));
+  EXPECT_EQ(job()->rec.nDoneDiscs, 2);
+  EXPECT_EQ(stateFileDone(), 2);
+  answer("F:", "unload", "OK");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 2) << "the copy was counted twice";
+  EXPECT_TRUE(UnloadJournal::read(QueueFolder::forRobot(kRobot)).empty());
+}
+
 // A burn that ended while the queue manager was not running: the result its
 // burner kept beside the job makes a good disc a copy (counted once,
 // unloaded); a failed burn, or one whose burner died, leaves by the reject
@@ -222,7 +255,8 @@ TEST_F(RobotRecovery, ABurnThatEndedWhileTheQueueManagerWasGoneIsSettledByItsRes
     EXPECT_EQ(job()->rec.nDoneDiscs, c.done + (*c.command ? 0 : 1));
     EXPECT_EQ(sent("load F:"), true);
     EXPECT_FALSE(std::filesystem::exists(resultFile));
-    std::filesystem::remove(UnloadJournal::pathFor(QueueFolder::forRobot(kRobot)));
+    for (const auto& entry : UnloadJournal::read(QueueFolder::forRobot(kRobot)))
+      UnloadJournal::remove(QueueFolder::forRobot(kRobot), entry.drive);
     queues.removeJob(*job());
     ports.started.clear();
     ports.discIn = {};

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
@@ -18,6 +19,7 @@
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/label_hook.h"
 #include "frontends/data/pellara/source_list.h"
+#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/tests/pellara_fixture.h"
 #include "labels/print/dialogs/tests/test_designs.h"
 #include "platform/mailbox/notify_message.h"
@@ -431,4 +433,19 @@ TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) 
   EXPECT_EQ(fields, (std::vector<std::string>{"Say \"hi\" \xe2\x80\x93 Gr\xc3\xbc\xc3\x9f"
                                               "e",
                                               "Disc 1", "DVD"}));
+}
+
+TEST_F(PellaraWizard, TheSpanModeDialogOffersItsArrangementsAndPlacesOnlyWithAListFile) {
+  pellara::TfrmSpanMode* span = form->frmSpanMode;
+  ASSERT_NE(span, nullptr);
+  EXPECT_FALSE(span->isVisible());
+  EXPECT_EQ(span->windowTitle(), "frmSpanMode");
+  EXPECT_EQ(span->cbxSpanMethod->count(), 4);
+  EXPECT_EQ(span->cbxSpanMethod->currentText(), "None");
+  EXPECT_FALSE(span->rbtnInFirstDisc->isEnabled());
+  span->ckbAddListFile->click();
+  for (QRadioButton* radio : {span->rbtnInFirstDisc, span->rbtnInLastDisc, span->rbtnInAllDisc})
+    EXPECT_TRUE(radio->isEnabled());
+  span->ckbAddListFile->click();
+  EXPECT_FALSE(span->rbtnInAllDisc->isEnabled());
 }
