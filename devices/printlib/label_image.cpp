@@ -20,6 +20,25 @@ int pixelsOf(int tenthsOfMillimetre, int side) {
 
 }  // namespace
 
+QImage printedLabel(const QImage& source, const PrintCalibration& calibration) {
+  const int side = std::max(source.width(), source.height());
+  QImage disc(side, side, QImage::Format_ARGB32);
+  disc.fill(Qt::transparent);
+  const QPointF centre(side / 2.0, side / 2.0);
+  const double millimetre = side / kDiscMillimetres;
+  QPainterPath ring;
+  ring.addEllipse(centre, calibration.maxSize * millimetre / 2,
+                  calibration.maxSize * millimetre / 2);
+  QPainterPath blank;
+  blank.addEllipse(centre, calibration.blankCenter * millimetre / 2,
+                   calibration.blankCenter * millimetre / 2);
+  QPainter painter(&disc);
+  painter.setClipPath(ring.subtracted(blank));
+  painter.drawImage((side - source.width()) / 2 + pixelsOf(calibration.left, side),
+                    (side - source.height()) / 2 + pixelsOf(calibration.top, side), source);
+  return disc;
+}
+
 std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
                                        const PrintCalibration& calibration, std::string* error) {
   QImage source;
@@ -27,28 +46,11 @@ std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
     if (error) *error = "cannot read the label bitmap " + bitmap.string();
     return std::nullopt;
   }
-  const int side = std::max(source.width(), source.height());
+  const QImage disc = printedLabel(source, calibration);
   LabelImage label;
-  label.width = label.height = side;
-  label.offsetX = pixelsOf(calibration.left, side);
-  label.offsetY = pixelsOf(calibration.top, side);
-
-  QImage disc(side, side, QImage::Format_ARGB32);
-  disc.fill(Qt::transparent);
-  {
-    const QPointF centre(side / 2.0, side / 2.0);
-    const double millimetre = side / kDiscMillimetres;
-    QPainterPath ring;
-    ring.addEllipse(centre, calibration.maxSize * millimetre / 2,
-                    calibration.maxSize * millimetre / 2);
-    QPainterPath blank;
-    blank.addEllipse(centre, calibration.blankCenter * millimetre / 2,
-                     calibration.blankCenter * millimetre / 2);
-    QPainter painter(&disc);
-    painter.setClipPath(ring.subtracted(blank));
-    painter.drawImage((side - source.width()) / 2 + label.offsetX,
-                      (side - source.height()) / 2 + label.offsetY, source);
-  }
+  label.width = label.height = disc.width();
+  label.offsetX = pixelsOf(calibration.left, disc.width());
+  label.offsetY = pixelsOf(calibration.top, disc.width());
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   if (!disc.save(&buffer, "PNG")) {

@@ -9,6 +9,7 @@
 // result is transparent.
 #pragma once
 
+#include <QImage>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ struct LabelImage {
   int offsetX = 0;  // pixels the image moved, positive to the right
   int offsetY = 0;  // positive downwards
 };
+
+// The label as the printer puts it on the disc: `source` centred on a square
+// of its longer side, moved by the calibration, only the printable ring
+// inked and the rest transparent (ARGB32). The label previews draw it too.
+QImage printedLabel(const QImage& source, const PrintCalibration& calibration);
 
 // Nothing, with `error` set, when the bitmap cannot be read.
 std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,

@@ -45,7 +45,7 @@ std::map<pid_t, int>& exitedCodes() {
 }
 
 StartResult spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
-                  Show show) {
+                  Show show, const std::filesystem::path& workingFolder = {}) {
   StartResult result;
   if (program.empty() || !program.is_absolute()) {
     result.error = "not a full program path: \"" + program.string() + "\"";
@@ -78,6 +78,7 @@ StartResult spawn(const std::filesystem::path& program, const std::vector<std::s
   // The child gets standard input, output and error only: no sockets, lock
   // files or pipes of ours, so it never keeps a mailbox lock alive.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none;
@@ -123,8 +124,8 @@ Show startedShow() {
 }
 
 StartResult startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         Show show, ExitWatch watch) {
-  StartResult result = spawn(program, args, show);
+                         Show show, ExitWatch watch, const std::filesystem::path& workingFolder) {
+  StartResult result = spawn(program, args, show, workingFolder);
   if (result.started && watch == ExitWatch::Detached) reapInBackground(result.pid, nullptr);
   return result;
 }

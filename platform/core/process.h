@@ -34,8 +34,12 @@ struct StartResult {
 //  - Watched: the caller waits with waitForExit().
 enum class ExitWatch { Detached, Watched };
 
+// `workingFolder`: the child's current folder (a program that finds files
+// named relative to it); empty keeps this process's own. A folder that
+// cannot be entered fails the start.
 StartResult startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         Show show = Show::Normal, ExitWatch watch = ExitWatch::Detached);
+                         Show show = Show::Normal, ExitWatch watch = ExitWatch::Detached,
+                         const std::filesystem::path& workingFolder = {});
 
 // Detached start that calls `onExit(exitCode)` from a background thread when
 // the child ends (exitCode -1 when it did not exit normally).

@@ -4,18 +4,14 @@
 #include <algorithm>
 
 #include "platform/core/text.h"
+#include "suite/merge_line.h"
 
 namespace kestrin {
 
 std::string JobLabelPlan::mergeFieldLine() const {
-  std::string line;
-  for (std::size_t i = 0; i < fieldTexts.size(); ++i) {
-    if (i > 0) line += ", ";
-    line += '"';
-    line += fieldTexts[i];
-    line += '"';
-  }
-  return line;
+  // The suite's one quoting rule: a quote inside a text is doubled, so the
+  // renderer reads every text back as it was typed.
+  return suite::joinMergeFields(fieldTexts, ", ");
 }
 
 void applyJobLines(JobRecord& r, const std::vector<jobfile::Line>& lines, JobLabelPlan* plan) {

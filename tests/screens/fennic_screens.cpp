@@ -7,8 +7,10 @@
 // It works in private folders of its own with a simulated robot and starts
 // no other program: the robots manager's moves are made in the simulated
 // world here and answered to the owner directly; the printer library prints
-// on the simulated printer. It writes fennic-step1.png, fennic-step2.png,
-// fennic-step3.png and fennic-step4.png.
+// on the simulated printer. It writes fennic-step1.png,
+// fennic-label-source.png and fennic-label-confirm.png (the label source
+// dialog in the window's place), fennic-step2.png, fennic-step3.png and
+// fennic-step4.png.
 #include <QApplication>
 #include <QEventLoop>
 #include <QSpinBox>
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fennic_screens: %s\n", error.c_str());
     return 1;
   }
-  TfrmMain form(app, info);
+  LabelDialogs dialogs(app, folders.root() / "Program");
+  TfrmMain form(app, dialogs, info);
   form.show();
   pause(200);
 
@@ -149,8 +152,18 @@ int main(int argc, char** argv) {
   pause(300);
   bool ok = save(&form, out / "fennic-step1.png");
 
-  // Step 2: a label picture with three copies.
-  app.labelSourceChosen({(labels / "Summer Festival.jpg").string(), 1, false, {}});
+  // The reservation: the label source dialog takes the window's place;
+  // the user picks the label picture.
+  app.btnNextClick();
+  answer(app, kRobot, "Reserve", " ");
+  pause(300);
+  ok = save(form.frmPrintPopup.get(), out / "fennic-label-source.png") && ok;
+  dialogs.source().chooseLabelFile(labels / "Summer Festival.jpg");
+  pause(100);
+  ok = save(form.frmPrintPopup.get(), out / "fennic-label-confirm.png") && ok;
+
+  // Step 2: the label picture with three copies.
+  dialogs.source().btnOKClick();
   form.cseCopies->setValue(3);
   pause(100);
   ok = save(&form, out / "fennic-step2.png") && ok;

@@ -20,8 +20,12 @@
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/burn_options_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
+#include "frontends/data/pellara/label_hook.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
+#include "labels/print/dialogs/forms/print_popup_form.h"
+#include "labels/print/dialogs/forms/probe_wait.h"
+#include "platform/core/files.h"
 #include "suite/suite_folders.h"
 
 namespace pellara {
@@ -58,6 +62,13 @@ TfrmMain::TfrmMain(DataDiscWizard& owner, const wizard::WizardCaptions& captions
   frmExplorer = std::make_unique<TfrmExplorer>(owner, captions);
   frmAdvaced = new TfrmAdvaced(owner.burnOptions(), captions.cancel, this);
   frmDropping = new TfrmDropping(owner, frmExplorer.get());
+  labelHook = std::make_unique<LabelHook>(owner, plat::programPath().parent_path() / "Template");
+  labelHook->host().settledPrinterType = [this] {
+    return labelforms::waitForPrinterType([this] { return labelHook->probe().armed(); },
+                                          [this] { return labelHook->probe().printerType(); });
+  };
+  frmPrintPopup =
+      std::make_unique<labelforms::TfrmPrintPopup>(labelHook->source(), labelHook->host(), this);
   frmSpanMode = new TfrmSpanMode(owner.spanMode(), this);
   wire();
   showSettings();
@@ -90,7 +101,6 @@ QWidget* TfrmMain::buildSettings() {
   cseCopies->setRange(1, 999);
   btnPrint = new QPushButton(icons::printer(), QString());
   btnPrint->setEnabled(false);
-  btnPrint->setToolTip(QStringLiteral("The label dialogs are not installed yet."));
   ckbPrint = new QCheckBox(t.own("Step3.CheckBox.Print.Caption", "Print Label"));
   txtLabelSource = valueLabel();
   btnAdvancedBurn = new QPushButton;
@@ -145,6 +155,8 @@ void TfrmMain::wire() {
     frmAdvaced->activate();
     if (frmAdvaced->exec() == QDialog::Accepted) owner_.acceptBurnOptions();
   });
+  connect(btnPrint, &QPushButton::clicked, this, &TfrmMain::btnPrintClick);
+  connect(&owner_, &DataDiscWizard::autoloaderChanged, this, &TfrmMain::showSettings);
   connect(btnSaveJob, &QPushButton::clicked, this, &TfrmMain::btnSaveJobClick);
   connect(btnOpenJob, &QPushButton::clicked, this, &TfrmMain::btnOpenJobClick);
   connect(&owner_, &DataDiscWizard::settingsChanged, this, [this] {
@@ -175,6 +187,7 @@ void TfrmMain::showSettings() {
   cbxWriteSpeed->addItems(owner_.speeds());
   cbxWriteSpeed->setCurrentText(s.speed);
   cseCopies->setValue(s.copies);
+  btnPrint->setEnabled(owner_.printAllowed() && !owner_.autoloaderView().printers.isEmpty());
   ckbPrint->setEnabled(owner_.printAllowed() && !owner_.labelPath().isEmpty());
   ckbPrint->setChecked(owner_.printChosen());
   txtLabelSource->setText(owner_.labelPath().isEmpty()
@@ -215,6 +228,11 @@ std::string TfrmMain::chooseProject(bool save) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first().toStdString();
+}
+
+void TfrmMain::btnPrintClick() {
+  labelHook->btnPrintClick();
+  frmPrintPopup->exec();
 }
 
 void TfrmMain::btnSaveJobClick() {

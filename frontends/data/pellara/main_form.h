@@ -2,7 +2,8 @@
 // format (type, file system, title), the burn settings (speed, copies, the
 // label and the burn options) and the confirmation with the job title; the
 // compilation window takes its place between the format and the settings.
-// A thin window over DataDiscWizard.
+// A thin window over DataDiscWizard; its Print button opens the shared label
+// dialog over the label hook.
 #pragma once
 
 #include <memory>
@@ -18,9 +19,14 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace labelforms {
+class TfrmPrintPopup;
+}
+
 namespace pellara {
 
 class DataDiscWizard;
+class LabelHook;
 class TfrmAdvaced;
 class TfrmDropping;
 class TfrmExplorer;
@@ -44,11 +50,15 @@ class TfrmMain : public wizard::WizardWindow {
   std::unique_ptr<TfrmExplorer> frmExplorer;
   TfrmAdvaced* frmAdvaced;
   TfrmDropping* frmDropping;
+  std::unique_ptr<LabelHook> labelHook;
+  std::unique_ptr<labelforms::TfrmPrintPopup> frmPrintPopup;
   TfrmSpanMode* frmSpanMode;  // created at start; nothing opens it
 
   // The project dialogs (chosen files are handed to the owner).
   void btnSaveJobClick();
   void btnOpenJobClick();
+  // The label dialog, modally.
+  void btnPrintClick();
 
  private:
   QWidget* buildFormat();

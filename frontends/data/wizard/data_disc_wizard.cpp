@@ -205,6 +205,15 @@ void DataDiscWizard::setPrintLabel(bool print) {
   emit settingsChanged();
 }
 
+void DataDiscWizard::labelChosen(const QString& path, std::optional<int> quality,
+                                 const QStringList& fieldTexts) {
+  labelPath_ = path;
+  settings_.quality = quality;
+  settings_.fieldTexts = fieldTexts;
+  print_ = printAllowed_ && !labelPath_.isEmpty();
+  emit settingsChanged();
+}
+
 void DataDiscWizard::setJobTitle(const QString& title) {
   settings_.jobTitle = title;
   emit settingsChanged();

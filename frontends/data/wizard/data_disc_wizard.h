@@ -81,6 +81,9 @@ class DataDiscWizard : public wizard::WizardOwner {
   void chooseSpeed(const QString& speed);
   void setCopies(int copies);
   void setPrintLabel(bool print);
+  // The label dialog's OK: its label file, the merge-field texts and, for a
+  // printer that takes one, the print quality (1 to 3); printing is chosen.
+  void labelChosen(const QString& path, std::optional<int> quality, const QStringList& fieldTexts);
   void setJobTitle(const QString& title);
   // The burn-options dialog is about to show (verify is offered), and its OK.
   void showingBurnOptions() { burnOptions_.setVerifyOffered(true); }

@@ -31,7 +31,8 @@ void RenderWorker::joinFinished() {
 void RenderWorker::render(const std::filesystem::path& renderer,
                           const std::filesystem::path& design,
                           const std::filesystem::path& mergeFieldFile, Done done,
-                          std::chrono::milliseconds timeout) {
+                          std::chrono::milliseconds timeout,
+                          const std::filesystem::path& workingFolder) {
   if (renderer.empty()) {
     // Answered like every rendering: later, on this object's thread.
     QTimer::singleShot(0, this, [done = std::move(done)] {
@@ -44,10 +45,10 @@ void RenderWorker::render(const std::filesystem::path& renderer,
   joinFinished();
   auto finished = std::make_shared<bool>(false);
   std::lock_guard lock(mutex_);
-  jobs_.push_back(Job{std::thread([this, renderer, design, mergeFieldFile, timeout, finished,
-                                   done = std::move(done)] {
-                        const RenderRun run =
-                            runLabelRenderer(renderer, design, mergeFieldFile, timeout);
+  jobs_.push_back(Job{std::thread([this, renderer, design, mergeFieldFile, timeout, workingFolder,
+                                   finished, done = std::move(done)] {
+                        const RenderRun run = runLabelRenderer(renderer, design, mergeFieldFile,
+                                                               timeout, workingFolder);
                         QMetaObject::invokeMethod(
                             this,
                             [done, run, finished] {

@@ -1,7 +1,8 @@
 // Runs the label renderer away from the main thread: each rendering on a
-// thread of its own (bounded by the renderer's time-out), its result handed
-// to the thread that owns this object (also when no renderer is installed:
-// an empty path, answered NotStarted). Destroying the worker waits for the
+// thread of its own (bounded by the renderer's time-out, started in the
+// working folder given), its result handed to the thread that owns this
+// object (also when no renderer is installed: an empty path, answered
+// NotStarted). Destroying the worker waits for the
 // renderings still running; their results are dropped.
 #pragma once
 
@@ -28,7 +29,8 @@ class RenderWorker : public QObject {
 
   void render(const std::filesystem::path& renderer, const std::filesystem::path& design,
               const std::filesystem::path& mergeFieldFile, Done done,
-              std::chrono::milliseconds timeout = kRenderTimeout);
+              std::chrono::milliseconds timeout = kRenderTimeout,
+              const std::filesystem::path& workingFolder = {});
 
  private:
   struct Job {

@@ -10,6 +10,7 @@
 #include "frame/language.h"
 #include "labels/print/fennic/main_form.h"
 #include "labels/print/owner/fennic_app.h"
+#include "labels/print/owner/label_dialogs.h"
 #include "platform/core/files.h"
 #include "suite/day_log.h"
 #include "suite/program_start.h"
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Fennic: no mailbox caption could be claimed: %s\n", error.c_str());
     return 1;
   }
-  fennic::TfrmMain form(owner, app);
+  fennic::LabelDialogs dialogs(owner, programPath.parent_path());
+  fennic::TfrmMain form(owner, dialogs, app);
   QObject::connect(&owner, &fennic::FennicApp::closed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   return application.exec();

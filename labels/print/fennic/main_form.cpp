@@ -3,7 +3,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,6 +23,7 @@
 
 #include "frame/icons/suite_icons.h"
 #include "frame/language.h"
+#include "labels/print/dialogs/forms/probe_wait.h"
 #include "platform/core/process.h"
 
 namespace fennic {
@@ -51,13 +51,19 @@ QTreeWidget* reportList(const QStringList& columns, QWidget* parent) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(FennicApp& app, const suite::AppInfo& info) : app_(app) {
+TfrmMain::TfrmMain(FennicApp& app, LabelDialogs& dialogs, const suite::AppInfo& info)
+    : app_(app), dialogs_(dialogs) {
   setWindowTitle(qs(info.program == std::string("Fennic") ? "Print Label" : info.title));
   setWindowIcon(icons::printer());
   frmMessage = std::make_unique<frame::TfrmMessage>(app.frame());
   frmAbout = std::make_unique<frame::TfrmAbout>(app.frame(), info, this);
   buildWindow();
+  frmPrintPopup =
+      std::make_unique<labelforms::TfrmPrintPopup>(dialogs.source(), dialogs.host(), this);
+  frmPrintSetting = std::make_unique<labelforms::TfrmPrintSetting>(
+      dialogs.settings(), frmAbout.get(), true, frmPrintPopup.get());
   observe();
+  observeLabelDialogs();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -276,8 +282,11 @@ void TfrmMain::observe() {
     lvPrinting->setEnabled(false);
   });
   connect(&app_, &FennicApp::closed, this, [this] {
+    programClosed_ = true;
     hide();
     frmAbout->hide();
+    frmPrintSetting->hide();
+    frmPrintPopup->hide();
   });
 
   frame::AutoloaderList& list = app_.frame().autoloaders;
@@ -379,22 +388,45 @@ void TfrmMain::showFinish() {
   btnCancel->setEnabled(true);
 }
 
-// The label source choice. The shared label dialog takes this place; until
-// then the user picks a label file, printed at normal quality.
+void TfrmMain::observeLabelDialogs() {
+  // The dialog waits, bounded, for a printer-type probe still on its way.
+  dialogs_.host().settledPrinterType = [this] {
+    return labelforms::waitForPrinterType([this] { return app_.probe().armed(); },
+                                          [this] { return app_.probe().printerType(); });
+  };
+  connect(&dialogs_.source(), &labeldialogs::LabelSource::closed, this,
+          [this](labeldialogs::LabelSource::Closed how) {
+            // OK, Back and Cancel give the wizard back where the dialog stood.
+            if (how != labeldialogs::LabelSource::Closed::CloseBox &&
+                plat::startedShow() != plat::Show::Hidden)
+              show();
+          });
+  connect(frmPrintPopup.get(), &labelforms::TfrmPrintPopup::setupRequested, this,
+          &TfrmMain::btnSetupClick);
+  connect(frmPrintPopup.get(), &labelforms::TfrmPrintPopup::aboutRequested, this,
+          [this] { frmAbout->exec(); });
+  connect(frmPrintSetting.get(), &labelforms::TfrmPrintSetting::aboutRequested, this,
+          [this] { frmAbout->exec(); });
+}
+
+// The reservation was answered: the label source dialog takes this
+// window's place.
 void TfrmMain::chooseLabelSource() {
-  QFileDialog dialog(this, windowTitle(), QString(),
-                     "All Supported Files (*.bmp *.jpg *.jpeg *.jvd *.jve);;"
-                     "Bitmap Files (*.bmp);;JPEG Files (*.jpg *.jpeg);;"
-                     "Label Designs (*.jvd *.jve)");
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    app_.labelSourceCanceled();
-    return;
-  }
-  FennicApp::LabelChoice choice;
-  choice.source = dialog.selectedFiles().front().toStdString();
-  choice.fromTemplate = QFileInfo(dialog.selectedFiles().front()).suffix().toLower() == "jve";
-  app_.labelSourceChosen(choice);
+  if (plat::startedShow() == plat::Show::Hidden) return;
+  frmPrintPopup->move(pos());
+  frmPrintPopup->show();
+  frmPrintPopup->raise();
+  hide();
+}
+
+// Setup (printer type 4): the calibration dialog in the label dialog's place.
+void TfrmMain::btnSetupClick() {
+  frmPrintPopup->hide();
+  frmPrintSetting->move(frmPrintPopup->pos());
+  frmPrintSetting->exec();
+  if (programClosed_) return;  // Finish of the caddy change ended the program
+  frmPrintPopup->move(frmPrintSetting->pos());
+  frmPrintPopup->show();
 }
 
 void TfrmMain::showMessage(const QString& title, const QString& text) {

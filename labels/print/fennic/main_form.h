@@ -4,7 +4,9 @@
 // lists the covers, step 4 confirms and shows the run: the job list, the
 // user log and the printers' progress. The window only observes the owner
 // and sends it the user's actions; it also owns the program's other forms
-// (the mailbox window and the about window).
+// (the mailbox window, the about window, and the label dialogs: the label
+// source dialog takes this window's place after the reservation, and its
+// Setup opens the calibration dialog).
 #pragma once
 
 #include <QWidget>
@@ -14,7 +16,10 @@
 
 #include "frame/forms/about_form.h"
 #include "frame/forms/message_form.h"
+#include "labels/print/dialogs/forms/print_popup_form.h"
+#include "labels/print/dialogs/forms/print_setting_form.h"
 #include "labels/print/owner/fennic_app.h"
+#include "labels/print/owner/label_dialogs.h"
 
 class QComboBox;
 class QGroupBox;
@@ -32,7 +37,7 @@ namespace fennic {
 class TfrmMain : public QWidget {
   Q_OBJECT
  public:
-  TfrmMain(FennicApp& app, const suite::AppInfo& info);
+  TfrmMain(FennicApp& app, LabelDialogs& dialogs, const suite::AppInfo& info);
   ~TfrmMain() override;
 
   // The bottom panel.
@@ -70,6 +75,8 @@ class TfrmMain : public QWidget {
 
   std::unique_ptr<frame::TfrmMessage> frmMessage;
   std::unique_ptr<frame::TfrmAbout> frmAbout;
+  std::unique_ptr<labelforms::TfrmPrintPopup> frmPrintPopup;
+  std::unique_ptr<labelforms::TfrmPrintSetting> frmPrintSetting;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -91,12 +98,16 @@ class TfrmMain : public QWidget {
   void showJobRows();
   void showJobRow(int row);
   void showFinish();
+  void observeLabelDialogs();
   void chooseLabelSource();
+  void btnSetupClick();
   void showMessage(const QString& title, const QString& text);
   void askEmptyLoader(const QString& title, const QString& text);
   bool askExit();
 
   FennicApp& app_;
+  LabelDialogs& dialogs_;
+  bool programClosed_ = false;
 };
 
 }  // namespace fennic

@@ -173,6 +173,7 @@ void FennicApp::tmrGetAutoloaderListTimer() {
 // ---------------------------------------------------------------- the robot
 
 void FennicApp::cbxAutoloadersChange(int index) {
+  emptyCheckSent_ = false;  // the user's choice may ask once more
   frame_.autoloaders.chooseAutoloader(index);
   CheckAutoloader();
 }
@@ -198,7 +199,14 @@ void FennicApp::CheckAutoloader() {
   frame::AutoloaderList& list = frame_.autoloaders;
   const int index = list.autoloaderIndex();
   const bool listed = index >= 0 && index < static_cast<int>(list.robots.size());
-  sendCheck(listed ? list.robots[index].id : std::string());
+  // With no robot listed, the answer to a Check without a robot makes the
+  // list be read again, and that reading would check again: such a Check
+  // goes once per choice of the user, never in a loop.
+  if (listed)
+    sendCheck(list.robots[index].id);
+  else if (!emptyCheckSent_)
+    sendCheck(std::string());
+  emptyCheckSent_ = emptyCheckSent_ || !listed;
   if (!listed) {
     list.szSelectedAutoloader.clear();
     emit robotChanged();
@@ -224,6 +232,7 @@ void FennicApp::tmrGetPrinterTypeThreadTimer(int type) {
 }
 
 void FennicApp::tmrAutoloaderOfflineTimer() {
+  if (offlineExpected()) return;
   emit messageBox(QString::fromStdString(texts_.errorTitle),
                   QString::fromStdString(texts_.offline));
   txtModel.clear();

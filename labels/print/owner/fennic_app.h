@@ -9,9 +9,10 @@
 // The main window only observes it and sends it the user's actions; it runs
 // whole without any window (the tests).
 //
-// The label source choice plugs in at labelSourceRequested(): whoever shows
-// it answers with labelSourceChosen(), labelSourceBack() or
-// labelSourceClosed().
+// The label source choice plugs in at labelSourceRequested(): the label
+// source dialog (LabelDialogs) answers with labelSourceChosen(),
+// labelSourceBack() or labelSourceCanceled(); its close box releases the
+// robot itself and ends the program with close().
 #pragma once
 
 #include <QObject>
@@ -99,8 +100,10 @@ class FennicApp : public QObject, private frame::FrameQueries {
   // Back), with Next enabled.
   void labelSourceBack();
   void labelSourceCanceled();
-  // Closed any other way: the robot is released and the program ends.
-  void labelSourceClosed();
+
+  // Whether a robot going offline is expected now and told nobody (the
+  // caddy change has the user unplug the printer unit).
+  std::function<bool()> offlineExpected = [] { return false; };
 
   // How the owner starts the robots manager (tests record the starts).
   ProgramStarter startProgram = [](const std::filesystem::path& program,
@@ -167,6 +170,7 @@ class FennicApp : public QObject, private frame::FrameQueries {
   std::string pendingTemplateData_;  // of the chosen label source
   bool nextEnabled_ = false;
   bool firstListShown_ = false;
+  bool emptyCheckSent_ = false;  // a Check without a robot since the user's last choice
   bool closed_ = false;
 
   QTimer tmrArrangeUI;          // 5 ms after the start

@@ -24,11 +24,18 @@ int OwnerPorts::print(const std::string& device, const std::filesystem::path& bi
 
 void OwnerPorts::render(const std::filesystem::path& design,
                         const std::filesystem::path& mergeFieldFile, RenderDone done) {
+  renderIn({}, design, mergeFieldFile, std::move(done));
+}
+
+void OwnerPorts::renderIn(const std::filesystem::path& workingFolder,
+                          const std::filesystem::path& design,
+                          const std::filesystem::path& mergeFieldFile, RenderDone done) {
   const std::filesystem::path& renderer = app_.frame().paths.ulvic;
   diagLog(
       plat::format("Calling [%s] %s", renderer.c_str(),
                    plat::joinCommandLine(labels::renderArguments(design, mergeFieldFile)).c_str()));
-  renderer_.render(renderer, design, mergeFieldFile, std::move(done));
+  renderer_.render(renderer, design, mergeFieldFile, std::move(done), labels::kRenderTimeout,
+                   workingFolder);
 }
 
 bool OwnerPorts::startTrayWatch(int driveCommand, const std::string& device) {

@@ -20,6 +20,8 @@ class OwnerPorts : public RunPorts {
   int print(const std::string& device, const std::filesystem::path& bitmap, int quality) override;
   void render(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
               RenderDone done) override;
+  void renderIn(const std::filesystem::path& workingFolder, const std::filesystem::path& design,
+                const std::filesystem::path& mergeFieldFile, RenderDone done) override;
   bool startTrayWatch(int driveCommand, const std::string& device) override;
   void setDriveWatchOff(char letter, bool off) override;
   void userLog(const std::string& text) override;

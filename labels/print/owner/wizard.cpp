@@ -108,9 +108,4 @@ void FennicApp::labelSourceCanceled() {
   emit stepShown(nStep);
 }
 
-void FennicApp::labelSourceClosed() {
-  sendRobotCommand("Release", frame_.autoloaders.szSelectedAutoloader);
-  close();
-}
-
 }  // namespace fennic

@@ -1,11 +1,14 @@
 // The label bitmaps of a cover (see cover_bitmaps.h).
 #include "labels/print/run/cover_bitmaps.h"
 
+#include <QImage>
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
 #include "frame/file_helpers.h"
 #include "labels/render/client/render_outputs.h"
+#include "labels/render/design/design_reader.h"
 #include "labels/render/engine/bmp_file.h"
 #include "labels/render/engine/picture_file.h"
 #include "platform/core/files.h"
@@ -15,6 +18,18 @@ namespace fs = std::filesystem;
 
 namespace fennic {
 namespace {
+
+// A template whose record numbers run past this is not one we print.
+constexpr long long kMaxMergeRecords = 100000;
+
+// The field texts with every "|p" as the disc's number.
+std::string withDiscNumber(std::string text, int discNumber) {
+  const std::string number = std::to_string(discNumber);
+  for (std::size_t at = text.find("|p"); at != std::string::npos;
+       at = text.find("|p", at + number.size()))
+    text.replace(at, 2, number);
+  return text;
+}
 
 void removeFile(const fs::path& path) {
   std::error_code ignored;
@@ -74,7 +89,8 @@ void CoverBitmaps::startCover() {
   waiting_.clear();
   removeDesignFiles();
   szDesignCopy_.clear();
-  bRenderPerDisc_ = false;
+  bRenderPerDisc_ = isTemplate_ = false;
+  templateData_.clear();
 }
 
 bool CoverBitmaps::copyDesign(const fs::path& source) {
@@ -89,7 +105,8 @@ bool CoverBitmaps::copyDesign(const fs::path& source) {
 
 void CoverBitmaps::prepare(const Cover& cover, int coverIndex, Done done) {
   szDesignCopy_.clear();
-  bRenderPerDisc_ = false;
+  bRenderPerDisc_ = isTemplate_ = false;
+  templateData_.clear();
   const fs::path source = cover.file;
   const fs::path target = coverBitmapPath(coverIndex);
   const int kind = frame::ProbeLabelFile(source);
@@ -97,11 +114,13 @@ void CoverBitmaps::prepare(const Cover& cover, int coverIndex, Done done) {
     return preparePicture(cover, target, done);
   if (!copyDesign(source))
     return done(false, "the label design " + source.string() + " cannot be copied");
-  if (kind == frame::ProbeLabelJvd) {
-    bRenderPerDisc_ = true;
-    return done(true, {});
-  }
-  renderTemplate(cover, target, std::move(done));
+  // Both kinds are rendered for every disc: a template may hold counters,
+  // and its texts may hold the disc number.
+  designFolder_ = source.parent_path();
+  isTemplate_ = kind == frame::ProbeTemplateJve;
+  templateData_ = cover.templateData;
+  bRenderPerDisc_ = true;
+  done(true, {});
 }
 
 void CoverBitmaps::preparePicture(const Cover& cover, const fs::path& target, const Done& done) {
@@ -113,54 +132,66 @@ void CoverBitmaps::preparePicture(const Cover& cover, const fs::path& target, co
     ports_.diagLog(plat::format("Target labeling [%s]", target.string().c_str()));
     return done(true, {});
   }
-  if (head.size() >= 10 && (head.compare(6, 4, "JFIF") == 0 || head.compare(6, 4, "Exif") == 0)) {
-    ports_.diagLog(plat::format("Loading labeling file [%s]", target.string().c_str()));
-    std::string why;
-    const QImage picture = ulvic::loadPictureFile(source, &why);
-    if (picture.isNull())
-      return done(false, "the picture " + source.string() + " cannot be read: " + why);
-    if (!plat::atomicReplace(target, ulvic::encodeBmp24(picture), &why))
-      return done(false, "the bitmap " + target.string() + " cannot be written: " + why);
-    ports_.diagLog(plat::format("Saving labeling file [%s]", target.string().c_str()));
-    return done(true, {});
-  }
   if (head.empty()) return done(false, "the label file " + source.string() + " cannot be read");
-  done(false, "the label file " + source.string() +
-                  " is neither a bitmap, a JPEG picture nor a label design");
-}
-
-void CoverBitmaps::renderTemplate(const Cover& cover, const fs::path& target, Done done) {
-  const fs::path fields = mergeFieldFile();
+  // A JPEG picture, or any other picture the image kit reads, is converted.
+  const bool jpeg =
+      head.size() >= 10 && (head.compare(6, 4, "JFIF") == 0 || head.compare(6, 4, "Exif") == 0);
   std::string why;
-  if (!plat::atomicReplace(fields, cover.templateData + "\n", &why))
-    return done(false, "the field texts cannot be written: " + why);
-  const fs::path rendered = labels::renderedBitmapPath(szDesignCopy_);
-  removeFile(rendered);
-  rendering_ = true;
-  ports_.render(szDesignCopy_, fields,
-                [this, target, rendered, done = std::move(done)](const labels::RenderRun& run) {
-                  rendering_ = false;
-                  removeFile(mergeFieldFile());
-                  removeFile(szDesignCopy_);
-                  removeFile(labels::advancedCopyPath(szDesignCopy_));
-                  std::string why;
-                  if (run.status != labels::RenderRun::Status::Rendered)
-                    return done(false, renderFailure(run));
-                  if (!renameOver(rendered, target, &why)) return done(false, why);
-                  done(true, {});
-                });
+  QImage picture = jpeg ? ulvic::loadPictureFile(source, &why) : QImage();
+  if (!jpeg) picture.load(QString::fromStdString(source.string()));
+  if (picture.isNull())
+    return done(false, jpeg ? "the picture " + source.string() + " cannot be read: " + why
+                            : "the label file " + source.string() +
+                                  " is neither a bitmap, a picture nor a label design");
+  ports_.diagLog(plat::format("Loading labeling file [%s]", target.string().c_str()));
+  if (!plat::atomicReplace(target, ulvic::encodeBmp24(picture), &why))
+    return done(false, "the bitmap " + target.string() + " cannot be written: " + why);
+  ports_.diagLog(plat::format("Saving labeling file [%s]", target.string().c_str()));
+  done(true, {});
 }
 
-void CoverBitmaps::renderNext(const fs::path& bitmap, Done done) {
-  waiting_.push_back(SlotRender{bitmap, std::move(done)});
+// The record the renderer reads moves on with every label: the field texts
+// stand in as many records as the template's stored number reaches.
+int CoverBitmaps::recordsNeeded() const {
+  const auto bytes = plat::readFile(szDesignCopy_);
+  if (!bytes) return 1;
+  const design::DesignRead read = design::readDesign(*bytes);
+  if (!read.basicData) return 1;
+  const design::BasicDataBody& data = *read.basicData;
+  const long long number = data.recordNumber + (data.fixedRecord ? 0 : 1);
+  const long long needed = std::max(number, data.recordOffset + number - 1);
+  return static_cast<int>(std::clamp<long long>(needed, 1, kMaxMergeRecords));
+}
+
+bool CoverBitmaps::writeFieldTexts(int discNumber, std::string* why) const {
+  const std::string record = withDiscNumber(templateData_, discNumber) + "\n";
+  std::string text;
+  for (int i = recordsNeeded(); i > 0; --i) text += record;
+  return plat::atomicReplace(mergeFieldFile(), text, why);
+}
+
+void CoverBitmaps::renderNext(const fs::path& bitmap, Done done, int discNumber) {
+  waiting_.push_back(SlotRender{bitmap, std::move(done), discNumber});
   if (!rendering_) startNextRender();
 }
 
 void CoverBitmaps::startNextRender() {
   if (waiting_.empty() || szDesignCopy_.empty()) return;
+  fs::path fields;
+  if (isTemplate_) {
+    std::string why;
+    if (!writeFieldTexts(waiting_.front().discNumber, &why)) {
+      SlotRender request = std::move(waiting_.front());
+      waiting_.pop_front();
+      request.done(false, "the field texts cannot be written: " + why);
+      return startNextRender();
+    }
+    fields = mergeFieldFile();
+  }
   rendering_ = true;
   removeFile(labels::renderedBitmapPath(szDesignCopy_));
-  ports_.render(szDesignCopy_, {}, [this](const labels::RenderRun& run) { slotRendered(run); });
+  ports_.renderIn(designFolder_, szDesignCopy_, fields,
+                  [this](const labels::RenderRun& run) { slotRendered(run); });
 }
 
 // The label is moved to its disc's bitmap, then the advanced copy takes the

@@ -1,8 +1,12 @@
 // The label bitmaps of a cover: a bitmap cover is copied, a JPEG picture
-// converted, a template design (JVE) rendered once with the cover's field
-// texts, and a label design (JVD) rendered again for every disc from a
-// working copy that the renderer's advanced copy replaces after each label,
-// so counters and merge records move on from disc to disc.
+// converted, and a label design (JVD) or template design (JVE) rendered
+// again for every disc from a working copy that the renderer's advanced
+// copy replaces after each label, so counters and merge records move on
+// from disc to disc. A template's field texts go into its merge-field file
+// with every "|p" turned into the disc's number; every record the renderer
+// may read holds them, so the advancing record number always finds this
+// disc's texts. The renderer runs in the original design's folder, where
+// the merge data and pictures the design names relative to itself lie.
 //
 // Files, all in the suite's temporary folder and named by the job name
 // ("Fennic1"): the cover bitmap "<job>_<cover>.bmp"; for a design, the
@@ -42,14 +46,15 @@ class CoverBitmaps {
 
   // The start of a cover: the previous cover's design files go.
   void startCover();
-  // Makes the cover's bitmap at coverBitmapPath(cover), or, for a JVD
-  // design, its working copy. `done` may be called before this returns.
+  // Makes the cover's bitmap at coverBitmapPath(cover), or, for a design,
+  // its working copy. `done` may be called before this returns.
   void prepare(const Cover& cover, int coverIndex, Done done);
   bool bRenderPerDisc() const { return bRenderPerDisc_; }
 
-  // Renders the next label of a JVD design into `bitmap`: after the
-  // renderings asked for before it, from the design they advanced.
-  void renderNext(const std::filesystem::path& bitmap, Done done);
+  // Renders the next label of a design into `bitmap`, for disc `discNumber`
+  // of the cover: after the renderings asked for before it, from the design
+  // they advanced.
+  void renderNext(const std::filesystem::path& bitmap, Done done, int discNumber = 1);
   // Renderings not started yet are dropped; one that runs still ends.
   void dropWaitingRenders() { waiting_.clear(); }
 
@@ -60,10 +65,12 @@ class CoverBitmaps {
   struct SlotRender {
     std::filesystem::path bitmap;
     Done done;
+    int discNumber = 1;
   };
   bool copyDesign(const std::filesystem::path& source);
   void preparePicture(const Cover& cover, const std::filesystem::path& target, const Done& done);
-  void renderTemplate(const Cover& cover, const std::filesystem::path& target, Done done);
+  bool writeFieldTexts(int discNumber, std::string* why) const;
+  int recordsNeeded() const;
   void startNextRender();
   void slotRendered(const labels::RenderRun& run);
   void removeDesignFiles();
@@ -73,6 +80,9 @@ class CoverBitmaps {
   std::filesystem::path tempFolder_;
   std::string jobName_;
   std::filesystem::path szDesignCopy_;
+  std::filesystem::path designFolder_;  // the original design's folder
+  std::string templateData_;            // a template's field texts, "|p" kept
+  bool isTemplate_ = false;
   bool bRenderPerDisc_ = false;
   bool rendering_ = false;
   std::deque<SlotRender> waiting_;

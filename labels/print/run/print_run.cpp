@@ -208,27 +208,31 @@ void PrintRun::startDisc(int id) {
   // made costs no disc.
   slot.nState = DEVICE_STATUS_RENDERING;
   const int cover = nCurrentCover;
-  bitmaps_.renderNext(slot.wszBitmapPath, [this, id, cover](bool made, const std::string& why) {
-    if (cover != nCurrentCover || id >= nSlots() || slots_[id].nState != DEVICE_STATUS_RENDERING)
-      return;
-    if (!made) {
-      const std::string text = plat::format("The label of disc # %d cannot be made: %s",
-                                            slots_[id].nDiscNumber, why.c_str());
-      ports_.userLog(text);
-      ports_.diagLog(text);
-      takeBack(id);
-      failRun(RunError::LabelFailed, why);
-      requestCloseIfEmpty();
-      return;
-    }
-    slots_[id].bBitmapReady = true;
-    if (bStopped || m_bUserTerminating) {
-      takeBack(id);
-      requestCloseIfEmpty();
-      return;
-    }
-    sendLoad(id);
-  });
+  bitmaps_.renderNext(
+      slot.wszBitmapPath,
+      [this, id, cover](bool made, const std::string& why) {
+        if (cover != nCurrentCover || id >= nSlots() ||
+            slots_[id].nState != DEVICE_STATUS_RENDERING)
+          return;
+        if (!made) {
+          const std::string text = plat::format("The label of disc # %d cannot be made: %s",
+                                                slots_[id].nDiscNumber, why.c_str());
+          ports_.userLog(text);
+          ports_.diagLog(text);
+          takeBack(id);
+          failRun(RunError::LabelFailed, why);
+          requestCloseIfEmpty();
+          return;
+        }
+        slots_[id].bBitmapReady = true;
+        if (bStopped || m_bUserTerminating) {
+          takeBack(id);
+          requestCloseIfEmpty();
+          return;
+        }
+        sendLoad(id);
+      },
+      slot.nDiscNumber);
 }
 
 void PrintRun::sendLoad(int id) {

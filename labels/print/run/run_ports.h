@@ -33,6 +33,15 @@ class RunPorts {
   // inside this call.
   virtual void render(const std::filesystem::path& design,
                       const std::filesystem::path& mergeFieldFile, RenderDone done) = 0;
+  // The same, with the renderer started in `workingFolder` (the original
+  // design's folder, where the files it names relative to itself lie).
+  // Ports that cannot choose the folder render as above.
+  virtual void renderIn(const std::filesystem::path& workingFolder,
+                        const std::filesystem::path& design,
+                        const std::filesystem::path& mergeFieldFile, RenderDone done) {
+    (void)workingFolder;
+    render(design, mergeFieldFile, std::move(done));
+  }
 
   // The frame's tray watch for an unload (4) or reject (5) from a drive:
   // true when the command waits for the tray to open.

@@ -30,12 +30,13 @@ void endRenderer(pid_t pid, const fs::path& design) {
 }  // namespace
 
 RenderRun runLabelRenderer(const fs::path& renderer, const fs::path& design,
-                           const fs::path& mergeFieldFile, std::chrono::milliseconds timeout) {
+                           const fs::path& mergeFieldFile, std::chrono::milliseconds timeout,
+                           const fs::path& workingFolder) {
   RenderRun run;
   run.bitmap = renderedBitmapPath(design);
   const plat::StartResult start =
       plat::startProgram(renderer, renderArguments(design, mergeFieldFile), plat::Show::Hidden,
-                         plat::ExitWatch::Watched);
+                         plat::ExitWatch::Watched, workingFolder);
   if (!start.started) {
     run.message = "the label renderer was not started: " + start.error;
     return run;

@@ -28,10 +28,13 @@ struct RenderRun {
 // Runs `renderer` (a full path) hidden on `design`, with the merge-field file
 // when one is given, and waits at most `timeout` for it to end. Callers wait
 // with this on a worker thread or accept the pause: a label renders in well
-// under a second.
+// under a second. `workingFolder` is where the renderer starts: a caller that
+// renders a copy of a design elsewhere gives the original's folder, so the
+// merge data and pictures the design names relative to itself are found.
 RenderRun runLabelRenderer(const std::filesystem::path& renderer,
                            const std::filesystem::path& design,
                            const std::filesystem::path& mergeFieldFile = {},
-                           std::chrono::milliseconds timeout = kRenderTimeout);
+                           std::chrono::milliseconds timeout = kRenderTimeout,
+                           const std::filesystem::path& workingFolder = {});
 
 }  // namespace labels

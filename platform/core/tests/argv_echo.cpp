@@ -1,8 +1,11 @@
 // Test helper: reports each argument with its length, framed by '<' and '>',
-// then the show state, so a test can see exactly what arrived. The report goes
+// then the show state (and, given "--cwd", the current folder), so a test can
+// see exactly what arrived. The report goes
 // to the file named by CORE_ECHO_OUT (written under a temporary name, then
 // renamed, so a reader never sees a part), else to standard output. Exits
 // with the code given by "--exit N", if any.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,11 @@ int main(int argc, char** argv) {
   }
   const char* show = std::getenv("VELMORA_SHOW");
   report += std::string("show=") + (show ? show : "(unset)") + "\n";
+  for (int i = 1; i < argc; ++i) {
+    char folder[4096];
+    if (std::strcmp(argv[i], "--cwd") == 0 && ::getcwd(folder, sizeof folder))
+      report += std::string("cwd=") + folder + "\n";
+  }
 
   const char* out = std::getenv("CORE_ECHO_OUT");
   if (out == nullptr) {

@@ -51,6 +51,18 @@ TEST(core_process, ArgumentsArriveWholeWithTheShowState) {
   EXPECT_EQ(startedShow(), Show::Normal);
 }
 
+TEST(core_process, AChildStartsInTheWorkingFolderGiven) {
+  const fs::path folder = testenv::root() / "labels here";
+  fs::create_directories(folder);
+  const fs::path out = testenv::root() / "echo.out";
+  setenv("CORE_ECHO_OUT", out.c_str(), 1);
+  ASSERT_TRUE(startProgram(kEcho, {"--cwd"}, Show::Hidden, ExitWatch::Detached, folder).started);
+  ASSERT_TRUE(testenv::waitFor([&] { return fs::exists(out); }, 30s));
+  EXPECT_NE(readFile(out).value_or("").find("cwd=" + folder.string() + "\n"), std::string::npos);
+  EXPECT_FALSE(
+      startProgram(kEcho, {}, Show::Hidden, ExitWatch::Watched, testenv::root() / "none").started);
+}
+
 TEST(core_process, StartFailuresSayWhy) {
   struct Case {
     fs::path program;

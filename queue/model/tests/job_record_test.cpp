@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "queue/model/job_reader.h"
 #include "queue/model/job_state_file.h"
+#include "suite/merge_line.h"
 #include "tests/support/test_env.h"
 
 using namespace kestrin;
@@ -215,4 +216,26 @@ TEST(JobReader, BadCopiesAndTimeoutsAreRefused) {
     EXPECT_EQ(refusalReason(r, lines, 9999).empty(), accepted)
         << (lines.empty() ? "none" : lines[0].value);
   }
+}
+
+TEST(JobReader, TheMergeFieldLineCarriesQuotesAndSeparatorsAsTyped) {
+  JobRecord r;
+  JobLabelPlan plan;
+  applyJobLines(r,
+                {{"PRINTLABEL", "/labels/cover.jve"},
+                 {"FIELDTEXT", "Say \"hi\", twice"},
+                 {"FIELDTEXT",
+                  "Gr\xc3\xbc\xc3\x9f"
+                  "e"},
+                 {"FIELDTEXT", ""}},
+                &plan);
+  const std::string line = plan.mergeFieldLine();
+  EXPECT_EQ(line,
+            "\"Say \"\"hi\"\", twice\", \"Gr\xc3\xbc\xc3\x9f"
+            "e\", \"\"");
+  EXPECT_EQ(suite::splitMergeColumns(line, ",", "\""),
+            (std::vector<std::string>{"Say \"hi\", twice",
+                                      "Gr\xc3\xbc\xc3\x9f"
+                                      "e",
+                                      ""}));
 }

@@ -17,9 +17,11 @@
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
 #include "frontends/data/pellara/explorer_form.h"
+#include "frontends/data/pellara/label_hook.h"
 #include "frontends/data/pellara/source_list.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/tests/pellara_fixture.h"
+#include "labels/print/dialogs/tests/test_designs.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
 #include "suite/jobfile.h"
@@ -191,8 +193,7 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   ASSERT_TRUE(pumpUntil([&] { return form->isVisible() && !explorer.isVisible(); }));
   EXPECT_EQ(owner->step(), 5);
   EXPECT_EQ(form->cbxWriteSpeed->itemText(0), "MAX");
-  EXPECT_FALSE(form->btnPrint->isEnabled());
-  EXPECT_FALSE(form->btnPrint->toolTip().isEmpty());
+  EXPECT_TRUE(form->btnPrint->isEnabled());  // the robot has a printer
   form->cseCopies->setValue(2);
   click(form->btnNext);
   EXPECT_EQ(owner->step(), 6);
@@ -386,6 +387,52 @@ TEST_F(PellaraWizard, TheChosenDiscTypeStaysWhenTheRobotIsListedAgain) {
   pump(50);
   EXPECT_EQ(owner->settings().discType, "CD");
   EXPECT_EQ(owner->step(), 3);
+}
+
+TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) {
+  ASSERT_TRUE(robotListed());
+  EXPECT_TRUE(form->btnPrint->isEnabled());  // the robot has a printer
+  // The hook over a printer that takes the quality (type 1).
+  pellara::LabelHook hook(*owner, testenv::root() / "Template",
+                          [](const std::string&) { return 1; });
+  owner->chooseAutoloader(0);
+  ASSERT_TRUE(pumpUntil([&] { return hook.probe().printerType() == 1 && !hook.probe().armed(); }));
+  const fs::path templateFile = dialogtest::writeFile(testenv::root() / "Labels" / "cover.jve",
+                                                      dialogtest::templateDesign(1));
+  dialogtest::writeFile(testenv::root() / "Labels" / "cover.txt",
+                        "\"|t\", \"Disc |p\", \"|T\"\r\n");
+  owner->setDiscTitle("Holiday 2024");
+  hook.btnPrintClick();
+  labeldialogs::LabelSource& dialog = hook.source();
+  dialog.FormActivate();
+  dialog.FormShow();
+  dialog.setChoice(labeldialogs::LabelSource::Choice::Template);
+  ASSERT_TRUE(dialog.chooseTemplate(templateFile));
+  EXPECT_EQ(dialog.fields().bars[0].text, u"Holiday 2024");  // the disc title macro
+  EXPECT_EQ(dialog.fields().bars[2].text, u"DVD");           // the disc type macro
+  dialog.setFieldText(0, u"Say \"hi\" \u2013 Gr\u00fc\u00dfe");
+  dialog.btnNextClick();
+  dialog.setQualityIndex(2);
+  dialog.btnOKClick();
+  EXPECT_EQ(owner->labelPath(), QString::fromStdString(templateFile.string()));
+  EXPECT_TRUE(owner->printChosen());
+
+  toConfirmation();
+  std::vector<jobfile::Line> lines;
+  peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+    lines = jobLines(argument(start, "--SOURCE"));
+  };
+  click(form->btnProcess);
+  ASSERT_TRUE(pumpUntil([&] { return !lines.empty(); }));
+  EXPECT_EQ(valueOf(lines, "PRINTLABEL"), templateFile.string());
+  EXPECT_EQ(valueOf(lines, "QUALITY"), "3");
+  std::vector<std::string> fields;
+  for (const auto& line : lines)
+    if (line.key == "FIELDTEXT") fields.push_back(line.value);
+  // The texts as typed; the disc number of a data disc in place of "|p".
+  EXPECT_EQ(fields, (std::vector<std::string>{"Say \"hi\" \xe2\x80\x93 Gr\xc3\xbc\xc3\x9f"
+                                              "e",
+                                              "Disc 1", "DVD"}));
 }
 
 TEST_F(PellaraWizard, TheSpanModeDialogOffersItsArrangementsAndPlacesOnlyWithAListFile) {

@@ -1,6 +1,8 @@
 // The print-label program's owner without any window: the autoloader check,
 // the reservation, the label source choice, the covers and the job rows,
 // Process, closing during a run, the robot going offline.
+#include <algorithm>
+
 #include "labels/print/owner/tests/owner_fixture.h"
 
 using namespace ownertest;
@@ -160,4 +162,25 @@ TEST_F(OwnerTest, ALabelFileFromTheDesignerBecomesTheLabelSource) {
   settle();
   EXPECT_EQ(delivered, 1);
   EXPECT_EQ(app->wszLabelSource, path);
+}
+
+TEST_F(OwnerTest, WithNoRobotListedTheCheckGoesOncePerChoiceNeverInALoop) {
+  auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
+  tree->setString({}, (testenv::root() / "no-robots-manager").string());
+  start();
+  const auto checks = [this] {
+    return std::count_if(started.begin(), started.end(), [](const std::string& s) {
+      return s.find("--action Check") != std::string::npos;
+    });
+  };
+  // Each answer to a Check without a robot reads the list again; the
+  // reading asks the robots manager once, not at every answer.
+  for (int answers = 0; answers < 5; ++answers) listRobots();
+  EXPECT_EQ(checks(), 1);
+  EXPECT_FALSE(app->robotShown);
+  EXPECT_TRUE(app->frame().autoloaders.szSelectedAutoloader.empty());
+  // The user's choice asks once more, and again only once.
+  app->cbxAutoloadersChange(0);
+  for (int answers = 0; answers < 3; ++answers) listRobots();
+  EXPECT_EQ(checks(), 2);
 }

@@ -13,6 +13,7 @@
 
 #include "devices/sim/printing.h"
 #include "devices/sim/world.h"
+#include "labels/print/dialogs/tests/test_designs.h"
 #include "labels/print/owner/fennic_app.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
@@ -94,7 +95,8 @@ class FennicRoad : public ::testing::Test {
 
   // Through the wizard as a user goes: the robot, its reservation, the
   // design with its copies, the confirmation, Process.
-  void printCopies(int copies) {
+  void printCopies(int copies) { printCopies(design_, copies); }
+  void printCopies(const fs::path& design, int copies) {
     app_ = std::make_unique<FennicApp>(*suite::findApp("Fennic"));
     int labelRequests = 0;
     QObject::connect(app_.get(), &FennicApp::labelSourceRequested, [&] { ++labelRequests; });
@@ -105,7 +107,7 @@ class FennicRoad : public ::testing::Test {
     EXPECT_EQ(app_->txtType, "Printer only");
     app_->btnNextClick();
     ASSERT_TRUE(waitWhilePumping([&] { return labelRequests == 1; }));
-    app_->labelSourceChosen({design_.string(), 1, false, {}});
+    app_->labelSourceChosen({design.string(), 1, false, {}});
     app_->cseCopies = copies;
     app_->btnNextClick();
     app_->btnNextClick();
@@ -114,11 +116,16 @@ class FennicRoad : public ::testing::Test {
   }
   bool runEnded() const { return !app_->run().bRunning; }
 
-  // The labels the design gives, one after the other, as printed images.
-  std::vector<QImage> expectedLabels(int count) {
-    const fs::path copy = testenv::root() / "expected" / "disc_label.jvd";
+  // The labels the design gives, one after the other, as printed images
+  // (rendered from a copy beside copies of the files it names).
+  std::vector<QImage> expectedLabels(int count, const fs::path& design,
+                                     const std::vector<fs::path>& beside = {}) {
+    static int calls = 0;
+    const fs::path copy =
+        testenv::root() / ("expected " + std::to_string(++calls)) / design.filename();
     fs::create_directories(copy.parent_path());
-    fs::copy_file(design_, copy);
+    fs::copy_file(design, copy);
+    for (const fs::path& file : beside) fs::copy_file(file, copy.parent_path() / file.filename());
     std::vector<QImage> images;
     for (int i = 0; i < count; ++i) {
       const auto run = labels::runLabelRenderer(testenv::program("Ulvic"), copy);
@@ -142,7 +149,7 @@ class FennicRoad : public ::testing::Test {
   }
 
   void expectCountedLabels(int copies) {
-    const std::vector<QImage> expected = expectedLabels(copies);
+    const std::vector<QImage> expected = expectedLabels(copies, design_);
     ASSERT_NE(expected[0], expected[1]);  // the counter shows on the label
     const std::vector<QImage> printed = printedLabels();
     ASSERT_EQ(printed.size(), static_cast<std::size_t>(copies));
@@ -166,6 +173,29 @@ TEST_F(FennicRoad, APrinterOnlyRobotPrintsThreeDiscsWithCounters1To3) {
   EXPECT_EQ(world_->discCount(kInput), 3u);
   EXPECT_EQ(world_->discCount(kReject), 0u);
   expectCountedLabels(3);
+}
+
+TEST_F(FennicRoad, ThreeDiscsOfADesignWithACounterAndThreeMergeRecordsGetThreeLabels) {
+  // The merge data lies beside the design, named relative to it.
+  const fs::path records = dialogtest::writeFile(testenv::root() / "labels" / "guests.txt",
+                                                 "Anna Berg\nJonas Lind\nMira Holt\n");
+  const fs::path design =
+      dialogtest::writeFile(testenv::root() / "labels" / "guests.jvd",
+                            dialogtest::counterMergeDesign(1, 0, u"guests.txt"));
+  printCopies(design, 3);
+  ASSERT_TRUE(waitWhilePumping([&] { return runEnded(); }));
+  EXPECT_EQ(app_->run().jobRows()[0].status, kRowFinished);
+  ASSERT_TRUE(waitWhilePumping([&] { return world_->discCount(kOutput) == 3; }));
+  const std::vector<QImage> printed = printedLabels();
+  ASSERT_EQ(printed.size(), 3u);
+  // Disc k: counter k and record k, each label its own.
+  const std::vector<QImage> expected = expectedLabels(3, design, {records});
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(printed[i] == expected[i]) << "disc " << i + 1;
+  EXPECT_TRUE(printed[0] != printed[1] && printed[1] != printed[2] && printed[0] != printed[2]);
+  // Each record shows: the labels differ from the same counters over one record.
+  const fs::path oneRecord = dialogtest::writeFile(
+      testenv::root() / "one" / "one.jvd", dialogtest::counterMergeDesign(2, 0, u"guests.txt"));
+  EXPECT_FALSE(expectedLabels(1, oneRecord, {records})[0] == printed[1]);
 }
 
 TEST_F(FennicRoad, APrinterFaultMidRunRejectsThatDiscAndTheCopiesStillComplete) {

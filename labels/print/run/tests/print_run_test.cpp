@@ -146,6 +146,28 @@ TEST_F(RunTest, ARejectedDiscKeepsItsLabelForTheNextDiscOfItsPrinter) {
   EXPECT_EQ(ports.prints.back().label, "BMlabel 2");
 }
 
+TEST_F(RunTest, ATemplateIsRenderedPerDiscWithItsDiscNumberWhichARejectedDiscKeeps) {
+  Cover cover = designCover(3, 5);
+  const fs::path file = folder.parent_path() / "cover.jve";
+  fs::rename(cover.file, file);
+  cover.file = file.string();
+  cover.templateData = "\"Disc |p of 3\",\"say \"\"hi\"\"\"";
+  start({"Printer A", "Printer B"}, 4, {cover});
+  answer("load", "Printer A");
+  answer("load", "Printer B");
+  ASSERT_EQ(ports.prints.size(), 2u);
+  // Each disc: the counter moved on, its own number in the field texts.
+  const std::string first = "BMlabel 5\"Disc 1 of 3\",\"say \"\"hi\"\"\"\n";
+  EXPECT_EQ(ports.prints[0].label, first);
+  EXPECT_EQ(ports.prints[1].label, "BMlabel 6\"Disc 2 of 3\",\"say \"\"hi\"\"\"\n");
+  // Disc 1's print fails: the disc after it in that printer takes its label.
+  printEnd(ports.nextSession - 2, ZR_PRN_PRINT_FAILED);
+  answer("reject", "Printer A");
+  answer("load", "Printer A");
+  EXPECT_EQ(ports.prints.back().label, first);
+  EXPECT_EQ(ports.renders, 2);
+}
+
 TEST_F(RunTest, AnEmptyInputAsksAndNoEndsTheCoverOutOfDiscs) {
   start({"Disc Printer"}, 4, {bitmapCover(2)});
   answer("load", "Disc Printer", "Error", "No disc");

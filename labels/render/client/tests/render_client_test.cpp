@@ -72,6 +72,15 @@ TEST(RenderRun, EveryEndIsClearAndBounded) {
   EXPECT_EQ(run.status, RenderRun::Status::Rendered) << run.message;
   EXPECT_EQ(run.bitmap, renderedBitmapPath(design));
 
+  // It starts in the working folder given (where a design's relative names point).
+  fs::remove(renderedBitmapPath(design));
+  const fs::path folder = testenv::root() / "design folder";
+  fs::create_directories(folder);
+  ::setenv("W", folder.c_str(), 1);
+  const fs::path inFolder = script("in-folder", "[ \"$(pwd)\" = \"$W\" ] && echo BM > \"$B\"");
+  run = runLabelRenderer(inFolder, design, {}, kRenderTimeout, folder);
+  EXPECT_EQ(run.status, RenderRun::Status::Rendered) << run.message;
+
   run = runLabelRenderer(testenv::root() / "missing", design);
   EXPECT_EQ(run.status, RenderRun::Status::NotStarted);
   EXPECT_FALSE(run.message.empty());

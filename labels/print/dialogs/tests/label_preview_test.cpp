@@ -1,0 +1,93 @@
+// The preview picture: pictures as they are, designs and templates rendered
+// through a working copy that is removed again, all on the disc as the
+// printer will print them.
+#include "labels/print/dialogs/model/label_preview.h"
+
+#include <gtest/gtest.h>
+
+#include "labels/print/dialogs/tests/gui_application.h"
+#include "labels/print/dialogs/tests/test_designs.h"
+#include "tests/support/test_env.h"
+
+DIALOG_TEST_APPLICATION(QGuiApplication);
+
+using namespace labeldialogs;
+namespace fs = std::filesystem;
+
+namespace {
+
+QImage imageOf(const std::string& bmp) {
+  QImage image;
+  image.loadFromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size()),
+                     "BMP");
+  return image;
+}
+
+class LabelPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    request.renderer = testenv::program("Ulvic");
+    request.tempFolder = testenv::root() / "Temp";
+    fs::create_directories(request.tempFolder);
+    request.look.printerType = 4;
+    request.look.calibration.left = 20;
+  }
+  bool tempIsEmpty() { return fs::is_empty(request.tempFolder); }
+
+  PreviewRequest request;
+};
+
+}  // namespace
+
+TEST_F(LabelPreviewTest, ADesignIsRenderedAndShownOnTheDisc) {
+  request.source = dialogtest::writeFile(testenv::root() / "labels" / "count.jvd",
+                                         dialogtest::counterMergeDesign(4, 0));
+  const PreviewPicture preview = buildPreview(request);
+  EXPECT_TRUE(preview.problem.empty()) << preview.problem;
+  const QImage expected =
+      imageOf(dialogtest::referenceLabel(dialogtest::counterMergeDesign(4, 0), "c.jvd"));
+  EXPECT_EQ(preview.picture, discPicture(expected, kPreviewSide, request.look));
+  EXPECT_TRUE(tempIsEmpty());
+}
+
+TEST_F(LabelPreviewTest, ATemplateShowsTheFieldTextsWithDiscOne) {
+  request.source =
+      dialogtest::writeFile(testenv::root() / "labels" / "t.jve", dialogtest::templateDesign(1));
+  request.fields = {u"Disc |p", u"Say \"cheese\""};
+  const PreviewPicture preview = buildPreview(request);
+  EXPECT_TRUE(preview.problem.empty()) << preview.problem;
+  const fs::path fields = dialogtest::writeFile(testenv::root() / "fields.txt",
+                                                "\"Disc 1\", \"Say \"\"cheese\"\"\"\r\n");
+  const QImage expected =
+      imageOf(dialogtest::referenceLabel(dialogtest::templateDesign(1), "t.jve", {}, fields));
+  EXPECT_EQ(preview.picture, discPicture(expected, kPreviewSide, request.look));
+  EXPECT_TRUE(tempIsEmpty());
+}
+
+TEST_F(LabelPreviewTest, WhatCannotBeShownGivesAWhiteDiscAndTheReason) {
+  request.source = dialogtest::writeFile(testenv::root() / "labels" / "count.jvd",
+                                         dialogtest::counterMergeDesign(1, 0));
+  request.renderer.clear();
+  PreviewPicture preview = buildPreview(request);
+  EXPECT_NE(preview.problem.find("not installed"), std::string::npos);
+  QImage white(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  EXPECT_EQ(preview.picture, discPicture(white, kPreviewSide, request.look));
+
+  request.renderer = testenv::program("Ulvic");
+  request.source = dialogtest::writeFile(testenv::root() / "labels" / "old.jv3",
+                                         dialogtest::counterMergeDesign(1, 0));
+  preview = buildPreview(request);
+  EXPECT_FALSE(preview.problem.empty());
+  EXPECT_TRUE(tempIsEmpty());
+
+  // Any picture the image kit reads shows as it is.
+  QImage green(64, 64, QImage::Format_RGB32);
+  green.fill(QColor(0, 160, 0));
+  request.source = testenv::root() / "labels" / "green.png";
+  ASSERT_TRUE(green.save(QString::fromStdString(request.source.string()), "PNG"));
+  request.look.calibration.left = 0;
+  preview = buildPreview(request);
+  EXPECT_TRUE(preview.problem.empty()) << preview.problem;
+  EXPECT_EQ(QColor(preview.picture.pixel(kPreviewSide / 2, 60)), QColor(0, 160, 0));
+}
