@@ -252,6 +252,12 @@ const std::string& Receiver::caption() const { return listener_->claim.caption()
 
 std::size_t Receiver::pending() const { return listener_->size(); }
 
+void Receiver::deliverPending() {
+  while (std::optional<Message> message = listener_->pop()) {
+    emit received(message->kind, message->bytes, message->fromCheckedSender);
+  }
+}
+
 void Receiver::drain() {
   // A slot that runs a nested event loop may bring another drain here; the
   // outer one hands out the next message once the slot has returned.

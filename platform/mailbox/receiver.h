@@ -46,6 +46,10 @@ class Receiver : public QObject {
   const std::string& caption() const;
   // Messages received but not yet handed out.
   std::size_t pending() const;
+  // Hands out at once, in arrival order, every message already acknowledged
+  // to its sender: an owner that is about to close answers what its senders
+  // believe delivered instead of dropping it.
+  void deliverPending();
 
  signals:
   // One message, in arrival order; the next one is handed out only after the

@@ -73,6 +73,10 @@ void HarnelApp::exitChosen() { engine_.popExitClick(); }
 
 void HarnelApp::closeProgram() {
   if (finished_ || !engine_.FormCloseQuery()) return;  // retried once the robot thread is idle
+  // Commands the mailbox already took are the engine's to answer or log at
+  // its close (after a failed library start their callers are told
+  // "Terminate"): their starters ended believing them handed over.
+  receiver_->deliverPending();
   engine_.FormClose();
   finished_ = true;
   emit finished();

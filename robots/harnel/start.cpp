@@ -1,13 +1,15 @@
-// Harnel, the robots manager: the start. Exactly one instance runs: the
-// mailbox claim of "ZR Robot Manager:" is the first thing a start does. A
-// start that finds the caption taken hands its command text over and ends;
-// it links no GUI library and creates no window or application object.
+// Harnel, the robots manager: the start every caller runs. Exactly one
+// instance runs: the mailbox claim of "ZR Robot Manager:" is the first thing
+// a start does. A start that finds the caption taken hands its command text
+// over and ends; it opens no registry store, loads no GUI library and
+// creates no window or application object, so that a caller's command costs
+// little more than a process start (bench/robots).
 //
-// The start that owns the caption registers the program, stops for
-// "shutdown" or "INSTALL", and otherwise becomes the window program
-// (HarnelWindow, beside it in the program folder), which claims the caption
-// again first thing: should another start slip in between, whichever holds
-// the claim runs and the other hands its command over.
+// The start that owns the caption becomes the window program (HarnelWindow,
+// beside it in the program folder), which claims the caption again first
+// thing (should another start slip in between, whichever holds the claim
+// runs and the other hands its command over), then registers the program and
+// stops for "shutdown" or "INSTALL".
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,32 +17,13 @@
 #include <vector>
 
 #include "platform/core/files.h"
-#include "platform/core/process.h"
-#include "robots/engine/command_line.h"
-#include "robots/engine/log_name.h"
-#include "robots/engine/registration.h"
 #include "robots/harnel/handover.h"
-#include "suite/program_start.h"
 
 int main(int argc, char** argv) {
-  if (!suite::registryStoreOpens("Harnel", robots::kLogFile)) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::string argumentText = robots::argumentTextOf(args);
-
   int exitCode = 0;
-  auto claim = robots::claimOrHandOver(argumentText, exitCode);
+  auto claim = robots::claimOrHandOver(robots::argumentTextOf(args), exitCode);
   if (!claim) return exitCode;
-
-  robots::RegisterRobotManager(plat::programPath());
-  if (const auto newer = robots::FindNewerVersion(plat::programPath())) {
-    claim.reset();  // the newer program claims the caption itself
-    plat::startProgram(*newer, args, plat::Show::Normal);
-    return 0;
-  }
-  if (robots::hasWholeArgument(argumentText, "shutdown") ||
-      robots::hasWholeArgument(argumentText, "INSTALL")) {
-    return 0;
-  }
 
   const std::string window = (plat::programFolder() / "HarnelWindow").string();
   std::vector<char*> windowArgs{const_cast<char*>(window.c_str())};

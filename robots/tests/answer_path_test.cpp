@@ -3,7 +3,6 @@
 // of its commands, no answer owed is lost when the program closes, the
 // registry's "Action result" goes to the robot the answer is about, and a
 // caller that stops reading holds up no other caller.
-#include <signal.h>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -116,9 +115,12 @@ struct LongSendTimeOut {
 
 // A program stopped (SIGSTOP) for as long as the object lives.
 struct Stopped {
-  explicit Stopped(pid_t pid) : pid(pid) { ::kill(pid, SIGSTOP); }
-  ~Stopped() { ::kill(pid, SIGCONT); }
-  pid_t pid;
+  explicit Stopped(testenv::RunningProgram& program) : program(program) {
+    paused = program.pause();
+  }
+  ~Stopped() { program.resume(); }
+  testenv::RunningProgram& program;
+  bool paused = false;
 };
 
 TEST_F(AnswerPath, ACallerThatStopsReadingHoldsUpNoOtherCaller) {
@@ -128,7 +130,8 @@ TEST_F(AnswerPath, ACallerThatStopsReadingHoldsUpNoOtherCaller) {
                                         {"listen", "Caller S", "--timeout-ms", "120000"});
   ASSERT_TRUE(stoppedCaller.started()) << stoppedCaller.error();
   ASSERT_TRUE(testenv::waitFor([] { return plat::mailbox::exists("Caller S", 1s); }, 20s));
-  std::optional<Stopped> stopped(stoppedCaller.pid());
+  std::optional<Stopped> stopped(stoppedCaller);
+  ASSERT_TRUE(stopped->paused);
 
   Caller a("Caller A");
   // The answer to S waits on S; A's answer goes out all the same.
@@ -166,7 +169,7 @@ TEST_F(AnswerPath, AStoppedCallerKeepsItsReservedRobotUntilItsMailboxIsGone) {
   const robots::RobotManager& engine = app_->engine();
   ASSERT_TRUE(pumpUntil([&] { return ownerOf(engine, id) == "Caller S"; }));
 
-  ASSERT_EQ(::kill(caller.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(caller.pause());
   // Several scans, each of which waits for the stopped caller's mailbox.
   testenv::pumpEvents(6s);
   EXPECT_EQ(ownerOf(engine, id), "Caller S");

@@ -181,6 +181,23 @@ TEST_F(HarnelTest, InjectedResultsReachTheCaller) {
   EXPECT_EQ(robotKey()->getString("Module Status").value_or(""), sensors.info);
 }
 
+// A start with "INSTALL" while no instance runs only registers the program
+// callers start (Harnel, not the window program it becomes) and ends.
+TEST_F(HarnelTest, AnInstallStartRegistersHarnelAndEnds) {
+  runHarnel({"INSTALL"});
+  EXPECT_EQ(harnel_.wait(30s), 0);
+  const std::string harnel = testenv::program("Harnel").string();
+  const auto version =
+      plat::RegistryKey::open(plat::RegRoot::CurrentUser,
+                              std::string(suite::kHarnelVersionKey) + "\\" + suite::kHarnelVersion);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->getString().value_or(""), harnel);
+  const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->getString().value_or(""), harnel);
+  EXPECT_FALSE(plat::mailbox::exists(suite::kRobotManagerCaption));
+}
+
 TEST_F(HarnelTest, AFailedLibraryStartAnswersTerminateAndEnds) {
   ASSERT_TRUE(world_->setFault("RobotLibraryStart", "400"));
   // The caller comes with the start itself: a command handed over later could

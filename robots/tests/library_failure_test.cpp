@@ -4,11 +4,13 @@
 //
 // Commands wait for the robot thread's first report, so a command handed
 // over before the start is not run on robot tables that were never read:
-// its caller is told "Terminate" like every later one.
+// its caller is told "Terminate" like every later one, and so is the caller
+// of a command the mailbox takes while the program closes.
 #include <gtest/gtest.h>
 
 #include "robots/engine/robot_manager.h"
 #include "robots/tests/harnel_fixture.h"
+#include "robots/tests/in_process.h"
 
 namespace harneltest {
 namespace {
@@ -56,6 +58,36 @@ TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
   EXPECT_FALSE(early.next(0ms));
   // No caller was listed: every one of them was told to end instead.
   EXPECT_TRUE(manager.callers().empty());
+}
+
+using LibraryFailureInProgram = InProcessHarnel;
+
+// A command the mailbox takes while the program is already on its way to
+// close (its starter ended, believing it handed over) is not dropped: its
+// caller is told "Terminate" too.
+TEST_F(LibraryFailureInProgram, ACommandTakenAsTheProgramClosesIsToldTerminate) {
+  ASSERT_TRUE(world_->setFault("RobotLibraryStart", "400"));
+  Caller first("Caller First");
+  Caller second("Caller Second");
+  makeApp({"--caller", "Caller First", "--action", "Check"});
+  // The second command reaches the mailbox while the first one runs, the one
+  // whose "Terminate" closes the program.
+  bool handedIn = false;
+  QObject::connect(&app_->engine(), &robots::RobotManager::traceLine, [&](const QString& line) {
+    if (handedIn || !line.startsWith("Caller: [Caller First]")) return;
+    handedIn = true;
+    second.handIn({"--action", "Check"});
+  });
+  app_->start();
+
+  const auto firstTold = first.next();
+  ASSERT_TRUE(firstTold);
+  EXPECT_EQ(firstTold->action, "Terminate");
+  ASSERT_TRUE(handedIn);
+  const auto secondTold = second.next();
+  ASSERT_TRUE(secondTold);
+  EXPECT_EQ(secondTold->action, "Terminate");
+  EXPECT_TRUE(finished_);
 }
 
 }  // namespace

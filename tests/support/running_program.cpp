@@ -123,6 +123,27 @@ std::optional<int> RunningProgram::stop(const std::function<void()>& ask,
   return code_;
 }
 
+bool RunningProgram::pause(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0 || exitCode() || ::kill(pid_, SIGSTOP) != 0) return false;
+  // The stop is reported once the last of the program's threads has stopped;
+  // until then a thread of it may still be answering.
+  return waitFor(
+             [&] {
+               int status = 0;
+               if (code_ || ::waitpid(pid_, &status, WUNTRACED | WNOHANG) != pid_)
+                 return code_.has_value();
+               if (WIFSTOPPED(status)) return true;
+               code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;  // it ended instead
+               return true;
+             },
+             timeout) &&
+         !code_;
+}
+
+void RunningProgram::resume() {
+  if (pid_ > 0 && !exitCode()) ::kill(pid_, SIGCONT);
+}
+
 void RunningProgram::kill() {
   if (pid_ <= 0 || exitCode()) return;
   ::kill(pid_, SIGKILL);

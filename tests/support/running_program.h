@@ -44,6 +44,11 @@ class RunningProgram {
                           std::chrono::milliseconds grace = std::chrono::seconds(20));
   // Kills the program at once and waits for its end.
   void kill();
+  // Stops the program (SIGSTOP) and waits, at most `timeout`, until every
+  // one of its threads has stopped; true once they have. A stopped program
+  // is alive but answers nothing until resume().
+  bool pause(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  void resume();
 
  private:
   void reset() noexcept;

@@ -120,6 +120,21 @@ TEST_F(mailbox_ipc, BurstArrivesWholeInOrderOnTheOwnersThread) {
   EXPECT_FALSE(offThread_);
 }
 
+// An owner about to close hands out at once, in order, what its senders
+// were told is delivered, without its event loop running again.
+TEST_F(mailbox_ipc, AClosingOwnerTakesEveryAcknowledgedMessageAtOnce) {
+  listen("ZR Robot Manager:");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(mb::send("ZR Robot Manager:", 0, "command " + std::to_string(i)),
+              mb::SendResult::Delivered);
+  }
+  receiver_->deliverPending();
+  ASSERT_EQ(got_.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(got_[i].bytes.toStdString(), "command " + std::to_string(i));
+  EXPECT_EQ(receiver_->pending(), 0u);
+}
+
 // Many peers at once (more than the listener serves together) while the
 // owner's main thread is busy: every acknowledged message is handed out once
 // the main thread is free, none twice, each peer's in the order it sent them.

@@ -1,7 +1,6 @@
 // Mailboxes between processes: one winner per caption, a caption freed by a
 // killed owner, crossing sends, and the velmora-mbox tool's lines.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -73,7 +72,7 @@ TEST(mailbox_process, AStoppedOwnerIsNotGoneUntilItDies) {
   const std::string caption = "OrvanePro3:Pellara1";
   Child owner(tool(), {"listen", caption, "--timeout-ms", "120000"});
   ASSERT_TRUE(testenv::waitFor([&] { return mb::exists(caption, 1s); }, 60s));
-  ASSERT_EQ(::kill(owner.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(owner.pause());
   EXPECT_EQ(mb::probe(caption, 300ms), mb::SendResult::Failed);
   EXPECT_EQ(mb::probe(caption, 300ms), mb::SendResult::Failed);
   owner.kill();
