@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo: runs the suite's main job on a simulated disc-robot world of its
 # own, in a folder of its own (build/demo): the robots manager, the queue
-# manager and the worker tools burn 3 copies of a folder of this repository,
-# then each disc of the output bin is shown with its files. Every program it
+# manager and the worker tools burn 3 copies of a folder of this repository
+# and print a label with a counter on each, then each disc of the output bin
+# is shown with its files and its printed label. Every program it
 # started is ended when it finishes or is interrupted.
 set -euo pipefail
 bin=$1
@@ -43,14 +44,17 @@ pids+=($!)
 sleep 1
 
 source_folder=$top/suite
-echo "== A data job: 3 copies of ${source_folder#"$top"/} =="
-job=$("$bin/queue-job-writer" 3 "$source_folder" "Demo Job")
+label=$demo/label/disc_label.jvd
+mkdir -p "$demo/label"
+cp "$top/labels/render/samples/disc_label.jvd" "$top/labels/render/samples/logo.jpg" "$demo/label/"
+echo "== A labelled data job: 3 copies of ${source_folder#"$top"/}, each printed with the next counter =="
+job=$("$bin/queue-job-writer" 3 "$source_folder" "Demo Job" "" "" "$label")
 echo "Job file: ${job#"$demo"/}"
 "$bin/Kestrin" --SOURCE "$job" >/dev/null 2>&1
 
 history="$HOME/Documents/Velmora Systems/Temp/Orvane Pro 3/Queue/History"
 output="$VELMORA_SIM/robots/1/output1"
-deadline=$((SECONDS + 55))
+deadline=$((SECONDS + 90))
 while :; do
   done_discs=$(find "$output" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l)
   printf '\rProgress: %d of 3 discs in the output bin' "$done_discs"
@@ -66,7 +70,7 @@ echo
 echo "== The job is in the history; the output bin holds =="
 for disc in "$output"/*; do
   serial=${disc##*/}
-  "$bin/velmora-sim" show "${serial#*-}" | sed -n '1,6p'
+  "$bin/velmora-sim" show "${serial#*-}" | sed -n '1,6p;/^  Label:/,/^    Image:/p'
   echo "  Files on the disc:"
   if command -v isoinfo >/dev/null; then
     isoinfo -J -f -i "$disc/track01.bin" | sed 's/^/    /'
