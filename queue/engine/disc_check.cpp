@@ -120,6 +120,7 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   ports.diagLog(plat::format("TestrelNotify: [%s] [%s] [%s] ", drive.c_str(), discType.c_str(),
                              info[0].c_str()) +
                 (info.size() > 1 ? info[1] : std::string()));
+  if (earlierDisc_ && !earlierDiscFits(*job, discType, info[0])) return;
   if (discType == "Empty") {
     awaitingDisc_ = false;
     return rejectFailed(
@@ -168,6 +169,27 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
                                            drive.c_str(), discType.c_str()));
   }
   startEraser(discType);
+}
+
+bool WriterCycle::earlierDiscFits(const Job& job, const std::string& discType,
+                                  const std::string& state) {
+  earlierDisc_ = false;
+  const RobotQueue* robot = engine_->robotOf(job);
+  const bool blank = state == "Blank" && discType != "Empty" && !wrongKind(job.rec, discType);
+  const bool needed = robot && engine_->runningJob(*robot) == &job &&
+                      job.rec.nDoneDiscs + engine_->discsUnderWay(job) <= job.rec.nCopies;
+  if (blank && needed) {
+    engine_->ports_.userLog(plat::format("[%s] The blank disc in [%s] becomes a copy of %s",
+                                         engine_->ports_.caption().c_str(), drive().c_str(),
+                                         job.rec.szJobTitle));
+    return true;
+  }
+  rejectDisc(
+      plat::format("[%s] Disc of an earlier run in [%s]: it is no blank disc job %s needs "
+                   "(%s %s) and leaves",
+                   engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
+                   discType.c_str(), state.c_str()));
+  return false;
 }
 
 void WriterCycle::startBurner(Job& job) {

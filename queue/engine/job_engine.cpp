@@ -316,7 +316,8 @@ void JobEngine::clearWritersOnce(RobotQueue& robot) {
   if (std::find(cleared_.begin(), cleared_.end(), robotId) != cleared_.end()) return;
   cleared_.push_back(robotId);
   const auto journal = journalOf(robotId);
-  const std::vector<UnloadEntry> entries = UnloadJournal::read(journal);
+  std::vector<UnloadEntry> entries = UnloadJournal::read(journal);
+  settleMovesIntoPrinters(robotId, entries);
   std::vector<std::string> unloading;
   for (WriterCycle* writer : robotWriters(robotId)) {
     if (writer->state() != kWriterIdle) continue;
@@ -338,6 +339,34 @@ void JobEngine::clearWritersOnce(RobotQueue& robot) {
   for (const auto& e : entries)
     if (std::find(unloading.begin(), unloading.end(), e.drive) == unloading.end())
       UnloadJournal::remove(journal, e.drive);
+}
+
+// A printer's entry that names the writer its disc came from: the move was
+// not answered. The writer's drive tells where the disc is: still in the
+// writer, it is the writer's burned disc to send on (its entry written again
+// if it was gone, the printer's dropped: the printer is empty); gone from
+// it, it is in the printer, and the writer holds nothing. A drive that
+// cannot tell leaves both entries as they are.
+void JobEngine::settleMovesIntoPrinters(const std::string& robotId,
+                                        std::vector<UnloadEntry>& entries) {
+  const auto journal = journalOf(robotId);
+  std::vector<UnloadEntry> moves;
+  for (const UnloadEntry& e : entries)
+    if (e.mark == UnloadEntry::kToPrint && !e.source.empty()) moves.push_back(e);
+  for (const UnloadEntry& move : moves) {
+    const std::optional<bool> inWriter = ports_.discInDrive(move.source[0]);
+    if (!inWriter) continue;
+    const std::string& gone = *inWriter ? move.drive : move.source;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const UnloadEntry& e) { return e.drive == gone; }),
+                  entries.end());
+    UnloadJournal::remove(journal, gone);
+    if (!*inWriter) continue;
+    const UnloadEntry burned{move.source, 0, move.stateFile, UnloadEntry::kToPrint};
+    if (UnloadJournal::add(journal, burned)) entries.push_back(burned);
+    ports_.diagLog(plat::format("The burned disc bound for [%s] is still in [%s]",
+                                move.drive.c_str(), move.source.c_str()));
+  }
 }
 
 // ---------------------------------------------------------------- watchdogs

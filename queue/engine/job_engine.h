@@ -342,6 +342,9 @@ class JobEngine : public QObject {
   void abortJob(Job& job, const std::string& why);
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);
+  // The burned discs whose move into a printer an earlier run sent and saw
+  // no answer for: the journal is made to name the device the disc is in.
+  void settleMovesIntoPrinters(const std::string& robotId, std::vector<UnloadEntry>& entries);
   // Where the robot's unload journal lives (its queue folder).
   std::filesystem::path journalOf(const std::string& robotId) const;
   // Sets the status, saves the state file and tells the window.

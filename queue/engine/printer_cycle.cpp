@@ -111,6 +111,8 @@ void PrinterCycle::journal(const UnloadEntry& entry) {
   UnloadJournal::add(engine_->journalOf(robotId()), entry);
 }
 
+void PrinterCycle::journalDiscIn() { journal({name(), 0, stateFile_, UnloadEntry::kToPrint}); }
+
 void PrinterCycle::forgetJournal() {
   if (!inWriter_) UnloadJournal::remove(engine_->journalOf(robotId()), name());
 }
@@ -145,8 +147,9 @@ bool PrinterCycle::load(Job& job, WriterCycle& writer) {
   setState(kPrinterLoadSent);
   writer.setState(kWriterPrinterLoadSent);
   // From here the disc may be in the printer at any moment: a run that ends
-  // now prints it at its next start.
-  journal({name(), 0, job.stateFile.filename().string(), UnloadEntry::kToPrint});
+  // now asks the writer's drive at its next start whether it still is.
+  stateFile_ = job.stateFile.filename().string();
+  journal({name(), 0, stateFile_, UnloadEntry::kToPrint, drive});
   const std::string line =
       plat::format("Loading disc # %d to %s", job.rec.nDoneDiscs + 1, name().c_str());
   ports.userLog(line);
@@ -166,6 +169,7 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
         plat::format("[%s] Disc loaded in %s", answer.sender.c_str(), name().c_str()));
     engine_->ports_.diagLog(
         plat::format("[%s] Disc loaded in printer [%s]", answer.sender.c_str(), name().c_str()));
+    journalDiscIn();
     if (writerWaits) {
       writer->setState(kWriterIdle);
       UnloadJournal::remove(engine_->journalOf(robotId()), writer->drive());
@@ -502,7 +506,11 @@ void PrinterCycle::answerLost() {
       const std::optional<bool> inWriter = engine_->ports_.discInDrive(writer.letter());
       const bool writerWaits = writer.state() == kWriterPrinterLoadSent;
       if (inWriter == false) {
-        if (writerWaits) writer.setState(kWriterIdle);
+        journalDiscIn();
+        if (writerWaits) {
+          writer.setState(kWriterIdle);
+          UnloadJournal::remove(engine_->journalOf(robotId()), writer.drive());
+        }
         Job* job = this->job();
         loaded(job);
         return;

@@ -135,6 +135,9 @@ class PrinterCycle {
   bool leaveRefused(PrinterState waits, const PeerRecord& answer);
   void waitToLeave(PrinterState waits, bool byItself);
   void journal(const UnloadEntry& entry);
+  // The move in was answered: the journal no longer names the writer, whose
+  // next disc is no disc of this printer.
+  void journalDiscIn();
   void forgetJournal();
 
   JobEngine* engine_ = nullptr;
@@ -142,6 +145,7 @@ class PrinterCycle {
   PrinterState state_ = kPrinterIdle;
   std::uint64_t jobSerial_ = 0;
   int sourceWriter_ = -1;  // the writer whose disc the load takes (letter index)
+  std::string stateFile_;  // the state file name of the job whose disc it loads
   bool printOpen_ = false;
   bool printed_ = false;     // the disc in it was printed (one print per disc)
   bool labelTaken_ = false;  // its print holds the job's label

@@ -48,7 +48,12 @@ std::vector<UnloadEntry> parse(const std::string& text) {
       e.mark = e.stateFile.substr(tab3 + 1);
       e.stateFile.resize(tab3);
     }
+    if (const auto tab4 = e.mark.find('\t'); tab4 != std::string::npos) {
+      e.source = e.mark.substr(tab4 + 1);
+      e.mark.resize(tab4);
+    }
     if (!validDevice(e.drive) || e.stateFile.empty()) continue;
+    if (!e.source.empty() && !validDrive(e.source)) e.source.clear();
     entries.push_back(std::move(e));
   }
   return entries;
@@ -107,10 +112,10 @@ std::vector<UnloadEntry> UnloadJournal::read(const fs::path& queueFolder) {
 
 bool UnloadJournal::add(const fs::path& queueFolder, const UnloadEntry& entry) {
   if (!validDevice(entry.drive)) return false;
-  return plat::atomicReplace(pathFor(queueFolder, entry.drive),
-                             entry.drive + '\t' + std::to_string(entry.doneWith) + '\t' +
-                                 entry.stateFile +
-                                 (entry.mark.empty() ? "\n" : '\t' + entry.mark + '\n'));
+  std::string line = entry.drive + '\t' + std::to_string(entry.doneWith) + '\t' + entry.stateFile;
+  if (!entry.mark.empty() || !entry.source.empty()) line += '\t' + entry.mark;
+  if (!entry.source.empty()) line += '\t' + entry.source;
+  return plat::atomicReplace(pathFor(queueFolder, entry.drive), line + '\n');
 }
 
 void UnloadJournal::remove(const fs::path& queueFolder, const std::string& drive) {

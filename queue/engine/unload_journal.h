@@ -7,8 +7,11 @@
 // disc, the job's state file name, and a mark for a disc still to print),
 // written atomically before the job's count, so a queue manager that ends
 // at any moment knows at its next start which disc in a device is a
-// finished copy, whether that copy is already in the job's count, and which
-// burned disc still waits for its label.
+// finished copy, whether that copy is already in the job's count, which
+// burned disc still waits for its label, and which job a disc loaded into a
+// writer was meant for. A printer's entry for a disc whose move into it has
+// not been answered also names the writer the disc comes from, so the next
+// start asks that writer's drive where the disc is.
 // One file per writer keeps every change to one write: an entry is added
 // without reading the others and removed by deleting its file.
 #pragma once
@@ -26,10 +29,15 @@ struct UnloadEntry {
   std::string stateFile;      // the job's state file name (no folder)
   // "" a counted copy; kToPrint a burned disc of a labelled job, neither
   // printed nor counted yet; kPrinted a printed copy in a printer, counted,
-  // whose label design has not moved on yet.
+  // whose label design has not moved on yet; kLoaded a disc loaded into a
+  // writer for the job and not burned yet.
   std::string mark{};
+  // A printer's disc to print whose move from this writer ("E:") has not
+  // been answered; empty otherwise.
+  std::string source{};
   static constexpr const char* kToPrint = "print";
   static constexpr const char* kPrinted = "printed";
+  static constexpr const char* kLoaded = "loaded";
 };
 
 class UnloadJournal {

@@ -92,7 +92,12 @@ bool WriterCycle::discWaitsToLeave() const {
 bool WriterCycle::load(Job& job, int n) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
+  // The journal first: a run that ends from here on knows at its next start
+  // which job the disc in the writer was loaded for.
+  const auto journal = engine_->journalOf(job.robotId);
+  UnloadJournal::add(journal, {drive, 0, job.stateFile.filename().string(), UnloadEntry::kLoaded});
   if (!engine_->robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
+    UnloadJournal::remove(journal, drive);
     commandFailed(job, plat::format("[%s] Failed to load disc to [%s]", ports.caption().c_str(),
                                     drive.c_str()));
     return false;

@@ -124,8 +124,10 @@ class WriterCycle {
   void countDone();
   // A disc of an earlier run is in the drive: unloaded when the journal
   // says it is a finished copy (its job's count brought up to it), sent on
-  // to the printer when it is a burned disc that waited for its label, else
-  // rejected when a disc is there. Only for an idle writer.
+  // to the printer when it is a burned disc that waited for its label,
+  // checked when it was loaded for a job that still needs copies (a blank
+  // disc is burned as its next copy), else rejected when a disc is there.
+  // Only for an idle writer.
   void clearLeftover(const UnloadEntry* finishedCopy);
   // A burner of an earlier run (its result kept beside the job) that has
   // ended is settled by that result (retry timer).
@@ -194,6 +196,14 @@ class WriterCycle {
   void settleEarlierBurn(const suite::BurnResult& result, Job* job);
   void unloadEarlierCopy();
   void adoptBurnedDisc(const UnloadEntry& entry);
+  // A disc loaded for the job of `entry` and not burned: checked when the
+  // job still needs copies, else rejected.
+  void adoptLoadedDisc(const UnloadEntry& entry);
+  void rejectEarlierDisc();
+  // The disc check of an earlier run's disc: false when the disc is no
+  // blank disc the job still needs (it is then rejected as no disc of the
+  // job, and counts as no failure).
+  bool earlierDiscFits(const Job& job, const std::string& discType, const std::string& state);
   Job* jobOfResult(const std::filesystem::path& file) const;
   // The burn's result file has served (the final record was handled).
   void forgetBurnResult();
@@ -232,6 +242,7 @@ class WriterCycle {
   std::uint64_t resultFileJob_ = 0;       // the job serial burnResultOf() found its file for
   std::filesystem::path resultFile_;
   bool foreignDisc_ = false;  // the disc in the drive is no disc of this run
+  bool earlierDisc_ = false;  // the disc checked now was loaded by an earlier run
   bool countedDone_ = false;  // its disc is counted into the job already
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.

@@ -2,8 +2,9 @@
 // robot's first reservation in this run: a copy the unload journal names
 // goes to the output bin; a burn the earlier run did not see end is taken by
 // the result its burner kept beside the job (a good disc counts as a copy, a
-// burner still at work is watched to its end); any other disc goes to the
-// reject place.
+// burner still at work is watched to its end); a disc loaded for a job that
+// still needs copies is checked, and burned when blank; any other disc goes
+// to the reject place.
 #include <algorithm>
 #include <system_error>
 
@@ -31,17 +32,12 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   const std::string drive = this->drive();
   if (finishedCopy && finishedCopy->mark == UnloadEntry::kToPrint)
     return adoptBurnedDisc(*finishedCopy);
+  if (finishedCopy && finishedCopy->mark == UnloadEntry::kLoaded)
+    return adoptLoadedDisc(*finishedCopy);
   if (!finishedCopy) {
     if (takeOverBurn()) return;
     if (!ports.discInDrive(drive[0]).value_or(false)) return;
-    const std::string line =
-        plat::format("[%s] Disc of an earlier run in [%s]: it is no copy of any job and leaves",
-                     ports.caption().c_str(), drive.c_str());
-    ports.diagLog(line);
-    ports.userLog(line);
-    foreignDisc_ = true;  // never counted as a disc of this run
-    engine_->RejectDisc(drive);
-    return;
+    return rejectEarlierDisc();
   }
   if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) {
     for (auto& job : robot->JobList) {
@@ -74,6 +70,52 @@ void WriterCycle::adoptBurnedDisc(const UnloadEntry& entry) {
   ports.userLog(plat::format("[%s] Burned disc of an earlier run in [%s]: it goes to the printer",
                              ports.caption().c_str(), drive().c_str()));
   setState(kWriterToPrinter);
+}
+
+void WriterCycle::rejectEarlierDisc() {
+  EnginePorts& ports = engine_->ports_;
+  const std::string line =
+      plat::format("[%s] Disc of an earlier run in [%s]: it is no copy of any job and leaves",
+                   ports.caption().c_str(), drive().c_str());
+  ports.diagLog(line);
+  ports.userLog(line);
+  foreignDisc_ = true;  // never counted as a disc of this run
+  engine_->RejectDisc(drive());
+}
+
+// A disc loaded and never burned: its job takes it when it is the job the
+// robot runs, or starts next, and still needs copies; the disc check then
+// decides (earlierDiscFits).
+void WriterCycle::adoptLoadedDisc(const UnloadEntry& entry) {
+  if (takeOverBurn()) return;  // a burn was started on it
+  EnginePorts& ports = engine_->ports_;
+  const std::string robotId = slot().szAutoloaderKey;
+  if (!ports.discInDrive(letter()).value_or(false)) {
+    UnloadJournal::remove(engine_->journalOf(robotId), drive());
+    return;
+  }
+  Job* job = engine_->jobOfStateFile(robotId, entry.stateFile);
+  RobotQueue* robot = engine_->queues_.robot(robotId);
+  const Job* running = robot ? engine_->runningJob(*robot) : nullptr;
+  const bool next =
+      job && robot && (running ? running == job : robot->firstJob(JobStatus::Waiting) == job);
+  if (!next || JobEngine::dropsUnburnedDiscs(*job) ||
+      job->rec.nDoneDiscs + engine_->discsUnderWay(*job) >= job->rec.nCopies)
+    return rejectEarlierDisc();
+  bind(*job);
+  ++robot->nDiscsInRobot;
+  foreignDisc_ = false;
+  countedDone_ = false;
+  earlierDisc_ = true;
+  ports.userLog(plat::format("[%s] Disc of an earlier run in [%s]: checked for job %s",
+                             ports.caption().c_str(), drive().c_str(), job->rec.szJobTitle));
+  setState(kWriterDiscSeen);
+  workerSeconds_ = 0;
+  workerBusy_ = true;  // the watchdog covers the pause and the tool
+  const std::uint64_t serial = job->serial;
+  engine_->later(engine_->discCheckPause, [this, serial] {
+    if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
+  });
 }
 
 void WriterCycle::unloadEarlierCopy() {

@@ -79,6 +79,19 @@ class PrinterCycleTest : public EngineTest {
     ASSERT_TRUE(settle([&] { return loads() >= 1; }));
   }
 
+  // The program ended and starts again: its job waits, the robot is taken
+  // anew by a fresh engine.
+  void restart() {
+    job()->rec.setStatus(JobStatus::Waiting);
+    job()->resumeWhenOnline = false;
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    robot->nDiscsInRobot = 0;
+    ports.started.clear();
+    renewEngine();
+    reserve();
+  }
+
   fs::path design;
 };
 
@@ -310,14 +323,7 @@ TEST_F(PrinterCycleTest, ADiscLeftInThePrinterByAnEndedRunIsPrintedAndCountedOnc
   ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
   printerAnswer("load", "OK");
   ASSERT_EQ(ports.prints.size(), 2u);
-  job()->rec.setStatus(JobStatus::Waiting);
-  job()->resumeWhenOnline = false;
-  robot->bRobotReserved = false;
-  robot->bJobProcessing = false;
-  robot->nDiscsInRobot = 0;
-  ports.started.clear();
-  renewEngine();
-  reserve();
+  restart();
   // The disc is printed with the label its run would have given it, and no
   // further disc is loaded for it.
   ASSERT_TRUE(settle([&] { return ports.prints.size() == 3; }));
@@ -329,6 +335,62 @@ TEST_F(PrinterCycleTest, ADiscLeftInThePrinterByAnEndedRunIsPrintedAndCountedOnc
   ASSERT_TRUE(settle([&] { return job() == nullptr; }));
   EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
   EXPECT_EQ(loads(), 0);
+}
+
+// A run that ends while the move of a burned disc into the printer travels:
+// the writer's drive tells where the disc is, whether or not the writer's
+// own journal entry is still there. In the writer, it goes on to the
+// printer (the empty printer prints nothing); in the printer, it is printed
+// there and the writer is left alone. Either way it is one copy.
+TEST_F(PrinterCycleTest, ADiscWhoseMoveIntoThePrinterWasNotAnsweredIsFoundAndPrintedOnce) {
+  struct Case {
+    const char* name;
+    bool writerEntryKept;
+    bool inWriter;
+  };
+  const Case cases[] = {
+      {"in the writer", true, true},
+      {"in the writer, its entry gone", false, true},
+      {"in the printer", true, false},
+      {"in the printer, the writer's entry gone", false, false},
+  };
+  const fs::path folder = QueueFolder::forRobot(kRobot);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addLabelledJob(1, c.name);
+    reserve();
+    ASSERT_TRUE(settle([&] { return loads() >= 1; }));
+    burnDisc('E');
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    // The program ends before the move is answered.
+    if (!c.writerEntryKept) UnloadJournal::remove(folder, "E:");
+    ports.prints.clear();
+    ports.discIn['E' - 'A'] = c.inWriter;
+    restart();
+    EXPECT_EQ(commands("reject E:"), 0) << "the burned disc was rejected";
+    if (c.inWriter) {
+      ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+      EXPECT_EQ(ports.started.back().value("--source"), "E:");
+      EXPECT_TRUE(ports.prints.empty()) << "the empty printer printed";
+      ports.discIn['E' - 'A'] = false;
+      printerAnswer("load", "OK");
+    }
+    ASSERT_TRUE(settle([&] { return ports.prints.size() == 1; }));
+    engine->PrintCallback(ports.prints.back().session, 1001, 400);
+    EXPECT_EQ(lastCommand(), "unload " + kPrinter);
+    printerAnswer("unload", "OK");
+    ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+    EXPECT_EQ(queues.history()->JobList.back()->rec.nDoneDiscs, 1);
+    EXPECT_EQ(commands("load " + kPrinter), c.inWriter ? 1 : 0);
+    EXPECT_EQ(commands("load E:"), 0);
+    EXPECT_TRUE(UnloadJournal::read(folder).empty());
+    ports.started.clear();
+    ports.discIn = {};
+    renewEngine();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    robot->nDiscsInRobot = 0;
+  }
 }
 
 }  // namespace

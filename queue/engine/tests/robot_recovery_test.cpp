@@ -23,6 +23,17 @@ class RobotRecovery : public EngineTest {
     EngineTest::SetUp();
     robot->picture = 1;  // online
   }
+  // The next case of a table: no job, no journal, a fresh engine.
+  void startAfresh() {
+    for (const auto& entry : UnloadJournal::read(QueueFolder::forRobot(kRobot)))
+      UnloadJournal::remove(QueueFolder::forRobot(kRobot), entry.drive);
+    queues.removeJob(*job());
+    ports.started.clear();
+    ports.discIn = {};
+    renewEngine();
+    robot->bRobotReserved = false;
+    robot->nDiscsInRobot = 0;
+  }
   bool sent(const std::string& command, std::size_t from = 0) const {
     const auto list = ports.robotCommands();
     return std::find(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())),
@@ -177,8 +188,9 @@ TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
 
 // A restart while finished copies travel to the output bin: the copy whose
 // unload was not answered (named by the unload journal) goes to the output
-// bin with its job's count brought up to it; the disc beside it, whose
-// writer's entry went with its answered unload, is no copy and is rejected.
+// bin with its job's count brought up to it; the disc beside it, loaded
+// after the answered unload, is no copy: it is checked like a new disc (a
+// recorded one is rejected).
 TEST_F(RobotRecovery, ARestartUnloadsOnlyTheCopiesTheUnloadJournalNames) {
   addJob(5);
   reserve();
@@ -198,13 +210,17 @@ TEST_F(RobotRecovery, ARestartUnloadsOnlyTheCopiesTheUnloadJournalNames) {
   ports.discIn['E' - 'A'] = true;
   ports.discIn['F' - 'A'] = true;
   reserve();
-  EXPECT_TRUE(sent("reject E:"));
   EXPECT_TRUE(sent("unload F:"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  engine->TestrelNotify(rec("Testrel", "E:", "VELMORA SIM-DVDRW", "DVD-R", "Complete\n4489.00 MB"));
+  EXPECT_TRUE(sent("reject E:"));
   EXPECT_EQ(job()->rec.nDoneDiscs, 2);
   EXPECT_EQ(stateFileDone(), 2);
   answer("F:", "unload", "OK");
   EXPECT_EQ(job()->rec.nDoneDiscs, 2) << "the copy was counted twice";
-  EXPECT_TRUE(UnloadJournal::read(QueueFolder::forRobot(kRobot)).empty());
+  // What the journal names now are the next discs loaded, no copies.
+  for (const auto& entry : UnloadJournal::read(QueueFolder::forRobot(kRobot)))
+    EXPECT_EQ(entry.mark, UnloadEntry::kLoaded) << entry.drive;
 }
 
 // A burn that ended while the queue manager was not running: the result its
@@ -255,14 +271,63 @@ TEST_F(RobotRecovery, ABurnThatEndedWhileTheQueueManagerWasGoneIsSettledByItsRes
     EXPECT_EQ(job()->rec.nDoneDiscs, c.done + (*c.command ? 0 : 1));
     EXPECT_EQ(sent("load F:"), true);
     EXPECT_FALSE(std::filesystem::exists(resultFile));
-    for (const auto& entry : UnloadJournal::read(QueueFolder::forRobot(kRobot)))
-      UnloadJournal::remove(QueueFolder::forRobot(kRobot), entry.drive);
-    queues.removeJob(*job());
-    ports.started.clear();
-    ports.discIn = {};
+    startAfresh();
+  }
+}
+
+// A disc an earlier run loaded into a writer and never burned: the disc
+// check decides. Blank, for a job that still needs copies, it is burned as
+// the job's next copy; a recorded disc, or one whose job is gone, leaves by
+// the reject place as before and is no failure of any job.
+TEST_F(RobotRecovery, ABlankDiscAnEarlierRunLoadedIsBurnedAsTheNextCopy) {
+  struct Case {
+    const char* name;
+    const char* check;  // the disc check's answer; empty when no check is due
+    bool burned;
+  };
+  const Case cases[] = {
+      {"blank", "Blank\n4489.00 MB", true},
+      {"recorded", "Complete\n4489.00 MB", false},
+      {"job gone", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(2, "Burn Data", "DVD", c.name);
+    reserve();
+    answer("E:", "load", "OK", " ");
+    // The program ends before the disc in E: was checked.
+    if (!*c.check) {
+      queues.removeJob(*job());
+      addJob(2, "Burn Data", "DVD", "Other");
+    }
+    job()->rec.setStatus(JobStatus::Waiting);
     renewEngine();
     robot->bRobotReserved = false;
     robot->nDiscsInRobot = 0;
+    ports.started.clear();
+    ports.discIn['E' - 'A'] = true;
+    reserve();
+    EXPECT_FALSE(sent("load E:")) << "a disc was loaded onto the earlier run's";
+    if (*c.check) {
+      EXPECT_FALSE(sent("reject E:"));
+      ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+      engine->TestrelNotify(rec("Testrel", "E:", "VELMORA SIM-DVDRW", "DVD-R", c.check));
+    }
+    if (c.burned) {
+      ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+      EXPECT_EQ(ports.started.back().value("--target"), "E:");
+      engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "OK", "100"));
+      EXPECT_TRUE(sent("unload E:"));
+      EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+    } else {
+      ASSERT_TRUE(settle([&] { return sent("reject E:"); }));
+      EXPECT_EQ(ports.count(Tool::Trimbel), 0);
+      answer("E:", "reject", "OK");
+      EXPECT_EQ(job()->failuresInRow, 0);
+      EXPECT_TRUE(sent("load E:")) << "the writer takes the job's next disc";
+    }
+    EXPECT_EQ(robot->nDiscsInRobot, c.burned ? 1 : 0);
+    startAfresh();
   }
 }
 

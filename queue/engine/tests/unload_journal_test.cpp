@@ -47,6 +47,12 @@ TEST(UnloadJournal, APrintersEntryKeepsItsNameAndMark) {
   entries = UnloadJournal::read(folder);
   EXPECT_EQ(entries[1].doneWith, 3);
   EXPECT_EQ(entries[1].mark, UnloadEntry::kPrinted);
+  EXPECT_EQ(entries[1].source, "");
+  // A move into the printer not answered yet names the writer it comes from.
+  ASSERT_TRUE(UnloadJournal::add(folder, {printer, 0, "Job.jif", UnloadEntry::kToPrint, "F:"}));
+  entries = UnloadJournal::read(folder);
+  EXPECT_EQ(entries[1].mark, UnloadEntry::kToPrint);
+  EXPECT_EQ(entries[1].source, "F:");
   UnloadJournal::remove(folder, printer);
   EXPECT_EQ(entriesText(folder), "E: 2 Job.jif;");
 }

@@ -2,9 +2,10 @@
 // on a simulated world: twenty jobs queued at once finish in order, a job of
 // 200 copies gives 200 good discs, a job that cannot succeed costs at most
 // three discs and the next job finishes, a killed burner costs only its disc,
-// a burn that ends while the queue manager is gone counts as a copy, a
-// robots manager killed mid-job costs no copy, and a full output bin holds
-// the burned discs until it is emptied.
+// a burn that ends while the queue manager is gone counts as a copy, blank
+// discs loaded while it is gone become copies, a robots manager killed
+// mid-job costs no copy, and a full output bin holds the burned discs until
+// it is emptied.
 #include "tests/e2e/queue/queue_fixture.h"
 
 using namespace queuee2e;
@@ -147,6 +148,34 @@ TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
   EXPECT_TRUE(rejected_.empty());
   expectGoodCopies(1);
   EXPECT_EQ(world_->discCount(kInput), 3u);
+}
+
+// The queue manager is killed while its loads travel; the robot puts the
+// blank discs into the writers while it is gone. At its next start the disc
+// check finds them blank and they are burned as the job's copies: none is
+// rejected.
+TEST_F(QueueMends, BlankDiscsLoadedWhileTheQueueManagerIsGoneBecomeCopies) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.moveMs = 300000; });
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submit(2);
+  ASSERT_TRUE(testenv::waitFor(
+      [&] {
+        const auto r = stateOf("Road Job");
+        return r && r->status() == kestrin::JobStatus::Processing;
+      },
+      60s));
+  testenv::sleepMs(500);  // the loads are on their way
+  killKestrin();
+  ASSERT_TRUE(testenv::waitFor([&] { return world_->discCount(kInput) == 2; }, 60s));
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 180s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 2);
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(2);
+  EXPECT_EQ(world_->discCount(kInput), 2u);
 }
 
 // The robots manager is killed while a copy travels to the output bin: the
