@@ -1,15 +1,18 @@
 // Claim or hand over (see handover.h).
 #include "platform/mailbox/handover.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace plat::mailbox {
 
 ClaimOrHandOver claimOrHandOver(std::string_view caption, std::uint32_t kind,
-                                std::string_view record, std::chrono::milliseconds timeout) {
+                                std::string_view record, std::chrono::milliseconds timeout,
+                                std::chrono::milliseconds closingWait) {
   using Clock = std::chrono::steady_clock;
   using Outcome = ClaimOrHandOver::Outcome;
-  const auto deadline = Clock::now() + timeout;
+  const auto start = Clock::now();
+  auto deadline = start + timeout;
   ClaimOrHandOver result;
   for (;;) {
     ClaimError claimError;
@@ -24,16 +27,19 @@ ClaimOrHandOver claimOrHandOver(std::string_view caption, std::uint32_t kind,
       return result;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    std::string why;
-    const SendResult sent =
-        left.count() > 0 ? send(caption, kind, record, left, &why) : SendResult::Failed;
-    if (sent == SendResult::Delivered) {
-      result.outcome = Outcome::HandedOver;
-      return result;
+    if (left.count() > 0) {
+      std::string why;
+      const SendResult sent = send(caption, kind, record, left, &why);
+      if (sent == SendResult::Delivered) {
+        result.outcome = Outcome::HandedOver;
+        return result;
+      }
+      if (sent == SendResult::Closing) deadline = std::max(deadline, start + timeout + closingWait);
+      result.error = std::string(toString(sent)) + (why.empty() ? "" : ": " + why);
     }
     if (Clock::now() >= deadline) {
       result.outcome = Outcome::HandOverFailed;
-      result.error = std::string(toString(sent)) + (why.empty() ? "" : ": " + why);
+      if (result.error.empty()) result.error = toString(SendResult::Failed);
       return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

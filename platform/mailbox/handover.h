@@ -29,9 +29,13 @@ struct ClaimOrHandOver {
 // very moment (a start that hands over to its window program, or an owner
 // that is ending), which cuts a hand-over off undelivered: such a hand-over
 // is tried again, claim first, until `timeout` has passed. A send that timed
-// out ends the tries, so the owner never gets the record twice.
+// out ends the tries, so the owner never gets the record twice. An owner
+// that refuses the record because it is closing is waited for, the same way,
+// `closingWait` longer: once it has let go of its caption, this start claims
+// it and serves the record itself.
 ClaimOrHandOver claimOrHandOver(std::string_view caption, std::uint32_t kind,
                                 std::string_view record,
-                                std::chrono::milliseconds timeout = defaultSendTimeout());
+                                std::chrono::milliseconds timeout = defaultSendTimeout(),
+                                std::chrono::milliseconds closingWait = {});
 
 }  // namespace plat::mailbox

@@ -45,7 +45,8 @@ inline constexpr std::size_t kMaxPayload = 64 * 1024;
 inline constexpr std::size_t kMaxCaption = 4096;
 inline constexpr std::size_t kMaxPlainName = 96;
 
-enum class SendResult { Delivered, NoSuchMailbox, Failed };
+// Closing: the owner is closing and took nothing; its caption is free soon.
+enum class SendResult { Delivered, NoSuchMailbox, Failed, Closing };
 const char* toString(SendResult result);
 
 // VELMORA_SEND_TIMEOUT_MS, else 5000 ms.
@@ -106,8 +107,9 @@ SendResult probe(std::string_view caption,
                  std::chrono::milliseconds timeout = defaultSendTimeout());
 
 // Sends one message and waits for its acknowledgement. NoSuchMailbox when no
-// program owns the caption; Failed when the message was refused, the peer did
-// not answer within `timeout`, or the payload is over kMaxPayload.
+// program owns the caption; Closing when its owner is closing and refused the
+// message; Failed when the message was refused, the peer did not answer
+// within `timeout`, or the payload is over kMaxPayload.
 SendResult send(std::string_view caption, std::uint32_t kind, std::string_view bytes,
                 std::chrono::milliseconds timeout = defaultSendTimeout(),
                 std::string* error = nullptr);

@@ -32,6 +32,8 @@ const char* toString(SendResult result) {
       return "no such mailbox";
     case SendResult::Failed:
       return "failed";
+    case SendResult::Closing:
+      return "closing";
   }
   return "failed";
 }

@@ -199,6 +199,7 @@ struct Receiver::Listener {
         frame.substr(wire::kHeaderSize + c.header.captionLength, c.header.payloadLength);
     const bool fromCheckedSender = checkSender(c, payload);
     std::lock_guard lock(mutex);
+    if (closing) return wire::StatusClosing;
     if (queue.size() >= kMaxQueuedMessages || queuedBytes + payload.size() > kMaxQueuedBytes) {
       return wire::StatusBusy;
     }
@@ -232,6 +233,7 @@ struct Receiver::Listener {
   const std::chrono::milliseconds readTimeout;
   UniqueFd wake;
   mutable std::mutex mutex;
+  bool closing = false;  // stopTaking() was called
   std::deque<Message> queue;
   std::size_t queuedBytes = 0;
   std::thread thread;
@@ -251,6 +253,11 @@ Receiver::~Receiver() { listener_.reset(); }
 const std::string& Receiver::caption() const { return listener_->claim.caption(); }
 
 std::size_t Receiver::pending() const { return listener_->size(); }
+
+void Receiver::stopTaking() {
+  std::lock_guard lock(listener_->mutex);
+  listener_->closing = true;
+}
 
 void Receiver::deliverPending() {
   while (std::optional<Message> message = listener_->pop()) {

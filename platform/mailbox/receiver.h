@@ -46,6 +46,11 @@ class Receiver : public QObject {
   const std::string& caption() const;
   // Messages received but not yet handed out.
   std::size_t pending() const;
+  // From now on every message is refused before it is acknowledged (its
+  // sender's send answers Closing at once), while probes are still answered:
+  // an owner that closes takes nothing it would not handle. Messages
+  // acknowledged before stay pending.
+  void stopTaking();
   // Hands out at once, in arrival order, every message already acknowledged
   // to its sender: an owner that is about to close answers what its senders
   // believe delivered instead of dropping it.

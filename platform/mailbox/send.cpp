@@ -169,6 +169,8 @@ Outcome exchange(std::string_view caption, wire::Op op, std::uint32_t kind, std:
       return {SendResult::NoSuchMailbox, "no mailbox \"" + std::string(caption) + "\""};
     case wire::StatusBusy:
       return {SendResult::Failed, "the mailbox's queue is full"};
+    case wire::StatusClosing:
+      return {SendResult::Closing, "the mailbox's owner is closing"};
     default:
       return {SendResult::Failed, "the mailbox refused the message"};
   }

@@ -31,6 +31,7 @@ enum Status : std::uint32_t {
   StatusWrongCaption = 1,  // this socket belongs to another caption
   StatusRefused = 2,       // malformed frame or payload too large
   StatusBusy = 3,          // the receiver's queue is full
+  StatusClosing = 4,       // the owner is closing: it takes no more messages
 };
 
 struct Header {

@@ -23,6 +23,7 @@
 
 #include "robots/engine/answer_outbox.h"
 #include "robots/engine/caller_list.h"
+#include "robots/engine/close_wait.h"
 #include "robots/engine/command_port.h"
 #include "robots/engine/device_changes.h"
 #include "robots/engine/log_name.h"
@@ -35,8 +36,6 @@ namespace robots {
 // How long commands wait for the robot thread's first report (real time: it
 // guards against a robot library that hangs, it paces nothing).
 inline constexpr std::chrono::seconds kReadyWait{30};
-// How long the close waits for the answers still owed to be sent.
-inline constexpr std::chrono::seconds kCloseSendWait{10};
 
 // A row of the robot list.
 struct RobotRow {

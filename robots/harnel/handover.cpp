@@ -6,6 +6,7 @@
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/handover.h"
+#include "robots/engine/close_wait.h"
 #include "suite/programs.h"
 
 namespace robots {
@@ -21,7 +22,11 @@ std::optional<plat::mailbox::Claim> claimOrHandOver(const std::string& argumentT
   // the kind.
   std::string record = argumentText;
   record.push_back('\0');
-  auto result = plat::mailbox::claimOrHandOver(suite::kRobotManagerCaption, 0, record);
+  // An instance that is closing refuses the text: this start then waits for
+  // it to end and runs as the next instance, so the command is not lost.
+  auto result =
+      plat::mailbox::claimOrHandOver(suite::kRobotManagerCaption, 0, record,
+                                     plat::mailbox::defaultSendTimeout(), kClosingInstanceWait);
   exitCode = 0;
   switch (result.outcome) {
     case Outcome::Claimed:

@@ -17,7 +17,8 @@ std::string argumentTextOf(const std::vector<std::string>& args);
 // The claim; or nothing, with the exit code the start ends with in
 // `exitCode`: 0 once the running instance took the text (a hand-over that
 // failed is told on standard error and ends with 0 too), 1 when the caption
-// cannot be claimed at all.
+// cannot be claimed at all. An instance that is closing refuses the text;
+// the start then waits for it to end (bounded) and gets the claim.
 std::optional<plat::mailbox::Claim> claimOrHandOver(const std::string& argumentText, int& exitCode);
 
 }  // namespace robots

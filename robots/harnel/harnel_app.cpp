@@ -30,7 +30,7 @@ HarnelApp::HarnelApp(plat::mailbox::Claim claim, std::vector<std::string> args, 
   wireNotices();
 }
 
-HarnelApp::~HarnelApp() { engine_.FormClose(); }
+HarnelApp::~HarnelApp() { closeEngine(); }
 
 void HarnelApp::wireNotices() {
   DeviceChanges& devices = engine_.deviceChanges();
@@ -73,13 +73,20 @@ void HarnelApp::exitChosen() { engine_.popExitClick(); }
 
 void HarnelApp::closeProgram() {
   if (finished_ || !engine_.FormCloseQuery()) return;  // retried once the robot thread is idle
-  // Commands the mailbox already took are the engine's to answer or log at
-  // its close (after a failed library start their callers are told
-  // "Terminate"): their starters ended believing them handed over.
-  receiver_->deliverPending();
-  engine_.FormClose();
+  closeEngine();
   finished_ = true;
   emit finished();
+}
+
+void HarnelApp::closeEngine() {
+  // The close begins: a start's hand-over is refused from now on, so the
+  // start waits for this program to end and serves its command as the next
+  // instance. Commands the mailbox already took are the engine's to answer
+  // or log at its close (after a failed library start their callers are
+  // told "Terminate"): their starters ended believing them handed over.
+  receiver_->stopTaking();
+  receiver_->deliverPending();
+  engine_.FormClose();
 }
 
 }  // namespace robots

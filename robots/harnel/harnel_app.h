@@ -65,6 +65,8 @@ class HarnelApp : public QObject {
  private:
   void appendTrace(const QString& line);
   void closeProgram();
+  // Refuses further commands, hands the engine those already taken, closes it.
+  void closeEngine();
   void wireNotices();
 
   RobotManager engine_;

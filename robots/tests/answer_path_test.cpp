@@ -1,13 +1,16 @@
 // The robots manager's answers on their way to the callers, with its owner in
 // this process on the simulated world: answers to one caller keep the order
-// of its commands, no answer owed is lost when the program closes, the
-// registry's "Action result" goes to the robot the answer is about, and a
-// caller that stops reading holds up no other caller.
+// of its commands, no answer owed is lost when the program closes, nor a
+// command handed over while it closes, the registry's "Action result" goes
+// to the robot the answer is about, and a caller that stops reading holds up
+// no other caller.
 
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
+#include <thread>
 
+#include "devices/robotlib/service_status.h"
+#include "platform/mailbox/handover.h"
+#include "robots/engine/close_wait.h"
 #include "robots/tests/in_process.h"
 
 namespace harneltest {
@@ -37,16 +40,7 @@ TEST_F(AnswerPath, ShutdownRightAfterAMoveStillAnswersIt) {
   startAppAndWait();
   Caller a("Caller A");
   a.handIn({"--action", "load", "--target", "E:"});
-  ASSERT_EQ(
-      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0'),
-      plat::mailbox::SendResult::Delivered);
-  // As the program's own loop, this one ends when the owner has finished.
-  QEventLoop program;
-  QObject::connect(app_.get(), &robots::HarnelApp::finished, &program, &QEventLoop::quit);
-  QTimer::singleShot(30s, &program, &QEventLoop::quit);
-  program.exec();
-  ASSERT_TRUE(finished_);
-  app_.reset();  // the program ends
+  ASSERT_TRUE(shutDown());
   const auto answer = a.next(5s);
   ASSERT_TRUE(answer) << "the load's answer was lost";
   EXPECT_EQ(answer->action + "/" + answer->result, "load/OK");
@@ -62,6 +56,47 @@ TEST_F(AnswerPath, ClosingWhileAMoveRunsAnswersItFirst) {
   const auto answer = a.next(5s);
   ASSERT_TRUE(answer) << "the load's answer was lost";
   EXPECT_EQ(answer->action + "/" + answer->result, "load/OK");
+}
+
+// A command handed over while the program closes, its final sends waiting on
+// a caller that never answers, is refused before it is taken: its start
+// waits for the program to end and answers it as the next instance.
+TEST_F(AnswerPath, ACommandHandedOverWhileTheProgramClosesIsAnsweredByTheNextInstance) {
+  startAppAndWait();
+  // D's mailbox takes connections but never acknowledges: the answer owed to
+  // D holds the close in its final sends for the mailbox time-out.
+  auto deaf = plat::mailbox::claim("Caller D");
+  ASSERT_TRUE(deaf);
+  ASSERT_EQ(plat::mailbox::send(suite::kRobotManagerCaption, 0,
+                                std::string("--caller \"Caller D\" --action Check") + '\0'),
+            plat::mailbox::SendResult::Delivered);
+
+  Caller b("Caller B");
+  const std::vector<std::string> args{"--caller", "Caller B", "--action", "Check"};
+  const std::string text = plat::joinCommandLine(args) + '\0';
+  std::optional<plat::mailbox::SendResult> handedIn;
+  plat::mailbox::ClaimOrHandOver secondStart;
+  std::thread second([&] {
+    // The close has begun once the program has parked its robots.
+    testenv::waitFor(
+        [] { return robotlib::readServiceStatus(sim::worldFolder()).command == "PARK"; }, 30s);
+    handedIn = plat::mailbox::send(suite::kRobotManagerCaption, 0, text);
+    secondStart = plat::mailbox::claimOrHandOver(suite::kRobotManagerCaption, 0, text,
+                                                 plat::mailbox::defaultSendTimeout(),
+                                                 robots::kClosingInstanceWait);
+  });
+  const bool ended = shutDown();
+  second.join();
+  ASSERT_TRUE(ended);
+
+  EXPECT_EQ(handedIn, plat::mailbox::SendResult::Closing);
+  ASSERT_EQ(secondStart.outcome, plat::mailbox::ClaimOrHandOver::Outcome::Claimed)
+      << secondStart.error;
+  app_ = std::make_unique<robots::HarnelApp>(std::move(*secondStart.claim), args);
+  app_->start();
+  const auto answer = b.next();
+  ASSERT_TRUE(answer) << "the command was lost";
+  EXPECT_EQ(answer->action + "/" + answer->result, "Check/OK");
 }
 
 // The key of the robot whose first writer has this letter.

@@ -4,6 +4,9 @@
 // waiting calls of the callers run the event loop that drives it.
 #pragma once
 
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,21 @@ class InProcessHarnel : public HarnelTest {
   void startAppAndWait(std::vector<std::string> args = {}) {
     startApp(std::move(args));
     ASSERT_TRUE(pumpUntil([] { return robotReport() == "Ready"; }));
+  }
+
+  // Hands in "shutdown" and runs the event loop, as the program's own loop,
+  // until the owner has finished (at most 30 s); then the program ends and
+  // lets go of its caption. True when the owner finished.
+  bool shutDown() {
+    const bool handedIn = plat::mailbox::send(suite::kRobotManagerCaption, 0,
+                                              std::string("--action shutdown") + '\0') ==
+                          plat::mailbox::SendResult::Delivered;
+    QEventLoop program;
+    QObject::connect(app_.get(), &robots::HarnelApp::finished, &program, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::seconds(30), &program, &QEventLoop::quit);
+    if (handedIn) program.exec();
+    app_.reset();
+    return handedIn && finished_;
   }
 
   std::unique_ptr<robots::HarnelApp> app_;

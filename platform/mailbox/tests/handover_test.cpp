@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/mailbox/receiver.h"
 #include "tests/support/listener.h"
 
 namespace mb = plat::mailbox;
@@ -69,6 +71,32 @@ TEST(mailbox_handover, ACaptionFreedMidHandOverIsClaimed) {
   release.join();
   EXPECT_EQ(result.outcome, Outcome::Claimed) << result.error;
   EXPECT_TRUE(result.claim);
+}
+
+// An owner that is closing refuses the record: the start waits for it,
+// longer than a hand-over's time-out, and claims the caption once it is free;
+// without that extra wait it fails and says why.
+TEST(mailbox_handover, AClosingOwnerIsWaitedForAndItsCaptionClaimed) {
+  testenv::qtApp();
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits);
+    auto claimed = mb::claim("Closing Owner:");
+    ASSERT_TRUE(claimed);
+    auto owner = std::make_unique<mb::Receiver>(std::move(*claimed));
+    owner->stopTaking();
+    mb::ClaimOrHandOver result;
+    std::thread start(
+        [&] { result = mb::claimOrHandOver("Closing Owner:", 0, "x", 100ms, waits ? 20s : 0ms); });
+    std::this_thread::sleep_for(500ms);
+    owner.reset();  // the owner has closed
+    start.join();
+    if (waits) {
+      EXPECT_EQ(result.outcome, Outcome::Claimed) << result.error;
+    } else {
+      EXPECT_EQ(result.outcome, Outcome::HandOverFailed);
+      EXPECT_NE(result.error.find("closing"), std::string::npos) << result.error;
+    }
+  }
 }
 
 TEST(mailbox_handover, ACaptionThatCannotBeAMailboxFailsTheClaim) {

@@ -135,6 +135,22 @@ TEST_F(mailbox_ipc, AClosingOwnerTakesEveryAcknowledgedMessageAtOnce) {
   EXPECT_EQ(receiver_->pending(), 0u);
 }
 
+// An owner that closes takes nothing more: a send is refused before it is
+// acknowledged and says why, a probe still finds the owner alive, and what
+// was acknowledged before is still handed out.
+TEST_F(mailbox_ipc, AClosingOwnerRefusesNewMessagesAndKeepsTheOnesItTook) {
+  listen("ZR Robot Manager:");
+  ASSERT_EQ(mb::send("ZR Robot Manager:", 0, "taken"), mb::SendResult::Delivered);
+  receiver_->stopTaking();
+  std::string why;
+  EXPECT_EQ(mb::send("ZR Robot Manager:", 0, "refused", 5s, &why), mb::SendResult::Closing);
+  EXPECT_NE(why.find("closing"), std::string::npos) << why;
+  EXPECT_EQ(mb::probe("ZR Robot Manager:"), mb::SendResult::Delivered);
+  receiver_->deliverPending();
+  ASSERT_EQ(got_.size(), 1u);
+  EXPECT_EQ(got_[0].bytes.toStdString(), "taken");
+}
+
 // Many peers at once (more than the listener serves together) while the
 // owner's main thread is busy: every acknowledged message is handed out once
 // the main thread is free, none twice, each peer's in the order it sent them.
