@@ -181,7 +181,11 @@ class QueueRoad : public ::testing::Test {
     files.erase("");
     return files;
   }
+  // A copy counts as done once its unload is decided, so the job can reach
+  // the history while its last disc is still on its way to the output bin:
+  // the bin is waited for (bounded) before it is looked at.
   void expectGoodCopies(std::size_t copies) {
+    waitWhileClearingRejects([&] { return world_->discCount(kOutput) >= copies; }, 20s);
     const auto discs = world_->discsIn(kOutput);
     EXPECT_EQ(discs.size(), copies);
     for (const auto& disc : discs)
