@@ -14,5 +14,7 @@ function(velmora_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_TIME_SCALE=0.01")
+      # One variable only: the discovered tests' properties cannot carry a
+      # list. The isolating main sets the time scale itself.
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
