@@ -214,6 +214,23 @@ TEST_F(AudioJobs, BurnAudioIsPreparedOffTheMainThreadThenBurnedBySundral) {
   EXPECT_TRUE(fs::exists(tagged));
 }
 
+TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCopy) {
+  const fs::path tagged = taggedWav("tagged.wav", 2);
+  jobfile::Job content;
+  content.copies = 1;
+  content.audioTracks = {{tagged.string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1u; }));
+  enginetest::settleFor(300);  // the preparation comes back meanwhile
+  EXPECT_EQ(loads(), 0);
+  EXPECT_FALSE(ports.userLogHas("Start job"));
+  for (const auto& entry : fs::directory_iterator(QueueFolder::ensure(kRobot)))
+    EXPECT_EQ(entry.path().filename().string().find("tmp~"), std::string::npos) << entry.path();
+  EXPECT_TRUE(fs::exists(tagged));
+}
+
 TEST_F(AudioJobs, ACopyAudioCdJobTakesItsGrabbedWavFilesWithIt) {
   const fs::path temp = suite::makeTempFolder();
   const fs::path one = testenv::makeWav(temp / "20240101_1.wav", {.frames = 588});
