@@ -29,12 +29,13 @@ using labeldialogs::LabelSource;
 
 namespace {
 
+// The printer-setting hint of a type 4 printer, given the Linux way: the
+// desktop's printer settings or the CUPS web page.
 constexpr const char* kPrintSetupHint =
-    "Please make sure your Printer setting is as following:\n\n 1. Click \"Start\" > \"Settings\" "
-    "> "
-    "\"Printer and Fax\"\n 2. Right click on the installed printer and choose \"Properties\"\n 3. "
-    "Click \"Printer Settings\" button to launch the main tab.\n 4. Choose the \"Source\" and "
-    "\"Type\" with CD/DVD in \"Paper Options\".";
+    "Please make sure your Printer setting is as following:\n\n 1. Open the printer settings of "
+    "your desktop, or the CUPS web page http://localhost:631/printers\n 2. Choose the installed "
+    "disc printer and open its options (on the CUPS page: \"Set Default Options\")\n 3. Choose "
+    "the CD/DVD tray as \"Media Source\" and CD/DVD as \"Media Type\".";
 
 constexpr const char* kMergeIntroduction =
     "The template design will generate contents automatically.  You can edit the contents in the "
