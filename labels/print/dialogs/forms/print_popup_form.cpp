@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "labels/print/dialogs/forms/form_parts.h"
 #include "labels/print/dialogs/forms/preview_form.h"
@@ -79,7 +80,7 @@ void TfrmPrintPopup::buildWindow() {
     setFixedSize(500, 350);
     if (hostWindow_) setWindowTitle(hostWindow_->windowTitle());
   } else {
-    setFixedSize(420, 444);
+    frame::makeFixedDialog(this, QSize(420, 444));
     setWindowTitle("Print Setting");
   }
   auto* layout = new QVBoxLayout(this);
@@ -265,7 +266,12 @@ void TfrmPrintPopup::showEvent(QShowEvent* event) {
   if (!rbtnFromTemplate->isEnabled() && rbtnFromTemplate->isChecked())
     rbtnFromFile->setChecked(true);
   if (!rbtnNewDesign->isEnabled() && rbtnNewDesign->isChecked()) rbtnFromFile->setChecked(true);
-  if (model_.mode() == LabelSource::Mode::Wizard && hostWindow_) move(hostWindow_->pos());
+  // In the wizard the dialog takes the host window's place; a plain dialog
+  // shows over its host. Either stays inside that screen.
+  if (model_.mode() == LabelSource::Mode::Wizard && hostWindow_)
+    frame::placeWindowAt(this, hostWindow_->pos());
+  else
+    frame::placeAsAsked(this);
   model_.FormShow();
   QDialog::showEvent(event);
 }
