@@ -29,7 +29,7 @@
 #include "frame/app_registration.h"
 #include "frame/frame.h"
 #include "frame/frame_queries.h"
-#include "frontends/common/program_starts.h"
+#include "platform/core/process.h"
 #include "frontends/wizard/robot_commands.h"
 #include "frontends/wizard/wizard_texts.h"
 
@@ -115,7 +115,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   const Texts& texts() const { return texts_; }
   RobotCommands& robotCommands() { return commands_; }
   // Used for every program start (robot commands, tools, the queue manager).
-  frontends::ProgramStarter starter = frontends::systemStarter();
+  plat::ProgramStarter starter = plat::systemStarter();
   // Where robot commands go (the frame's robots-manager path by default).
   void setRobotsManager(const std::filesystem::path& harnel);
 

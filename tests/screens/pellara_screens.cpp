@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   pump(50);
   ok = save(&form, out, "07-confirm.png") && ok;
 
-  peers.onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+  peers.onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     peers.post(plat::makeLogInfo("Kestrin", "Queue Manager",
                                  "[ZR_Spooler:] Job file [" + argument(start, "--SOURCE") +
                                      "] refused: no writer of the robot takes the disc type."));

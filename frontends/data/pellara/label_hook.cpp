@@ -28,9 +28,8 @@ LabelHook::LabelHook(DataDiscWizard& owner, const std::filesystem::path& templat
   host_.writers = [this] { return static_cast<int>(owner_.autoloaderView().writers.size()); };
   host_.currentPrinterType = [this] { return probe_.printerType(); };
   // Every start goes the wizard's way (the robots manager, the designer).
-  host_.starter = [this](const std::filesystem::path& program, const std::vector<std::string>& args,
-                         plat::Show show) {
-    return owner_.starter(frontends::ProgramStart{program, args, show}, {});
+  host_.starter = [this](const plat::ProgramStart& start, std::function<void(int)> onExit) {
+    return owner_.starter(start, std::move(onExit));
   };
   connect(&owner_, &wizard::WizardOwner::autoloaderChanged, this, &LabelHook::robotChanged);
   connect(&owner_, &wizard::WizardOwner::labelFileArrived, this,

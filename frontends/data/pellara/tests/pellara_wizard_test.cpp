@@ -204,7 +204,7 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
 
   // The queue manager takes the job: its state file appears, the program ends.
   fs::path job;
-  peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+  peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     job = argument(start, "--SOURCE");
     EXPECT_EQ(argument(start, "--CALLER"), "ZR_Pellara:");
     std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
@@ -278,7 +278,7 @@ TEST_F(PellaraWizard, AJobTheQueueManagerDoesNotTakeIsShownAndTheWizardStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path job;
-    peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)> onExit) {
+    peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)> onExit) {
       job = argument(start, "--SOURCE");
       c.kestrin(job, onExit);
     };
@@ -419,7 +419,7 @@ TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) 
 
   toConfirmation();
   std::vector<jobfile::Line> lines;
-  peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+  peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     lines = jobLines(argument(start, "--SOURCE"));
   };
   click(form->btnProcess);
