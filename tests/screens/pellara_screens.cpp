@@ -15,9 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontends/common/forms/burn_options_dialog.h"
 #include "frontends/data/pellara/adding_dialog.h"
-#include "frontends/data/pellara/burn_options_dialog.h"
-#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
