@@ -1,9 +1,9 @@
 // The burn-options dialog's click rules, OK and Cancel.
-#include "frontends/data/burn_options.h"
+#include "frontends/common/burn_options.h"
 
 #include <gtest/gtest.h>
 
-namespace compilation {
+namespace frontends {
 namespace {
 
 TEST(BurnOptions, EmulationRulesAndVerify) {
@@ -55,13 +55,5 @@ TEST(BurnOptions, VerifyIsHiddenWhereNotOffered) {
   EXPECT_FALSE(dialog.controls().verifyVisible);
 }
 
-TEST(SpanMode, ListFileEnablesThePlaces) {
-  SpanMode span;
-  EXPECT_EQ(SpanMode::arrangements().first(), "None");
-  EXPECT_FALSE(span.placesEnabled());
-  span.setAddListFile(true);
-  EXPECT_TRUE(span.placesEnabled());
-}
-
 }  // namespace
-}  // namespace compilation
+}  // namespace frontends

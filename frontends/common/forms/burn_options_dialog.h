@@ -5,21 +5,20 @@
 
 #include <QDialog>
 
-#include "frontends/data/burn_options.h"
+#include "frontends/common/burn_options.h"
 
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-namespace pellara {
+namespace frontends {
 
 class TfrmAdvaced : public QDialog {
   Q_OBJECT
  public:
   // `cancelCaption`: the host's Cancel caption.
-  TfrmAdvaced(compilation::BurnOptions& options, const QString& cancelCaption,
-              QWidget* parent = nullptr);
+  TfrmAdvaced(BurnOptions& options, const QString& cancelCaption, QWidget* parent = nullptr);
 
   QGroupBox* gbxStep1;
   QCheckBox *ckbEmulate, *ckbVerify, *ckbEraseRW;
@@ -31,7 +30,7 @@ class TfrmAdvaced : public QDialog {
 
  private:
   void showControls();
-  compilation::BurnOptions& options_;
+  BurnOptions& options_;
 };
 
-}  // namespace pellara
+}  // namespace frontends

@@ -4,15 +4,15 @@
 // them into the wizard's option flags, Cancel changes nothing. Setting a box
 // or a button from code follows the same rules as a click.
 //
-// The data-disc, image-to-disc and disc-copy wizards carry it; only the
-// data-disc wizard offers verify.
+// Every job-writing wizard carries it (the data-disc, image-to-disc and
+// disc-copy wizards show it); only the data-disc wizard offers verify.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-namespace compilation {
+namespace frontends {
 
 // The wizard's option flags, from which the job's OPTION lines are made.
 struct OptionFlags {
@@ -82,23 +82,4 @@ class BurnOptions : public QObject {
   Controls controls_;
 };
 
-// The span-mode dialog (it is carried, but no window opens it): its
-// arrangement choices, and the place of the list file.
-class SpanMode : public QObject {
-  Q_OBJECT
-
- public:
-  explicit SpanMode(QObject* parent = nullptr) : QObject(parent) {}
-  static QStringList arrangements();  // "None" first, selected at start
-  void setAddListFile(bool checked);
-  bool addListFile() const { return addListFile_; }
-  bool placesEnabled() const { return addListFile_; }  // first, last or all discs
-
- signals:
-  void controlsChanged();
-
- private:
-  bool addListFile_ = false;
-};
-
-}  // namespace compilation
+}  // namespace frontends

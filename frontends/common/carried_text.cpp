@@ -1,7 +1,7 @@
 // Characters a job file line cannot carry; see carried_text.h.
-#include "frontends/data/carried_text.h"
+#include "frontends/common/carried_text.h"
 
-namespace compilation {
+namespace frontends {
 
 bool jobFileCanCarryPath(const QString& path) {
   for (QChar c : path) {
@@ -11,7 +11,8 @@ bool jobFileCanCarryPath(const QString& path) {
 }
 
 bool jobFileCanCarryName(const QString& name) {
-  return jobFileCanCarryPath(name) && !name.contains(u'/') && !name.contains(u'\\');
+  return jobFileCanCarryPath(name) && !name.contains(u'/') && !name.contains(u'\\') &&
+         name != u"." && name != u"..";
 }
 
-}  // namespace compilation
+}  // namespace frontends

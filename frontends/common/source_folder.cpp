@@ -1,5 +1,5 @@
 // The source browser's places and folder rows; see source_folder.h.
-#include "frontends/data/source_folder.h"
+#include "frontends/common/source_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,10 +8,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "frontends/data/disc_names.h"
 #include "platform/core/files.h"
 
-namespace compilation {
+namespace frontends {
 namespace {
 
 bool lessByName(const SourceRow& a, const SourceRow& b) {
@@ -43,6 +42,21 @@ std::vector<SourcePlace> sourcePlaces() {
   places.push_back({QStringLiteral("File System"), QStringLiteral("/")});
   addMountedMedia(places);
   return places;
+}
+
+QString capitals(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) c = c.toUpper();
+  return out;
+}
+
+QString extensionOf(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot <= 0) return {};
+  for (qsizetype i = 0; i < dot; ++i) {
+    if (name[i] != u'.') return name.mid(dot + 1);
+  }
+  return {};
 }
 
 QString folderTypeText() {
@@ -118,4 +132,4 @@ QString SourceFolder::parentPath() const {
   return up.length() < placePath_.length() ? placePath_ : up;
 }
 
-}  // namespace compilation
+}  // namespace frontends

@@ -1,7 +1,7 @@
 // Click rules of the burn-options dialog; see burn_options.h.
-#include "frontends/data/burn_options.h"
+#include "frontends/common/burn_options.h"
 
-namespace compilation {
+namespace frontends {
 
 QStringList optionWords(const OptionFlags& flags) {
   QStringList words;
@@ -103,14 +103,4 @@ void BurnOptions::restoreFrom(const OptionFlags& flags) {
   erase_ = flags.erase;
 }
 
-QStringList SpanMode::arrangements() {
-  return {QStringLiteral("None"), QStringLiteral("Auto sorting by name"),
-          QStringLiteral("Auto sorting by update time"), QStringLiteral("Manual arrangement")};
-}
-
-void SpanMode::setAddListFile(bool checked) {
-  addListFile_ = checked;
-  emit controlsChanged();
-}
-
-}  // namespace compilation
+}  // namespace frontends

@@ -1,11 +1,11 @@
-// The data-disc program's label hook, widget-free: the shared label source
-// dialog (plain mode) over the program's frame and chosen robot, and the
-// printer-type probe it relies on, armed whenever the chosen robot's
-// devices change. Before the dialog shows, its macros get the disc type,
-// the disc title and the total size; its OK hands the wizard the label file,
-// the field texts and, for a printer of type 1, the quality. A label file
-// from the designer (kind 1001) and a designer closed without a file reach
-// the dialog through the wizard.
+// The label hook of a job-writing wizard, widget-free: the shared label
+// source dialog (plain mode) over the program's frame and chosen robot, and
+// the printer-type probe it relies on, armed whenever the chosen robot's
+// devices change. Before the dialog shows, its macros get the wizard's
+// label macros (disc type, disc title, total size); its OK hands the wizard
+// the label file, the field texts and, for a printer of type 1, the quality.
+// A label file from the designer (kind 1001) and a designer closed without
+// a file reach the dialog through the wizard.
 #pragma once
 
 #include <QObject>
@@ -17,14 +17,14 @@
 #include "labels/print/dialogs/model/label_source.h"
 #include "labels/print/probe/printer_type_probe.h"
 
-namespace pellara {
+namespace frontends {
 
-class DataDiscWizard;
+class JobWizard;
 
 class LabelHook : public QObject {
   Q_OBJECT
  public:
-  LabelHook(DataDiscWizard& owner, const std::filesystem::path& templateFolder,
+  LabelHook(JobWizard& owner, const std::filesystem::path& templateFolder,
             labelprint::PrinterTypeProbe::TypeQuery typeQuery =
                 &labelprint::PrinterTypeProbe::libraryType,
             QObject* parent = nullptr);
@@ -40,11 +40,11 @@ class LabelHook : public QObject {
   void robotChanged();
   void sourceClosed(labeldialogs::LabelSource::Closed how);
 
-  DataDiscWizard& owner_;
+  JobWizard& owner_;
   labeldialogs::FrameDialogHost host_;
   labelprint::PrinterTypeProbe probe_;
   labeldialogs::LabelSource source_;
   std::vector<std::string> printers_, writers_;  // as the probe was armed
 };
 
-}  // namespace pellara
+}  // namespace frontends

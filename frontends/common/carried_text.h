@@ -8,11 +8,12 @@
 
 #include <QString>
 
-namespace compilation {
+namespace frontends {
 
 // A full source path: no control character, '<' or '|'.
 bool jobFileCanCarryPath(const QString& path);
-// A name on the disc: as a path, and no '/' or '\' either.
+// A name on the disc: as a path, no '/' or '\' either, and neither "." nor
+// ".." (a place that would climb out of its folder).
 bool jobFileCanCarryName(const QString& name);
 
-}  // namespace compilation
+}  // namespace frontends

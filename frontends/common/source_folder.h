@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace compilation {
+namespace frontends {
 
 struct SourcePlace {
   QString name;  // what the list shows ("Documents")
@@ -37,6 +37,13 @@ struct SourceRow {
   std::uint64_t sizeKb() const { return (bytes + 1023) / 1024; }
   std::uint64_t sectors() const { return (bytes + 2047) / 2048; }
 };
+
+// Every UTF-16 unit upper-cased on its own.
+QString capitals(const QString& text);
+
+// The extension: the text after the last dot, when at least one character
+// other than a dot stands before that dot; otherwise empty.
+QString extensionOf(const QString& name);
 
 // The type text of a file name as the lists show it: the MIME type's
 // description, else the extension and " file", else "file".
@@ -62,4 +69,4 @@ class SourceFolder {
   std::vector<SourceRow> rows_;
 };
 
-}  // namespace compilation
+}  // namespace frontends

@@ -1,10 +1,9 @@
-// The data-disc program's label hook (see label_hook.h).
-#include "frontends/data/pellara/label_hook.h"
+// A job-writing wizard's label hook (see label_hook.h).
+#include "frontends/common/label_hook.h"
 
-#include "frontends/data/capacity.h"
-#include "frontends/data/wizard/data_disc_wizard.h"
+#include "frontends/common/job_wizard.h"
 
-namespace pellara {
+namespace frontends {
 namespace {
 
 std::vector<std::string> texts(const QStringList& list) {
@@ -17,7 +16,7 @@ std::vector<std::string> texts(const QStringList& list) {
 
 using labeldialogs::LabelSource;
 
-LabelHook::LabelHook(DataDiscWizard& owner, const std::filesystem::path& templateFolder,
+LabelHook::LabelHook(JobWizard& owner, const std::filesystem::path& templateFolder,
                      labelprint::PrinterTypeProbe::TypeQuery typeQuery, QObject* parent)
     : QObject(parent),
       owner_(owner),
@@ -28,9 +27,8 @@ LabelHook::LabelHook(DataDiscWizard& owner, const std::filesystem::path& templat
   host_.writers = [this] { return static_cast<int>(owner_.autoloaderView().writers.size()); };
   host_.currentPrinterType = [this] { return probe_.printerType(); };
   // Every start goes the wizard's way (the robots manager, the designer).
-  host_.starter = [this](const std::filesystem::path& program, const std::vector<std::string>& args,
-                         plat::Show show) {
-    return owner_.starter(frontends::ProgramStart{program, args, show}, {});
+  host_.starter = [this](const plat::ProgramStart& start, std::function<void(int)> onExit) {
+    return owner_.starter(start, std::move(onExit));
   };
   connect(&owner_, &wizard::WizardOwner::autoloaderChanged, this, &LabelHook::robotChanged);
   connect(&owner_, &wizard::WizardOwner::labelFileArrived, this,
@@ -52,10 +50,10 @@ void LabelHook::robotChanged() {
 }
 
 void LabelHook::btnPrintClick() {
-  const compilation::DataDiscSettings& settings = owner_.settings();
-  source_.macroTexts.discType = settings.discType.toStdU16String();
-  source_.macroTexts.discTitle = settings.discTitle.toStdU16String();
-  source_.macroTexts.totalSize = compilation::totalSizeText(owner_.discKb()).toStdU16String();
+  const JobWizard::LabelMacros macros = owner_.labelMacros();
+  source_.macroTexts.discType = macros.discType.toStdU16String();
+  source_.macroTexts.discTitle = macros.discTitle.toStdU16String();
+  source_.macroTexts.totalSize = macros.totalSize.toStdU16String();
 }
 
 void LabelHook::sourceClosed(LabelSource::Closed how) {
@@ -70,4 +68,4 @@ void LabelHook::sourceClosed(LabelSource::Closed how) {
   owner_.labelChosen(QString::fromStdString(source_.labelSource().string()), quality, fields);
 }
 
-}  // namespace pellara
+}  // namespace frontends

@@ -1,5 +1,5 @@
 // The burn-options dialog; see burn_options_dialog.h.
-#include "frontends/data/pellara/burn_options_dialog.h"
+#include "frontends/common/forms/burn_options_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,10 +12,9 @@
 
 #include "frontends/wizard/wizard_texts.h"
 
-namespace pellara {
+namespace frontends {
 
-TfrmAdvaced::TfrmAdvaced(compilation::BurnOptions& options, const QString& cancelCaption,
-                         QWidget* parent)
+TfrmAdvaced::TfrmAdvaced(BurnOptions& options, const QString& cancelCaption, QWidget* parent)
     : QDialog(parent), options_(options) {
   setWindowTitle(QString());
   setMinimumWidth(420);
@@ -58,7 +57,7 @@ TfrmAdvaced::TfrmAdvaced(compilation::BurnOptions& options, const QString& cance
           [this] { options_.selectEmulateBeforeBurning(); });
   connect(ckbVerify, &QCheckBox::clicked, this, [this](bool on) { options_.setVerify(on); });
   connect(ckbEraseRW, &QCheckBox::clicked, this, [this](bool on) { options_.setErase(on); });
-  connect(&options_, &compilation::BurnOptions::controlsChanged, this, &TfrmAdvaced::showControls);
+  connect(&options_, &BurnOptions::controlsChanged, this, &TfrmAdvaced::showControls);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -69,7 +68,7 @@ void TfrmAdvaced::activate() {
 }
 
 void TfrmAdvaced::showControls() {
-  const compilation::BurnOptions::Controls& c = options_.controls();
+  const BurnOptions::Controls& c = options_.controls();
   for (QWidget* w : std::initializer_list<QWidget*>{ckbEmulate, rbtnEmulateCopy, rbtnEmulateOnly,
                                                     ckbVerify, ckbEraseRW})
     w->blockSignals(true);
@@ -91,4 +90,4 @@ void TfrmAdvaced::showControls() {
     w->blockSignals(false);
 }
 
-}  // namespace pellara
+}  // namespace frontends
