@@ -81,6 +81,11 @@ std::optional<std::filesystem::path> moveToFolderUnique(const std::filesystem::p
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
 
+// True for a regular file (a link to one counts) that this user may run: the
+// only kind of path a program start from outside input (a registry value)
+// may name.
+bool isExecutableFile(const std::filesystem::path& path);
+
 // The whole file, or nothing when it cannot be read or exceeds `maxBytes`.
 std::optional<std::string> readFile(const std::filesystem::path& path,
                                     std::uintmax_t maxBytes = 64ull << 20,
