@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/icons/suite_icons.h"
+#include "frame/qt_translations.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "robots/kelmset/frm_main.h"
@@ -32,6 +33,7 @@ int runWindowless(int argc, char** argv, const std::string& name) {
 int runWithWindow(int argc, char** argv, const std::string& name) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
+  frame::UseQtTranslations();
   icons::setProgramIdentity(suite::robotsManagerApp());
   TFormMain form(name);
   form.FormCreate();
