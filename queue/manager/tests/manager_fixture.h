@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/text.h"
@@ -69,8 +70,19 @@ class QueueManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { testenv::qtApp(); }
 
-  // A started manager whose program starts are recorded, never run.
+  // A started manager whose program starts are recorded, never run. The
+  // worker tools are installed, as the installation run leaves them (the
+  // test binary has none beside it).
   void start(std::vector<std::string> args = {}) {
+    namespace keys = suite::toolkeys;
+    for (const auto& [key, tool] : {std::pair{keys::kTestrel, "Testrel"},
+                                    {keys::kTrimbel, "Trimbel"},
+                                    {keys::kCorvath, "Corvath"},
+                                    {keys::kEraser, "Eraser"},
+                                    {keys::kLumerra, "Lumerra"},
+                                    {keys::kSundral, "Sundral"}})
+      plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::makerSubkey(key))
+          ->setString({}, testenv::program(tool).string());
     manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
     manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
                                    plat::Show) {

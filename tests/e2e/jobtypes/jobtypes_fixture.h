@@ -23,15 +23,8 @@ using namespace std::chrono_literals;
 
 class JobTypes : public queuee2e::QueueRoad {
  protected:
-  void SetUp() override {
-    QueueRoad::SetUp();
-    // The installation run: every tool records its path at a start without
-    // arguments, which is how the queue manager finds it.
-    for (const char* tool : {"Corvath", "Eraser", "Lumerra"}) {
-      const auto r = testenv::run(testenv::program(tool), {}, 30s);
-      EXPECT_EQ(r.exitCode, 0) << tool << r.err;
-    }
-  }
+  // A fresh profile: no tool has run yet, so none has written its key; the
+  // queue manager finds each one beside itself.
 
   // Writes, burns and blanks take seconds: the robot's durations of a world
   // made anew (before any program starts).
