@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/app_registration.h"
@@ -34,6 +35,9 @@
 namespace kestrin {
 
 class ManagerPorts;
+
+// The day file of the user log in the suite's log folder.
+inline constexpr const char* kUserLogFile = "QueueUserLog.log";
 
 // Which window a request shows: the one of the current view mode, or the
 // advanced view (the main window) whatever the mode.
@@ -145,6 +149,8 @@ class QueueManager : public QObject, private frame::FrameQueries {
 
   // A user-log line: time-stamped, shown, and sent to the listeners.
   void AppendLogLine(const std::string& text);
+  // The user log's day file (kUserLogFile) is in this folder.
+  const std::filesystem::path& userLogFolder() const { return userLogFolder_; }
 
   ProgramStarter startProgram = [](const std::filesystem::path& program,
                                    const std::vector<std::string>& args, plat::Show show) {
@@ -203,6 +209,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void runningJobLeft(const std::string& robotId);
   void goToTray();
   bool runningJobsConfirmed(const ExitQuestion& ask, bool showRefusedRobot);
+  void keepUserLogLine(std::string_view text);
 
   const suite::AppInfo& app_;
   std::vector<std::string> args_;
@@ -218,6 +225,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   bool bMinimisedByClose = false;
   bool bTrayMinimised = false;
   std::set<std::string> removedRobots_;
+  std::filesystem::path userLogFolder_;
 
   frame::Frame frame_;
   QueueData queues_;
