@@ -37,19 +37,6 @@ class JobTypes : public queuee2e::QueueRoad {
     world_ = *sim::World::open();
   }
 
-  // Adds `count` blank discs of `type` whose capacity is just above `bytes`,
-  // so that a write of `bytes` takes most of a whole disc's burn time.
-  void addSnugDiscs(int count, int type, std::uint64_t bytes) {
-    ASSERT_EQ(world_->addDiscs(testenv::kInputBin, count,
-                               [&] {
-                                 auto m = sim::Medium::blankDisc(type);
-                                 m.capacity = static_cast<std::uint32_t>(
-                                     bytes / sim::kSectorBytes * 5 / 4 + 1000);
-                                 return m;
-                               }),
-              count);
-  }
-
   // Hands a job to Kestrin; `lines` are written as they stand.
   fs::path submitLines(const std::string& title, const std::vector<jobfile::Line>& lines) {
     const fs::path job = kestrin::QueueFolder::ensure(robotId_) / (title + ".ovj");
