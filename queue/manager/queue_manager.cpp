@@ -127,6 +127,19 @@ void QueueManager::robotsManagerEnded() {
   AppendLogLine("[" + frame_.szMailboxTitle() +
                 "] The robots manager has ended: its robot library could not start. The queue "
                 "manager closes; its jobs go on at its next start.");
+  closeKeepingJobs();
+}
+
+// The system asks the program to end (SIGTERM, SIGINT): it closes as "Exit"
+// does, without the question about running jobs, which nobody could answer.
+void QueueManager::stopRequested(const std::string& signalName) {
+  if (closed_) return;
+  AppendLogLine("[" + frame_.szMailboxTitle() + "] The queue manager was asked to end (" +
+                signalName + "); its jobs go on at its next start.");
+  closeKeepingJobs();
+}
+
+void QueueManager::closeKeepingJobs() {
   for (const auto& robot : queues_.robots())
     for (const auto& job : robot->JobList) queues_.saveJobState(*job);
   close();

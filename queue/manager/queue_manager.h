@@ -60,6 +60,9 @@ class QueueManager : public QObject, private frame::FrameQueries {
   // The program ends: the pump stops and queued messages are dropped; emits
   // closed() once.
   void close();
+  // SIGTERM or SIGINT (`signalName`): a line in the user log, every job's
+  // state file written, and the program ends as "Exit" does.
+  void stopRequested(const std::string& signalName);
 
   // ---- the start's decisions
   const std::string& argumentsText() const { return argumentsText_; }
@@ -205,6 +208,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
   void robotsManagerEnded();
+  void closeKeepingJobs();
   bool deleteJob(Job& job);
   void runningJobLeft(const std::string& robotId);
   void goToTray();
