@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/forms/error_box.h"
+#include "frame/qt_translations.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "robots/engine/command_line.h"
@@ -70,8 +72,10 @@ int runWindowless(int argc, char** argv, plat::mailbox::Claim claim,
 int runWithWindow(int argc, char** argv, plat::mailbox::Claim claim,
                   const std::vector<std::string>& args) {
   suite::GuardedApplication<QApplication> application(argc, argv, "Harnel", robots::kLogFile);
+  application.showError = frame::showErrorBox;
   application.setApplicationName(suite::kRobotManagerCaption);
   application.setQuitOnLastWindowClosed(false);
+  frame::UseQtTranslations();
   robots::HarnelApp app(std::move(claim), args);
   TfrmMain form(app);
   QObject::connect(&app, &robots::HarnelApp::finished, &application, &QApplication::quit);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/forms/error_box.h"
+#include "frame/qt_translations.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "robots/kelmset/frm_main.h"
@@ -32,7 +34,9 @@ int runWindowless(int argc, char** argv, const std::string& name) {
 
 int runWithWindow(int argc, char** argv, const std::string& name) {
   suite::GuardedApplication<QApplication> app(argc, argv, "Kelmset", kLogFile);
+  app.showError = frame::showErrorBox;
   app.setQuitOnLastWindowClosed(false);
+  frame::UseQtTranslations();
   TFormMain form(name);
   form.FormCreate();
   if (plat::startedShow() == plat::Show::Normal) form.show();
