@@ -16,6 +16,7 @@
 #include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 #include "suite/merge_line.h"
+#include "suite/write_speeds.h"
 
 namespace fs = std::filesystem;
 
@@ -145,35 +146,7 @@ int ProbeLabelFile(const fs::path& path) {
   return probeLabelBytes(std::string_view(head.data(), head.size()), path.string());
 }
 
-std::vector<std::string> FillSpeedList(int mediaClass) {
-  std::vector<std::string> list{"MAX"};
-  std::vector<std::string> more;
-  switch (mediaClass) {
-    case -1:
-      more = {"52.0 X", "48.0 X", "44.0 X", "40.0 X", "36.0 X", "32.0 X", "24.0 X",
-              "20.0 X", "18.0 X", "16.0 X", "12.0 X", "10.0 X", "8.0 X",  "6.0 X",
-              "5.0 X",  "4.0 X",  "3.0 X",  "2.4 X",  "2.2 X",  "2.0 X",  "1.0 X"};
-      break;
-    case 0:
-      more = {"52.0 X", "48.0 X", "44.0 X", "40.0 X", "36.0 X", "32.0 X",
-              "24.0 X", "20.0 X", "16.0 X", "12.0 X", "10.0 X", "8.0 X",
-              "6.0 X",  "4.0 X",  "3.0 X",  "2.2 X",  "2.0 X",  "1.0 X"};
-      break;
-    case 1:
-    case 2:
-      more = {"20.0 X", "18.0 X", "16.0 X", "12.0 X", "8.0 X", "6.0 X",
-              "5.0 X",  "4.0 X",  "3.0 X",  "2.4 X",  "2.0 X", "1.0 X"};
-      break;
-    case 3:
-    case 4:
-      more = {"2.0 X", "1.0 X"};
-      break;
-    default:
-      break;
-  }
-  list.insert(list.end(), more.begin(), more.end());
-  return list;
-}
+std::vector<std::string> FillSpeedList(int mediaClass) { return suite::speedTexts(mediaClass); }
 
 std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields) {
   std::vector<std::string> texts;
