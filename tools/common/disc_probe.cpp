@@ -19,13 +19,6 @@ std::string discTypeText(int code) {
   return kTexts[code];
 }
 
-DiscClass discClassOf(int code) {
-  if (code >= 1 && code <= 3) return DiscClass::CD;
-  if ((code >= 4 && code <= 9) || code == 13 || code == 15 || code == 16) return DiscClass::DVD;
-  if (code >= 17 && code <= 19) return DiscClass::BD;
-  return DiscClass::None;
-}
-
 std::string megabytes(std::uint64_t bytes) {
   return plat::format("%.2f", static_cast<double>(bytes) / 1048576.0);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "devices/burnlib/burn.h"
+#include "devices/burnlib/write_speed.h"
 #include "suite/day_log.h"
 
 namespace tools {
@@ -14,8 +15,9 @@ namespace tools {
 // The text of a disc type code ("DVD-R", "Empty" for 14); empty above 22.
 std::string discTypeText(int code);
 
-enum class DiscClass { None, CD, DVD, BD };
-DiscClass discClassOf(int code);
+// Disc classes as the burning library's speed rule knows them.
+using burn::DiscClass;
+using burn::discClassOf;
 
 struct DiscRecord {
   std::string driveText;   // "E:"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "devices/burnlib/burn.h"
+#include "devices/burnlib/write_speed.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
@@ -79,7 +80,7 @@ class ImageRun {
   void burn() {
     ImageWriteJob job;
     job.disc = disc_;
-    job.writeSpeed = writeSpeedKBs(line_.speed, disc_);
+    job.writeSpeed = burn::writeSpeedOf(line_.speed, tools::discClassOf(disc_.discType));
     job.options = parseImageOptions(line_.action);
     std::string why;
     if (!openImageFile(line_.source, disc_, job.image, why)) {
@@ -88,7 +89,9 @@ class ImageRun {
       std::printf("%s\n", why.c_str());
       return end("Error", discSummary(disc_));
     }
-    std::this_thread::sleep_for(plat::scaled(2000));
+    // A drive settles before the write; a pseudo-drive (a file) has nothing to settle.
+    if (!burn::identifyDrive(disc_.driveText.empty() ? '\0' : disc_.driveText[0]).fileDrive)
+      std::this_thread::sleep_for(plat::scaled(2000));
     tools::BurnEventRelay events(reporter_);
     BurnContext context{*library_, reporter_, events, *log_};
     const bool ok = burnImage(job, context);
