@@ -2,10 +2,12 @@
 // drive for the disc in it, and which of its own speeds the drive then takes.
 // "MAX" (and any text that names no speed) asks for the drive's maximum,
 // which a device passes on as "unpaced"; a named speed the drive lacks takes
-// the nearest one it has.
+// the nearest one it has. What a listed label is in KB/s is the suite's
+// speed table (suite/write_speeds.h); the worker tools join the two.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -16,12 +18,13 @@ namespace burn {
 enum class DiscClass { None, CD, DVD, BD };
 DiscClass discClassOf(int discType);
 
-// KB/s that a speed label ("16.0x", "16X", "MAX") asks for on a disc of
-// `cls`: the suite's table value where the class has a row for the label,
-// otherwise the label's multiple of the class's 1x speed. kMaxSpeed (the
-// drive's maximum) for "MAX", for an empty text or one that names no speed,
-// and on a disc of no class.
-std::uint32_t writeSpeedOf(std::string_view label, DiscClass cls);
+// KB/s that a speed label ("16.0x", "18X", "MAX") asks for on a disc of
+// `cls`, given the table's value for it (`listed`, nothing without a row):
+// the listed value, otherwise the label's multiple of the class's 1x speed.
+// kMaxSpeed (the drive's maximum) for "MAX", for an empty text or one that
+// names no speed, and on a disc of no class.
+std::uint32_t writeSpeedOf(std::string_view label, DiscClass cls,
+                           std::optional<std::uint32_t> listed);
 
 // The speed a drive with the write speeds `available` (KB/s, any order)
 // takes when asked for `wanted`: kMaxSpeed stays the drive's maximum; any

@@ -57,7 +57,7 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
     return false;
   }
   const auto started =
-      manager_.startProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal);
+      manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal}, {});
   if (!started.started && error) *error = started.error;
   return started.started;
 }
@@ -72,11 +72,11 @@ int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, b
   // The end is seen on a thread of its own and handed to the main thread
   // (through the application object, which outlives the manager).
   const auto started =
-      manager_.startWatchedProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal,
-                                   [exited = std::move(exited)](int) {
-                                     if (QCoreApplication* app = QCoreApplication::instance())
-                                       QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
-                                   });
+      manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal},
+                            [exited = std::move(exited)](int) {
+                              if (QCoreApplication* app = QCoreApplication::instance())
+                                QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
+                            });
   if (!started.started) {
     if (error) *error = started.error;
     return 0;

@@ -7,6 +7,7 @@
 
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/write_speeds.h"
 
 namespace tools {
 
@@ -17,6 +18,14 @@ std::string discTypeText(int code) {
       "DVD-R DL", "BD-ROM", "BD-R",   "BD-RE", "HD-DVD-ROM", "HD-DVD-R", "HD-DVD-RW"};
   if (code < 0 || code > 22) return {};
   return kTexts[code];
+}
+
+std::uint32_t writeSpeedFor(std::string_view label, DiscClass cls) {
+  std::optional<std::uint32_t> listed;
+  if (cls == DiscClass::CD) listed = suite::speedKBs(label, suite::SpeedClass::CD);
+  if (cls == DiscClass::DVD) listed = suite::speedKBs(label, suite::SpeedClass::DVD);
+  if (cls == DiscClass::BD) listed = suite::speedKBs(label, suite::SpeedClass::BD);
+  return burn::writeSpeedOf(label, cls, listed);
 }
 
 std::string megabytes(std::uint64_t bytes) {

@@ -19,6 +19,12 @@ std::string discTypeText(int code);
 using burn::DiscClass;
 using burn::discClassOf;
 
+// KB/s to ask a drive for when a burner is given the speed label `label`
+// for a disc of `cls`: the suite's table value, a label the table lacks as
+// its multiple of 1x, and the drive's maximum for "MAX" or no speed at all
+// (burn::writeSpeedOf); the drive then takes its nearest speed.
+std::uint32_t writeSpeedFor(std::string_view label, DiscClass cls);
+
 struct DiscRecord {
   std::string driveText;   // "E:"
   std::string deviceName;  // kernel device name, "CdRom0"

@@ -7,7 +7,6 @@
 
 #include "devices/burnlib/image/dvd_video.h"
 #include "devices/burnlib/image_stream.h"
-#include "devices/burnlib/write_speed.h"
 #include "platform/core/timescale.h"
 
 namespace lumerra {
@@ -56,7 +55,7 @@ class DvdVideoBurn {
       return fail(failure, "Drive", r.message());
     if (!device_->setBufferUnderrunProtection(true))
       std::printf("Warning: no underrun protection\n");
-    if (!device_->setSpeeds(burn::kMaxSpeed, burn::writeSpeedOf(b_.speed, burn::DiscClass::DVD)))
+    if (!device_->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(b_.speed, tools::DiscClass::DVD)))
       std::printf("Warning: speeds not set\n");
     burn::Speeds speeds;
     if (auto r = device_->speeds(speeds); !r) return fail(failure, "Drive", r.message());

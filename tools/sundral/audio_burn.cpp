@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "devices/burnlib/write_speed.h"
 #include "suite/wav_file.h"
 #include "tools/sundral/wav_samples.h"
 
@@ -113,7 +112,7 @@ Outcome burnAudio(AudioBurnRun& run) {
     run.log.write("Cannot open drive " + record.driveText + ": " + opened.message());
     return {false, discInfo};
   }
-  device->setSpeeds(burn::kMaxSpeed, burn::writeSpeedOf(run.line.speed, burn::DiscClass::CD));
+  device->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run.line.speed, tools::DiscClass::CD));
 
   std::string error;
   auto samples = trackSamples(run.job, &error);

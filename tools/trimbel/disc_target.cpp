@@ -1,7 +1,6 @@
 // The data burner's disc target (see disc_target.h).
 #include "tools/trimbel/disc_target.h"
 
-#include "devices/burnlib/write_speed.h"
 #include "platform/core/text.h"
 #include "tools/common/disc_probe.h"
 
@@ -98,8 +97,8 @@ class DiscBurner {
       const std::string text =
           "Failed to initialise drive " + disc_.driveText.substr(0, 1) + ": " + identity.kernelName;
       run_.reporter.sendText(text);
-      run_.log.write("Failed to call Pyrith_Drive_CreateEx(....) in drive " +
-                     disc_.driveText + " " + identity.kernelName);
+      run_.log.write("Failed to call Pyrith_Drive_CreateEx(....) in drive " + disc_.driveText +
+                     " " + identity.kernelName);
       failure = "Not blank";
       return false;
     }
@@ -141,7 +140,7 @@ class DiscBurner {
       if (auto r = device_->setBufferUnderrunProtection(true); !r)
         return fail(failure, "System", r);
     }
-    if (auto r = device_->setSpeeds(burn::kMaxSpeed, burn::writeSpeedOf(run_.line.speed, tools::discClassOf(disc_.discType))); !r) {
+    if (auto r = device_->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run_.line.speed, tools::discClassOf(disc_.discType))); !r) {
       return fail(failure, "System", r);
     }
     burn::Speeds speeds;
