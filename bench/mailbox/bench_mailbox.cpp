@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/peak_memory.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/mailbox/receiver.h"
 #include "tests/support/isolated_folders.h"
@@ -207,11 +208,9 @@ int main(int argc, char** argv) {
     ratio.push_back(tSend.back() / tConnect.back());
     ratioOpen.push_back(tOpen.back() / tConnect.back());
   }
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
   std::printf("388-byte records, %d rounds of %d exchanges of each kind in turn\n", rounds, batch);
-  std::printf("load average %s before, %s after; peak memory of the process %ld KB\n",
-              loadBefore.c_str(), loadAverage().c_str(), usage.ru_maxrss);
+  std::printf("load average %s before, %s after\n", loadBefore.c_str(), loadAverage().c_str());
+  bench::printPeakMemory();
   std::printf("  %-36s%10s%10s%10s\n", "figure", "min", "median", "max");
   row("us, mailbox send", tSend);
   row("us, connect round trip", tConnect);
