@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/peak_memory.h"
 #include "labels/render/client/render_outputs.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -230,5 +231,6 @@ int main(int argc, char** argv) {
     std::printf("  %.0f discs per minute\n", kDiscs * 60000.0 / median.wallMs);
     allDone = allDone && median.done == kDiscs;
   }
+  bench::printPeakMemory();
   return allDone ? 0 : 1;
 }
