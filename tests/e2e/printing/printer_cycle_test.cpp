@@ -6,6 +6,7 @@
 // Ulvic renders apart, as the printer would lay them on a disc.
 #include <QImage>
 
+#include "devices/sim/disc_types.h"
 #include "devices/sim/printing.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
@@ -83,6 +84,37 @@ class PrinterCycle : public QueueRoad {
     return inHistory(title) && r && r->nDoneDiscs == done;
   }
 
+  // Kestrin is killed while its burners work on a labelled job's discs and
+  // started again, once the burners have ended (their records lost with
+  // Kestrin) or at once (the burners report to the new Kestrin): every
+  // burned disc is printed once, counted once, and none is rejected.
+  void killKestrinWhileBurning(bool waitForTheBurnersEnd) {
+    // Small blank discs: a burn lasts its share of the disc, so the job's
+    // small tree keeps each burner at work for seconds.
+    reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 3000000; });
+    const int dvd = sim::discTypeByName("dvd-r").value_or(0);
+    ASSERT_EQ(world_->addDiscs(kInput, 4,
+                               [&] {
+                                 sim::Medium disc = sim::Medium::blankDisc(dvd);
+                                 disc.capacity = 400;
+                                 return disc;
+                               }),
+              4);
+    startHarnel();
+    startKestrin();
+    submitLabelled(2, "Burning");
+    ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").size() == 2; }, 60s));
+    killKestrin();
+    if (waitForTheBurnersEnd) {
+      ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
+    }
+    startKestrin();
+    ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Burning", 2); }, 180s));
+    EXPECT_TRUE(rejected_.empty());
+    EXPECT_EQ(world_->discCount(kInput), 2u);
+    expectLabelledCopies(2);
+  }
+
   fs::path design_;
 };
 
@@ -137,6 +169,14 @@ TEST_F(PrinterCycle, KestrinKilledDuringAPrintEndsWithExactlyTheCopiesAskedFor) 
   // copies carry the labels 1 to 3 once each.
   EXPECT_EQ(world_->discCount(kInput) + rejected_.size(), 3u);
   expectLabelledCopies(3);
+}
+
+TEST_F(PrinterCycle, BurnsThatEndWhileKestrinIsGoneArePrintedOnceBeforeTheOutputBin) {
+  killKestrinWhileBurning(true);
+}
+
+TEST_F(PrinterCycle, BurnsThatEndAfterKestrinStartedAgainArePrintedOnceBeforeTheOutputBin) {
+  killKestrinWhileBurning(false);
 }
 
 }  // namespace
