@@ -89,6 +89,10 @@ class EnginePorts {
   // 0 = it does not print). It may wait for a print system: called off the
   // main thread.
   virtual int printerType(const std::string& /*device*/) const { return 0; }
+  // Why the printer library cannot print a label bitmap (it does not decode,
+  // or is too large); empty when it can. It reads the whole picture: called
+  // off the main thread.
+  virtual std::string labelProblem(const std::filesystem::path& /*bitmap*/) const { return {}; }
   // Progress of a print on a robot's printer (percent), for the window.
   virtual void printProgress(const std::string& /*robotId*/, int /*session*/, int /*percent*/) {}
 

@@ -224,6 +224,7 @@ class JobEngine : public QObject {
   // place once a label is printed, so counters and merge records move on
   // from disc to disc. The next disc's label is rendered while discs burn.
   struct JobLabel {
+    // Rendering: rendered, or (a fixed bitmap) checked, for the next disc.
     // Printing: a print on a disc holds the design's label; Failed with no
     // failures: spent, no further disc needed one.
     enum class State { Rendering, Ready, Printing, Failed };
@@ -279,6 +280,12 @@ class JobEngine : public QObject {
   void renderLabel(JobLabel& label);
   void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
   void labelFailed(JobLabel& label, const std::string& why);
+  // A fixed bitmap is checked (off the main thread) before the first load.
+  void checkLabelBitmap(JobLabel& label);
+  void labelChecked(std::uint64_t jobSerial, std::uint64_t run, const std::string& problem);
+  // The job cannot have its label: it ends Aborted, its discs waiting for
+  // the label rejected.
+  void labelUnusable(Job& job, const std::string& why);
   JobLabel* labelOf(const Job& job);
   bool labelReady(const Job& job) const;
   std::filesystem::path labelBitmap(const Job& job) const;

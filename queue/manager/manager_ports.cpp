@@ -187,6 +187,10 @@ int ManagerPorts::printerType(const std::string& device) const {
   return labels::PrinterLibrary::printerType(device);
 }
 
+std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap) const {
+  return labels::PrinterLibrary::labelProblem(bitmap);
+}
+
 // The print of the robot whose jobs are shown: "Printing 45%".
 void ManagerPorts::printProgress(const std::string& robotId, int session, int percent) {
   if (manager_.selectedRobot() != robotId) return;

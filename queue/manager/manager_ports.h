@@ -45,6 +45,7 @@ class ManagerPorts : public EnginePorts {
                    RenderDone done) override;
   void printProgress(const std::string& robotId, int session, int percent) override;
   int printerType(const std::string& device) const override;
+  std::string labelProblem(const std::filesystem::path& bitmap) const override;
 
  private:
   QueueManager& manager_;

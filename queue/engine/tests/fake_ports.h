@@ -104,6 +104,9 @@ class FakePorts : public kestrin::EnginePorts {
     QTimer::singleShot(0, [done = std::move(done), run] { done(run); });
   }
 
+  // The printer library's verdict on a label bitmap.
+  std::string labelProblem(const std::filesystem::path&) const override { return labelProblemText; }
+
   // The writers that print labels themselves ("E:" -> their type).
   int printerType(const std::string& device) const override {
     return device == printingWriter ? 4 : 0;
@@ -147,6 +150,7 @@ class FakePorts : public kestrin::EnginePorts {
   int printResult = 0;
   int renders = 0;
   bool renderFails = false;
+  std::string labelProblemText;
   std::string printingWriter;
 };
 

@@ -34,11 +34,13 @@ class PrinterCycle : public QueueRoad {
     fs::copy_file(testenv::sourceDir() / "labels/render/samples/disc_label.jvd", design_);
   }
 
-  // A labelled data job through the job file library, handed to Kestrin.
-  void submitLabelled(int copies, const std::string& title) {
-    const auto w = testenv::run(
-        testenv::program("queue-job-writer"),
-        {std::to_string(copies), source_.string(), title, "", "DVD", design_.string()}, 30s);
+  // A labelled data job through the job file library, handed to Kestrin;
+  // the label is the sample design unless given.
+  void submitLabelled(int copies, const std::string& title, const fs::path& label = {}) {
+    const auto w = testenv::run(testenv::program("queue-job-writer"),
+                                {std::to_string(copies), source_.string(), title, "", "DVD",
+                                 (label.empty() ? design_ : label).string()},
+                                30s);
     ASSERT_EQ(w.exitCode, 0) << w.err;
     const std::string job = w.out.substr(0, w.out.find('\n'));
     const auto h = testenv::run(testenv::program("Kestrin"), {"--SOURCE", job}, 30s);
@@ -169,6 +171,41 @@ TEST_F(PrinterCycle, KestrinKilledDuringAPrintEndsWithExactlyTheCopiesAskedFor) 
   // copies carry the labels 1 to 3 once each.
   EXPECT_EQ(world_->discCount(kInput) + rejected_.size(), 3u);
   expectLabelledCopies(3);
+}
+
+// Label pictures the printer cannot print (garbage after "BM", a header
+// that claims 60000 x 60000 pixels): each job ends before a disc moves, and
+// the robot goes on with the next job.
+TEST_F(PrinterCycle, ALabelPictureThePrinterCannotPrintEndsItsJobBeforeADiscMoves) {
+  const fs::path garbage = design_.parent_path() / "garbage.bmp";
+  ASSERT_TRUE(plat::atomicReplace(garbage, "BM" + std::string(300, '\xab')));
+  const auto le = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
+    return out;
+  };
+  const fs::path huge = design_.parent_path() / "huge.bmp";
+  ASSERT_TRUE(plat::atomicReplace(
+      huge, "BM" + le(54 + 16, 4) + le(0, 4) + le(54, 4) +                   // file header
+                le(40, 4) + le(60000, 4) + le(60000, 4) + le(1, 2) + le(24, 2) +  // information
+                std::string(24, '\0') + std::string(16, '\x7f')));
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submitLabelled(3, "Garbage", garbage);
+  submitLabelled(3, "Huge", huge);
+  submit(2, "After");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("After", 2); }, 120s));
+  for (const char* title : {"Garbage", "Huge"}) {
+    SCOPED_TRACE(title);
+    const auto r = stateOf(title);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status(), kestrin::JobStatus::Aborted);
+    EXPECT_EQ(r->nDoneDiscs, 0);
+  }
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectGoodCopies(2);
 }
 
 TEST_F(PrinterCycle, BurnsThatEndWhileKestrinIsGoneArePrintedOnceBeforeTheOutputBin) {
