@@ -231,6 +231,9 @@ class JobEngine : public QObject {
     std::uint64_t jobSerial = 0;
     std::filesystem::path design;     // the design copy (per-disc labels); empty for a fixed bitmap
     std::filesystem::path mergeFile;  // the job's field texts, when it has some
+    // Where the renderer starts: the folder of the design the job's copy
+    // came from (the merge data and pictures it names lie there).
+    std::filesystem::path workingFolder;
     std::filesystem::path bitmap;     // what is printed
     State state = State::Rendering;
     int failures = 0;        // renderings that failed in a row

@@ -71,6 +71,9 @@ void JobEngine::prepareLabelFor(Job& job) {
   if (job.rec.nLabelFromDesign == 1) {
     label.design = base + "jvd";
     label.bitmap = labels::renderedBitmapPath(label.design);
+    // The design as the job named it (its copy lies beside the job file).
+    const fs::path original = fs::path(job.rec.szLabelFile).parent_path();
+    if (!original.empty() && fs::is_directory(original, ec)) label.workingFolder = original;
   } else {
     label.bitmap = job.rec.szLabelFile;
     if (!fs::is_regular_file(label.bitmap, ec) && !base.empty() &&
@@ -151,7 +154,7 @@ void JobEngine::renderLabel(JobLabel& label) {
   fs::remove(label.bitmap, ec);  // a bitmap of an earlier rendering is no label of this one
   ports_.diagLog(plat::format("Rendering the file [%s]", label.design.c_str()));
   std::weak_ptr<bool> alive = alive_;
-  ports_.renderLabel(label.design, label.mergeFile,
+  ports_.renderLabel(label.design, label.mergeFile, label.workingFolder,
                      [this, alive, serial, run](const labels::RenderRun& result) {
                        if (auto a = alive.lock(); a && *a) labelRendered(serial, run, result);
                      });

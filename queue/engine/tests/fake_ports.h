@@ -87,7 +87,7 @@ class FakePorts : public kestrin::EnginePorts {
   // the label "label <n>" and the advanced design "<n + 1>" beside it, or
   // fails while `renderFails`. Its end comes later, on the event loop.
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path&,
-                   RenderDone done) override {
+                   const std::filesystem::path&, RenderDone done) override {
     ++renders;
     labels::RenderRun run;
     run.bitmap = labels::renderedBitmapPath(design);

@@ -47,11 +47,14 @@ class PrinterCycle : public QueueRoad {
     ASSERT_EQ(h.exitCode, 0) << h.err;
   }
 
-  // The labels the design gives, one after the other, as printed images.
-  std::vector<QImage> expectedLabels(int count) {
-    const fs::path copy = testenv::root() / "expected" / "disc_label.jvd";
-    fs::create_directories(copy.parent_path());
-    fs::copy_file(design_, copy, fs::copy_options::overwrite_existing);
+  // The labels a design gives, one after the other, as printed images:
+  // Ulvic alone on a copy of the design's folder (its merge data and
+  // pictures beside it).
+  std::vector<QImage> expectedLabels(int count, const fs::path& design) {
+    const fs::path folder = testenv::root() / "expected";
+    fs::remove_all(folder);
+    fs::copy(design.parent_path(), folder, fs::copy_options::recursive);
+    const fs::path copy = folder / design.filename();
     std::vector<QImage> images;
     for (int i = 0; i < count; ++i) {
       const auto run = labels::runLabelRenderer(testenv::program("Ulvic"), copy);
@@ -63,11 +66,12 @@ class PrinterCycle : public QueueRoad {
   }
 
   // Every disc of the output bin is burned and printed, and carries the
-  // design's labels 1 to `copies` in the order the discs arrived.
-  void expectLabelledCopies(int copies) {
+  // design's labels 1 to `copies` in the order the discs arrived (the
+  // sample design's unless given).
+  void expectLabelledCopies(int copies, const fs::path& design = {}) {
     expectGoodCopies(static_cast<std::size_t>(copies));
-    const std::vector<QImage> expected = expectedLabels(copies);
-    ASSERT_NE(expected[0], expected[1]);  // the counter shows on the label
+    const std::vector<QImage> expected = expectedLabels(copies, design.empty() ? design_ : design);
+    ASSERT_NE(expected[0], expected[1]);  // the counter or the record shows on the label
     const auto discs = world_->discsIn(kOutput);
     ASSERT_EQ(discs.size(), static_cast<std::size_t>(copies));
     for (int i = 0; i < copies; ++i) {
@@ -171,6 +175,22 @@ TEST_F(PrinterCycle, KestrinKilledDuringAPrintEndsWithExactlyTheCopiesAskedFor) 
   // copies carry the labels 1 to 3 once each.
   EXPECT_EQ(world_->discCount(kInput) + rejected_.size(), 3u);
   expectLabelledCopies(3);
+}
+
+// A design that draws one record of its merge data per label, named
+// beside it: the job prints the next record on every disc.
+TEST_F(PrinterCycle, AMergeDesignPrintsItsNextRecordOnEveryDisc) {
+  const fs::path samples = testenv::sourceDir() / "labels/render/samples";
+  for (const char* file : {"records.jvd", "records.txt", "logo.jpg"})
+    fs::copy_file(samples / file, design_.parent_path() / file);
+  const fs::path records = design_.parent_path() / "records.jvd";
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  submitLabelled(3, "Records", records);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Records", 3); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  expectLabelledCopies(3, records);
 }
 
 // Label pictures the printer cannot print (garbage after "BM", a header
