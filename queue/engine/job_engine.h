@@ -283,6 +283,7 @@ class JobEngine : public QObject {
   void renderLabel(JobLabel& label);
   void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
   void labelFailed(JobLabel& label, const std::string& why);
+  void tellLabelNotes(const Job& job, const std::vector<std::string>& notes);
   // A fixed bitmap is checked (off the main thread) before the first load.
   void checkLabelBitmap(JobLabel& label);
   void labelChecked(std::uint64_t jobSerial, std::uint64_t run, const std::string& problem);

@@ -178,12 +178,25 @@ void JobEngine::labelRendered(std::uint64_t serial, std::uint64_t run,
     why = "the rendered label is not where it belongs";
   }
   if (!why.empty()) return labelFailed(label, why);
+  tellLabelNotes(*job, result.notes);
   label.state = JobLabel::State::Ready;
   label.failures = 0;
   const bool first = label.loadsWait;
   label.loadsWait = false;
   dispatchLabelled(job->robotId);
   if (first || job->rec.status() == JobStatus::Processing) LoadNextDisc(*job);
+}
+
+// What the renderer left out of a label (a picture, merge fields): the label
+// is printed, and the user is told.
+void JobEngine::tellLabelNotes(const Job& job, const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) {
+    const std::string line = plat::format("[%s] The label of job %s is incomplete: %s",
+                                          ports_.caption().c_str(), job.rec.szJobTitle,
+                                          note.c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
 }
 
 // A label that cannot be rendered: tried once more; then the job ends, and

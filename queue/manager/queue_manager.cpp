@@ -81,9 +81,13 @@ void QueueManager::wire() {
     ports_->renderLabel(design, mergeFile,
                         std::filesystem::is_directory(templateFolder, ec) ? templateFolder
                                                                           : std::filesystem::path(),
-                        [](const labels::RenderRun& run) {
+                        [this, design](const labels::RenderRun& run) {
                           if (run.status != labels::RenderRun::Status::Rendered)
                             suite::ProgramLog("Label not rendered: " + run.message);
+                          for (const std::string& note : run.notes)
+                            AppendLogLine(plat::format("[%s] The label [%s] is incomplete: %s",
+                                                       ports_->caption().c_str(),
+                                                       design.c_str(), note.c_str()));
                         });
   };
   connect(&queues_, &QueueData::userLogLine, this,

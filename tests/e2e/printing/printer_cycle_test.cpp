@@ -4,6 +4,7 @@
 // the printer library on the simulated printer. Each disc's label comes from
 // a design with a counter; the printed images are compared with the labels
 // Ulvic renders apart, as the printer would lay them on a disc.
+#include <QBuffer>
 #include <QImage>
 
 #include "devices/sim/disc_types.h"
@@ -191,6 +192,38 @@ TEST_F(PrinterCycle, AMergeDesignPrintsItsNextRecordOnEveryDisc) {
   ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Records", 3); }, 120s));
   EXPECT_TRUE(rejected_.empty());
   expectLabelledCopies(3, records);
+}
+
+// A label that loses a picture (the records design's logo claims 60000 x
+// 60000 pixels) is printed, and the job's log says what it lost.
+TEST_F(PrinterCycle, ALabelThatLosesAPictureSaysSoInTheJobsLog) {
+  const fs::path samples = testenv::sourceDir() / "labels/render/samples";
+  for (const char* file : {"records.jvd", "records.txt"})
+    fs::copy_file(samples / file, design_.parent_path() / file);
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(small.save(&buffer, "JPG"));
+  std::string huge = jpeg.toStdString();
+  const std::size_t sof = huge.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  huge.replace(sof + 5, 4, "\xEA\x60\xEA\x60");  // height and width 60000
+  ASSERT_TRUE(plat::atomicReplace(design_.parent_path() / "logo.jpg", huge));
+  addDiscs(1);
+  startHarnel();
+  startKestrin();
+  submitLabelled(1, "Lossy", design_.parent_path() / "records.jvd");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Lossy", 1); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
+    if (entry.path().filename() == "ZRQueneManager.log")
+      log += plat::readFile(entry.path()).value_or("");
+  EXPECT_NE(log.find("The label of job Lossy is incomplete: Picture [logo.jpg] is not drawn"),
+            std::string::npos)
+      << log;
 }
 
 // Label pictures the printer cannot print (garbage after "BM", a header
