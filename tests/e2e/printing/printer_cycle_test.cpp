@@ -12,6 +12,7 @@
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
 #include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
 #include "tests/e2e/queue/queue_fixture.h"
 #include "tests/support/printed_label.h"
 
@@ -84,6 +85,20 @@ class PrinterCycle : public QueueRoad {
               .convertToFormat(QImage::Format_ARGB32);
       EXPECT_TRUE(printed == expected[std::size_t(i)]) << "disc " << i + 1;
     }
+  }
+
+  // Kestrin's day log (the tests run with the Debug value on).
+  static std::string kestrinDayLog() {
+    std::string log;
+    std::error_code ec;
+    for (const auto& day : fs::directory_iterator(suite::suiteFolders().log, ec))
+      log += plat::readFile(day.path() / "ZRQueneManager.log").value_or("");
+    return log;
+  }
+  static int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
   }
 
   bool finishedWith(const std::string& title, int done) const {
@@ -162,10 +177,13 @@ TEST_F(PrinterCycle, KestrinKilledDuringAPrintEndsWithExactlyTheCopiesAskedFor) 
   startHarnel();
   startKestrin();
   submitLabelled(3, "Killed");
+  // The second disc's print is under way.
   ASSERT_TRUE(waitWhileClearingRejects(
-      [&] { return world_->discCount(kOutput) == 1 && world_->discCount(kPrinterPlace) == 1; },
+      [&] {
+        return world_->discCount(kOutput) == 1 && world_->discCount(kPrinterPlace) == 1 &&
+               occurrences(kestrinDayLog(), "Start Printing") == 2;
+      },
       120s));
-  testenv::sleepMs(600);  // the second disc's print is under way
   killKestrin();
   ASSERT_EQ(world_->discCount(kPrinterPlace), 1u);
   startKestrin();
@@ -217,10 +235,7 @@ TEST_F(PrinterCycle, ALabelThatLosesAPictureSaysSoInTheJobsLog) {
   submitLabelled(1, "Lossy", design_.parent_path() / "records.jvd");
   ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Lossy", 1); }, 120s));
   EXPECT_TRUE(rejected_.empty());
-  std::string log;
-  for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
-    if (entry.path().filename() == "ZRQueneManager.log")
-      log += plat::readFile(entry.path()).value_or("");
+  const std::string log = kestrinDayLog();
   EXPECT_NE(log.find("The label of job Lossy is incomplete: Picture [logo.jpg] is not drawn"),
             std::string::npos)
       << log;
