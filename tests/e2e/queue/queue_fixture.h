@@ -13,6 +13,7 @@
 #include <iostream>
 #include <set>
 
+#include "devices/sim/disc_types.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -102,6 +103,21 @@ class QueueRoad : public ::testing::Test {
     ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
     world_ = sim::World::open(&error);
     ASSERT_TRUE(world_) << error;
+  }
+
+  // Blank DVDs of 400 sectors in a world whose full-disc burn is slow: a
+  // simulated burn lasts its share of the disc, so a burner of the tests'
+  // small tree works for seconds, long enough to be caught at work.
+  void addSlowBurningDiscs(int count) {
+    reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 3000000; });
+    const int dvd = sim::discTypeByName("dvd-r").value_or(0);
+    EXPECT_EQ(world_->addDiscs(kInput, count,
+                               [&] {
+                                 sim::Medium disc = sim::Medium::blankDisc(dvd);
+                                 disc.capacity = 400;
+                                 return disc;
+                               }),
+              count);
   }
 
   // Writes the job through the job file library and hands it over.

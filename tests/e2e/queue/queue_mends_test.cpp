@@ -115,8 +115,7 @@ TEST_F(QueueMends, AJobThatCannotSucceedCostsAtMostThreeDiscsAndTheNextJobFinish
 }
 
 TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
-  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 200000; });
-  addDiscs(5);
+  addSlowBurningDiscs(5);
   startHarnel();
   startKestrin();
   submit(3);
@@ -133,8 +132,7 @@ TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
 // is gone. At its next start the burned disc counts as a copy: it is not
 // rejected and burned again.
 TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
-  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 100000; });
-  addDiscs(4);
+  addSlowBurningDiscs(4);
   startHarnel();
   startKestrin();
   submit(1);
