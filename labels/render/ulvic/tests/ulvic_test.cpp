@@ -20,12 +20,10 @@ using labels::RenderRun;
 
 namespace {
 
-const fs::path& folder() {
-  static const fs::path path = [] {
-    fs::path p = testenv::root() / "Label Designs";  // a blank in every path
-    fs::create_directories(p);
-    return p;
-  }();
+// Made anew for each test: every test (and every repetition) has a fresh root.
+fs::path folder() {
+  const fs::path path = testenv::root() / "Label Designs";  // a blank in every path
+  fs::create_directories(path);
   return path;
 }
 
