@@ -3,6 +3,7 @@
 // listeners, and the frame's drive and tray watches.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ class ManagerPorts : public EnginePorts {
   std::string labelProblem(const std::filesystem::path& bitmap) const override;
 
  private:
+  std::filesystem::path toolPath(Tool tool) const;
+
   QueueManager& manager_;
   labels::PrinterLibrary printer_;
   labels::RenderWorker renderer_;

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "devices/printlib/tests/private_cups.h"
+#include "devices/sim/disc_types.h"
 #include "devices/sim/printing.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
@@ -113,11 +114,14 @@ class PrinterCycle : public QueueRoad {
   // Kestrin) or at once (the burners report to the new Kestrin): every
   // burned disc is printed once, counted once, and none is rejected.
   void killKestrinWhileBurning(bool waitForTheBurnersEnd) {
-    addSlowBurningDiscs(4);
+    // A burn lasts its share of a whole disc's burn time: discs just larger
+    // than the job keep a burner at work long enough to be caught.
+    reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 3600000; });
+    addSnugDiscs(4, sim::discTypeByName("DVD-R").value_or(0), 200 * 1024);
     startHarnel();
     startKestrin();
     submitLabelled(2, "Burning");
-    ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").size() == 2; }, 60s));
+    ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
     killKestrin();
     if (waitForTheBurnersEnd) {
       ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));

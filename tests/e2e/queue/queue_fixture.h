@@ -13,7 +13,6 @@
 #include <iostream>
 #include <set>
 
-#include "devices/sim/disc_types.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -29,6 +28,7 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
+#include "tests/support/world_processes.h"
 
 namespace queuee2e {
 
@@ -81,6 +81,20 @@ class QueueRoad : public ::testing::Test {
     testenv::addRecordedDiscs(*world_, recorded);
   }
 
+  // Adds `count` blank discs of `type` (a disc type code) whose capacity is
+  // just above `bytes`, so that a write of `bytes` takes most of a whole
+  // disc's burn time: a burner the test must catch at work is seen working.
+  void addSnugDiscs(int count, int type, std::uint64_t bytes) {
+    ASSERT_EQ(world_->addDiscs(kInput, count,
+                               [&] {
+                                 auto m = sim::Medium::blankDisc(type);
+                                 m.capacity = static_cast<std::uint32_t>(
+                                     bytes / sim::kSectorBytes * 5 / 4 + 1000);
+                                 return m;
+                               }),
+              count);
+  }
+
   void startHarnel() {
     harnel_ = testenv::RunningProgram("Harnel");
     ASSERT_TRUE(harnel_.started()) << harnel_.error();
@@ -103,21 +117,6 @@ class QueueRoad : public ::testing::Test {
     ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
     world_ = sim::World::open(&error);
     ASSERT_TRUE(world_) << error;
-  }
-
-  // Blank DVDs of 400 sectors in a world whose full-disc burn is slow: a
-  // simulated burn lasts its share of the disc, so a burner of the tests'
-  // small tree works for seconds, long enough to be caught at work.
-  void addSlowBurningDiscs(int count) {
-    reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 3000000; });
-    const int dvd = sim::discTypeByName("dvd-r").value_or(0);
-    EXPECT_EQ(world_->addDiscs(kInput, count,
-                               [&] {
-                                 sim::Medium disc = sim::Medium::blankDisc(dvd);
-                                 disc.capacity = 400;
-                                 return disc;
-                               }),
-              count);
   }
 
   // Writes the job through the job file library and hands it over.
@@ -209,25 +208,8 @@ class QueueRoad : public ::testing::Test {
           << disc.serial;
   }
 
-  // The processes of a program of this test's world (its VELMORA_SIM), so a
-  // test never touches another test's programs.
   static std::vector<pid_t> ourProcesses(const std::string& program) {
-    std::vector<pid_t> pids;
-    const std::string world = "VELMORA_SIM=" + sim::worldFolder().string();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-      const auto pid = plat::parseNumber<pid_t>(entry.path().filename().string(), 1);
-      if (!pid) continue;
-      const auto cmdline = plat::readFile(entry.path() / "cmdline");
-      const auto environ = plat::readFile(entry.path() / "environ");
-      if (!cmdline || !environ) continue;
-      const std::string first = cmdline->substr(0, cmdline->find('\0'));
-      const std::string tail = "/" + program;
-      const bool named = first.size() >= tail.size() &&
-                         first.compare(first.size() - tail.size(), tail.size(), tail) == 0;
-      if (named && environ->find(world + '\0') != std::string::npos) pids.push_back(*pid);
-    }
-    return pids;
+    return testenv::processesOfThisWorld(program);
   }
 
   // Whether the robot is free: a probe caller's "Check" answers "Free" only
