@@ -16,11 +16,15 @@ std::optional<int> number(const std::string& value) {
   return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-void applyOption(const QString& word, OptionFlags& options) {
+// False for a word the shared options do not know (an audio CD's CDTEXT
+// and CDGAPLESS), which goes to the program.
+bool applyOption(const QString& word, OptionFlags& options) {
   if (word == u"AUTOERASE") options.erase = true;
-  if (word == u"EMULATE") options.emulate = options.emulateOnly = true;
-  if (word == u"EMULATEBURN") options.emulate = true;
-  if (word == u"VERIFY") options.verify = true;
+  else if (word == u"EMULATE") options.emulate = options.emulateOnly = true;
+  else if (word == u"EMULATEBURN") options.emulate = true;
+  else if (word == u"VERIFY") options.verify = true;
+  else return false;
+  return true;
 }
 
 bool ofKind(const std::vector<jobfile::Line>& lines, jobfile::JobKind kind) {
@@ -62,7 +66,7 @@ bool applyShared(const jobfile::Line& line, const QStringList& online, JobSettin
   } else if (key == "QUALITY") {
     if (auto n = number(line.value)) s.quality = *n;
   } else if (key == "OPTION") {
-    applyOption(value, s.options);
+    return applyOption(value, s.options);
   } else {
     // JOBTYPE was checked; CLIENTID, TIMEOUT and FIELDTEXT are not read
     // back; the rest is the program's.

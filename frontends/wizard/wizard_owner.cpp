@@ -4,6 +4,7 @@
 
 #include "frame/language.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/day_log.h"
@@ -119,6 +120,7 @@ void WizardOwner::started() {
   commands_.setCaller(frame_.szMailboxTitle());
   tmrReplyPump.start();
   tmrArrangeUI.start();
+  programStarted();
 }
 
 void WizardOwner::setRobotsManager(const std::filesystem::path& harnel) {
@@ -161,6 +163,8 @@ void WizardOwner::ProcessNextReply() {
         otherRecord(*message->record);
     } else if (message->kind == plat::COPYDATA_LABEL_FILE) {
       emit labelFileArrived(QString::fromStdString(message->text));
+    } else if (message->kind == plat::COPYDATA_ARGUMENTS) {
+      programArguments(plat::splitCommandLine(message->text));
     }
   }
   if (!closed_ && frame_.router.queued() > 0) tmrProcessMessage.start();
