@@ -236,7 +236,7 @@ struct Receiver::Listener {
   const std::chrono::milliseconds readTimeout;
   UniqueFd wake;
   mutable std::mutex mutex;
-  bool closing = false;  // stopTaking() was called
+  bool closing = false;     // stopTaking() was called
   std::size_t refused = 0;  // messages refused since then
   std::deque<Message> queue;
   std::size_t queuedBytes = 0;
