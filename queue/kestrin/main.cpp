@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
@@ -44,6 +45,7 @@ int run(int argc, char** argv) {
   application.showError = frame::showErrorBox;
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(kDayLogFile);
   suite::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);

@@ -65,7 +65,7 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
     return false;
   }
   const auto started =
-      manager_.startProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal);
+      manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal}, {});
   if (!started.started && error) *error = started.error;
   return started.started;
 }
@@ -80,11 +80,11 @@ int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, b
   // The end is seen on a thread of its own and handed to the main thread
   // (through the application object, which outlives the manager).
   const auto started =
-      manager_.startWatchedProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal,
-                                   [exited = std::move(exited)](int) {
-                                     if (QCoreApplication* app = QCoreApplication::instance())
-                                       QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
-                                   });
+      manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal},
+                            [exited = std::move(exited)](int) {
+                              if (QCoreApplication* app = QCoreApplication::instance())
+                                QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
+                            });
   if (!started.started) {
     if (error) *error = started.error;
     return 0;
@@ -185,12 +185,18 @@ int ManagerPorts::printLabel(const std::string& device, const std::filesystem::p
 }
 
 void ManagerPorts::renderLabel(const std::filesystem::path& design,
-                               const std::filesystem::path& mergeFieldFile, RenderDone done) {
-  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done));
+                               const std::filesystem::path& mergeFieldFile,
+                               const std::filesystem::path& workingFolder, RenderDone done) {
+  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done),
+                   labels::kRenderTimeout, workingFolder);
 }
 
 int ManagerPorts::printerType(const std::string& device) const {
   return labels::PrinterLibrary::printerType(device);
+}
+
+std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap) const {
+  return labels::PrinterLibrary::labelProblem(bitmap);
 }
 
 // The print of the robot whose jobs are shown: "Printing 45%".

@@ -46,10 +46,6 @@ enum class ViewRequest { Current, Advanced };
 class QueueManager : public QObject, private frame::FrameQueries {
   Q_OBJECT
  public:
-  // How the manager starts another program (tests record the starts).
-  using ProgramStarter = std::function<plat::StartResult(
-      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show)>;
-
   // `args` are the program arguments (argv[1..]).
   QueueManager(const suite::AppInfo& app, std::vector<std::string> args, QObject* parent = nullptr);
   ~QueueManager() override;
@@ -155,20 +151,9 @@ class QueueManager : public QObject, private frame::FrameQueries {
   // The user log's day file (kUserLogFile) is in this folder.
   const std::filesystem::path& userLogFolder() const { return userLogFolder_; }
 
-  ProgramStarter startProgram = [](const std::filesystem::path& program,
-                                   const std::vector<std::string>& args, plat::Show show) {
-    return plat::startProgram(program, args, show);
-  };
-  // How the manager starts a worker program whose end it watches (the
-  // callback runs on a thread of its own).
-  using WatchedStarter = std::function<plat::StartResult(
-      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show,
-      std::function<void(int exitCode)> onExit)>;
-  WatchedStarter startWatchedProgram = [](const std::filesystem::path& program,
-                                          const std::vector<std::string>& args, plat::Show show,
-                                          std::function<void(int)> onExit) {
-    return plat::startProgramWatched(program, args, show, std::move(onExit));
-  };
+  // How the manager starts another program (tests record the starts); a
+  // worker's end, when watched, is told on a thread of its own.
+  plat::ProgramStarter startProgram = plat::systemStarter();
 
  signals:
   // A time-stamped user-log line ("YYYY-MM-DD hh:mm:ss text").

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
 #include "frame/qt_translations.h"
 #include "platform/core/process.h"
@@ -15,6 +16,7 @@
 #include "robots/kelmset/frm_main.h"
 #include "robots/kelmset/service_poll.h"
 #include "robots/shared/display.h"
+#include "suite/programs.h"
 #include "suite/program_guard.h"
 
 namespace {
@@ -37,6 +39,7 @@ int runWithWindow(int argc, char** argv, const std::string& name) {
   app.showError = frame::showErrorBox;
   app.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();
+  icons::setProgramIdentity(suite::robotsManagerApp());
   TFormMain form(name);
   form.FormCreate();
   if (plat::startedShow() == plat::Show::Normal) form.show();

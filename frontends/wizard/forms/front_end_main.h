@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
 #include "frame/language.h"
 #include "frame/single_instance.h"
@@ -46,6 +47,7 @@ int runFrontEndGuarded(int argc, char** argv, const char* program, const char* d
   application.showError = frame::showErrorBox;
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(dayLogFile);
   frame::UseProgramLanguage(programPath);

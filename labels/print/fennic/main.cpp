@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
 #include "frame/language.h"
 #include "labels/print/fennic/main_form.h"
@@ -31,6 +32,7 @@ int run(int argc, char** argv) {
   application.showError = frame::showErrorBox;
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(fennic::kFennicLog);
   suite::WriteLogLine(std::string("Application started version ") + app.version,

@@ -92,18 +92,15 @@ class QueueManagerTest : public ::testing::Test {
       plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::makerSubkey(key))
           ->setString({}, testenv::program(tool).string());
     manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
-    manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
-                                   plat::Show) {
-      started.push_back(program.filename().string() + " " + plat::joinCommandLine(a));
+    // Worker programs are recorded the same way; they never end by
+    // themselves.
+    manager->startProgram = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+      started.push_back(start.program.filename().string() + " " +
+                        plat::joinCommandLine(start.args));
       plat::StartResult result;
       result.started = true;
       return result;
     };
-    // Worker programs are recorded the same way; they never end by
-    // themselves.
-    manager->startWatchedProgram =
-        [this](const fs::path& program, const std::vector<std::string>& a, plat::Show show,
-               std::function<void(int)>) { return manager->startProgram(program, a, show); };
     QObject::connect(manager.get(), &QueueManager::viewRequested,
                      [this](ViewRequest r) { views.push_back(r); });
     QObject::connect(manager.get(), &QueueManager::robotSelected,
