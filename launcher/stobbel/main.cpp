@@ -20,6 +20,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "platform/mailbox/receiver.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 #include "suite/programs.h"
 
 namespace {
@@ -30,9 +31,7 @@ constexpr std::chrono::seconds kClosingWait{5};
 
 void writeLog(const std::string& line) { suite::WriteLogLine(line, kLogFile); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   namespace mb = plat::mailbox;
   const std::vector<std::string> args(argv + 1, argv + argc);
   mb::ClaimOrHandOver start =
@@ -44,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QCoreApplication application(argc, argv);
+  suite::GuardedApplication<QCoreApplication> application(argc, argv, "Stobbel", kLogFile);
   suite::InitLog();
   suite::SetLogFileName(kLogFile);
   std::optional<mb::Receiver> receiver;
@@ -77,4 +76,10 @@ int main(int argc, char** argv) {
     plat::startProgram(plat::programPath(), {}, plat::Show::Hidden);
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Stobbel", kLogFile, [&] { return run(argc, argv); });
 }
