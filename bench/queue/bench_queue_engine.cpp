@@ -104,7 +104,7 @@ class InstantPorts : public EnginePorts {
   }
   // The renderer's outputs (the label and the advanced design) at once.
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path&,
-                   RenderDone done) override {
+                   const std::filesystem::path&, RenderDone done) override {
     labels::RenderRun run;
     run.bitmap = labels::renderedBitmapPath(design);
     plat::atomicReplace(run.bitmap, "BM");
