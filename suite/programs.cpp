@@ -43,7 +43,7 @@ constexpr AppInfo kApps[] = {
     {"Wendra", "Erase Disc", "Tools", "3.5.0.1", "ZR Erase Disc",
      "You can erase the re-writable discs in the autoloader.", "OrvanePro3:Wendra", true},
     {"Nollis", "Data to Image", "Tools", "3.3.1.1", "ZR Data To Image",
-     "You can create an ISO image file from files/folders.", "ZR_Nollis:", false},
+     "You can create an ISO image file from files/folders.", "ZR_Nollis:", false, RobotUse::None},
     {"Galdra", "Interleave Copy", "Bonus", "3.5.0.1", "ZR Interleave Copy",
      "You can copy multiple master discs in interleave mode.", "OrvanePro3:Galdra", true},
 };

@@ -6,6 +6,10 @@
 
 namespace suite {
 
+// How a program uses the robots: most choose one and drive it or hand it
+// jobs; a program without robots (data to image) looks for none.
+enum class RobotUse { Robot, None };
+
 // One GUI program's registration and mailbox caption.
 struct AppInfo {
   const char* program;      // executable name, e.g. "Tandrel"
@@ -16,6 +20,7 @@ struct AppInfo {
   const char* defaultText;  // the launcher's description
   const char* caption;      // mailbox caption, or its prefix when numbered
   bool numberedCaption;     // prefix followed by the first free number
+  RobotUse robots = RobotUse::Robot;
 };
 
 // The entry of a GUI program by executable name (case-insensitive), or null.

@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
   pellara::TfrmExplorer& explorer = *form.frmExplorer;
   explorer.resize(900, 640);
   explorer.ListSourceFolder(QString::fromStdString(tree.string()));
-  owner.addSources({QString::fromStdString((tree / "Photos").string()),
-                    QString::fromStdString((tree / "report.pdf").string()),
-                    QString::fromStdString((tree / "notes.txt").string()),
-                    QString::fromStdString((tree / "Empty Folder").string())});
+  owner.session().addSources({QString::fromStdString((tree / "Photos").string()),
+                              QString::fromStdString((tree / "report.pdf").string()),
+                              QString::fromStdString((tree / "notes.txt").string()),
+                              QString::fromStdString((tree / "Empty Folder").string())});
   pumpUntil([&] { return !owner.adding(); });
   pump(400);
   ok = save(&explorer, out, "03-compilation.png") && ok;
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   ok = save(form.frmDropping, out, "04-adding.png") && ok;
   form.frmDropping->hide();
 
-  owner.compilationNext();
+  owner.session().next();
   owner.setCopies(25);
   pump(50);
   ok = save(&form, out, "05-settings.png") && ok;

@@ -94,9 +94,9 @@ class PellaraFixture : public ::testing::Test {
     ASSERT_TRUE(robotListed());
     owner->nextClicked();
     owner->nextClicked();
-    owner->addSources({QString::fromStdString(source.string())});
+    owner->session().addSources({QString::fromStdString(source.string())});
     ASSERT_TRUE(added());
-    owner->compilationNext();
+    owner->session().next();
     owner->nextClicked();
     ASSERT_EQ(owner->step(), 6);
   }
