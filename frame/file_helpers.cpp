@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/core/files.h"
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 #include "suite/merge_line.h"
 #include "suite/write_speeds.h"
@@ -64,7 +65,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 CopyResult copyFile(const fs::path& source, const fs::path& target) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(plat::openRegularFile(source).release());
   if (in.fd < 0) return CopyResult::SourceUnreadable;
   struct stat sourceStat {};
   if (::fstat(in.fd, &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
@@ -137,6 +138,7 @@ int probeLabelBytes(std::string_view head, std::string_view path) {
 }
 
 int ProbeLabelFile(const fs::path& path) {
+  if (!plat::isRegularFile(path)) return ProbeOther;  // a FIFO would hold the caller
   std::ifstream in(path, std::ios::binary);
   if (!in) return ProbeOther;
   std::array<char, 54> head{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "queue/kestrin/main_form.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(kDayLogFile);
   suite::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);

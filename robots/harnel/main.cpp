@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/icons/suite_icons.h"
 #include "frame/qt_translations.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -65,6 +66,7 @@ int runWithWindow(int argc, char** argv, plat::mailbox::Claim claim,
   application.setApplicationName(suite::kRobotManagerCaption);
   application.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();
+  icons::setProgramIdentity(suite::robotsManagerApp());
   robots::HarnelApp app(std::move(claim), args);
   TfrmMain form(app);
   QObject::connect(&app, &robots::HarnelApp::finished, &application, &QApplication::quit);

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/icons/suite_icons.h"
 #include "frame/qt_translations.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "robots/kelmset/frm_main.h"
 #include "robots/kelmset/service_poll.h"
 #include "robots/shared/display.h"
+#include "suite/programs.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ int runWithWindow(int argc, char** argv, const std::string& name) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();
+  icons::setProgramIdentity(suite::robotsManagerApp());
   TFormMain form(name);
   form.FormCreate();
   if (plat::startedShow() == plat::Show::Normal) form.show();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "frame/single_instance.h"
 #include "platform/core/files.h"
@@ -44,6 +45,7 @@ int runFrontEnd(int argc, char** argv, const char* program, const char* dayLogFi
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(dayLogFile);
   frame::UseProgramLanguage(programPath);

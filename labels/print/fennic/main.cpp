@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "labels/print/fennic/main_form.h"
 #include "labels/print/owner/fennic_app.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(fennic::kFennicLog);
   suite::WriteLogLine(std::string("Application started version ") + app.version,

@@ -28,6 +28,7 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
+#include "tests/support/world_processes.h"
 
 namespace queuee2e {
 
@@ -193,25 +194,8 @@ class QueueRoad : public ::testing::Test {
           << disc.serial;
   }
 
-  // The processes of a program of this test's world (its VELMORA_SIM), so a
-  // test never touches another test's programs.
   static std::vector<pid_t> ourProcesses(const std::string& program) {
-    std::vector<pid_t> pids;
-    const std::string world = "VELMORA_SIM=" + sim::worldFolder().string();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-      const auto pid = plat::parseNumber<pid_t>(entry.path().filename().string(), 1);
-      if (!pid) continue;
-      const auto cmdline = plat::readFile(entry.path() / "cmdline");
-      const auto environ = plat::readFile(entry.path() / "environ");
-      if (!cmdline || !environ) continue;
-      const std::string first = cmdline->substr(0, cmdline->find('\0'));
-      const std::string tail = "/" + program;
-      const bool named = first.size() >= tail.size() &&
-                         first.compare(first.size() - tail.size(), tail.size(), tail) == 0;
-      if (named && environ->find(world + '\0') != std::string::npos) pids.push_back(*pid);
-    }
-    return pids;
+    return testenv::processesOfThisWorld(program);
   }
 
   // Whether the robot is free: a probe caller's "Check" answers "Free" only
