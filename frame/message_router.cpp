@@ -70,7 +70,7 @@ void MessageRouter::start(mb::Claim claim) {
 // main thread, which alone drops a listener.
 struct MessageRouter::ListenerState {
   std::atomic<bool> dropped{false};
-  int failuresInRow = 0;  // sender thread only
+  int failuresInRow = 0;        // sender thread only
   bool overflowLogged = false;  // main thread only
 };
 
@@ -139,6 +139,10 @@ bool MessageRouter::relayed(std::chrono::milliseconds timeout) { return senders_
 
 void MessageRouter::setPrintSettingsSink(std::function<void(const plat::NotifyMessage&)> sink) {
   printSettingsSink_ = std::move(sink);
+}
+
+void MessageRouter::takeAcknowledged() {
+  if (receiver_) receiver_->deliverPending();
 }
 
 std::optional<QueuedMessage> MessageRouter::takeMessage() {

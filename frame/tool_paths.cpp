@@ -50,4 +50,24 @@ ToolPaths readToolPaths(const fs::path& folder) {
   return p;
 }
 
+std::filesystem::path toolPath(const ToolPaths& paths, suite::Tool tool) {
+  switch (tool) {
+    case suite::Tool::Testrel:
+      return paths.testrel;
+    case suite::Tool::Trimbel:
+      return paths.trimbel;
+    case suite::Tool::Corvath:
+      return paths.corvath;
+    case suite::Tool::Eraser:
+      return paths.eraser;
+    case suite::Tool::Lumerra:
+      return paths.lumerra;
+    case suite::Tool::Sundral:
+      return paths.sundral;
+    case suite::Tool::Grevik:
+      break;
+  }
+  return paths.grevik;
+}
+
 }  // namespace frame

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "suite/programs.h"
+
 namespace frame {
 
 struct ToolPaths {
@@ -29,5 +31,8 @@ struct ToolPaths {
 
 // Reads every path; `programFolder` is the folder of the fall-backs.
 ToolPaths readToolPaths(const std::filesystem::path& programFolder);
+
+// The path of one of the suite's tools.
+std::filesystem::path toolPath(const ToolPaths& paths, suite::Tool tool);
 
 }  // namespace frame

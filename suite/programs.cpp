@@ -86,7 +86,27 @@ constexpr auto kDesktopPrograms = [] {
   return all;
 }();
 
+constexpr ToolInfo kTools[] = {
+    {Tool::Testrel, "Testrel", kTestrelSender, kTestrelVersion},
+    {Tool::Trimbel, "Trimbel", kTrimbelSender, kTrimbelVersion},
+    {Tool::Corvath, "Corvath", kCorvathSender, kCorvathVersion},
+    {Tool::Eraser, "Eraser", kEraserSender, kEraserVersion},
+    {Tool::Lumerra, "Lumerra", kLumerraSender, nullptr},
+    {Tool::Sundral, "Sundral", kSundralSender, kSundralVersion},
+    {Tool::Grevik, "Grevik", kGrevikSender, kGrevikVersion},
+};
+
 }  // namespace
+
+std::span<const ToolInfo> tools() { return kTools; }
+
+const ToolInfo& toolInfo(Tool tool) { return kTools[static_cast<std::size_t>(tool)]; }
+
+const ToolInfo* toolOfSender(std::string_view sender) {
+  for (const ToolInfo& tool : kTools)
+    if (sender == tool.sender) return &tool;
+  return nullptr;
+}
 
 const AppInfo* findApp(std::string_view program) {
   for (const AppInfo& app : kApps)

@@ -3,6 +3,7 @@
 
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/tool_answers.h"
 
 namespace drivecycle {
 
@@ -124,10 +125,31 @@ void CycleOwner::reserveAnswered(const plat::NotifyMessage& answer) {
   publishAutoloader();
 }
 
-void CycleOwner::otherRecord(const plat::NotifyMessage& record) {
+void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) {
   const int w = cycle_.writerOfDevice(plat::deviceText(record));
-  cycle_.toolAlive(w);
-  toolRecord(w, record);
+  if (w >= 0 && std::size_t(w) < toolRuns_.size()) {
+    ToolRun& run = toolRuns_[std::size_t(w)];
+    if (run.start != 0 && run.tool == tool &&
+        suite::isFinalAnswer(tool, plat::resultText(record))) {
+      run.finalSeen = true;
+      cycle_.toolFinished(w);
+    }
+  }
+  toolRecord(w, tool, record);
+}
+
+void CycleOwner::toolEnded(int start, suite::Tool tool) {
+  for (std::size_t w = 0; w < toolRuns_.size(); ++w) {
+    ToolRun& run = toolRuns_[w];
+    if (run.start != start) continue;
+    const bool failed = !run.finalSeen;
+    run = {};
+    if (failed)
+      cycle_.toolFailed(static_cast<int>(w), std::string(suite::toolInfo(tool).program) + " on " +
+                                                 cycle_.writers()[w].drive +
+                                                 " ended without a result");
+    return;
+  }
 }
 
 bool CycleOwner::FormCloseQuery() { return !cycle_.runStarted() || cycle_.FormCloseQuery(); }
@@ -135,17 +157,32 @@ bool CycleOwner::FormCloseQuery() { return !cycle_.runStarted() || cycle_.FormCl
 void CycleOwner::startRun() {
   emit busyChanged(true);
   cycle_.setWriters(autoloaderView().writers);
+  toolRuns_.assign(cycle_.writers().size(), {});
   cycle_.startRun();
 }
 
+bool CycleOwner::startToolFor(int w, suite::Tool tool, const std::vector<std::string>& args) {
+  if (w < 0 || w >= static_cast<int>(cycle_.writers().size())) return false;
+  if (toolRuns_.size() < cycle_.writers().size()) toolRuns_.resize(cycle_.writers().size());
+  std::string why;
+  const int start = startTool(tool, args, &why);
+  const std::string program = suite::toolInfo(tool).program;
+  if (start == 0) {
+    toolRuns_[std::size_t(w)] = {};
+    cycle_.toolFailed(w, program + " cannot be started for " +
+                             cycle_.writers()[std::size_t(w)].drive + " (" + why + ")");
+    return false;
+  }
+  toolRuns_[std::size_t(w)] = {start, tool, false};
+  cycle_.toolStarted(w);
+  return true;
+}
+
 bool CycleOwner::startDiscInformation(int w) {
-  const Writer& writer = cycle_.writers()[std::size_t(w)];
-  const std::vector<std::string> args = {"--caller", frame().szMailboxTitle(), "--target",
-                                         writer.drive};
-  const plat::StartResult started = starter({frame().paths.testrel, args, plat::Show::Hidden}, {});
-  suite::ProgramLog("Calling Testrel [" + plat::joinCommandLine(args) + "]");
-  if (started.started) cycle_.toolStarted(w);
-  return started.started;
+  if (w < 0 || w >= static_cast<int>(cycle_.writers().size())) return false;
+  return startToolFor(
+      w, suite::Tool::Testrel,
+      {"--caller", frame().szMailboxTitle(), "--target", cycle_.writers()[std::size_t(w)].drive});
 }
 
 void CycleOwner::tmrOpenTrayReportTimer() {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "frontends/drivecycle/drive_cycle.h"
 #include "frontends/drivecycle/frame_ports.h"
@@ -37,7 +38,11 @@ class CycleOwner : public wizard::WizardOwner {
   void backClicked() override;
   // The run begins on the chosen robot's writers.
   void startRun();
-  // Starts the disc-information tool on writer `w` ("Calling Testrel [...]").
+  // Starts `tool` hidden on writer `w`'s disc with `args`. A tool that cannot
+  // be started, or ends without its final record, is that disc's error at
+  // once (CycleProgram::toolFailed); its records reach toolRecord().
+  bool startToolFor(int w, suite::Tool tool, const std::vector<std::string>& args);
+  // The disc-information tool on writer `w` ("Calling Testrel [...]").
   bool startDiscInformation(int w);
 
  signals:
@@ -46,18 +51,27 @@ class CycleOwner : public wizard::WizardOwner {
 
  protected:
   void robotAnswer(const plat::NotifyMessage& answer) override;
-  void otherRecord(const plat::NotifyMessage& record) override;
+  void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
+  void toolEnded(int start, suite::Tool tool) override;
   bool FormCloseQuery() override;
   // A record of a tool for writer `w` (-1: no writer of the run).
-  virtual void toolRecord(int /*w*/, const plat::NotifyMessage& /*record*/) {}
+  virtual void toolRecord(int /*w*/, suite::Tool /*tool*/, const plat::NotifyMessage& /*record*/) {}
 
  private:
   void reserveAnswered(const plat::NotifyMessage& answer);
   void tmrOpenTrayReportTimer();
   void wireCycle();
 
+  // The tool working on each writer's disc.
+  struct ToolRun {
+    int start = 0;  // 0: none
+    suite::Tool tool = suite::Tool::Testrel;
+    bool finalSeen = false;
+  };
+
   FramePorts ports_;
   DriveCycle cycle_;
+  std::vector<ToolRun> toolRuns_;
   QStringList memoLines_;
   QTimer tmrOpenTrayReport;  // 2 ms after a tray opened
   QTimer tmrReserveAnswer;   // the reservation waits for its answer

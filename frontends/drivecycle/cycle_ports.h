@@ -57,9 +57,9 @@ class CycleProgram {
   virtual void discLeft(int /*w*/, bool /*unloaded*/) {}
   // The count asked for was reached at an unload: the program's notice.
   virtual void countReached() {}
-  // A tool on writer `w` sent nothing for longer than the limit. By default
-  // the disc is rejected.
-  virtual void toolSilent(int w);
+  // The tool on writer `w` could not be started, or ended without its final
+  // record: that disc's error. By default the disc is rejected.
+  virtual void toolFailed(int w);
 
   DriveCycle* cycle = nullptr;  // set by the engine
 };

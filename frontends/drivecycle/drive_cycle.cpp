@@ -17,7 +17,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void CycleProgram::toolSilent(int w) {
+void CycleProgram::toolFailed(int w) {
   const std::string drive = cycle->writers()[std::size_t(w)].drive;
   cycle->RejectDisc(drive);
 }

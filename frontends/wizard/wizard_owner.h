@@ -32,6 +32,7 @@
 #include "frontends/wizard/robot_commands.h"
 #include "frontends/wizard/wizard_texts.h"
 #include "platform/core/process.h"
+#include "suite/programs.h"
 
 namespace wizard {
 
@@ -150,6 +151,15 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // A notice for the windows (message boxes).
   void notify(Notice notice) { emit noticeRaised(notice); }
 
+  // ---- the tools (the worker tools, the disc grabber, the audio burner)
+  // Starts `tool` hidden (its path is the frame's) with `args`. Its records
+  // reach toolAnswer(); its end reaches toolEnded() at once, on the main
+  // thread, after every record it sent before it ended was handled. Returns
+  // the start's number (1, 2, ...), 0 when the tool could not be started
+  // (`error` says why). The command line goes to the day log either way.
+  int startTool(suite::Tool tool, const std::vector<std::string>& args,
+                std::string* error = nullptr);
+
  signals:
   void stepChanged(int step);
   void buttonsChanged();
@@ -173,7 +183,11 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   virtual void autoloaderListed(const frame::RobotNode* /*robot*/) {}
   // Answers of the robots manager other than "Check" and "Refresh".
   virtual void robotAnswer(const plat::NotifyMessage& /*answer*/) {}
-  // Records of other senders (the worker tools, the queue manager).
+  // A record of one of the suite's tools (found by its sender).
+  virtual void toolAnswer(suite::Tool /*tool*/, const plat::NotifyMessage& /*record*/) {}
+  // The tool started as `start` ended (its records handled before).
+  virtual void toolEnded(int /*start*/, suite::Tool /*tool*/) {}
+  // Records of other senders (the queue manager).
   virtual void otherRecord(const plat::NotifyMessage& /*record*/) {}
   // The chosen robot went offline: by default the error box, the texts
   // emptied and back to the first step.
@@ -204,6 +218,8 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   void wire();
   void started();
   void ProcessNextReply();
+  void handleMessage(const frame::QueuedMessage& message);
+  void toolExited(int start, suite::Tool tool);
   void HandleAutoloaderReply(const plat::NotifyMessage& answer);
   void checkAnswered(const plat::NotifyMessage& answer);
   void rescan();
@@ -227,6 +243,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   bool scanDisplay_ = false;
   bool scanStopped_ = false;
   bool closed_ = false;
+  int toolStarts_ = 0;
 
   QTimer tmrArrangeUI;          // 5 ms after the start: the scan display
   QTimer tmrProcessMessage;     // one queued record

@@ -1,9 +1,11 @@
 // The robot-drive front end's owner on fake peers: the reservation on
-// leaving the first step (refused, unanswered, granted) and the release on
-// going back.
+// leaving the first step (refused, unanswered, granted), the release on
+// going back, and the tools started for a disc.
 #include "frontends/drivecycle/cycle_owner.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include "frontends/wizard/tests/fake_peers.h"
 #include "suite/programs.h"
@@ -16,6 +18,20 @@ namespace {
 class NoDiscWork : public dc::CycleProgram {
  public:
   void discDetected(int) override {}
+};
+
+// Asks the disc-information tool about every disc the drive reports.
+class DiscInformation : public dc::CycleProgram {
+ public:
+  void discDetected(int w) override { owner->startDiscInformation(w); }
+  dc::CycleOwner* owner = nullptr;
+};
+
+class ToolOwner : public dc::CycleOwner {
+ public:
+  explicit ToolOwner(DiscInformation& work)
+      : CycleOwner(*suite::findApp("Halvek"), dc::CycleRules::discToImage(), work) {}
+  void ShowStep() override { publishStep(); }
 };
 
 class SmallOwner : public dc::CycleOwner {
@@ -72,4 +88,48 @@ TEST_F(CycleOwnerTest, AReservationWithoutAnswerIsShownAndNextOfferedAgain) {
   peers.post(plat::makeNotify("Autoloader", kRobotId, "Reserve", "OK", ""));
   pump(100);
   EXPECT_EQ(owner.step(), 0);
+}
+
+// A tool that cannot be started, or ends without its final record, is its
+// disc's error at once: the disc goes to the reject place. A tool that sent
+// its final record before it ended costs nothing.
+TEST(CycleOwnerTools, AToolThatFailsToStartOrEndsWithoutAResultRejectsItsDiscAtOnce) {
+  widgetApp();
+  publishRobot();
+  enum class Tool { CannotStart, EndsSilent, Answers };
+  for (Tool behaviour : {Tool::CannotStart, Tool::EndsSilent, Tool::Answers}) {
+    SCOPED_TRACE(static_cast<int>(behaviour));
+    DiscInformation work;
+    ToolOwner owner(work);
+    work.owner = &owner;
+    FakePeers peers(owner);
+    std::function<void(int)> toolExit;
+    peers.onTool = [&](const plat::ProgramStart&, std::function<void(int)> onExit) {
+      plat::StartResult result;
+      result.started = behaviour != Tool::CannotStart;
+      if (!result.started) result.error = "no such program";
+      toolExit = std::move(onExit);
+      return result;
+    };
+    owner.starter = peers.starter();
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().writers.size() == 2; }));
+    owner.startRun();
+    peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+    ASSERT_TRUE(pumpUntil([&] { return owner.cycle().writers()[0].state == dc::kDetecting; }));
+    owner.cycle().OnDiscReady('E', true);
+    if (behaviour == Tool::Answers) {
+      peers.post(plat::makeNotify("Testrel", "E:", "E: SIM WRITER", "DVD-R", "Blank\n4489.25 MB"));
+      ASSERT_TRUE(pumpUntil([&] { return !owner.cycle().writers()[0].toolBusy; }));
+    }
+    // The tool's end is told through the event loop, at once.
+    if (behaviour != Tool::CannotStart) toolExit(0);
+    QCoreApplication::sendPostedEvents();
+    const bool rejected = peers.count(kFakeHarnel, "--action", "reject") == 1;
+    EXPECT_EQ(rejected, behaviour != Tool::Answers);
+    if (rejected) {
+      EXPECT_NE(owner.memoLines().join(u'\n').indexOf("Testrel"), -1)
+          << owner.memoLines().join(u'\n').toStdString();
+    }
+  }
 }

@@ -2,7 +2,7 @@
 // another, a disc's road from the input bin to the output bin, the empty
 // input bin (end, ask, continue), counting, row reuse, the detection
 // time-out, robot errors, the close after the current disc, lost answers,
-// silent tools, trays, and the rules of the other programs.
+// failed tools, trays, and the rules of the other programs.
 #include "frontends/drivecycle/tests/fake_cycle.h"
 
 using namespace cycletest;
@@ -235,16 +235,15 @@ TEST_F(CycleTest, ALostAnswerIsSettledByAskingTheDrive) {
   EXPECT_EQ(alarms.back(), CycleAlarm::LoadFailed);  // the drive cannot say
 }
 
-TEST_F(CycleTest, ASilentToolEndsItsDiscByTheRejectPlace) {
+TEST_F(CycleTest, AToolThatFailsEndsItsDiscByTheRejectPlaceAtOnce) {
   make(CycleRules::discToImage(), {"E: A"});
-  cycle->toolLimit = std::chrono::milliseconds(1000);
   cycle->startRun();
   bringDisc("E:");
   cycle->toolStarted(0);
-  cycle->watchdogTick(std::chrono::steady_clock::now());
-  EXPECT_EQ(state(0), dc::kDetected);
-  cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
-  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "No answer from the tool on E:");
+  EXPECT_TRUE(cycle->writers()[0].toolBusy);
+  cycle->toolFailed(0, "Testrel on E: ended without a result");
+  EXPECT_FALSE(cycle->writers()[0].toolBusy);
+  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "Testrel on E: ended without a result");
   EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
 }
 

@@ -106,6 +106,8 @@ plat::ProgramStarter FakePeers::starter() {
     } else if (start.program == kFakeKestrin) {
       result.started = true;
       if (onKestrin) onKestrin(start, onExit);
+    } else if (onTool) {
+      result = onTool(start, onExit);
     } else {
       result.error = "not a program of this test";
     }
