@@ -1,6 +1,8 @@
 // The robot-drive front end's owner; see cycle_owner.h.
 #include "frontends/drivecycle/cycle_owner.h"
 
+#include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 #include "suite/tool_answers.h"
@@ -36,8 +38,11 @@ CycleOwner::CycleOwner(const suite::AppInfo& app, CycleRules rules, CycleProgram
 CycleOwner::~CycleOwner() = default;
 
 void CycleOwner::wireCycle() {
-  connect(&frame(), &frame::Frame::discReady, this,
-          [this](char letter) { cycle_.OnDiscReady(letter, true); });
+  connect(&frame(), &frame::Frame::discReady, this, [this](char letter) {
+    // A new disc: its work starts from nothing.
+    setWriterProgress(cycle_.writerOfDevice(std::string(1, letter)), 0);
+    cycle_.OnDiscReady(letter, true);
+  });
   connect(&frame().driveWatch, &frame::DriveWatch::volumeRemoved, this,
           [this](char letter) { cycle_.OnDiscReady(letter, false); });
   connect(&frame().trayWatch, &frame::TrayWatch::trayOpened, &tmrOpenTrayReport,
@@ -135,7 +140,30 @@ void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record)
       cycle_.toolFinished(w);
     }
   }
+  if (plat::resultText(record) == "Progress") {
+    const std::string info = plat::infoText(record);
+    setWriterProgress(w, plat::leadingNumber<int>(info.substr(0, info.find('\n'))).value_or(0));
+  }
   toolRecord(w, tool, record);
+}
+
+int CycleOwner::writerProgress(int w) const {
+  return w >= 0 && std::size_t(w) < progress_.size() ? progress_[std::size_t(w)] : 0;
+}
+
+void CycleOwner::setWriterProgress(int w, int percent) {
+  if (w < 0 || std::size_t(w) >= progress_.size()) return;
+  progress_[std::size_t(w)] = std::clamp(percent, 0, 100);
+  emit writerProgressChanged(w, progress_[std::size_t(w)]);
+}
+
+bool CycleOwner::saveLog(const std::filesystem::path& path, QString* error) const {
+  std::string text;
+  for (const QString& line : memoLines_) text += line.toStdString() + '\n';
+  std::string why;
+  if (plat::atomicReplace(path, text, &why)) return true;
+  if (error) *error = QString::fromStdString(why);
+  return false;
 }
 
 void CycleOwner::toolEnded(int start, suite::Tool tool) {
@@ -158,6 +186,10 @@ void CycleOwner::startRun() {
   emit busyChanged(true);
   cycle_.setWriters(autoloaderView().writers);
   toolRuns_.assign(cycle_.writers().size(), {});
+  progress_.assign(cycle_.writers().size(), 0);
+  QStringList drives;
+  for (const Writer& writer : cycle_.writers()) drives << QString::fromStdString(writer.drive);
+  emit runStarted(drives);
   cycle_.startRun();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,13 @@ class CycleOwner : public wizard::WizardOwner {
   FramePorts& ports() { return ports_; }
   // The memo's lines so far (for Save Log).
   const QStringList& memoLines() const { return memoLines_; }
+  // Save Log: the memo's lines into `path` (replacing it); false, with
+  // `error`, when it cannot be written.
+  bool saveLog(const std::filesystem::path& path, QString* error = nullptr) const;
+  // The progress of the work on writer `w`'s disc, 0 to 100 (a tool's
+  // "Progress" records set it; a new disc starts it at 0).
+  int writerProgress(int w) const;
+  void setWriterProgress(int w, int percent);
 
   // ---- steps: 0 the autoloader, 1 the settings, 2 and on the program's
   void nextClicked() override;
@@ -48,6 +56,9 @@ class CycleOwner : public wizard::WizardOwner {
  signals:
   void memoLine(const QString& line);
   void busyChanged(bool on);
+  // The run began on these writers (their drives, in the robot's order).
+  void runStarted(const QStringList& drives);
+  void writerProgressChanged(int w, int percent);
 
  protected:
   void robotAnswer(const plat::NotifyMessage& answer) override;
@@ -72,6 +83,7 @@ class CycleOwner : public wizard::WizardOwner {
   FramePorts ports_;
   DriveCycle cycle_;
   std::vector<ToolRun> toolRuns_;
+  std::vector<int> progress_;  // by writer
   QStringList memoLines_;
   QTimer tmrOpenTrayReport;  // 2 ms after a tray opened
   QTimer tmrReserveAnswer;   // the reservation waits for its answer

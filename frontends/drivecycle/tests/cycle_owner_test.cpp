@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <fstream>
 
+#include "frontends/drivecycle/forms/run_page.h"
 #include "frontends/wizard/tests/fake_peers.h"
 #include "suite/programs.h"
+#include "tests/support/test_env.h"
 
 using namespace frontendtest;
 namespace dc = drivecycle;
@@ -132,4 +138,46 @@ TEST(CycleOwnerTools, AToolThatFailsToStartOrEndsWithoutAResultRejectsItsDiscAtO
           << owner.memoLines().join(u'\n').toStdString();
     }
   }
+}
+
+// The run page shows the run: a row per disc with its status, a bar per
+// writer that a tool's progress moves, the memo; Save Log writes the memo.
+TEST(CycleOwnerRunPage, TheRunPageShowsRowsBarsAndTheLogAndSaveLogWritesIt) {
+  widgetApp();
+  publishRobot();
+  DiscInformation work;
+  ToolOwner owner(work);
+  work.owner = &owner;
+  FakePeers peers(owner);
+  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
+    plat::StartResult result;
+    result.started = true;
+    return result;
+  };
+  owner.starter = peers.starter();
+  ASSERT_TRUE(owner.start());
+  dc::CycleWindow window(owner, wizard::loadWizardCaptions(owner.texts(), false), 1,
+                         {QStringLiteral("Title")});
+  ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().writers.size() == 2; }));
+  owner.startRun();
+  dc::RunPage& page = *window.runPage;
+  ASSERT_EQ(page.bars.size(), 2u);
+  EXPECT_EQ(page.lvStepReport->topLevelItemCount(), 1);
+  EXPECT_EQ(page.lvStepReport->topLevelItem(0)->text(2), "Loading");
+  peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+  ASSERT_TRUE(pumpUntil([&] { return page.lvStepReport->topLevelItemCount() == 2; }));
+  EXPECT_EQ(page.lvStepReport->topLevelItem(0)->text(2), "Detecting");
+  owner.cycle().OnDiscReady('E', true);
+  peers.post(plat::makeNotify("Grevik", "E:", "grab", "Progress", "40"));
+  ASSERT_TRUE(pumpUntil([&] { return page.bars[0]->value() == 40; }));
+  EXPECT_EQ(page.bars[1]->value(), 0);
+  EXPECT_TRUE(page.memoLog->toPlainText().contains("Loading disc to E:"));
+
+  const std::filesystem::path log = testenv::root() / "run.log";
+  window.chooseLogFile = [&] { return QString::fromStdString(log.string()); };
+  window.btnSaveLogClick();
+  std::ifstream in(log);
+  std::string first;
+  ASSERT_TRUE(std::getline(in, first));
+  EXPECT_EQ(QString::fromStdString(first), owner.memoLines().first());
 }
