@@ -104,7 +104,7 @@ void CycleOwner::nextClicked() {
 void CycleOwner::backClicked() {
   if (step() != 1) return;
   buttonsToSet().back.enabled = false;
-  robotCommands().send("Release", selectedAutoloader());
+  if (cycle_.rules().releaseOnBack) robotCommands().send("Release", selectedAutoloader());
   setStep(0);
   buttonsToSet().next.enabled = true;
   ShowStep();

@@ -79,6 +79,22 @@ void DriveCycle::watchdogTick(Clock::time_point now) {
     if (writer.awaitingAnswer && now - writer.commandSent >= answerLimit)
       settleLostAnswer(static_cast<int>(i));
   }
+  // A printer cannot say where its disc is: a lost answer stops the robot's
+  // work with the error box, as a failed command does.
+  for (auto move = printerMoves_.begin(); move != printerMoves_.end();) {
+    if (now - move->sent < answerLimit) {
+      ++move;
+      continue;
+    }
+    const PrinterMove lost = *move;
+    move = printerMoves_.erase(move);
+    ports_.memo("No answer from the robots manager for " + lost.printer);
+    robotError(lost.fromWriter,
+               lost.verb == "load"     ? CycleAlarm::LoadFailed
+               : lost.verb == "unload" ? CycleAlarm::UnloadFailed
+                                       : CycleAlarm::RejectFailed,
+               "No answer to the " + lost.verb + " of " + lost.printer);
+  }
 }
 
 // A robots-manager answer that never came: the drive tells where the disc

@@ -61,6 +61,7 @@ struct Writer {
   std::deque<Command> owedAnswers;
   Clock::time_point commandSent;
   bool toolBusy = false;  // a tool works on its disc
+  int loadSerial = 0;     // which load the writer's disc came with
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
 
@@ -93,6 +94,13 @@ class DriveCycle : public QObject {
   void LoadNextDisc();
   void UnloadDisc(const std::string& drive);
   void RejectDisc(const std::string& drive);
+  // The disc in writer `w` goes into `printer` (a "load" with the writer as
+  // its source); once it is there the writer takes the next disc. Then
+  // PrinterCommand("unload" or "reject") takes it out of the printer. The
+  // answers reach CycleProgram::printerAnswered; a failed one raises the
+  // alarm as any robot error does.
+  bool LoadPrinter(const std::string& printer, int w);
+  bool PrinterCommand(const std::string& verb, const std::string& printer);
   // Continue after the input bin ran empty (the Yes of the question, or
   // Continue).
   void continueRun();
@@ -157,6 +165,9 @@ class DriveCycle : public QObject {
  private:
   void loadAnswered(int w, const std::string& result, const std::string& detail);
   void loaded(int w);
+  void detect(int w);
+  void printerAnswer(const plat::NotifyMessage& answer);
+  void runMayEnd();
   void inputBinEmpty(int w);
   void unloadAnswered(int w, bool ok);
   void rejectAnswered(int w, bool ok);
@@ -176,6 +187,13 @@ class DriveCycle : public QObject {
   CyclePorts& ports_;
   CycleProgram& program_;
   std::vector<Writer> writers_;
+  // Printer commands waiting for their answers, by printer.
+  struct PrinterMove {
+    std::string printer, verb;
+    int fromWriter = -1;
+    Clock::time_point sent;
+  };
+  std::vector<PrinterMove> printerMoves_;
   std::vector<ReportRow> rows_;
   std::optional<int> discLimit_;
   int discsInProgress_ = 0;

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <fstream>
+#include <tuple>
 
 #include "frontends/drivecycle/forms/run_page.h"
 #include "frontends/wizard/tests/fake_peers.h"
@@ -42,8 +43,9 @@ class ToolOwner : public dc::CycleOwner {
 
 class SmallOwner : public dc::CycleOwner {
  public:
-  explicit SmallOwner(NoDiscWork& work)
-      : CycleOwner(*suite::findApp("Wendra"), dc::CycleRules::eraseDiscs(), work) {}
+  explicit SmallOwner(NoDiscWork& work, const char* program = "Wendra",
+                      dc::CycleRules rules = dc::CycleRules::eraseDiscs())
+      : CycleOwner(*suite::findApp(program), rules, work) {}
   void ShowStep() override { publishStep(); }
 };
 
@@ -64,14 +66,29 @@ class CycleOwnerTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CycleOwnerTest, AGrantedReservationMovesOnAndBackReleasesTheRobot) {
-  owner.nextClicked();
-  ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
-  EXPECT_EQ(peers.count(kFakeHarnel, "--target", kRobotId), 2);  // Check and Reserve
-  owner.backClicked();
-  EXPECT_EQ(owner.step(), 0);
-  EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), 1);
-  EXPECT_TRUE(owner.buttons().next.enabled);
+// Back releases the robot, except in the erase program, which sends no
+// command on Back.
+TEST(CycleOwnerBack, AGrantedReservationMovesOnAndBackReleasesTheRobotWhereTheProgramDoes) {
+  widgetApp();
+  publishRobot();
+  const std::tuple<const char*, dc::CycleRules, int> programs[] = {
+      {"Halvek", dc::CycleRules::discToImage(), 1}, {"Wendra", dc::CycleRules::eraseDiscs(), 0}};
+  for (const auto& [program, rules, releases] : programs) {
+    SCOPED_TRACE(program);
+    NoDiscWork work;
+    SmallOwner owner(work, program, rules);
+    FakePeers peers(owner);
+    owner.starter = peers.starter();
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
+    owner.nextClicked();
+    ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
+    EXPECT_EQ(peers.count(kFakeHarnel, "--target", kRobotId), 2);  // Check and Reserve
+    owner.backClicked();
+    EXPECT_EQ(owner.step(), 0);
+    EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), releases);
+    EXPECT_TRUE(owner.buttons().next.enabled);
+  }
 }
 
 TEST_F(CycleOwnerTest, ARefusedReservationShowsWhyAndStaysOnTheFirstStep) {
