@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "frame/wizard/wizard_owner.h"
 #include "frontends/drivecycle/drive_cycle.h"
 #include "frontends/drivecycle/frame_ports.h"
-#include "frontends/wizard/wizard_owner.h"
 
 namespace drivecycle {
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "frame/frame.h"
+#include "frame/wizard/robot_commands.h"
 #include "frontends/drivecycle/cycle_ports.h"
-#include "frontends/wizard/robot_commands.h"
 
 namespace drivecycle {
 

@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/common/forms/burn_options_dialog.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
-#include "frontends/wizard/tests/fake_peers.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/support/isolated_folders.h"

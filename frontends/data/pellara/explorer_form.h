@@ -13,8 +13,8 @@
 
 #include <QWidget>
 
+#include "frame/wizard/wizard_owner.h"
 #include "frontends/data/compilation_session.h"
-#include "frontends/wizard/wizard_owner.h"
 
 class QAbstractItemView;
 class QComboBox;

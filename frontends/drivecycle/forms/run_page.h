@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "frame/wizard/forms/wizard_window.h"
 #include "frontends/drivecycle/cycle_owner.h"
-#include "frontends/wizard/forms/wizard_window.h"
 
 class QPlainTextEdit;
 class QProgressBar;

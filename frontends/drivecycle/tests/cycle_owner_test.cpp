@@ -12,8 +12,8 @@
 #include <fstream>
 #include <tuple>
 
+#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/drivecycle/forms/run_page.h"
-#include "frontends/wizard/tests/fake_peers.h"
 #include "suite/programs.h"
 #include "tests/support/test_env.h"
 

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <memory>
 
+#include "frame/wizard/forms/autoloader_page.h"
+#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
-#include "frontends/wizard/forms/autoloader_page.h"
-#include "frontends/wizard/tests/fake_peers.h"
 #include "suite/programs.h"
 #include "tests/support/test_env.h"
 

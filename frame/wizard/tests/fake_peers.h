@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
 #include "platform/core/process.h"
 
 namespace frontendtest {

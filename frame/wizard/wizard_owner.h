@@ -29,8 +29,8 @@
 #include "frame/app_registration.h"
 #include "frame/frame.h"
 #include "frame/frame_queries.h"
-#include "frontends/wizard/robot_commands.h"
-#include "frontends/wizard/wizard_texts.h"
+#include "frame/wizard/robot_commands.h"
+#include "frame/wizard/wizard_texts.h"
 #include "platform/core/process.h"
 #include "suite/programs.h"
 

@@ -3,7 +3,7 @@
 // "Check" and the answer in the status line, and the bounded waits for both.
 #include <algorithm>
 
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 

@@ -1,6 +1,6 @@
 // The front-end owner: start, wiring, the record pump and closing; the
 // autoloader step is in autoloader_step.cpp.
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
 
 #include <QCoreApplication>
 #include <QPointer>

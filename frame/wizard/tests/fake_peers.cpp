@@ -1,5 +1,5 @@
 // The wizard's fake peers; see fake_peers.h.
-#include "frontends/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/fake_peers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
