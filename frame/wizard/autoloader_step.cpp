@@ -69,7 +69,7 @@ void WizardOwner::checkAnswered(const plat::NotifyMessage& answer) {
     tmrCheckAnswer.stop();
     view_.status = firstLine(plat::infoText(answer));
     emit autoloaderChanged();
-    if (style_.check == CheckStyle::RobotFree && view_.status == u"Free") {
+    if (style_.check == CheckStyle::RobotFree && view_.status == u"Free" && robotUsable()) {
       buttons_.next.enabled = true;
       publishButtons();
     }

@@ -181,6 +181,9 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   virtual int firstStep() const { return 0; }
   // After the autoloader step listed the chosen robot (null: none).
   virtual void autoloaderListed(const frame::RobotNode* /*robot*/) {}
+  // Whether the listed robot can serve the program (with CheckStyle
+  // RobotFree, "Free" enables Next only for a robot that can).
+  virtual bool robotUsable() const { return true; }
   // Answers of the robots manager other than "Check" and "Refresh".
   virtual void robotAnswer(const plat::NotifyMessage& /*answer*/) {}
   // A record of one of the suite's tools (found by its sender).

@@ -13,6 +13,7 @@
 #include "labels/print/owner/fennic_app.h"
 #include "labels/print/owner/label_dialogs.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "suite/day_log.h"
 #include "suite/program_start.h"
 
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   fennic::LabelDialogs dialogs(owner, programPath.parent_path());
-  fennic::TfrmMain form(owner, dialogs, app);
+  fennic::TfrmMain form(owner, dialogs, wizard::loadWizardCaptions(owner.texts(), false));
+  if (plat::startedShow() != plat::Show::Hidden) form.show();
   QObject::connect(&owner, &fennic::FennicApp::closed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   return application.exec();
