@@ -45,6 +45,7 @@ WizardOwner::WizardOwner(const suite::AppInfo& app, Style style, QObject* parent
   makeOneShot(tmrAutoloaderOffline, listDelay);
   tmrCheckAnswer.setSingleShot(true);
   tmrScanAnswer.setSingleShot(true);
+  tmrCloseAgain.setInterval(plat::scaled(1000));
   wire();
 }
 
@@ -67,6 +68,9 @@ void WizardOwner::wire() {
   connect(&tmrAutoloaderOffline, &QTimer::timeout, this, &WizardOwner::autoloaderWentOffline);
   connect(&tmrCheckAnswer, &QTimer::timeout, this, &WizardOwner::checkTimedOut);
   connect(&tmrScanAnswer, &QTimer::timeout, this, &WizardOwner::scanTimedOut);
+  connect(&tmrCloseAgain, &QTimer::timeout, this, [this] {
+    if (requestClose()) tmrCloseAgain.stop();
+  });
 
   frame::MessageRouter& router = frame_.router;
   connect(&router, &frame::MessageRouter::messageQueued, this, [this] {
@@ -130,19 +134,24 @@ void WizardOwner::setRobotsManager(const std::filesystem::path& harnel) {
 void WizardOwner::close() {
   if (closed_) return;
   closed_ = true;
-  for (QTimer* timer :
-       {&tmrArrangeUI, &tmrProcessMessage, &tmrReplyPump, &tmrGetAutoloaderList,
-        &tmrAutoloadersChange, &tmrAutoloaderOffline, &tmrCheckAnswer, &tmrScanAnswer})
+  for (QTimer* timer : {&tmrArrangeUI, &tmrProcessMessage, &tmrReplyPump, &tmrGetAutoloaderList,
+                        &tmrAutoloadersChange, &tmrAutoloaderOffline, &tmrCheckAnswer,
+                        &tmrScanAnswer, &tmrCloseAgain})
     timer->stop();
   frame_.autoloaders.tmrCheckRobot.stop();
   while (frame_.takeMessage()) {
   }
+  suite::ProgramLog("Application stopped.");
   emit closed();
 }
 
 bool WizardOwner::requestClose() {
   if (!closed_ && FormCloseQuery()) close();
   return closed_;
+}
+
+void WizardOwner::closeWhenAllowed() {
+  if (!requestClose() && !tmrCloseAgain.isActive()) tmrCloseAgain.start();
 }
 
 // One queued message, oldest first; the next one a pause later.
@@ -173,7 +182,8 @@ void WizardOwner::handleMessage(const frame::QueuedMessage& message) {
 int WizardOwner::startTool(suite::Tool tool, const std::vector<std::string>& args,
                            std::string* error) {
   const char* program = suite::toolInfo(tool).program;
-  const std::filesystem::path path = frame::toolPath(frame_.paths, tool);
+  const std::filesystem::path path =
+      frame_.paths.current(frame::toolMember(tool), plat::programFolder());
   const std::string line = plat::joinCommandLine(args);
   std::string why = std::string(program) + " is not installed";
   if (!path.empty()) {

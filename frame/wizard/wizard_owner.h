@@ -147,6 +147,10 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // program refuses (FormCloseQuery). True when the program closed.
   bool requestClose();
   bool isClosed() const { return closed_; }
+  // The system asks the program to end (SIGTERM, SIGINT): it closes as soon
+  // as the program allows (at once, or once no disc is on its way any more:
+  // asked again every second).
+  void closeWhenAllowed();
 
   // A notice for the windows (message boxes).
   void notify(Notice notice) { emit noticeRaised(notice); }
@@ -256,6 +260,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   QTimer tmrAutoloaderOffline;  // the chosen robot went offline
   QTimer tmrCheckAnswer;        // the targeted "Check" waits for its answer
   QTimer tmrScanAnswer;         // the untargeted "Check" waits for its answer
+  QTimer tmrCloseAgain;         // 1,000 ms: a refused close is asked again
 };
 
 }  // namespace wizard

@@ -89,6 +89,11 @@ class FennicApp : public wizard::WizardOwner {
   void labelSourceBack();
   void labelSourceCanceled();
 
+  // Ends the program as the exit question answered OK does: at once when
+  // nothing is on its way, else no further disc is loaded and the program
+  // ends once the last disc has left the robot.
+  void endAfterRun();
+
   // Whether a robot going offline is expected now and told nobody (the
   // caddy change has the user unplug the printer unit).
   std::function<bool()> offlineExpected = [] { return false; };
@@ -122,6 +127,7 @@ class FennicApp : public wizard::WizardOwner {
   void tmrGetPrinterTypeThreadTimer(int type);
   void tmrOpenTrayReportTimer();
   void message(const QString& title, const QString& text);
+  void terminate();
 
   FennicTexts texts_;
   labelprint::PrinterTypeProbe probe_;

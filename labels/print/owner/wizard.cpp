@@ -84,13 +84,21 @@ bool FennicApp::FormCloseQuery() {
           t.popup("Popup.Content.ExitAgterDiscDone"), wizard::Notice::Choice::OkCancel,
           [this](bool ok) {
             exitAsked_ = false;
-            if (!ok) return;
-            buttonsToSet().cancel.enabled = false;
-            publishButtons();
-            emit terminating();
-            run_->userTerminates();
+            if (ok) terminate();
           }});
   return false;
+}
+
+void FennicApp::endAfterRun() {
+  if (run_->mayClose()) return close();
+  if (run_->closeAsks()) terminate();
+}
+
+void FennicApp::terminate() {
+  buttonsToSet().cancel.enabled = false;
+  publishButtons();
+  emit terminating();
+  run_->userTerminates();
 }
 
 // ---------------------------------------------------------------- label source

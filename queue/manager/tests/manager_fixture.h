@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/text.h"
@@ -61,6 +62,14 @@ inline fs::path writeJob(const std::string& name) {
   return path;
 }
 
+// A job of a type no burner takes.
+inline fs::path writeUnknownTypeJob() {
+  const fs::path path = QueueFolder::ensure(kRobot) / "hologram.ovj";
+  EXPECT_TRUE(jobfile::save(
+      path, {{"JOBTYPE", "Burn Hologram"}, {"JOBTITLE", "hologram"}, {"COPIES", "1"}}));
+  return path;
+}
+
 inline plat::NotifyMessage checkAnswer() {
   return plat::makeNotify("Autoloader", "Version 2.9.9.7", "Check", "OK", "Single");
 }
@@ -69,8 +78,19 @@ class QueueManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { testenv::qtApp(); }
 
-  // A started manager whose program starts are recorded, never run.
+  // A started manager whose program starts are recorded, never run. The
+  // worker tools are installed, as the installation run leaves them (the
+  // test binary has none beside it).
   void start(std::vector<std::string> args = {}) {
+    namespace keys = suite::toolkeys;
+    for (const auto& [key, tool] : {std::pair{keys::kTestrel, "Testrel"},
+                                    {keys::kTrimbel, "Trimbel"},
+                                    {keys::kCorvath, "Corvath"},
+                                    {keys::kEraser, "Eraser"},
+                                    {keys::kLumerra, "Lumerra"},
+                                    {keys::kSundral, "Sundral"}})
+      plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::makerSubkey(key))
+          ->setString({}, testenv::program(tool).string());
     manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
     // Worker programs are recorded the same way; they never end by
     // themselves.
@@ -96,6 +116,17 @@ class QueueManagerTest : public ::testing::Test {
                                    QByteArray::fromStdString(plat::packNotify(record)),
                                    /*fromRobotsManager=*/true);
   }
+  // The user-log lines from now on.
+  const std::vector<std::string>& collectUserLog() {
+    QObject::connect(manager.get(), &QueueManager::userLogLine,
+                     [this](const QString& line) { userLog.push_back(line.toStdString()); });
+    return userLog;
+  }
+  bool logged(const std::string& part) const {
+    return std::any_of(userLog.begin(), userLog.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  }
   bool startedWith(const std::string& part) const {
     for (const auto& s : started)
       if (s.find(part) != std::string::npos) return true;
@@ -104,6 +135,7 @@ class QueueManagerTest : public ::testing::Test {
 
   std::unique_ptr<QueueManager> manager;
   std::vector<std::string> started;
+  std::vector<std::string> userLog;
   std::vector<ViewRequest> views;
   std::vector<std::string> selected;
   int closes = 0;
