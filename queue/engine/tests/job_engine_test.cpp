@@ -217,6 +217,9 @@ TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {
       {"used, not erasable", "Burn Data", "DVD", "AUTOERASE", "DVD-R", "Label\nUsed Space=5",
        "Reject Writer [E:] when is Auto-erase to DVD-R"},
       {"used rewritable", "Burn Data", "CD", "AUTOERASE", "CD-RW", "Label\nUsed Space=5", "erase"},
+      // Read by the answer's form: a disc labelled "Blank" is a used disc.
+      {"used, labelled Blank", "Burn Data", "DVD", "", "DVD-R", "Blank\nUsed Space=5",
+       "Reject Writer [E:] when is not Auto-erase to DVD-R"},
       {"image ignores kind", "Burn Image", "CD", "", "DVD-R", "Blank\n4489.00 MB", "burn"},
   };
   for (const Case& c : cases) {

@@ -165,7 +165,7 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   dropFiles(&explorer, {source / "c.txt"});
   ASSERT_TRUE(added());
   EXPECT_EQ(discNames(), (QStringList{"docs", "readme.txt", "b.txt", "c.txt"}));
-  owner->removeEntries({"c.txt"}, {});
+  owner->session().removeEntries({"c.txt"}, {});
   dropFiles(explorer.lvDiscFolder->viewport(), {source / "c.txt"});
   ASSERT_TRUE(added());
   EXPECT_TRUE(discNames().contains("c.txt"));
@@ -238,16 +238,16 @@ TEST_F(PellaraWizard, ARenameThatClashesOrHoldsABadCharacterIsRefusedAndShown) {
   ASSERT_TRUE(robotListed());
   owner->nextClicked();
   owner->nextClicked();
-  owner->addSources({QString::fromStdString((source / "readme.txt").string()),
-                     QString::fromStdString((source / "b.txt").string())});
+  owner->session().addSources({QString::fromStdString((source / "readme.txt").string()),
+                               QString::fromStdString((source / "b.txt").string())});
   ASSERT_TRUE(added());
   for (const QString& bad : {QString("b.txt"), QString("a:b.txt")}) {
-    EXPECT_FALSE(owner->renameEntry("readme.txt", bad, false));
+    EXPECT_FALSE(owner->session().renameEntry("readme.txt", bad, false));
     ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
     EXPECT_TRUE(noticeText().contains(bad)) << noticeText().toStdString();
     closeNotices();
   }
-  EXPECT_TRUE(owner->renameEntry("readme.txt", "Liesmich.txt", false));
+  EXPECT_TRUE(owner->session().renameEntry("readme.txt", "Liesmich.txt", false));
   EXPECT_TRUE(discNames().contains("Liesmich.txt"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(PellaraWizard, AProjectSavedAndOpenedAgainComesBackWhole) {
   // Emptied by a change of file system at the format step, then opened.
   owner->backClicked();
   owner->backClicked();
-  owner->compilationBack();
+  owner->session().back();
   owner->chooseFileSystem(0);
   ASSERT_TRUE(owner->compilation().isEmpty());
   owner->setCopies(1);

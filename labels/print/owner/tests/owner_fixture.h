@@ -57,7 +57,7 @@ class OwnerTest : public ::testing::Test {
   void start(int type = 4) {
     app = std::make_unique<FennicApp>(*suite::findApp("Fennic"),
                                       [type](const std::string&) { return type; });
-    app->startProgram = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+    app->starter = [this](const plat::ProgramStart& start, std::function<void(int)>) {
       started.push_back(start.program.filename().string() + " " +
                         plat::joinCommandLine(start.args));
       plat::StartResult result;
@@ -65,9 +65,10 @@ class OwnerTest : public ::testing::Test {
       return result;
     };
     QObject::connect(app.get(), &FennicApp::labelSourceRequested, [this] { ++labelRequests; });
-    QObject::connect(
-        app.get(), &FennicApp::messageBox,
-        [this](const QString&, const QString& text) { boxes.push_back(text.toStdString()); });
+    QObject::connect(app.get(), &FennicApp::noticeRaised, [this](const wizard::Notice& notice) {
+      boxes.push_back(notice.text.toStdString());
+      if (notice.answered) answerNotice = notice.answered;
+    });
     QObject::connect(app.get(), &FennicApp::closed, [this] { ++closes; });
     std::string error;
     ASSERT_TRUE(app->start(&error)) << error;
@@ -117,6 +118,7 @@ class OwnerTest : public ::testing::Test {
   std::unique_ptr<FennicApp> app;
   std::vector<std::string> started;
   std::vector<std::string> boxes;
+  std::function<void(bool)> answerNotice;  // the last question's answer
   int labelRequests = 0;
   int closes = 0;
 };

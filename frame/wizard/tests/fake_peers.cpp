@@ -1,5 +1,5 @@
 // The wizard's fake peers; see fake_peers.h.
-#include "frontends/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/fake_peers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -109,6 +109,8 @@ plat::ProgramStarter FakePeers::starter() {
     } else if (start.program == kFakeKestrin) {
       result.started = true;
       if (onKestrin) onKestrin(start, onExit);
+    } else if (onTool) {
+      result = onTool(start, onExit);
     } else {
       result.error = "not a program of this test";
     }

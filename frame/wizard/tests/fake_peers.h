@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/wizard/wizard_owner.h"
 #include "platform/core/process.h"
-#include "frontends/wizard/wizard_owner.h"
 
 namespace frontendtest {
 
@@ -50,6 +50,8 @@ class FakePeers {
   std::string reserveInfo;
   // What a start of the queue manager does (nothing by default).
   std::function<void(const plat::ProgramStart&, std::function<void(int)>)> onKestrin;
+  // What a start of any other program (a tool) does; not set: it fails.
+  plat::ProgramStarter onTool;
 
   std::vector<plat::ProgramStart> starts;
   // The starts of `program` whose "--action" (or "--SOURCE") is `value`.
