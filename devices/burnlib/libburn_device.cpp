@@ -14,6 +14,7 @@
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
 #include "devices/burnlib/libburn_facts.h"
+#include "devices/burnlib/paranoia_audio.h"
 #include "devices/burnlib/libburn_runtime.h"
 #include "devices/burnlib/libburn_source.h"
 #include "devices/burnlib/view.h"
@@ -280,6 +281,37 @@ class LibburnDevice : public Device {
 
   Result verifyTree(ImageSource& image) override { return verify(image); }
 
+  // Reads a track back: a data track through libburn (a real drive or a
+  // file pseudo-drive alike), an audio track of a CD in a real drive through
+  // libcdio-paranoia, which takes the device over from libburn.
+  Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count,
+                          char* out) override {
+    if (!tocRead_) {
+      const DiscFacts f = facts();
+      if (!f.present) return noDisc();
+      toc_ = f.toc;
+      tocRead_ = true;
+    }
+    const auto t = std::find_if(toc_.tracks.begin(), toc_.tracks.end(),
+                                [track](const TocTrack& x) { return x.number == track; });
+    if (t == toc_.tracks.end()) return {Status::Failed, "the disc has no track " + std::to_string(track)};
+    const std::uint32_t length = t->end > t->start ? t->end - t->start : 0;
+    if (first > length || count > length - first)
+      return {Status::ReadFailed, "sectors beyond the end of track " + std::to_string(track)};
+    if (t->mode != 0) {
+      if (!drive_) return lost();
+      if (!readBytes((std::uint64_t{t->start} + first) * kSector, out, std::size_t{count} * kSector))
+        return {Status::ReadFailed, "track " + std::to_string(track) + " cannot be read in " + path_};
+      return {};
+    }
+    if (stdio()) return {Status::WrongKind, "a file pseudo-drive holds no audio tracks"};
+    if (!audio_) {
+      letGo();  // the audio reader opens the device itself
+      audio_ = std::make_unique<ParanoiaAudio>(path_);
+    }
+    return audio_->read(t->start + first, count, out);
+  }
+
   Result blank(bool quick) override {
     const DiscFacts f = facts();
     if (!f.present) return noDisc();
@@ -516,6 +548,9 @@ class LibburnDevice : public Device {
   std::shared_ptr<LibburnRuntime> runtime_;
   std::string path_;
   std::string stdioFile_;  // the pseudo-drive's file; empty for an optical drive
+  Toc toc_;                // of the disc read back
+  bool tocRead_ = false;
+  std::unique_ptr<ParanoiaAudio> audio_;  // reading audio tracks back
   char letter_;
   EventCallback callback_;
   std::function<void(std::string_view)> log_;

@@ -3,6 +3,9 @@
 // reports its progress through the device's event callback.
 #include "devices/burnlib/sim_device.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -12,6 +15,8 @@
 #include "devices/burnlib/file_source.h"
 #include "devices/burnlib/sim_cdda.h"
 #include "devices/burnlib/view.h"
+#include "platform/core/files.h"
+#include "platform/core/unique_fd.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 
@@ -341,14 +346,19 @@ class SimDevice : public Device {
     Result result;
     std::uint64_t written = 0;
     runOnLibraryThread([&] {
-      std::ofstream out;
+      // Blocks of zeros become holes: a sparse image stays sparse on the disc.
+      plat::UniqueFd out;
       if (!testWrite) {
-        out.open(partFile, std::ios::binary | std::ios::trunc);
+        out.reset(::open(partFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!out) {
           result = {Status::WriteFailed, "cannot write to the disc"};
           return;
         }
       }
+      const auto finishFile = [&] {
+        if (out && ::ftruncate(out.get(), static_cast<off_t>(written)) != 0)
+          result = {Status::WriteFailed, "write error on the disc"};
+      };
       emit(kEventWriteBegin, bytes, 0);
       std::vector<char> buffer(kChunk);
       int lastPercent = 0;
@@ -358,17 +368,17 @@ class SimDevice : public Device {
             static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, bytes - written));
         if (Result r = source.read(buffer.data(), want, got); !r || got == 0) {
           result = r ? Result(Status::ReadFailed, "the source ended before its size") : r;
-          return;
+          return finishFile();
         }
-        if (!testWrite && !out.write(buffer.data(), static_cast<std::streamsize>(got))) {
+        if (!testWrite && !plat::writeKeepingHoles(out.get(), std::string_view(buffer.data(), got))) {
           result = {Status::WriteFailed, "write error on the disc"};
-          return;
+          return finishFile();
         }
         written += got;
         const int percent = static_cast<int>(written * 100 / bytes);
         if (failAt >= 0 && percent >= failAt) {
           result = {Status::WriteFailed, "the write failed at " + std::to_string(failAt) + "%"};
-          return;
+          return finishFile();
         }
         if (perChunk.count() > 0) std::this_thread::sleep_for(perChunk);
         if (percent != lastPercent) {
@@ -376,10 +386,7 @@ class SimDevice : public Device {
           emit(kEventWriteProgress, bytes, written);
         }
       }
-      if (!testWrite) {
-        out.flush();
-        if (!out) result = {Status::WriteFailed, "write error on the disc"};
-      }
+      finishFile();
     });
     std::error_code ec;
     if (testWrite) {

@@ -74,6 +74,14 @@ void placeWindowAt(QWidget* window, QPoint topLeft) {
   window->move(fitIntoArea(topLeft, outerSize(window), area).topLeft());
 }
 
+void placeAsAsked(QWidget* window) {
+  if (!window) return;
+  if (window->testAttribute(Qt::WA_Moved))
+    placeWindowAt(window, window->pos());
+  else
+    placeWindow(window);
+}
+
 void makeFixedDialog(QWidget* window, QSize size, bool closeBox) {
   if (!window) return;
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;

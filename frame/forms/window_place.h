@@ -42,6 +42,10 @@ void placeWindow(QWidget* window, Place place = Place::OverParent);
 // point, for a window without parent).
 void placeWindowAt(QWidget* window, QPoint topLeft);
 
+// Before a window shows (from its showEvent): the place asked for with
+// move() kept inside its parent's screen, else centred over its parent.
+void placeAsAsked(QWidget* window);
+
 // Makes `window` a dialog of the fixed client size `size`: a dialog window
 // with a title bar, the close box when `closeBox`, and no other window
 // buttons. Keeps its parent.

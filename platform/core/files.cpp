@@ -301,6 +301,27 @@ std::optional<fs::path> moveToFolderUnique(const fs::path& file, const fs::path&
   return std::nullopt;
 }
 
+bool writeKeepingHoles(int fd, std::string_view bytes) {
+  constexpr std::size_t kBlock = 4096;
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (start < 0) return writeAll(fd, bytes);  // a pipe: no holes to keep
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    // Up to the next block boundary of the file, so holes stay aligned.
+    const auto at = static_cast<std::uint64_t>(start) + done;
+    const std::size_t n = std::min(bytes.size() - done, kBlock - static_cast<std::size_t>(at % kBlock));
+    const std::string_view block = bytes.substr(done, n);
+    const bool zeros = n == kBlock && block.find_first_not_of('\0') == std::string_view::npos;
+    if (zeros) {
+      if (::lseek(fd, static_cast<off_t>(n), SEEK_CUR) < 0) return false;
+    } else if (!writeAll(fd, block)) {
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 std::optional<std::uint64_t> freeSpace(const fs::path& path) {
   struct statvfs info {};
   if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;

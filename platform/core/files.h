@@ -78,6 +78,13 @@ std::optional<std::filesystem::path> moveToFolderUnique(const std::filesystem::p
                                                         const std::filesystem::path& folder,
                                                         std::string* error = nullptr);
 
+// Writes `bytes` at the descriptor's position and moves past them, seeking
+// over every aligned 4 KiB block of zeros instead of writing it, so that a
+// file with holes stays sparse where it is stored. A hole at the very end
+// holds no bytes until the file's size is set: the writer ends with
+// ftruncate() to the size it wrote. False (errno set) on a write error.
+bool writeKeepingHoles(int fd, std::string_view bytes);
+
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
 

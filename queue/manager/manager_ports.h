@@ -3,6 +3,7 @@
 // listeners, and the frame's drive and tray watches.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ class ManagerPorts : public EnginePorts {
   int printerType(const std::string& device) const override;
 
  private:
+  std::filesystem::path toolPath(Tool tool) const;
+
   QueueManager& manager_;
   labels::PrinterLibrary printer_;
   labels::RenderWorker renderer_;

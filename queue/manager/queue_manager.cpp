@@ -13,6 +13,7 @@
 #include "queue/manager/one_shot.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
+#include "suite/suite_folders.h"
 
 namespace kestrin {
 
@@ -66,6 +67,11 @@ void QueueManager::wire() {
           [this](char letter) { engine_.volumeRemoved(letter); });
   connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::robotsManagerEnded);
   connect(&frame_, &frame::Frame::userLogLine, this, &QueueManager::userLogLine);
+  // Every user-log line arrives time-stamped ("YYYY-MM-DD hh:mm:ss text"); the
+  // day file stamps the text again.
+  connect(this, &QueueManager::userLogLine, this, [this](const QString& line) {
+    keepUserLogLine(line.mid(int(plat::logTimeStamp().size()) + 1).toStdString());
+  });
 
   // The queues and the engine.
   queues_.isRobotOnline = [this](const std::string& id) {
@@ -95,6 +101,8 @@ void QueueManager::wire() {
 }
 
 void QueueManager::start(plat::mailbox::Claim claim) {
+  userLogFolder_ = suite::createLogFolders();
+  keepUserLogLine(commandLine());
   frame_.FormCreate(std::move(claim));
   queues_.caption = frame_.szMailboxTitle();
   queues_.build();
@@ -119,9 +127,30 @@ void QueueManager::robotsManagerEnded() {
   AppendLogLine("[" + frame_.szMailboxTitle() +
                 "] The robots manager has ended: its robot library could not start. The queue "
                 "manager closes; its jobs go on at its next start.");
+  closeKeepingJobs();
+}
+
+// The system asks the program to end (SIGTERM, SIGINT): it closes as "Exit"
+// does, without the question about running jobs, which nobody could answer.
+void QueueManager::stopRequested(const std::string& signalName) {
+  if (closed_) return;
+  AppendLogLine("[" + frame_.szMailboxTitle() + "] The queue manager was asked to end (" +
+                signalName + "); its jobs go on at its next start.");
+  closeKeepingJobs();
+}
+
+void QueueManager::closeKeepingJobs() {
   for (const auto& robot : queues_.robots())
     for (const auto& job : robot->JobList) queues_.saveJobState(*job);
   close();
+}
+
+// The user log is also kept in a day file of the suite's log folder,
+// whatever the Debug value says: why a job ended can be read after the
+// program has gone. The day folders bound it (a file holds one day).
+void QueueManager::keepUserLogLine(std::string_view text) {
+  if (!userLogFolder_.empty())
+    suite::appendDayLogEntry(userLogFolder_, kUserLogFile, text, plat::localNow());
 }
 
 std::string QueueManager::commandLine() const {

@@ -434,6 +434,7 @@ void RobotManager::FormClose() {
   }
   outbox_.flush(kCloseSendWait);
   SetRobotValueAll("Online", 0);
+  log("Application stopped.");
   log("Harnel closed\n================================================\n");
 }
 

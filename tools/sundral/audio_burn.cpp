@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "suite/wav_file.h"
+#include "suite/write_speeds.h"
 #include "tools/sundral/wav_samples.h"
 
 namespace sundral {
@@ -88,14 +89,7 @@ std::optional<std::string> refusal(const tools::DiscRecord& record) {
 }
 
 std::uint32_t cdWriteSpeed(const std::string& speedLabel) {
-  static const std::pair<const char*, std::uint32_t> kCd[] = {
-      {"1.0x", 176},   {"2.0x", 353},   {"2.2x", 387},   {"3.0x", 528},
-      {"4.0x", 706},   {"8.0x", 1400},  {"10.0x", 1760}, {"12.0x", 2112},
-      {"16.0x", 2800}, {"20.0x", 3250}, {"24.0x", 4224}, {"32.0x", 5632},
-      {"40.0x", 7040}, {"44.0x", 7744}, {"48.0x", 8448}, {"52.0x", 9152}};
-  for (const auto& [label, kbs] : kCd)
-    if (speedLabel == label) return kbs;
-  return burn::kMaxSpeed;
+  return suite::speedKBs(speedLabel, suite::SpeedClass::CD).value_or(burn::kMaxSpeed);
 }
 
 Outcome burnAudio(AudioBurnRun& run) {

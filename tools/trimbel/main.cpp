@@ -17,6 +17,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
+#include "tools/common/tool_guard.h"
 #include "tools/trimbel/burner_run.h"
 #include "tools/trimbel/disc_target.h"
 #include "tools/trimbel/image_target.h"
@@ -86,4 +87,8 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  return tools::guardedToolMain(
+      argc, argv, {suite::kTrimbelSender, "Trimbel.log", tools::CommandLineFlavor::DataBurner},
+      run);
+}

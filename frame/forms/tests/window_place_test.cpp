@@ -1,6 +1,6 @@
 // Where windows appear: inside the work area of their parent's screen, on a
-// desktop of two screens (the offscreen platform's own), and the frame of a
-// fixed dialog.
+// desktop of two screens (the offscreen platform's own); the frame of a fixed
+// dialog; a log view that follows its newest line.
 #include "frame/forms/window_place.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <memory>
+
+#include "frame/forms/log_view.h"
 
 namespace {
 
@@ -121,4 +125,36 @@ TEST(WindowPlace, AFixedDialogHasOnlyItsCloseBox) {
   QWidget bare;
   frame::makeFixedDialog(&bare, QSize(298, 122), false);
   EXPECT_FALSE(bare.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+}
+
+// The log keeps its newest line in sight, also after it was hidden and shown;
+// a user who scrolled back keeps his place.
+TEST(LogView, TheNewestLineStaysInSightAcrossAHideAndShow) {
+  QPlainTextEdit log;
+  log.setReadOnly(true);
+  log.resize(300, 100);
+  frame::keepNewestLineVisible(&log);
+  QScrollBar* bar = log.verticalScrollBar();
+  const auto add = [&](int from, int to) {
+    for (int i = from; i < to; ++i) log.appendPlainText(QStringLiteral("line %1").arg(i));
+    QCoreApplication::processEvents();
+  };
+  log.show();
+  add(0, 30);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  log.hide();
+  add(30, 60);
+  log.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  add(60, 90);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(3);  // the user reads an older line
+  add(90, 100);
+  EXPECT_EQ(bar->value(), 3);
+  bar->setValue(bar->maximum());
+  add(100, 110);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }

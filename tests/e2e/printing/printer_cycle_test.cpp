@@ -137,6 +137,39 @@ TEST_F(PrinterCycle, APrinterBoundToACupsQueuePrintsEachLabelThereAtTheDiscsSize
     EXPECT_FALSE(sim::readLabelFacts(disc.folder)) << "a simulated disc was printed";
 }
 
+// A printer the system sees as a drive ("X:", printer type 1): each disc the
+// robot puts in is reported as a medium arriving in X:, and printed then,
+// not after the 60-second detection time-out.
+TEST_F(PrinterCycle, APrinterSeenAsADrivePrintsEachDiscOnceItArrives) {
+  reshapeWorld([](sim::RobotConfig& robot) {
+    robot.printers.at(0).name = "X:";
+    robot.printers.at(0).letter = 'X';
+  });
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  submitLabelled(2, "Drive printer");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Drive printer", 2); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(2);
+  for (const auto& disc : world_->discsIn(kOutput)) {
+    const auto facts = sim::readLabelFacts(disc.folder);
+    ASSERT_TRUE(facts) << "a disc is not printed";
+    EXPECT_EQ(facts->printer, "X:");
+  }
+  // The queue manager's day log: both discs were reported by the drive, none
+  // was printed for want of a report.
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
+    if (entry.path().filename() == "ZRQueneManager.log")
+      log += plat::readFile(entry.path()).value_or("");
+  std::size_t reported = 0;
+  for (auto at = log.find("Print the disc in X:"); at != std::string::npos;
+       at = log.find("Print the disc in X:", at + 1))
+    ++reported;
+  EXPECT_EQ(reported, 2u) << log;
+}
+
 TEST_F(PrinterCycle, APrinterFaultMidRunRejectsThatDiscAndTheCopiesStillComplete) {
   addDiscs(6);
   startHarnel();

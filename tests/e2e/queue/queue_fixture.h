@@ -81,6 +81,20 @@ class QueueRoad : public ::testing::Test {
     testenv::addRecordedDiscs(*world_, recorded);
   }
 
+  // Adds `count` blank discs of `type` (a disc type code) whose capacity is
+  // just above `bytes`, so that a write of `bytes` takes most of a whole
+  // disc's burn time: a burner the test must catch at work is seen working.
+  void addSnugDiscs(int count, int type, std::uint64_t bytes) {
+    ASSERT_EQ(world_->addDiscs(kInput, count,
+                               [&] {
+                                 auto m = sim::Medium::blankDisc(type);
+                                 m.capacity = static_cast<std::uint32_t>(
+                                     bytes / sim::kSectorBytes * 5 / 4 + 1000);
+                                 return m;
+                               }),
+              count);
+  }
+
   void startHarnel() {
     harnel_ = testenv::RunningProgram("Harnel");
     ASSERT_TRUE(harnel_.started()) << harnel_.error();

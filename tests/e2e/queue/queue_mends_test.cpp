@@ -12,6 +12,13 @@ using namespace queuee2e;
 
 namespace {
 
+// A burn the test must catch at work (to kill its burner, or the queue
+// manager while it burns) lasts seconds: the robot's longest burn time on a
+// DVD-R just big enough for the road job's image.
+constexpr int kLongBurnMs = 3600000;
+const int kDvdR = sim::discTypeByName("DVD-R").value_or(0);
+constexpr std::uint64_t kRoadImageBytes = 200 * 1024;
+
 class QueueMends : public QueueRoad {
  protected:
   // The status of the job in the history, if it is there.
@@ -115,8 +122,8 @@ TEST_F(QueueMends, AJobThatCannotSucceedCostsAtMostThreeDiscsAndTheNextJobFinish
 }
 
 TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
-  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 200000; });
-  addDiscs(5);
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = kLongBurnMs; });
+  addSnugDiscs(5, kDvdR, kRoadImageBytes);
   startHarnel();
   startKestrin();
   submit(3);
@@ -133,8 +140,8 @@ TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
 // is gone. At its next start the burned disc counts as a copy: it is not
 // rejected and burned again.
 TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
-  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 100000; });
-  addDiscs(4);
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = kLongBurnMs; });
+  addSnugDiscs(4, kDvdR, kRoadImageBytes);
   startHarnel();
   startKestrin();
   submit(1);

@@ -237,7 +237,9 @@ TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
   } files[] = {{dir / "fifo", "FIFO"},
                {"/dev/null", "character device"},
                {dir / "self", "symbolic-link loop"},
-               {dir / "missing", "No such file"}};
+               {dir / "missing", "No such file"},
+               // A file that reports 0 bytes and holds more.
+               {"/proc/self/status", "does not hold the size it reports"}};
   for (const auto& c : files) {
     Tree tree;
     Result r = tree.addFile(tree.root(), std::string_view("x"), c.source, 1);

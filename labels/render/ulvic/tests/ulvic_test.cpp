@@ -12,6 +12,7 @@
 #include "labels/render/engine/render_arguments.h"
 #include "platform/core/files.h"
 #include "suite/merge_line.h"
+#include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -188,4 +189,21 @@ TEST(Ulvic, ShippedSamplesRender) {
   }
   EXPECT_NE(labels[0], labels[1]);
   EXPECT_NE(labels[1], labels[2]);
+}
+
+// Letters the design's face lacks print through the system's font fallback
+// (two CJK texts give two different labels, not the same boxes), and the
+// renderer's debug log goes to the suite's log folder.
+TEST(Ulvic, AnyScriptPrintsAndTheDebugLogGoesToTheLogFolder) {
+  const auto label = [](const char16_t* text, const char* name) {
+    DesignWriter w({1, 3, 1180, 220});
+    w.counter({300, 500, 900, 600}, counterBody(text, 1, 1));
+    return renderedBytes(write(name, w.bytes()));
+  };
+  const std::string east = label(u"東京 ???", "east.jvd"), west = label(u"京東 ???", "west.jvd");
+  ASSERT_FALSE(east.empty());
+  EXPECT_NE(east, west);
+  const auto log = plat::readFile(suite::suiteFolders().log / "Ulvic_DEBUG.log");
+  ASSERT_TRUE(log.has_value());
+  EXPECT_FALSE(log->empty());
 }
