@@ -18,6 +18,7 @@
 #include "devices/burnlib/libburn_runtime.h"
 #include "devices/burnlib/libburn_source.h"
 #include "devices/burnlib/view.h"
+#include "devices/burnlib/write_speed.h"
 
 namespace burn {
 
@@ -220,11 +221,15 @@ class LibburnDevice : public Device {
 
   // ---- settings
 
+  // The write speed becomes the nearest the drive lists for its disc; a
+  // pseudo-drive lists none and is paced at the speed asked, or not at all
+  // at its maximum.
   Result setSpeeds(std::uint32_t readKBs, std::uint32_t writeKBs) override {
     if (!drive_) return lost();
     readSpeed_ = readKBs;
+    writeKBs = nearestSpeed(writeKBs, stdio() ? std::vector<std::uint32_t>() : writeSpeedList());
     writeSpeed_ = writeKBs;
-    // libburn takes 0 for the drive's maximum.
+    // libburn takes 0 for the drive's maximum (for a pseudo-drive: unpaced).
     burn_drive_set_speed(drive_, readKBs >= kMaxSpeed ? 0 : static_cast<int>(readKBs),
                          writeKBs >= kMaxSpeed ? 0 : static_cast<int>(writeKBs));
     return {};
@@ -362,6 +367,18 @@ class LibburnDevice : public Device {
   }
 
   DiscFacts facts() { return readDiscFacts(drive_, stdioFile_); }
+
+  // The write speeds the drive names for its disc (KB/s, may repeat).
+  std::vector<std::uint32_t> writeSpeedList() {
+    std::vector<std::uint32_t> out;
+    burn_speed_descriptor* list = nullptr;
+    if (burn_drive_get_speedlist(drive_, &list) != 1) return out;
+    for (const burn_speed_descriptor* d = list; d; d = d->next) {
+      if (d->write_speed > 0) out.push_back(static_cast<std::uint32_t>(d->write_speed));
+    }
+    burn_drive_free_speedlist(&list);
+    return out;
+  }
 
   bool readBytes(std::uint64_t offset, char* out, std::size_t count) {
     return readDiscBytes(drive_, offset, out, count);

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <span>
 #include <thread>
 
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
 #include "devices/burnlib/sim_cdda.h"
 #include "devices/burnlib/view.h"
+#include "devices/burnlib/write_speed.h"
 #include "platform/core/files.h"
 #include "platform/core/unique_fd.h"
 #include "platform/core/text.h"
@@ -27,6 +29,17 @@ namespace fs = std::filesystem;
 constexpr std::size_t kChunk = 64 * 1024;
 
 bool isCdType(int type) { return (type >= 1 && type <= 3) || (type >= 10 && type <= 12); }
+
+// The write speeds (KB/s) a simulated writer has for a disc type: the usual
+// steps up to its maximum (CD 48x, DVD 16x, BD 2x).
+std::span<const std::uint32_t> writeSpeedsFor(int type) {
+  static constexpr std::uint32_t kCd[] = {706, 1400, 2800, 4224, 5632, 7040, 8448};
+  static constexpr std::uint32_t kDvd[] = {2770, 5540, 11080, 16620, 22160};
+  static constexpr std::uint32_t kBd[] = {4495, 8991};
+  if (isCdType(type)) return kCd;
+  if (type >= 17 && type <= 19) return kBd;
+  return kDvd;
+}
 
 std::string letterText(char letter) { return std::string(1, plat::upperAscii(letter)); }
 
@@ -142,7 +155,7 @@ class SimDevice : public Device {
 
   Result speeds(Speeds& out) override {
     const int type = insertedDiscType();
-    const std::uint32_t max = isCdType(type) ? 8448 : (type >= 17 && type <= 19) ? 8991 : 22160;
+    const std::uint32_t max = writeSpeedsFor(type).back();
     out.readMax = max;
     out.writeMax = max;
     out.readCurrent = std::min(readSpeed_, max);
@@ -159,7 +172,7 @@ class SimDevice : public Device {
 
   Result setSpeeds(std::uint32_t readKBs, std::uint32_t writeKBs) override {
     readSpeed_ = readKBs;
-    writeSpeed_ = writeKBs;
+    writeSpeed_ = nearestSpeed(writeKBs, writeSpeedsFor(insertedDiscType()));
     return {};
   }
   Result bufferUnderrunProtection(bool& enabled, bool& supported) override {

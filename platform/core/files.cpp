@@ -163,15 +163,19 @@ fs::path runtimeFolder() {
   const fs::path folder = runtime.empty()
                               ? fs::path("/tmp") / ("velmora-" + std::to_string(::getuid()))
                               : fs::path(runtime) / "velmora";
-  if (::mkdir(folder.c_str(), 0700) == 0) {
-    ::chmod(folder.c_str(), 0700);  // whatever the umask took away
-  } else if (errno != EEXIST) {
-    return {};
+  // Made when missing (every mailbox send asks, so a folder that is there
+  // costs one look).
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+      ::chmod(folder.c_str(), 0700);  // whatever the umask took away
+    } else if (errno != EEXIST) {
+      return {};
+    }
+    if (::lstat(folder.c_str(), &info) != 0) return {};
   }
   // Refuse a folder that someone else made for us, or that others may enter:
   // mailboxes live here and must be reachable by this user only.
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return {};
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return {};
   if ((info.st_mode & 0077) != 0) return {};
   return folder;

@@ -88,7 +88,9 @@ void JobEngine::discFailed(WriterCycle& writer, Job& job) {
 }
 
 void JobEngine::discSucceeded(WriterCycle& writer, Job& job) {
-  job.failuresInRow = 0;
+  // A labelled job's disc is good only once its label is printed (the print
+  // clears the count): failed prints of well burned discs count in a row.
+  if (!job.rec.bLabeled) job.failuresInRow = 0;
   writer.clearFailures();
 }
 

@@ -185,12 +185,18 @@ int ManagerPorts::printLabel(const std::string& device, const std::filesystem::p
 }
 
 void ManagerPorts::renderLabel(const std::filesystem::path& design,
-                               const std::filesystem::path& mergeFieldFile, RenderDone done) {
-  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done));
+                               const std::filesystem::path& mergeFieldFile,
+                               const std::filesystem::path& workingFolder, RenderDone done) {
+  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done),
+                   labels::kRenderTimeout, workingFolder);
 }
 
 int ManagerPorts::printerType(const std::string& device) const {
   return labels::PrinterLibrary::printerType(device);
+}
+
+std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap) const {
+  return labels::PrinterLibrary::labelProblem(bitmap);
 }
 
 // The print of the robot whose jobs are shown: "Printing 45%".

@@ -43,9 +43,10 @@ class ManagerPorts : public EnginePorts {
   int printLabel(const std::string& device, const std::filesystem::path& bitmap,
                  int quality) override;
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
-                   RenderDone done) override;
+                   const std::filesystem::path& workingFolder, RenderDone done) override;
   void printProgress(const std::string& robotId, int session, int percent) override;
   int printerType(const std::string& device) const override;
+  std::string labelProblem(const std::filesystem::path& bitmap) const override;
 
  private:
   std::filesystem::path toolPath(Tool tool) const;

@@ -81,12 +81,20 @@ void QueueManager::wire() {
   };
   queues_.sharedLogFile = sharedLogFilePath();
   queues_.startRenderer = [this](const std::filesystem::path& design,
-                                 const std::filesystem::path& mergeFile) {
-    std::string why;
-    if (!ports_->startTool(Tool::Ulvic,
-                           {"--Source=" + design.string(), "--LOADMERFILD=" + mergeFile.string()},
-                           true, &why))
-      suite::ProgramLog("Label renderer not started: " + why);
+                                 const std::filesystem::path& mergeFile,
+                                 const std::filesystem::path& templateFolder) {
+    std::error_code ec;
+    ports_->renderLabel(design, mergeFile,
+                        std::filesystem::is_directory(templateFolder, ec) ? templateFolder
+                                                                          : std::filesystem::path(),
+                        [this, design](const labels::RenderRun& run) {
+                          if (run.status != labels::RenderRun::Status::Rendered)
+                            suite::ProgramLog("Label not rendered: " + run.message);
+                          for (const std::string& note : run.notes)
+                            AppendLogLine(plat::format("[%s] The label [%s] is incomplete: %s",
+                                                       ports_->caption().c_str(),
+                                                       design.c_str(), note.c_str()));
+                        });
   };
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });

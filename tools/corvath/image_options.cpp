@@ -1,8 +1,5 @@
-// The image burner's options and write speeds; see image_options.h.
+// The image burner's option tokens; see image_options.h.
 #include "tools/corvath/image_options.h"
-
-#include "devices/burnlib/burn.h"
-#include "suite/write_speeds.h"
 
 namespace corvath {
 
@@ -23,13 +20,6 @@ ImageOptions parseImageOptions(std::string_view action) {
     action.remove_prefix(slash + 1);
   }
   return options;
-}
-
-std::uint32_t writeSpeedKBs(std::string_view label, const tools::DiscRecord& disc) {
-  if (disc.bdClass) return suite::speedKBs(label, suite::SpeedClass::BD).value_or(burn::kMaxSpeed);
-  if (disc.dvdClass) return suite::speedKBs(label, suite::SpeedClass::DVD).value_or(22160);
-  if (disc.cdClass) return suite::speedKBs(label, suite::SpeedClass::CD).value_or(burn::kMaxSpeed);
-  return burn::kMaxSpeed;
 }
 
 }  // namespace corvath

@@ -88,7 +88,7 @@ class ImageRun {
   void burn() {
     ImageWriteJob job;
     job.disc = disc_;
-    job.writeSpeed = writeSpeedKBs(line_.speed, disc_);
+    job.writeSpeed = tools::writeSpeedFor(line_.speed, tools::discClassOf(disc_.discType));
     job.options = parseImageOptions(line_.action);
     job.image = image_;
     std::string why;
@@ -98,7 +98,9 @@ class ImageRun {
       std::printf("%s\n", why.c_str());
       return end("Error", discSummary(disc_));
     }
-    std::this_thread::sleep_for(plat::scaled(2000));
+    // A drive settles before the write; a pseudo-drive (a file) has nothing to settle.
+    if (!burn::identifyDrive(disc_.driveText.empty() ? '\0' : disc_.driveText[0]).fileDrive)
+      std::this_thread::sleep_for(plat::scaled(2000));
     tools::BurnEventRelay events(reporter_);
     BurnContext context{*library_, reporter_, events, *log_};
     const bool ok = burnImage(job, context);

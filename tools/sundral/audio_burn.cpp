@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "suite/wav_file.h"
-#include "suite/write_speeds.h"
 #include "tools/sundral/wav_samples.h"
 
 namespace sundral {
@@ -88,10 +87,6 @@ std::optional<std::string> refusal(const tools::DiscRecord& record) {
   return "Disc\n" + record.discTypeText;
 }
 
-std::uint32_t cdWriteSpeed(const std::string& speedLabel) {
-  return suite::speedKBs(speedLabel, suite::SpeedClass::CD).value_or(burn::kMaxSpeed);
-}
-
 Outcome burnAudio(AudioBurnRun& run) {
   tools::DiscRecord record;
   record.driveText = run.line.target.substr(0, 1) + ":";
@@ -117,7 +112,7 @@ Outcome burnAudio(AudioBurnRun& run) {
     run.log.write("Cannot open drive " + record.driveText + ": " + opened.message());
     return {false, discInfo};
   }
-  device->setSpeeds(burn::kMaxSpeed, cdWriteSpeed(run.line.speed));
+  device->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run.line.speed, tools::DiscClass::CD));
 
   std::string error;
   auto samples = trackSamples(run.job, &error);

@@ -2,20 +2,10 @@
 #include "tools/trimbel/disc_target.h"
 
 #include "platform/core/text.h"
-#include "suite/write_speeds.h"
 #include "tools/common/disc_probe.h"
 
 namespace trimbel {
 namespace {
-
-// Write speeds in KB/s by speed label and disc class (the suite's table); a
-// label without a row: the drive's maximum, on a DVD 22160.
-std::uint32_t writeSpeed(const std::string& label, const tools::DiscRecord& disc) {
-  if (disc.cdClass) return suite::speedKBs(label, suite::SpeedClass::CD).value_or(burn::kMaxSpeed);
-  if (disc.dvdClass) return suite::speedKBs(label, suite::SpeedClass::DVD).value_or(22160);
-  if (disc.bdClass) return suite::speedKBs(label, suite::SpeedClass::BD).value_or(burn::kMaxSpeed);
-  return burn::kMaxSpeed;
-}
 
 // The data burner's class code of the disc in the drive.
 int discClassCode(const tools::DiscRecord& disc) {
@@ -150,7 +140,7 @@ class DiscBurner {
       if (auto r = device_->setBufferUnderrunProtection(true); !r)
         return fail(failure, "System", r);
     }
-    if (auto r = device_->setSpeeds(burn::kMaxSpeed, writeSpeed(run_.line.speed, disc_)); !r) {
+    if (auto r = device_->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run_.line.speed, tools::discClassOf(disc_.discType))); !r) {
       return fail(failure, "System", r);
     }
     burn::Speeds speeds;

@@ -141,7 +141,7 @@ LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
   if (const auto checked = burn::image::checkFileSource(source); !checked) {
     return fail("the source cannot go on a disc: " + checked.message());
   }
-  job.trace.push_back("File: " + sourceText);
+  if (job.trace) job.trace("File: " + sourceText);
   if (parts.empty()) return fail("a file without a name on the disc: " + sourceText);
   DiscNode* folder = makeFolders(placer, job.root, parts, parts.size() - 1, error);
   if (!folder) return fail(error);
@@ -154,7 +154,7 @@ LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
   auto file = std::make_unique<DiscNode>();
   file->folder = false;
   file->name = parts.back();
-  file->source = source;
+  file->source = sourceText;
   placer.add(*folder, std::move(file));
   return {true, {}};
 }

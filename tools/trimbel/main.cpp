@@ -73,9 +73,9 @@ int run(const std::vector<std::string>& args) {
   reporter.startProgress(plat::scaled(500));
 
   trimbel::DataJob job;
-  const auto loaded = trimbel::loadContentFromFile(line.source, job);
   trimbel::BurnerRun burnerRun{line, job, log, reporter, *library};
-  for (const auto& t : job.trace) burnerRun.trace(t);
+  job.trace = [&burnerRun](const std::string& text) { burnerRun.trace(text); };
+  const auto loaded = trimbel::loadContentFromFile(line.source, job);
   for (const auto& s : job.skipped) log.write("Missing file left out: " + s);
   if (!loaded.ok) {
     log.write("LoadContentFromFile(" + line.source + ") returns error: " + loaded.error);

@@ -93,7 +93,7 @@ std::string trackOn(const sim::World& world, int n = 1) {
 
 }  // namespace
 
-TEST(CorvathOptions, ActionTokensAndSpeeds) {
+TEST(CorvathOptions, ActionTokens) {
   struct Case {
     const char* action;
     bool test, real, verify;
@@ -108,14 +108,6 @@ TEST(CorvathOptions, ActionTokensAndSpeeds) {
     EXPECT_EQ(o.realWrite, c.real);
     EXPECT_EQ(o.verify, c.verify);
   }
-  tools::DiscRecord dvd, cd, none;
-  dvd.dvdClass = true;
-  cd.cdClass = true;
-  EXPECT_EQ(corvath::writeSpeedKBs("24.0x", dvd), 22160u);
-  EXPECT_EQ(corvath::writeSpeedKBs("16.0x", cd), 2800u);
-  EXPECT_EQ(corvath::writeSpeedKBs("20.0x", cd), 3250u);
-  EXPECT_EQ(corvath::writeSpeedKBs("MAX", cd), 0xFFFFu);
-  EXPECT_EQ(corvath::writeSpeedKBs("4.0x", none), 0xFFFFu);
 }
 
 // The user data of stored sectors: raw sectors give their 2048 bytes after

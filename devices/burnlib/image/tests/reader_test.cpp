@@ -26,7 +26,9 @@ std::unique_ptr<Image> makeImage(const fs::path& src, const ImageOptions& option
   VolumeInfo volume;
   volume.label = u"Round Trip";
   std::unique_ptr<Image> image;
-  Result r = Image::create(tree, volume, options, &image);
+  ImageOptions listed = options;
+  listed.listEntries = true;  // the tests compare what a reader shows with it
+  Result r = Image::create(tree, volume, listed, &image);
   EXPECT_TRUE(r.ok()) << r.message();
   return image;
 }

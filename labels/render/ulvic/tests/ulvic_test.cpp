@@ -21,12 +21,10 @@ using labels::RenderRun;
 
 namespace {
 
-const fs::path& folder() {
-  static const fs::path path = [] {
-    fs::path p = testenv::root() / "Label Designs";  // a blank in every path
-    fs::create_directories(p);
-    return p;
-  }();
+// Made anew for each test: every test (and every repetition) has a fresh root.
+fs::path folder() {
+  const fs::path path = testenv::root() / "Label Designs";  // a blank in every path
+  fs::create_directories(path);
   return path;
 }
 
@@ -165,6 +163,22 @@ TEST(Ulvic, FailuresAreClearAndLeaveNoLabel) {
   EXPECT_EQ(bitmap.substr(0, 2), "BM");
   EXPECT_EQ(bitmap.size(), 54u + 4252u * 1417u);
   EXPECT_EQ(static_cast<unsigned char>(bitmap[28]), 24);
+}
+
+// What a label leaves out reaches its caller in the render notes (removed
+// once read); a whole label has none.
+TEST(Ulvic, WhatALabelLeavesOutReachesTheCaller) {
+  DesignWriter lossy({1, 3, 1180, 220});
+  lossy.picture({100, 100, 300, 300}, u"gone.jpg");
+  const fs::path design = write("lossy.jvd", lossy.bytes());
+  RenderRun run = render(design);
+  ASSERT_EQ(run.status, RenderRun::Status::Rendered) << run.message;
+  EXPECT_EQ(run.notes,
+            (std::vector<std::string>{"Picture [gone.jpg] is not drawn: the file is not found"}));
+  EXPECT_FALSE(fs::exists(labels::renderNotesPath(design)));
+  run = render(write("whole.jvd", counterDesign(1, 1).bytes()));
+  ASSERT_EQ(run.status, RenderRun::Status::Rendered) << run.message;
+  EXPECT_TRUE(run.notes.empty());
 }
 
 TEST(Ulvic, ShippedSamplesRender) {
