@@ -44,6 +44,8 @@ int run(int argc, char** argv) {
   const suite::AppInfo& info = suite::launcherApp();
   suite::GuardedApplication<QApplication> application(argc, argv, "OrvanePro3", kLogFile);
   application.showError = frame::showErrorBox;
+  // Asked to end (a logout, kill): it ends as its Exit ends it.
+  application.closeOnStopSignal([&](const QString&) { application.quit(); });
   application.setApplicationName(info.title);
   icons::setProgramIdentity(info);
   suite::InitLog();

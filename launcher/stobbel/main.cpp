@@ -44,6 +44,13 @@ int run(int argc, char** argv) {
   }
 
   suite::GuardedApplication<QCoreApplication> application(argc, argv, "Stobbel", kLogFile);
+  // Asked to end (a logout, a service manager, kill): it ends as when its
+  // time is up, and nobody is started anew.
+  bool stopRequested = false;
+  application.closeOnStopSignal([&](const QString&) {
+    stopRequested = true;
+    application.quit();
+  });
   suite::InitLog();
   suite::SetLogFileName(kLogFile);
   std::optional<mb::Receiver> receiver;
@@ -59,17 +66,15 @@ int run(int argc, char** argv) {
                    &stobbel::AutoplayGuard::mediumArrived);
   QObject::connect(&*receiver, &mb::Receiver::received, &guard,
                    &stobbel::AutoplayGuard::handedOver);
-  bool startedLate = false;
-  QObject::connect(&guard, &stobbel::AutoplayGuard::finished, &application, [&] {
-    // A start from now on waits for the caption and guards itself; one
-    // handed over just before is served by a guard started anew.
-    receiver->stopTaking();
-    startedLate = receiver->pending() > 0;
-    inhibitor.release();
-    application.quit();
-  });
+  QObject::connect(&guard, &stobbel::AutoplayGuard::finished, &application,
+                   &QCoreApplication::quit);
   guard.start();
   const int code = application.exec();
+  // A start from now on waits for the caption and guards itself; one handed
+  // over just before is served by a guard started anew.
+  receiver->stopTaking();
+  const bool startedLate = !stopRequested && receiver->pending() > 0;
+  inhibitor.release();
   receiver.reset();  // the caption is free
   if (startedLate) {
     writeLog("Started again as it ended: a new guard takes over");
