@@ -28,8 +28,9 @@ std::optional<std::vector<jobfile::Line>> audioJobLines(const frontends::JobSett
   }
   if (!uncarried.isEmpty()) {
     if (error)
-      *error = QStringLiteral("These tracks cannot be written into a job file (a line break, '<' "
-                              "or '|' in a name):\n") +
+      *error = QStringLiteral(
+                   "These tracks cannot be written into a job file (a line break, '<' "
+                   "or '|' in a name):\n") +
                uncarried.join(u'\n');
     return std::nullopt;
   }
@@ -42,7 +43,8 @@ std::optional<std::vector<jobfile::Line>> audioJobLines(const frontends::JobSett
 QStringList cdTextProblems(const TrackList& tracks, const AlbumSettings& album) {
   QStringList problems;
   const auto check = [&](const QString& what, const QString& text) {
-    if (!audiojob::cdTextProblem(utf8(text)).empty()) problems << what + QStringLiteral(": ") + text;
+    if (!audiojob::cdTextProblem(utf8(text)).empty())
+      problems << what + QStringLiteral(": ") + text;
   };
   check(QStringLiteral("Album artist"), album.artist);
   check(QStringLiteral("Album title"), album.title);
@@ -79,8 +81,8 @@ frontends::ProjectRead readAudioProject(const std::filesystem::path& path,
                                             QString::fromStdString(track->title)}});
     }
   };
-  frontends::ProjectRead result = frontends::readJobProject(
-      path, jobfile::JobKind::BurnAudio, onlineAutoloaders, settings, payload);
+  frontends::ProjectRead result = frontends::readJobProject(path, jobfile::JobKind::BurnAudio,
+                                                            onlineAutoloaders, settings, payload);
   if (!missing.isEmpty())
     result.messages.push_back({frontends::LoadProblem::SourceFile, missing.join(u'\n')});
   if (result.applied) project = std::move(read);

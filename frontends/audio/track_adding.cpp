@@ -60,9 +60,9 @@ void AddingRun::work() {
     }
     if (Clock::now() - lastReport > std::chrono::milliseconds(200)) {
       lastReport = Clock::now();
-      QMetaObject::invokeMethod(this, [this, i, total, path = f.path] {
-        emit progress(i + 1, total, path);
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, i, total, path = f.path] { emit progress(i + 1, total, path); },
+          Qt::QueuedConnection);
     }
     Probed p = prober_(f.path);
     if (!p.accepted) {
@@ -75,11 +75,14 @@ void AddingRun::work() {
     }
     accepted_.push_back(std::move(p.track));
   }
-  QMetaObject::invokeMethod(this, [this] {
-    running_ = false;
-    if (worker_.joinable()) worker_.join();
-    emit finished();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        running_ = false;
+        if (worker_.joinable()) worker_.join();
+        emit finished();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace tracklist

@@ -8,10 +8,14 @@
 
 namespace tracklist {
 
-QString trackCaption(int row) { return QStringLiteral("Track%1").arg(row + 1, 2, 10, u'0'); }
+QString trackCaption(int row) {
+  return QStringLiteral("Track%1").arg(row + 1, 2, 10, QLatin1Char('0'));
+}
 
 QString durationText(int seconds) {
-  return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, u'0').arg(seconds % 60, 2, 10, u'0');
+  return QStringLiteral("%1:%2")
+      .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString trackText(const QString& text) {

@@ -40,7 +40,6 @@ QToolButton* trackButton(const QIcon& icon, const QString& hint) {
 
 }  // namespace
 
-
 TfrmDiscCompile::TfrmDiscCompile(AudioCdWizard& owner, const wizard::WizardCaptions& captions,
                                  QWidget* parent)
     : QWidget(parent), owner_(owner) {
@@ -139,8 +138,7 @@ QWidget* TfrmDiscCompile::buildTracks() {
   bbtnEdit = trackButton(icons::editEntry(), t.own("Step2.Button.Edit.Caption", "Edit"));
   bbtnUpOne = trackButton(icons::moveUp(), t.own("Step2.Button.UpOne.Caption", "Up One"));
   bbtnToTop = trackButton(icons::moveToTop(), t.own("Step2.Button.ToTop.Caption", "To Top"));
-  bbtnDownOne =
-      trackButton(icons::moveDown(), t.own("Step2.Button.DownOne.Caption", "Down One"));
+  bbtnDownOne = trackButton(icons::moveDown(), t.own("Step2.Button.DownOne.Caption", "Down One"));
   bbtnToBottom =
       trackButton(icons::moveToBottom(), t.own("Step2.Button.ToBottom.Caption", "To Bottom"));
   bbtnDelete = trackButton(icons::deleteEntry(), t.own("Step2.Button.Delete.Caption", "Delete"));
@@ -229,8 +227,7 @@ void TfrmDiscCompile::wire() {
   connect(bbtnUpOne, &QToolButton::clicked, this, [this] { owner_.upOne(selectedTracks()); });
   connect(bbtnDownOne, &QToolButton::clicked, this, [this] { owner_.downOne(selectedTracks()); });
   connect(bbtnToTop, &QToolButton::clicked, this, [this] { owner_.toTop(selectedTracks()); });
-  connect(bbtnToBottom, &QToolButton::clicked, this,
-          [this] { owner_.toBottom(selectedTracks()); });
+  connect(bbtnToBottom, &QToolButton::clicked, this, [this] { owner_.toBottom(selectedTracks()); });
   connect(bbtnDelete, &QToolButton::clicked, this,
           [this] { owner_.deleteTracks(selectedTracks()); });
 
@@ -351,8 +348,8 @@ void TfrmDiscCompile::showButtons() {
   bbtnEdit->setEnabled(owner_.editEnabled());
   btnNext->setEnabled(owner_.trackListNextEnabled());
   btnBack->setEnabled(idle);
-  for (QWidget* w : std::initializer_list<QWidget*>{ckbxCDText, ckbxGapless, edArtistName,
-                                                    edAlbumTitle})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ckbxCDText, ckbxGapless, edArtistName, edAlbumTitle})
     w->setEnabled(idle);
   lvCD->setAcceptDrops(idle);
 }
@@ -362,10 +359,12 @@ void TfrmDiscCompile::trackMenu(const QPoint& at) {
   const wizard::Texts& t = owner_.texts();
   popCompile->clear();
   const bool selected = !selectedTracks().empty();
-  QAction* edit = popCompile->addAction(icons::editEntry(), t.own("Step2.Button.Edit.Caption", "Edit"));
+  QAction* edit =
+      popCompile->addAction(icons::editEntry(), t.own("Step2.Button.Edit.Caption", "Edit"));
   edit->setEnabled(owner_.editEnabled());
   popCompile->addSeparator();
-  QAction* up = popCompile->addAction(icons::moveUp(), t.own("Step2.Button.UpOne.Caption", "Up One"));
+  QAction* up =
+      popCompile->addAction(icons::moveUp(), t.own("Step2.Button.UpOne.Caption", "Up One"));
   QAction* top =
       popCompile->addAction(icons::moveToTop(), t.own("Step2.Button.ToTop.Caption", "To Top"));
   QAction* down =

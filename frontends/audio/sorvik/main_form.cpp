@@ -25,8 +25,9 @@ QLabel* valueLabel() {
 }  // namespace
 
 TfrmMain::TfrmMain(AudioCdWizard& owner, const wizard::WizardCaptions& captions)
-    : JobWizardWindow(owner, captions,
-                      {QStringLiteral("Orvane Audio Project Files (*.O3A)"), QStringLiteral("O3A")}),
+    : JobWizardWindow(
+          owner, captions,
+          {QStringLiteral("Orvane Audio Project Files (*.O3A)"), QStringLiteral("O3A")}),
       owner_(owner) {
   setWindowIcon(icons::disc());
   const wizard::Texts& t = owner_.texts();
@@ -91,7 +92,8 @@ void TfrmMain::showConfirmation() {
   txtCopiesStep3->setText(c.copies);
   txtSpeed->setText(c.speed);
   txtLabeling->setText(c.labeling.isEmpty() ? QStringLiteral("No label") : c.labeling);
-  if (edJobTitle->text() != owner_.settings().jobTitle) edJobTitle->setText(owner_.settings().jobTitle);
+  if (edJobTitle->text() != owner_.settings().jobTitle)
+    edJobTitle->setText(owner_.settings().jobTitle);
 }
 
 void TfrmMain::showTrackList(bool shown) {

@@ -193,9 +193,8 @@ Qt::ItemFlags TrackTableModel::flags(const QModelIndex& index) const {
 
 QStringList TrackTableModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
 
-bool TrackTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/,
-                                      int /*row*/, int /*column*/,
-                                      const QModelIndex& /*parent*/) const {
+bool TrackTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/, int /*row*/,
+                                      int /*column*/, const QModelIndex& /*parent*/) const {
   return data && data->hasUrls() && !owner_.adding();
 }
 

@@ -41,7 +41,8 @@ void AudioCdWizard::programStarted() {
   const std::filesystem::path sundral = plat::programPath().parent_path() / "Sundral";
   const plat::StartResult started = starter({sundral, {}, plat::Show::Hidden}, {});
   if (!started.started)
-    suite::ProgramLog("The audio burner " + sundral.string() + " was not started: " + started.error);
+    suite::ProgramLog("The audio burner " + sundral.string() +
+                      " was not started: " + started.error);
 }
 
 // ---------------------------------------------------------------- steps

@@ -56,7 +56,8 @@ void AudioCdWizard::addingDone() {
     if (tracks_.insert(row, track))
       ++row;
     else
-      leftOut.push_back({track.file, QStringLiteral("the list holds 99 tracks, an audio CD's most")});
+      leftOut.push_back(
+          {track.file, QStringLiteral("the list holds 99 tracks, an audio CD's most")});
   }
   emit tracksChanged();
   emit addingFinished();
@@ -70,9 +71,9 @@ void AudioCdWizard::addingDone() {
 void AudioCdWizard::leftOutNotice(const std::vector<tl::LeftOut>& leftOut) {
   if (leftOut.empty()) return;
   const wizard::Texts& t = texts();
-  const QString waveText = t.own(
-      "Step2.Popup.WaveFormat.Text",
-      "Sorry, this version supports wave files in 44100 sample rate with 16 bits only.");
+  const QString waveText =
+      t.own("Step2.Popup.WaveFormat.Text",
+            "Sorry, this version supports wave files in 44100 sample rate with 16 bits only.");
   QStringList lines;
   for (const tl::LeftOut& file : leftOut) {
     QString why = file.why;
@@ -82,8 +83,11 @@ void AudioCdWizard::leftOutNotice(const std::vector<tl::LeftOut>& leftOut) {
   const QString text = (leftOut.size() == 1 ? QStringLiteral("This file was not added:\n\n")
                                             : QStringLiteral("These files were not added:\n\n")) +
                        lines.join(u'\n');
-  notify({wizard::Notice::Kind::Warning, t.own("Step2.Popup.WaveFormat.Title", "Attention:"), text,
-          wizard::Notice::Choice::Ok, {}});
+  notify({wizard::Notice::Kind::Warning,
+          t.own("Step2.Popup.WaveFormat.Title", "Attention:"),
+          text,
+          wizard::Notice::Choice::Ok,
+          {}});
 }
 
 void AudioCdWizard::tracksEdited() {
