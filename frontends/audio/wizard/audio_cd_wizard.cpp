@@ -119,6 +119,11 @@ void AudioCdWizard::trackListClosed() {
   ShowStep();
 }
 
+void AudioCdWizard::autoloaderListed(const frame::RobotNode* robot) {
+  JobWizard::autoloaderListed(robot);
+  ShowStep();
+}
+
 void AudioCdWizard::autoloaderWentOffline() {
   showTrackList(false);
   JobWizard::autoloaderWentOffline();

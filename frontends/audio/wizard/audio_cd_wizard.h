@@ -102,6 +102,7 @@ class AudioCdWizard : public frontends::JobWizard {
  protected:
   void ShowStep() override;
   int firstStep() const override { return 0; }
+  void autoloaderListed(const frame::RobotNode* robot) override;
   void autoloaderWentOffline() override;
   void programStarted() override;
 

@@ -13,12 +13,18 @@ void AudioCdWizard::addFiles(const QStringList& paths, int row) {
   queueAdding(std::move(files), row);
 }
 
-// Arguments that name files (anything but an option) become tracks at the
-// end of the list; without them nothing changes.
+// Arguments that name files become tracks at the end of the list; an
+// option ("--name value", or a lone "-x") and its value are no file. Without
+// files nothing changes.
 void AudioCdWizard::programArguments(const std::vector<std::string>& args) {
   QStringList files;
-  for (const std::string& arg : args)
-    if (!arg.empty() && arg[0] != '-') files << QString::fromStdString(arg);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) == 0 && arg.size() > 2)
+      ++i;  // its value
+    else if (!arg.empty() && arg[0] != '-')
+      files << QString::fromStdString(arg);
+  }
   if (!files.isEmpty()) addFiles(files);
 }
 
