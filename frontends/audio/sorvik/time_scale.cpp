@@ -31,15 +31,15 @@ void TimeScale::paintEvent(QPaintEvent*) {
   const QPalette& pal = palette();
   painter.fillRect(rect(), pal.window());
   const QFontMetrics metrics(font());
-  const QString label = total_ + QStringLiteral("  (") + burnLength_ + u')';
+  const QString label = total_ + QStringLiteral("  (disc ") + burnLength_ + u')';
   const int margin = std::max(2, (height() - metrics.height()) / 2);
-  const int x0 = metrics.horizontalAdvance(QStringLiteral("00:00  (00:00)")) + 2 * margin;
+  const int x0 = metrics.horizontalAdvance(QStringLiteral("00:00  (disc 00:00)")) + 2 * margin;
   const int x1 = width() - margin - metrics.horizontalAdvance(QStringLiteral("85")) / 2;
   if (x1 <= x0) return;
   const int y = height() * 4 / 5;
   const double perMinute = double(x1 - x0) / kScaleMinutes;
 
-  painter.setPen(pal.color(QPalette::WindowText));
+  painter.setPen(overCd() ? QColor(200, 30, 30) : pal.color(QPalette::WindowText));
   painter.drawText(QRect(margin, 0, x0 - margin, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    label);
 
@@ -50,6 +50,7 @@ void TimeScale::paintEvent(QPaintEvent*) {
   painter.fillRect(QRect(x0, y - 6, std::min(barEnd, cdEnd) - x0, 6), QColor(60, 170, 60));
   if (barEnd > cdEnd) painter.fillRect(QRect(cdEnd, y - 6, barEnd - cdEnd, 6), QColor(200, 30, 30));
 
+  painter.setPen(pal.color(QPalette::WindowText));
   painter.drawLine(x0, y, x1, y);
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.8);
