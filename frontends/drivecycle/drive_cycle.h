@@ -156,7 +156,8 @@ class DriveCycle : public QObject {
   void robotError(int w, CycleAlarm alarm, const std::string& diagnostic);
   bool enoughLoaded() const;  // no further load
   bool countReached() const;  // the run's discs are done
-  void leave(int w, bool unload);
+  // `trayOpen`: the tray watch opened the tray for this command already.
+  void leave(int w, bool unload, bool trayOpen = false);
   void sendLeave(int w, bool unload);
   void giveUp(int w);
   void settleLostAnswer(int w);

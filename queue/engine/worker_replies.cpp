@@ -66,6 +66,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
 
 // A burned disc: to the printer for a labelled job, else to the output bin.
 void WriterCycle::finishDisc(Job& job) {
+  burnedGood_ = true;
   engine_->discSucceeded(*this, job);
   if (job.rec.bLabeled) {
     // A run that ends from here on finds the burned disc at its next start.

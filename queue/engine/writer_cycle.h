@@ -99,6 +99,13 @@ class WriterCycle {
   bool holdsDisc() const;     // a disc is in the drive and no command is on its way
   bool awaitsAnswer() const;  // a load, unload or reject is on its way
   bool awaitingDisc() const { return awaitingDisc_; }
+  // The disc in the drive was burned by this writer's burner and its last
+  // stage reported OK (or an earlier run's journal or burn result says so):
+  // only such a disc is ever unloaded as a copy.
+  bool burnedGood() const { return burnedGood_; }
+  // The tray watch command its disc waits for (unload, reject, move to the
+  // printer), or kNoDriveCommand.
+  int trayCommand() const;
   // Its disc waits to leave (kWriterUnloadWaits or kWriterRejectWaits);
   // `byItself`: the command goes again once the robot is ours, without the
   // user's "Process".
@@ -244,6 +251,7 @@ class WriterCycle {
   bool foreignDisc_ = false;  // the disc in the drive is no disc of this run
   bool earlierDisc_ = false;  // the disc checked now was loaded by an earlier run
   bool countedDone_ = false;  // its disc is counted into the job already
+  bool burnedGood_ = false;   // see burnedGood()
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

@@ -68,7 +68,8 @@ class FakePorts : public kestrin::EnginePorts {
   bool driveWatchOff(char letter) const override { return watchOff[index(letter)]; }
   void startDriveWatch() override { ++driveWatchStarts; }
   bool startTrayWatch(int command, const std::string&) override {
-    return unloadWaitsForTray && command == frame::kUnloadWriter;
+    return (unloadWaitsForTray && command == frame::kUnloadWriter) ||
+           (rejectWaitsForTray && command == frame::kRejectWriter);
   }
   int testDriveTray(char) override { return trayMs; }
 
@@ -141,6 +142,7 @@ class FakePorts : public kestrin::EnginePorts {
   std::array<bool, 26> watchOff{};
   int driveWatchStarts = 0;
   bool unloadWaitsForTray = false;
+  bool rejectWaitsForTray = false;
   std::atomic<int> trayMs{1500};
   std::vector<Print> prints;
   int nextSession = 1;

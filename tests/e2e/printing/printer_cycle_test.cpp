@@ -9,8 +9,7 @@
 #include "devices/sim/printing.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
-#include "suite/registry_keys.h"
-#include "tests/e2e/queue/queue_fixture.h"
+#include "tests/e2e/printing/labelled_road.h"
 #include "tests/support/printed_label.h"
 
 namespace {
@@ -20,30 +19,8 @@ using namespace queuee2e;
 const std::string kPrinter = "Velmora Disc Printer (simulated)";
 const sim::Place kPrinterPlace = sim::Place::printer(1, 1);
 
-class PrinterCycle : public QueueRoad {
+class PrinterCycle : public LabelledRoad {
  protected:
-  void SetUp() override {
-    QueueRoad::SetUp();
-    testenv::qtApp();
-    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)
-        ->createSubkey(suite::toolkeys::kOvlabeler)
-        ->setString("ULP", testenv::program("Ulvic").string());
-    design_ = testenv::root() / "labels" / "disc_label.jvd";
-    fs::create_directories(design_.parent_path());
-    fs::copy_file(testenv::sourceDir() / "labels/render/samples/disc_label.jvd", design_);
-  }
-
-  // A labelled data job through the job file library, handed to Kestrin.
-  void submitLabelled(int copies, const std::string& title) {
-    const auto w = testenv::run(
-        testenv::program("queue-job-writer"),
-        {std::to_string(copies), source_.string(), title, "", "DVD", design_.string()}, 30s);
-    ASSERT_EQ(w.exitCode, 0) << w.err;
-    const std::string job = w.out.substr(0, w.out.find('\n'));
-    const auto h = testenv::run(testenv::program("Kestrin"), {"--SOURCE", job}, 30s);
-    ASSERT_EQ(h.exitCode, 0) << h.err;
-  }
-
   // The labels the design gives, one after the other, as printed images.
   std::vector<QImage> expectedLabels(int count) {
     const fs::path copy = testenv::root() / "expected" / "disc_label.jvd";
@@ -77,13 +54,6 @@ class PrinterCycle : public QueueRoad {
       EXPECT_TRUE(printed == expected[std::size_t(i)]) << "disc " << i + 1;
     }
   }
-
-  bool finishedWith(const std::string& title, int done) const {
-    const auto r = stateOf(title);
-    return inHistory(title) && r && r->nDoneDiscs == done;
-  }
-
-  fs::path design_;
 };
 
 TEST_F(PrinterCycle, ThreeLabelledCopiesAreBurnedAndPrintedWithCounters1To3) {
