@@ -94,8 +94,9 @@ class EnginePorts {
 
   // A job's row changed (status, copies, progress): the window refreshes it.
   virtual void jobChanged(int /*jobId*/) {}
-  // Progress text of a writer ("Burning 45 %"), for the window's status bar.
-  virtual void writerProgress(int /*writerNumber*/, std::string_view /*text*/) {}
+  // Progress text of the writer of a drive letter ("Burning 45 %"), for the
+  // window's status bar; the letter names the robot and its writer.
+  virtual void writerProgress(char /*driveLetter*/, std::string_view /*text*/) {}
 };
 
 }  // namespace kestrin

@@ -110,6 +110,7 @@ void JobEngine::endCanceledJob(Job& job) {
                               robot->szCallName.c_str()));
   const std::string robotId = job.robotId;
   setStatus(job, JobStatus::Finished);
+  emit jobEnded(job.rec.nJobId);  // its progress goes from the window
   unbindJob(job);
   MoveJobToHistory(job);
   ProcessNextJob(robotId);

@@ -38,7 +38,7 @@ class ManagerPorts : public EnginePorts {
   int testDriveTray(char letter) override;
   std::optional<bool> discInDrive(char letter) const override;
   void jobChanged(int jobId) override;
-  void writerProgress(int writerNumber, std::string_view text) override;
+  void writerProgress(char driveLetter, std::string_view text) override;
   int printLabel(const std::string& device, const std::filesystem::path& bitmap,
                  int quality) override;
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
