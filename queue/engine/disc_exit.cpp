@@ -73,8 +73,9 @@ void JobEngine::UnloadDisc(const std::string& drive) {
   robotCommand("unload", drive);
   if (writer) writer->setState(kWriterUnloadSent);
   const std::string line = plat::format("Unloading disc from [%s]", drive.c_str());
-  ports_.userLog(line);
   ports_.diagLog(line);
+  if (writer && writer->resending()) return;
+  ports_.userLog(line);
   later(100, [this, drive] {
     ports_.sendToListeners(plat::makeNotify("Autoburner", drive, "BurnerInfo", "Complete", ""));
   });

@@ -139,8 +139,11 @@ bool JobEngine::sendLoads(Job& job) {
   }
   if (job.preparingTracks) return true;  // the preparation's end loads
   // Its discs that wait to leave go first, and burned discs on to a printer.
-  for (WriterCycle& writer : writers_)
-    if (writer.worksFor(job) && writer.discWaitsToLeave()) writer.sendOutAgain();
+  for (WriterCycle& writer : writers_) {
+    if (!writer.worksFor(job) || !writer.discWaitsToLeave()) continue;
+    if (writer.state() == kWriterUnloadWaits && robot && !mayTryUnload(*robot)) continue;
+    writer.sendOutAgain();
+  }
   dispatchLabelled(job.robotId);
   if (robot && robot->bOutputFull) return true;  // burned discs could not leave
   if (JobLabel* label = labelOf(job)) {

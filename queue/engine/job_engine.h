@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,6 +59,7 @@
 #include "queue/engine/engine_ports.h"
 #include "queue/engine/printer_cycle.h"
 #include "queue/engine/record_pump.h"
+#include "queue/engine/retry_backoff.h"
 #include "queue/engine/writer_cycle.h"
 #include "queue/model/queue_data.h"
 
@@ -112,7 +114,9 @@ class JobEngine : public QObject {
   bool autoCheckDisc() const { return AutoCheckDisc_; }
 
   // ---- the job cycle
-  void ReserveAutoloader(const std::string& robotId, bool reserve);
+  // `retry`: a Reserve tried again for a robot another program holds (the
+  // user log heard when the waiting began).
+  void ReserveAutoloader(const std::string& robotId, bool reserve, bool retry = false);
   void ProcessNextJob(const std::string& robotId);
   void StartJob(Job& job);
   void LoadNextDisc(Job& job);
@@ -127,6 +131,9 @@ class JobEngine : public QObject {
   // or the end (1001) of a print session.
   void PrintCallback(int session, int message, int value);
   void RejectDisc(const std::string& drive);
+  // An unload sent again for a disc that waited (WriterCycle::resending)
+  // stays out of the user log and the listeners' records: they heard of it
+  // at its first unload.
   void UnloadDisc(const std::string& drive);
   void MoveJobToHistory(Job& job);
 
@@ -208,6 +215,14 @@ class JobEngine : public QObject {
   // start. A drive that is ready at once (a simulated one) may take none.
   std::chrono::milliseconds discCheckPause{1000};
   std::chrono::milliseconds burnerPause{2000};
+  // The waiting states retried on the timer (a robot held by another
+  // program, a full output bin): the first try after retryFirst, then each
+  // after twice the interval before, at most retryLongest (scaled).
+  std::chrono::milliseconds retryFirst{plat::scaled(5000)};
+  std::chrono::milliseconds retryLongest{plat::scaled(30000)};
+  std::function<std::chrono::steady_clock::time_point()> clock = [] {
+    return std::chrono::steady_clock::now();
+  };
 
  signals:
   // A job reached an end state (Finished and moved, or Aborted).
@@ -318,6 +333,9 @@ class JobEngine : public QObject {
   void robotsManagerLost();
   void outputFull(const std::string& robotId, const std::string& drive);
   void outputHasRoom(const std::string& robotId);
+  // Whether a disc of the robot that waits to be unloaded may be sent again
+  // now: into a full output bin only the one try that is due goes.
+  bool mayTryUnload(RobotQueue& robot);
 
   // ---- failed discs in a row
   void discFailed(WriterCycle& writer, Job& job);
@@ -384,6 +402,9 @@ class JobEngine : public QObject {
   std::vector<std::string> releasing_;
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
+  // Per robot: held by another program; its output bin full.
+  std::map<std::string, RetryBackoff> robotHeld_;
+  std::map<std::string, RetryBackoff> outputRetry_;
   std::vector<std::thread> background_;
   int managerMissing_ = 0;  // retry ticks that found the robots manager gone
   std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release

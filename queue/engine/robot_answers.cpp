@@ -54,12 +54,19 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
   const std::string line =
       plat::format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
                    answer.sender.c_str(), robot.szCallName.c_str());
-  // A refusal is retried on a timer: the user log says so once, not at
-  // every try.
-  if (reserved || !robot.bOccupiedShown) ports_.userLog(line);
-  ports_.sharedLog(line);
+  // A refusal is retried on a timer, at growing intervals: the logs say
+  // when the waiting begins and when it ends, not at every try.
+  RetryBackoff& held = robotHeld_[id];
+  if (reserved || !held.waiting()) {
+    ports_.userLog(line);
+    ports_.sharedLog(line);
+  }
   robot.bOccupiedShown = !reserved;
-  if (!reserved) return;
+  if (!reserved) {
+    if (!held.waiting()) held.tried(clock(), retryFirst, retryLongest);
+    return;
+  }
+  held.end();
   robot.bRobotReserved = true;
   clearWritersOnce(robot);
   settleRobot(id);

@@ -37,12 +37,16 @@ void JobEngine::settleRobot(const std::string& robotId) {
       if (!writer.discWaitsToLeave() || robotId != writer.slot().szAutoloaderKey) continue;
       const Job* job = writer.job();
       const bool jobRuns = job && runningJob(*robot) == job;
-      if (writer.leavesByItself() || jobRuns || !job) writer.sendOutAgain();
+      if (!writer.leavesByItself() && !jobRuns && job) continue;
+      if (writer.state() == kWriterUnloadWaits && !mayTryUnload(*robot)) continue;
+      writer.sendOutAgain();
     }
     for (PrinterCycle& printer : printers_) {
       if (!printer.discWaitsToLeave() || robotId != printer.robotId()) continue;
       const Job* job = printer.job();
-      if (printer.leavesByItself() || !job || runningJob(*robot) == job) printer.sendOutAgain();
+      if (!printer.leavesByItself() && job && runningJob(*robot) != job) continue;
+      if (printer.state() == kPrinterUnloadWaits && !mayTryUnload(*robot)) continue;
+      printer.sendOutAgain();
     }
   }
   // Aborted jobs go to the history once nothing of them is in the robot.
@@ -109,6 +113,8 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot) return;
   robot->bRobotReserved = false;
+  if (RetryBackoff& held = robotHeld_[robotId]; !held.waiting())
+    held.tried(clock(), retryFirst, retryLongest);
   if (robot->bOccupiedShown) return;
   robot->bOccupiedShown = true;
   ports_.userLog(plat::format(
@@ -176,6 +182,7 @@ void JobEngine::outputFull(const std::string& robotId, const std::string& drive)
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot || robot->bOutputFull) return;
   robot->bOutputFull = true;
+  outputRetry_[robotId].tried(clock(), retryFirst, retryLongest);
   emit queues_.robotChanged(robot);
   const std::string line = plat::format(
       "[%s] The output bin of %s is full: the disc in %s waits until the bin is emptied",
@@ -188,9 +195,19 @@ void JobEngine::outputHasRoom(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot || !robot->bOutputFull) return;
   robot->bOutputFull = false;
+  outputRetry_[robotId].end();
   emit queues_.robotChanged(robot);
   ports_.userLog(plat::format("[%s] The output bin of %s has room again; the job goes on",
                               ports_.caption().c_str(), robot->szCallName.c_str()));
+}
+
+bool JobEngine::mayTryUnload(RobotQueue& robot) {
+  if (!robot.bOutputFull) return true;
+  RetryBackoff& retry = outputRetry_[robot.szAutoloaderKey];
+  const auto now = clock();
+  if (!retry.due(now)) return false;
+  retry.tried(now, retryFirst, retryLongest);
+  return true;
 }
 
 void JobEngine::moveEndedJobsToHistory() {

@@ -68,8 +68,10 @@ void WriterCycle::unbind() {
 
 void WriterCycle::setState(WriterState state) {
   state_ = state;
-  if (state == kWriterIdle || state == kWriterLoadSent)
-    burnedGood_ = false;  // no disc, or a new one
+  if (state == kWriterIdle || state == kWriterLoadSent) {  // no disc, or a new one
+    burnedGood_ = false;
+    resending_ = false;
+  }
   if (awaitsAnswer()) commandSent_ = Clock::now();
 }
 
@@ -263,6 +265,7 @@ void WriterCycle::waitToLeave(WriterState waits, bool byItself) {
 }
 
 void WriterCycle::sendOutAgain() {
+  resending_ = true;
   if (state_ == kWriterUnloadWaits)
     engine_->UnloadDisc(drive());
   else if (state_ == kWriterRejectWaits)

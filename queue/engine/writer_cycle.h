@@ -148,6 +148,9 @@ class WriterCycle {
   void rejectDisc(const std::string& line);
   // Sends again the unload or reject its disc waits for.
   void sendOutAgain();
+  // The command its disc waits for went out before (sendOutAgain): its
+  // tries stay quiet until the disc has left.
+  bool resending() const { return resending_; }
   // The answer to its command will not come (the robots manager ended, or
   // kept silent): settled by asking the drive where the disc is.
   void answerLost();
@@ -252,6 +255,7 @@ class WriterCycle {
   bool earlierDisc_ = false;  // the disc checked now was loaded by an earlier run
   bool countedDone_ = false;  // its disc is counted into the job already
   bool burnedGood_ = false;   // see burnedGood()
+  bool resending_ = false;    // see resending()
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

@@ -14,6 +14,7 @@
 
 using namespace kestrin;
 using namespace enginetest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,6 +35,36 @@ class RobotRecovery : public EngineTest {
     robot->bRobotReserved = false;
     robot->nDiscsInRobot = 0;
   }
+  // The retries' clock is the test's (`now`).
+  void useFakeClock() {
+    engine->retryFirst = 10s;
+    engine->retryLongest = 40s;
+    engine->clock = [this] { return now; };
+  }
+  // Second by second over `seconds`: the retry timer ticks and the robot is
+  // woken (as any answer would); the seconds at which `tried` finds a new
+  // command, each answered by `refuse`.
+  std::vector<int> triesOver(int seconds, const std::function<bool(std::size_t)>& tried,
+                             const std::function<void()>& refuse) {
+    std::vector<int> tries;
+    for (int second = 1; second <= seconds; ++second) {
+      now += 1s;
+      const std::size_t before = ports.robotCommands().size();
+      engine->tmrRetryRobotsTimer();
+      engine->wakeRobot(kRobot);
+      if (!tried(before)) continue;
+      tries.push_back(second);
+      refuse();
+    }
+    return tries;
+  }
+  int userLines(const std::string& part) const {
+    int n = 0;
+    for (const auto& line : ports.user) n += line.find(part) != std::string::npos;
+    return n;
+  }
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+
   bool sent(const std::string& command, std::size_t from = 0) const {
     const auto list = ports.robotCommands();
     return std::find(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())),
@@ -81,26 +112,28 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
   }
 }
 
-TEST_F(RobotRecovery, ARobotAnotherProgramHoldsIsTakenAgainOnceItIsFree) {
+// A robot another program holds: the engine tries it again after 10, 20,
+// 40 and then at most every 40 seconds, whatever else asks for the robot
+// meanwhile; the user log tells when the waiting begins and when it ends.
+TEST_F(RobotRecovery, ARobotAnotherProgramHoldsIsTriedAgainAtGrowingIntervalsAndLoggedOnce) {
   addJob(1);
   robot->szStyle = "Writer only";
   writers['F' - 'A'] = {};
+  useFakeClock();
   reserve();
   answer("E:", "load", "Error", "Occupied");
   EXPECT_FALSE(robot->bRobotReserved);
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::size_t before = ports.robotCommands().size();
-    engine->tmrRetryRobotsTimer();
-    ASSERT_TRUE(sent("Reserve " + kRobot, before));
-    answer(kRobot, "Reserve", "Error", "Occupied");
-  }
-  int lines = 0;
-  for (const auto& line : ports.user) lines += line.find("occupied") != std::string::npos;
-  EXPECT_EQ(lines, 0) << "every refused try was logged";
-  EXPECT_TRUE(ports.userLogHas("is held by another program"));
+  const auto reserveSent = [&](std::size_t from) { return sent("Reserve " + kRobot, from); };
+  EXPECT_EQ(triesOver(110, reserveSent, [&] { answer(kRobot, "Reserve", "Error", "Occupied"); }),
+            (std::vector<int>{10, 30, 70, 110}));
+  EXPECT_EQ(userLines("occupied"), 0) << "every refused try was logged";
+  EXPECT_EQ(userLines("Reserving autoloader"), 1) << "every try was logged";
+  EXPECT_EQ(userLines("is held by another program"), 1);
+  now += 40s;
   engine->tmrRetryRobotsTimer();
   answer(kRobot, "Reserve", "OK");
+  EXPECT_TRUE(ports.userLogHas("Autoloader Robot One reserved"));
   EXPECT_EQ(loads(), 2);
 }
 
@@ -155,8 +188,13 @@ TEST_F(RobotRecovery, AJobBindsOnlyWritersThatArePresentAndFree) {
   }
 }
 
-TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
+// A full output bin: the burned discs wait, counted, no further disc is
+// loaded, and one unload tries the bin after 10, 20, 40 and then at most
+// every 40 seconds, each try out of the user log; once one goes out, the
+// others follow at once.
+TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsAndIsTriedAtGrowingIntervals) {
   addJob(4);
+  useFakeClock();
   reserve();
   burnDisc('E');
   answer("E:", "unload", "Error", "Output full");
@@ -168,19 +206,24 @@ TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
   answer("F:", "unload", "Error", "Output full");
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
   EXPECT_EQ(job()->rec.nDoneDiscs, 2);
-  // The bin is still full: each try sends the unloads again, no new load.
-  const std::size_t before = ports.robotCommands().size();
-  engine->tmrRetryRobotsTimer();
-
-  EXPECT_TRUE(sent("unload E:", before));
-  EXPECT_TRUE(sent("unload F:", before));
-  answer("E:", "unload", "Error", "Output full");
-  answer("F:", "unload", "Error", "Output full");
+  const auto unloadSent = [&](std::size_t from) {
+    return sent("unload E:", from) || sent("unload F:", from);
+  };
+  const auto full = [&] {
+    for (const char* drive : {"E:", "F:"})
+      if (engine->writer(drive[0] - 'A').state() == kWriterUnloadSent)
+        answer(drive, "unload", "Error", "Output full");
+  };
+  EXPECT_EQ(triesOver(110, unloadSent, full), (std::vector<int>{10, 30, 70, 110}));
   EXPECT_EQ(loads(), 2);
-  // Emptied: the discs go out and the job goes on.
+  EXPECT_EQ(userLines("Unloading disc from"), 2) << "every try was logged";
+  EXPECT_EQ(userLines("is full"), 1);
+  // Emptied: the next try goes out, the other disc follows, the job goes on.
+  now += 40s;
   engine->tmrRetryRobotsTimer();
   answer("E:", "unload", "OK");
   EXPECT_FALSE(robot->bOutputFull);
+  EXPECT_TRUE(ports.userLogHas("has room again"));
   answer("F:", "unload", "OK");
   EXPECT_EQ(job()->rec.nDoneDiscs, 2);
   EXPECT_EQ(loads(), 4);
