@@ -71,6 +71,10 @@ class EnginePorts {
   // Asks the drive whether it holds a disc now (never closes a tray):
   // nothing when the drive cannot tell.
   virtual std::optional<bool> discInDrive(char /*letter*/) const { return std::nullopt; }
+  // The same, closing the drive's tray first when it is open (an open tray
+  // cannot tell whether a disc lies on it); it takes the tray's time, so it
+  // is called off the main thread.
+  virtual std::optional<bool> discInClosedDrive(char letter) { return discInDrive(letter); }
 
   // The printer library (ZR_Prns_Print): a session number (0 and up) or a
   // negative result at once; the print's messages come later, on the main

@@ -71,6 +71,7 @@ void WriterCycle::setState(WriterState state) {
   if (state == kWriterIdle || state == kWriterLoadSent) {  // no disc, or a new one
     burnedGood_ = false;
     resending_ = false;
+    noDiscAnswers_ = 0;
   }
   if (awaitsAnswer()) commandSent_ = Clock::now();
 }

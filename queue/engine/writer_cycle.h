@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,10 @@ class WriterCycle {
   // job is held until "Process" or until its robot comes back.
   void leaveFailed(WriterState waits, const char* what, const PeerRecord& answer);
   void unloaded(const PeerRecord& answer);
+  void unloadFoundNoDisc(const PeerRecord& answer);
+  void noDiscSettled(const PeerRecord& answer, std::optional<bool> present);
+  // The counted copy left the drive without an unload: it is made again.
+  void copyLost();
   // What an earlier run left: a burn whose result its burner kept (false
   // when there is none), a copy to unload.
   bool takeOverBurn();
@@ -256,6 +261,8 @@ class WriterCycle {
   bool countedDone_ = false;  // its disc is counted into the job already
   bool burnedGood_ = false;   // see burnedGood()
   bool resending_ = false;    // see resending()
+  int noDiscAnswers_ = 0;     // unloads answered "No disc" while the drive held the disc
+  std::uint64_t askRun_ = 0;  // which question to the drive is awaited
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

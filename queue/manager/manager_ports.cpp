@@ -143,6 +143,11 @@ std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   }
 }
 
+std::optional<bool> ManagerPorts::discInClosedDrive(char letter) {
+  if (drives::mediaState(letter) == drives::MediaState::TrayOpen) drives::closeTray(letter);
+  return discInDrive(letter);
+}
+
 void ManagerPorts::jobChanged(int jobId) {
   if (Job* job = manager_.queues().findJobById(jobId)) manager_.queues().touch(*job);
 }

@@ -37,6 +37,7 @@ class ManagerPorts : public EnginePorts {
   bool startTrayWatch(int driveCommand, const std::string& drive) override;
   int testDriveTray(char letter) override;
   std::optional<bool> discInDrive(char letter) const override;
+  std::optional<bool> discInClosedDrive(char letter) override;
   void jobChanged(int jobId) override;
   void writerProgress(char driveLetter, std::string_view text) override;
   int printLabel(const std::string& device, const std::filesystem::path& bitmap,

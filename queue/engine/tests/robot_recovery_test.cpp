@@ -375,3 +375,74 @@ TEST_F(RobotRecovery, ABlankDiscAnEarlierRunLoadedIsBurnedAsTheNextCopy) {
 }
 
 }  // namespace
+
+// An unload answered "No disc" is settled by asking the drive, never
+// guessed: a disc still there is unloaded again and stays counted; a first
+// unload whose disc is gone lost the copy, which is made again; an unload
+// sent again after its answer was lost found its disc delivered; a drive
+// that cannot tell holds the job.
+TEST_F(RobotRecovery, AnUnloadAnsweredNoDiscIsSettledByAskingTheDrive) {
+  struct Case {
+    const char* name;
+    std::optional<bool> discInDrive;
+    bool resent;
+    std::vector<std::string> next;  // the robot commands the answer sends
+    int done;
+    JobStatus status;
+  };
+  const Case cases[] = {
+      {"still in the drive", true, false, {"unload E:"}, 1, JobStatus::Processing},
+      {"gone, never unloaded", false, false, {"load E:"}, 0, JobStatus::Processing},
+      {"gone after a lost answer", false, true, {"load E:"}, 1, JobStatus::Processing},
+      {"the drive cannot tell", std::nullopt, false, {}, 1, JobStatus::Pending},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(3, "Burn Data", "DVD", c.name);
+    reserve();
+    burnDisc('E');
+    ASSERT_EQ(stateFileDone(), 1);
+    if (c.resent) {  // the robots manager ended; the disc seemed still there
+      ports.managerRuns = false;
+      ports.discIn['E' - 'A'] = true;
+      settleFor(150);
+      engine->tmrRetryRobotsTimer();
+      engine->tmrRetryRobotsTimer();
+      ports.managerRuns = true;
+      engine->tmrRetryRobotsTimer();
+      const std::size_t before = ports.robotCommands().size();
+      answer(kRobot, "Reserve", "OK");
+      ASSERT_TRUE(sent("unload E:", before));
+      if (engine->writer('F' - 'A').state() == kWriterLoadSent) answer("F:", "load", "OK", " ");
+    }
+    ports.discIn['E' - 'A'] = c.discInDrive;
+    const std::size_t before = ports.robotCommands().size();
+    answer("E:", "unload", "Error", "No disc");
+    // The drive is asked off the main thread.
+    settle([&] {
+      return ports.robotCommands().size() == before + c.next.size() &&
+             job()->rec.status() == c.status;
+    });
+    const auto commands = ports.robotCommands();
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + std::ptrdiff_t(before), commands.end()),
+              c.next);
+    EXPECT_EQ(job()->rec.nDoneDiscs, c.done);
+    EXPECT_EQ(stateFileDone(), c.done);
+    EXPECT_EQ(job()->rec.status(), c.status);
+    startAfresh();
+  }
+  // A robot that keeps finding no disc the drive holds: the job is held.
+  addJob(3);
+  reserve();
+  burnDisc('E');
+  ports.discIn['E' - 'A'] = true;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t before = ports.robotCommands().size();
+    answer("E:", "unload", "Error", "No disc");
+    settle([&] {
+      return ports.robotCommands().size() > before || job()->rec.status() == JobStatus::Pending;
+    });
+  }
+  EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+}

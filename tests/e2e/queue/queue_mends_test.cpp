@@ -6,6 +6,7 @@
 // discs loaded while it is gone become copies, a robots manager killed
 // mid-job costs no copy, and a full output bin holds the burned discs until
 // it is emptied.
+#include "devices/sim/faults.h"
 #include "tests/e2e/queue/queue_fixture.h"
 
 using namespace queuee2e;
@@ -218,6 +219,25 @@ TEST_F(QueueMends, AFullOutputBinHoldsTheBurnedDiscsUntilItIsEmptied) {
   expectGood(world_->discsIn(kOutput));
   EXPECT_EQ(taken.size(), 2u);
   EXPECT_EQ(world_->discCount(kOutput), 2u);
+}
+
+// The robot answers an unload "No disc" while the burned copy is still in
+// the writer: the drive is asked, the unload goes again, and the copy
+// reaches the output bin instead of being rejected as a foreign disc.
+TEST_F(QueueMends, AnUnloadAnsweredNoDiscWhileTheDriveHoldsTheCopyCostsNoCopy) {
+  addDiscs(5);
+  startHarnel();
+  startKestrin();
+  const std::string fault = std::string(sim::faults::kNextResult) + "ZR_Robots_UnloadDrive";
+  ASSERT_TRUE(world_->setFault(fault, "423"));
+  submit(3);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+      << "done: " << done("Road Job");
+  EXPECT_FALSE(world_->fault(fault));  // an unload met it
+  EXPECT_EQ(done("Road Job"), 3);
+  expectGoodCopies(3);
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_EQ(world_->discCount(kInput), 2u);
 }
 
 }  // namespace
