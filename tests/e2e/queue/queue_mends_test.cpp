@@ -116,13 +116,11 @@ TEST_F(QueueMends, AJobThatCannotSucceedCostsAtMostThreeDiscsAndTheNextJobFinish
 }
 
 TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
-  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 200000; });
-  addDiscs(5);
+  addSlowBurningDiscs(5);
   startHarnel();
   startKestrin();
   submit(3);
-  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
-  ::kill(ourProcesses("Trimbel").front(), SIGKILL);
+  ASSERT_GT(killBurnerMidBurn("Trimbel"), 0);
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
       << "done: " << done("Road Job");
   EXPECT_EQ(done("Road Job"), 3);
@@ -134,13 +132,15 @@ TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
 // is gone. At its next start the burned disc counts as a copy: it is not
 // rejected and burned again.
 TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
-  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 100000; });
-  addDiscs(4);
+  addSlowBurningDiscs(4);
   startHarnel();
   startKestrin();
   submit(1);
-  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
+  // The burner is held while the queue manager is killed, then goes on.
+  const pid_t burner = stopOne("Trimbel");
+  ASSERT_GT(burner, 0);
   killKestrin();
+  ::kill(burner, SIGCONT);
   ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
