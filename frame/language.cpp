@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "frame/qt_translations.h"
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
@@ -178,6 +179,7 @@ void UseProgramLanguage(const fs::path& programPath) {
   fs::path ownIni;
   MakeIniPath(programPath, ownIni);
   setCurrentLanguage(LoadPopupTexts(ownIni));
+  UseQtTranslations();
 }
 
 }  // namespace frame

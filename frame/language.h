@@ -64,7 +64,8 @@ std::string formText(std::string_view key, std::string_view fallback, std::size_
 const LanguageSetup& currentLanguage();
 void setCurrentLanguage(LanguageSetup setup);
 // A program's start: the texts read with its own language file (MakeIniPath
-// of `programPath`) become the current language.
+// of `programPath`) become the current language, and Qt's own texts follow
+// the desktop's language (UseQtTranslations).
 void UseProgramLanguage(const std::filesystem::path& programPath);
 
 }  // namespace frame

@@ -1,7 +1,9 @@
 // Mailbox caption, relay and routing by kind (see message_router.h).
 #include "frame/message_router.h"
 
+#include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/core/text.h"
@@ -14,6 +16,8 @@ namespace frame {
 namespace mb = plat::mailbox;
 
 namespace {
+
+constexpr std::chrono::milliseconds kCloseDrain{2000};
 
 // Runs on the mailbox's listener thread: looks at the bytes only.
 bool isTerminateRecord(std::uint32_t kind, std::string_view bytes) {
@@ -62,30 +66,76 @@ void MessageRouter::start(mb::Claim claim) {
           });
 }
 
+// Written by the listener's sender thread; `dropped` is also read by the
+// main thread, which alone drops a listener.
+struct MessageRouter::ListenerState {
+  std::atomic<bool> dropped{false};
+  int failuresInRow = 0;  // sender thread only
+  bool overflowLogged = false;  // main thread only
+};
+
 void MessageRouter::addListener(const std::string& caption) {
   if (caption.empty() || caption == caption_) return;
+  // A listener dropped by its sender thread but not yet taken off the list
+  // starts afresh: its new command lists it again.
+  if (const auto it = states_.find(caption); it != states_.end() && it->second->dropped) {
+    states_.erase(it);
+    senders_.retire(caption);
+  }
   if (std::find(listeners_.begin(), listeners_.end(), caption) != listeners_.end()) return;
   listeners_.push_back(caption);
 }
 
+MessageRouter::~MessageRouter() {
+  // What was relayed before the end still goes to the listeners that read;
+  // a listener that does not costs at most this wait.
+  senders_.drain(kCloseDrain);
+  for (auto& [caption, state] : states_) state->dropped = true;
+}
+
 void MessageRouter::relay(std::uint32_t kind, const std::string& bytes) {
-  std::vector<std::string> gone;
   for (const std::string& listener : listeners_) {
-    if (listener == caption_) continue;
-    std::string error;
-    const mb::SendResult result = mb::send(listener, kind, bytes, mb::defaultSendTimeout(), &error);
-    if (result == mb::SendResult::Delivered) continue;
-    suite::ProgramLog("Relay to [" + listener + "] " + mb::toString(result) + ": " + error);
-    // A listener whose mailbox has gone is dropped after its first failed
-    // relay (its next "--CALLER" lists it again), so its absence is logged
-    // once and no later send waits for it.
-    if (result == mb::SendResult::NoSuchMailbox) gone.push_back(listener);
-  }
-  for (const std::string& listener : gone) {
-    suite::ProgramLog("Listener [" + listener + "] has gone: dropped");
-    listeners_.erase(std::find(listeners_.begin(), listeners_.end(), listener));
+    std::shared_ptr<ListenerState>& state = states_[listener];
+    if (!state) state = std::make_shared<ListenerState>();
+    if (senders_.waiting(listener) >= kRelayQueueLimit) {
+      if (!state->overflowLogged)
+        suite::ProgramLog("Relay to [" + listener + "]: it does not keep up; records are left out");
+      state->overflowLogged = true;
+      continue;
+    }
+    state->overflowLogged = false;
+    senders_.post(listener, [this, listener, kind, bytes, state] {
+      if (state->dropped) return;
+      std::string error;
+      const mb::SendResult result =
+          mb::send(listener, kind, bytes, mb::defaultSendTimeout(), &error);
+      if (result == mb::SendResult::Delivered) {
+        state->failuresInRow = 0;
+        return;
+      }
+      if (++state->failuresInRow < kRelayFailuresToDrop) return;
+      state->dropped = true;
+      suite::ProgramLog("Listener [" + listener + "] dropped: " +
+                        std::to_string(kRelayFailuresToDrop) + " relays in a row failed (" +
+                        mb::toString(result) + (error.empty() ? "" : ": " + error) + ")");
+      QMetaObject::invokeMethod(
+          this, [this, listener, state] { dropListener(listener, state); }, Qt::QueuedConnection);
+    });
   }
 }
+
+// Main thread. The listener may have been listed again meanwhile (a new
+// "--CALLER" after its drop): only the state that failed goes.
+void MessageRouter::dropListener(const std::string& caption,
+                                 const std::shared_ptr<ListenerState>& state) {
+  const auto it = states_.find(caption);
+  if (it == states_.end() || it->second != state) return;
+  states_.erase(it);
+  senders_.retire(caption);
+  std::erase(listeners_, caption);
+}
+
+bool MessageRouter::relayed(std::chrono::milliseconds timeout) { return senders_.drain(timeout); }
 
 void MessageRouter::setPrintSettingsSink(std::function<void(const plat::NotifyMessage&)> sink) {
   printSettingsSink_ = std::move(sink);

@@ -3,6 +3,14 @@
 // the listeners, and the routing by kind into the owner's queue of messages.
 // The owner learns of queued messages through signals.
 //
+// Relays never wait on the owner's main thread: each listener has a sender
+// thread and a queue of its own (at most kRelayQueueLimit records; a record
+// that finds it full is left out for that listener), so a listener that stops
+// reading holds up neither the owner nor the other listeners, and each one
+// gets its records in the order they were relayed. A listener whose sends
+// fail kRelayFailuresToDrop times in a row (gone, stopped, hung) is dropped
+// with one log line; its next "--CALLER" lists it again.
+//
 // A "Terminate" record ends the program only when the robots manager sent
 // it: the mailbox checks, while the sender waits for its acknowledgement,
 // that the sending process owns the robots manager's caption. A "Terminate"
@@ -12,17 +20,23 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <chrono>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/mailbox/receiver.h"
+#include "platform/mailbox/caller_senders.h"
 #include "platform/mailbox/notify_message.h"
+#include "platform/mailbox/receiver.h"
 
 namespace frame {
+
+inline constexpr std::size_t kRelayQueueLimit = 4096;
+inline constexpr int kRelayFailuresToDrop = 3;
 
 // One queued message (an item of the owner's message list): a record for
 // kind 1000 and other 388-byte kinds, a text for label files and arguments.
@@ -47,6 +61,10 @@ class MessageRouter : public QObject {
   Q_OBJECT
  public:
   explicit MessageRouter(QObject* parent = nullptr);
+  // Gives the listeners at most two seconds for what was relayed; then
+  // waits only for the send in progress to each (bounded by the send
+  // time-out) and leaves the rest out.
+  ~MessageRouter() override;
 
   // Starts receiving on a claimed caption.
   void start(plat::mailbox::Claim claim);
@@ -56,8 +74,11 @@ class MessageRouter : public QObject {
   // The program's own caption is never added (a relay to oneself would loop).
   void addListener(const std::string& caption);
   const std::vector<std::string>& listeners() const { return listeners_; }
-  // Sends bytes to every listener (never to the own caption).
+  // Queues bytes for every listener (never the own caption); returns at once.
   void relay(std::uint32_t kind, const std::string& bytes);
+  // Waits until what was relayed so far has been sent or left out, at most
+  // `timeout`; true when it has.
+  bool relayed(std::chrono::milliseconds timeout);
 
   // The print-settings dialog receives kind-1000 records itself while it waits.
   void setPrintSettingsSink(std::function<void(const plat::NotifyMessage&)> sink);
@@ -91,12 +112,19 @@ class MessageRouter : public QObject {
   void routeRecord(const plat::NotifyMessage& record, bool fromRobotsManager);
   void queueText(std::uint32_t kind, const QByteArray& bytes, bool startTimer);
 
+  // How the sends to one listener stand, shared with its sender thread.
+  struct ListenerState;
+  void dropListener(const std::string& caption, const std::shared_ptr<ListenerState>& state);
+
   std::string caption_;
   std::unique_ptr<plat::mailbox::Receiver> receiver_;
   std::vector<std::string> listeners_;
+  std::map<std::string, std::shared_ptr<ListenerState>> states_;
   std::deque<QueuedMessage> queue_;
   std::function<void(const plat::NotifyMessage&)> printSettingsSink_;
   bool firstMessage_ = true;
+  // Last: its threads end before anything they use goes.
+  plat::mailbox::CallerSenders senders_;
 };
 
 }  // namespace frame

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "devices/drives/drives.h"
+#include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
@@ -115,6 +116,17 @@ DriveMap DriveMap::load() {
       info.device = std::string("sim:") + letter;
       info.productName = writer.productName();
       info.folder = world->viewFolder(letter);
+      map.drives_.push_back(std::move(info));
+    }
+    for (const sim::PrinterDrive& printer : sim::printerDrives(*world)) {
+      if (hasLetter(map.drives_, printer.letter)) continue;
+      DriveInfo info;
+      info.letter = printer.letter;
+      info.kind = DriveKind::Printer;
+      info.device = std::string("sim:") + printer.letter;
+      info.productName = printer.name;
+      // The printer's folder, whose "disc" comes and goes, is the one watched.
+      info.folder = world->placeFolder(printer.place) / "view";
       map.drives_.push_back(std::move(info));
     }
   }

@@ -16,7 +16,10 @@
 //      rewritable DVD always in the drive, blank while the file is missing or
 //      empty, written once it holds data;
 //   2. the writers of the simulated world (kind optical, device "sim:E",
-//      product "VENDOR PRODUCT", folder: the world's view folder of the drive);
+//      product "VENDOR PRODUCT", folder: the world's view folder of the drive),
+//      and its printers that the system also sees as drives (kind printer,
+//      device "sim:X", product the printer's name): they only report their
+//      disc arriving and leaving (mediaState and MediaEvents);
 //   3. C:, a fixed drive on the home folder, unless 1 names C.
 #pragma once
 
@@ -29,7 +32,9 @@
 
 namespace drives {
 
-enum class DriveKind { Optical, Fixed };
+// Printer: a disc printer seen as a drive; its media state is its disc, it
+// has no files, no tray and burns nothing (isOptical is false for it).
+enum class DriveKind { Optical, Fixed, Printer };
 
 enum class MediaState { NoDevice, NoDisc, TrayOpen, DiscPresent };
 

@@ -48,8 +48,11 @@ bool sameDevice(const std::string& a, const std::string& b) {
 }  // namespace detail
 
 MediaState mediaState(char letter) {
-  const auto drive = opticalDrive(letter);
-  return drive ? mediaStateOf(*drive) : MediaState::NoDevice;
+  // A printer seen as a drive tells its disc too.
+  const DriveMap map = DriveMap::load();
+  const DriveInfo* drive = map.find(letter);
+  if (drive && drive->kind == DriveKind::Printer) return simMediaState(drive->letter);
+  return drive && drive->kind == DriveKind::Optical ? mediaStateOf(*drive) : MediaState::NoDevice;
 }
 
 EjectResult ejectTray(char letter, std::string* error) {

@@ -14,6 +14,11 @@ namespace {
 // The slow re-scan, in unscaled milliseconds.
 constexpr long long kRescanMs = 2000;
 
+// Drives whose discs come and go: optical drives, and printers seen as drives.
+bool reportsMedia(const DriveInfo& drive) {
+  return drive.kind == DriveKind::Optical || drive.kind == DriveKind::Printer;
+}
+
 }  // namespace
 
 quint32 MediaEvents::unitMask(char letter) {
@@ -77,7 +82,7 @@ void MediaEvents::rescan() {
   }
 
   for (const DriveInfo& drive : map_.drives()) {
-    if (drive.kind != DriveKind::Optical) continue;
+    if (!reportsMedia(drive)) continue;
     if (first || !seen_.count(drive.letter)) {
       seen_[drive.letter] = observe(drive);
     } else {
@@ -88,7 +93,7 @@ void MediaEvents::rescan() {
 
 void MediaEvents::check(char letter) {
   const DriveInfo* drive = map_.find(letter);
-  if (drive == nullptr || drive->kind != DriveKind::Optical) return;
+  if (drive == nullptr || !reportsMedia(*drive)) return;
   const Seen now = observe(*drive);
   Seen& before = seen_[letter];
   const bool had = before.state == MediaState::DiscPresent;

@@ -5,7 +5,8 @@
 // The unit mask has bit 0 for A:, bit 1 for B:, ... A volume arrives when a
 // disc becomes readable in an optical drive of the drive map (inserted, or
 // its tray closed over it) and is removed when it stops being readable
-// (taken out, or its tray opened). Simulated drives are watched through file
+// (taken out, or its tray opened); a printer seen as a drive reports the disc
+// the robot puts in and takes out the same way. Simulated drives are watched through file
 // notifications on the world's drive folders, so a disc moved by any process
 // is seen; real drives through udev. A slow re-scan also picks up what a
 // notification could miss (a world made after the start, a new drives.ini).

@@ -1,9 +1,11 @@
 // Optical drives that are writers of the simulated world: the disc and tray
-// of drives/<L>/ in the world folder stand for the drive's media.
+// of drives/<L>/ in the world folder stand for the drive's media. A printer
+// of the world seen as a drive shows the disc that lies in it.
 #include <optional>
 #include <thread>
 
 #include "devices/drives/backends.h"
+#include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "platform/core/timescale.h"
 
@@ -38,6 +40,11 @@ std::optional<sim::Medium> mediumIn(const sim::World& world, char letter) {
 MediaState simMediaState(char letter) {
   const auto world = openWorld();
   if (!world) return MediaState::NoDevice;
+  if (!world->writer(letter)) {
+    const auto printer = sim::printerDrive(*world, letter);
+    if (!printer) return MediaState::NoDevice;
+    return world->topDisc(printer->place) ? MediaState::DiscPresent : MediaState::NoDisc;
+  }
   switch (world->driveState(letter)) {
     case sim::DriveState::NoDevice:
       return MediaState::NoDevice;
@@ -88,7 +95,13 @@ std::optional<std::uint64_t> simFreeBytes(char letter) {
 
 std::string simDiscIdentity(char letter) {
   const auto world = openWorld();
-  if (!world || world->driveState(letter) != sim::DriveState::DiscPresent) return {};
+  if (!world) return {};
+  if (!world->writer(letter)) {
+    const auto printer = sim::printerDrive(*world, letter);
+    const auto disc = printer ? world->topDisc(printer->place) : std::nullopt;
+    return disc ? disc->serial : std::string();
+  }
+  if (world->driveState(letter) != sim::DriveState::DiscPresent) return {};
   const auto disc = world->topDisc(sim::Place::writer(letter));
   return disc ? disc->serial : std::string();
 }

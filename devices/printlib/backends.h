@@ -15,9 +15,13 @@
 namespace plib {
 
 struct PrintRequest {
-  std::string device;  // as the caller named it
+  std::string device;  // as the caller named it (the robot tree's name)
   std::filesystem::path bitmap;
   int quality = 0;
+  // CUPS: the queue that prints (the device name itself, or the queue
+  // printers.ini binds it to) and the media source the binding names.
+  std::string queue;
+  std::string mediaSource;
 };
 
 // ---- the simulated world
@@ -40,6 +44,7 @@ void runSimPrint(Session& session, const sim::World& world, const sim::PrintDevi
 bool possibleCupsQueue(const std::string& name);
 
 // ZR_PRN_TYPE_DIRECT for a queue the scheduler has, else ZR_PRN_TYPE_UNKNOWN.
+// (A queue prints as soon as the robot has put the disc in its tray.)
 // Waits for the scheduler at most a few seconds.
 int cupsPrinterType(const std::string& queue);
 

@@ -1,6 +1,8 @@
-// Printing on CUPS queues: the label image goes to the queue as a PNG job,
-// from the disc tray where the queue offers one; the job's state becomes the
-// session's progress and end.
+// Printing on CUPS queues: the label image goes to the queue as a PNG job
+// at its true size (its resolution over the disc, a page of the disc's size,
+// no scaling by the filters), from the disc tray (the binding's source, else
+// the one the queue offers); the job's state becomes the session's progress
+// and end.
 #include <cups/cups.h>
 
 #include <memory>
@@ -61,14 +63,30 @@ std::vector<std::string> mediaSources(http_t* http, cups_dest_t* dest, cups_dinf
   return sources;
 }
 
-// The print's options: the disc tray, else the user's own default source;
-// the quality as IPP print-quality (3 draft, 4 normal, 5 high).
+// The disc's page: the queue's own media of 120 x 120 mm, else a custom size.
+std::string discMedia(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+  const int side = static_cast<int>(kDiscMillimetres * 100);  // hundredths of mm
+  cups_size_t size{};
+  if (cupsGetDestMediaBySize(http, dest, info, side, side, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    return size.media;
+  return "custom_disc_120x120mm";
+}
+
+// The print's options: the media source (the binding's, the disc tray, else
+// the user's own default); the disc's page with the label at its own
+// resolution, unscaled; the quality as IPP print-quality (3 draft, 4 normal,
+// 5 high).
 int jobOptions(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, const PrintRequest& request,
-               cups_option_t** options) {
+               const LabelImage& label, cups_option_t** options) {
   int count = 0;
-  auto source = discTraySource(mediaSources(http, dest, info));
-  if (!source) source = userInputSlot(request.device);
+  std::optional<std::string> source;
+  if (!request.mediaSource.empty()) source = request.mediaSource;
+  if (!source) source = discTraySource(mediaSources(http, dest, info));
+  if (!source) source = userInputSlot(request.queue);
   if (source) count = cupsAddOption("media-source", source->c_str(), count, options);
+  count = cupsAddOption("media", discMedia(http, dest, info).c_str(), count, options);
+  count = cupsAddOption("print-scaling", "none", count, options);
+  count = cupsAddOption("ppi", std::to_string(label.dotsPerInch()).c_str(), count, options);
   if (request.quality >= 1 && request.quality <= 3)
     count =
         cupsAddOption("print-quality", std::to_string(request.quality + 2).c_str(), count, options);
@@ -179,27 +197,28 @@ void runCupsPrint(Session& session, const PrintRequest& request) {
   std::string error;
   const Http http = connectScheduler(&error);
   if (!http) return session.end(ZR_PRN_PRINT_FAILED, error);
-  const Dest dest = findQueue(http.get(), request.device, &error);
+  const Dest dest = findQueue(http.get(), request.queue, &error);
   if (!dest) return session.end(ZR_PRN_PRINT_FAILED, error);
+  // The calibration is the robot's, which names the device.
   const auto label = composeLabel(request.bitmap, calibrationOfDevice(request.device), &error);
   if (!label) return session.end(ZR_PRN_PRINT_FAILED, error);
 
   const Info info(cupsCopyDestInfo(http.get(), dest.get()));
   cups_option_t* options = nullptr;
-  const int count = jobOptions(http.get(), dest.get(), info.get(), request, &options);
+  const int count = jobOptions(http.get(), dest.get(), info.get(), request, *label, &options);
   int job = 0;
   const ipp_status_t created =
       cupsCreateDestJob(http.get(), dest.get(), info.get(), &job, "Disc label", count, options);
   cupsFreeOptions(count, options);
   if (created > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0)
     return session.end(ZR_PRN_PRINT_FAILED,
-                       "CUPS refused the job on " + request.device + ": " + cupsLastErrorString());
+                       "CUPS refused the job on " + request.queue + ": " + cupsLastErrorString());
   if (!sendDocument(http.get(), dest.get(), info.get(), job, label->png)) {
     const std::string why = cupsLastErrorString();
     cupsCancelDestJob(http.get(), dest.get(), job);
     return session.end(ZR_PRN_PRINT_FAILED, "CUPS did not take the label: " + why);
   }
-  followJob(session, http.get(), dest.get(), job, request.device);
+  followJob(session, http.get(), dest.get(), job, request.queue);
 }
 
 }  // namespace plib

@@ -12,13 +12,19 @@ namespace plib {
 
 namespace {
 
-constexpr double kDiscMillimetres = 120.0;
-
 int pixelsOf(int tenthsOfMillimetre, int side) {
   return static_cast<int>(std::lround(tenthsOfMillimetre * side / (kDiscMillimetres * 10.0)));
 }
 
 }  // namespace
+
+int discDotsPerMetre(int side) {
+  return static_cast<int>(std::lround(side * 1000.0 / kDiscMillimetres));
+}
+
+int LabelImage::dotsPerInch() const {
+  return static_cast<int>(std::lround(dotsPerMetre * 0.0254));
+}
 
 QImage printedLabel(const QImage& source, const PrintCalibration& calibration) {
   const int side = std::max(source.width(), source.height());
@@ -46,9 +52,12 @@ std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
     if (error) *error = "cannot read the label bitmap " + bitmap.string();
     return std::nullopt;
   }
-  const QImage disc = printedLabel(source, calibration);
+  QImage disc = printedLabel(source, calibration);
   LabelImage label;
   label.width = label.height = disc.width();
+  label.dotsPerMetre = discDotsPerMetre(disc.width());
+  disc.setDotsPerMeterX(label.dotsPerMetre);
+  disc.setDotsPerMeterY(label.dotsPerMetre);
   label.offsetX = pixelsOf(calibration.left, disc.width());
   label.offsetY = pixelsOf(calibration.top, disc.width());
   QBuffer buffer;

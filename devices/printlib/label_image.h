@@ -6,7 +6,9 @@
 // square of its longer side. Left and Top (0.1 mm) move the image by
 // round(value * side / 1200) pixels. Only the ring between the centre blank
 // and the outer diameter, both centred on the disc, is inked; the rest of the
-// result is transparent.
+// result is transparent. The image's resolution puts its side over the disc's
+// 120 mm (kDiscMillimetres): a 1417-pixel label is 300 dpi, so a printer lays
+// it on the disc at its true size.
 #pragma once
 
 #include <QImage>
@@ -18,13 +20,21 @@
 
 namespace plib {
 
+inline constexpr double kDiscMillimetres = 120.0;
+
 struct LabelImage {
-  std::string png;  // the image as PNG bytes
+  std::string png;  // the image as PNG bytes, its resolution set (pHYs)
   int width = 0;
   int height = 0;
   int offsetX = 0;  // pixels the image moved, positive to the right
   int offsetY = 0;  // positive downwards
+  int dotsPerMetre = 0;
+  // The resolution in dots per inch, rounded.
+  int dotsPerInch() const;
 };
+
+// The resolution that puts `side` pixels over the disc.
+int discDotsPerMetre(int side);
 
 // The label as the printer puts it on the disc: `source` centred on a square
 // of its longer side, moved by the calibration, only the printable ring

@@ -1,9 +1,11 @@
-// The printer library's entry points: each print or query goes to the
-// simulated world when it has the device, else to CUPS.
+// The printer library's entry points: each print or query goes to the CUPS
+// queue printers.ini binds the device to, else to the simulated world when
+// it has the device, else to the CUPS queue of that name.
 #include <string>
 #include <system_error>
 
 #include "devices/printlib/backends.h"
+#include "devices/printlib/printer_bindings.h"
 #include "devices/printlib/printlib.h"
 #include "devices/printlib/sessions.h"
 #include "platform/core/text.h"
@@ -23,7 +25,10 @@ std::string utf8Of(const char16_t* text) {
 
 int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, void* context,
                   ZR_PrnCallback callback) {
-  plib::PrintRequest request{std::string(plat::trim(utf8Of(device))), utf8Of(bitmap), quality};
+  plib::PrintRequest request;
+  request.device = plat::trim(utf8Of(device));
+  request.bitmap = utf8Of(bitmap);
+  request.quality = quality;
   if (request.device.empty()) return ZR_PRN_NOT_SUPPORTED;
   std::error_code ec;
   if (request.bitmap.empty() || !std::filesystem::is_regular_file(request.bitmap, ec))
@@ -31,7 +36,14 @@ int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, v
 
   plib::Sessions& sessions = plib::Sessions::instance();
   int session = 0;
-  if (auto found = plib::findSimDevice(request.device)) {
+  const auto bound = plib::printerBinding(request.device);
+  if (bound) {
+    request.queue = bound->queue;
+    request.mediaSource = bound->mediaSource;
+  }
+  std::optional<std::pair<sim::World, sim::PrintDevice>> found;
+  if (!bound) found = plib::findSimDevice(request.device);
+  if (found) {
     if (const int refused = plib::simPrintCheck(found->first, found->second)) return refused;
     // A simulated print takes the world's time, scaled like it.
     session = sessions.start(
@@ -39,7 +51,8 @@ int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, v
         [request, world = std::move(found->first), printer = std::move(found->second)](
             plib::Session& s) { plib::runSimPrint(s, world, printer, request); });
   } else {
-    if (!plib::possibleCupsQueue(request.device)) return ZR_PRN_NOT_SUPPORTED;
+    if (request.queue.empty()) request.queue = request.device;
+    if (!plib::possibleCupsQueue(request.queue)) return ZR_PRN_NOT_SUPPORTED;
     // A real printer takes real time.
     session = sessions.start(context, callback, std::chrono::milliseconds(ZR_PRN_TIME_LIMIT_MS),
                              [request](plib::Session& s) { plib::runCupsPrint(s, request); });
@@ -51,6 +64,7 @@ int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, v
 int ZR_Prns_GetPrinterType(const char16_t* device) {
   const std::string name(plat::trim(utf8Of(device)));
   if (name.empty()) return ZR_PRN_TYPE_UNKNOWN;
+  if (const auto bound = plib::printerBinding(name)) return plib::cupsPrinterType(bound->queue);
   if (const auto found = plib::findSimDevice(name)) return found->second.type;
   return plib::cupsPrinterType(name);
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "devices/printlib/backends.h"
+#include "devices/printlib/printer_bindings.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 
@@ -142,19 +143,25 @@ bool setUserInputSlot(std::string_view queue, std::string_view slot, std::string
 }
 
 PaperSourceResult useDiscTrayPaperSource(std::string_view printer, std::string* error) {
-  const std::string name(plat::trim(printer));
-  if (findSimDevice(name)) return PaperSourceResult::DiscTray;
-  const auto sources = cupsMediaSources(name, error);
+  std::string queue(plat::trim(printer));
+  if (const auto bound = printerBinding(queue)) {
+    // A binding that names the source has chosen it.
+    if (!bound->mediaSource.empty()) return PaperSourceResult::DiscTray;
+    queue = bound->queue;
+  } else if (findSimDevice(queue)) {
+    return PaperSourceResult::DiscTray;
+  }
+  const auto sources = cupsMediaSources(queue, error);
   if (!sources) return PaperSourceResult::NoSuchPrinter;
   const auto tray = discTraySource(*sources);
   if (!tray) {
-    if (error) *error = "the CUPS queue " + name + " offers no disc tray";
+    if (error) *error = "the CUPS queue " + queue + " offers no disc tray";
     return PaperSourceResult::NoDiscTray;
   }
-  if (const auto current = userInputSlot(name); current && sameSource(*current, *tray))
+  if (const auto current = userInputSlot(queue); current && sameSource(*current, *tray))
     return PaperSourceResult::DiscTray;
-  return setUserInputSlot(name, *tray, error) ? PaperSourceResult::DiscTray
-                                              : PaperSourceResult::NotSaved;
+  return setUserInputSlot(queue, *tray, error) ? PaperSourceResult::DiscTray
+                                               : PaperSourceResult::NotSaved;
 }
 
 }  // namespace plib

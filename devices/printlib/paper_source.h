@@ -46,7 +46,8 @@ enum class PaperSourceResult {
 };
 
 // Makes the disc tray the default paper source of a printer for this user.
-// A simulated printer has no other source. May wait for a CUPS scheduler (a
+// A simulated printer has no other source; a printer bound to a CUPS queue
+// (printer_bindings.h) uses its binding's MediaSource, else its queue's tray. May wait for a CUPS scheduler (a
 // few seconds at most): call it off the main thread where that matters.
 PaperSourceResult useDiscTrayPaperSource(std::string_view printer, std::string* error = nullptr);
 

@@ -4,9 +4,14 @@
 // Devices
 //   A device is named as the robot tree names it: a printer's name, "X:" for a
 //   printer that the system also sees as a drive, or a writer's drive ("E:")
-//   for a writer that prints labels itself. A device of the simulated world
-//   ($VELMORA_SIM) prints there (devices/sim/printing.h); any other name is a
-//   CUPS queue of that name.
+//   for a writer that prints labels itself. A device that printers.ini binds
+//   to a CUPS queue prints there (printer_bindings.h); else a device of the
+//   simulated world ($VELMORA_SIM) prints there (devices/sim/printing.h);
+//   any other name is a CUPS queue of that name.
+//
+// On CUPS the label goes out at its true size: a PNG whose resolution puts
+// its side over the 120 mm disc (a 1417-pixel label: 300 dpi), on a page of
+// the disc's size, with the filters told not to scale it (label_image.h).
 //
 // Printing
 //   ZR_Prns_Print returns at once: a session number (1 and up) when the print

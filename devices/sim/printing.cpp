@@ -60,6 +60,22 @@ std::optional<PrintDevice> findPrintDevice(const World& world, std::string_view 
   return std::nullopt;
 }
 
+std::vector<PrinterDrive> printerDrives(const World& world) {
+  std::vector<PrinterDrive> drives;
+  for (const RobotConfig& r : world.robots())
+    for (const PrinterConfig& p : r.printers)
+      if (p.letter)
+        drives.push_back({plat::upperAscii(p.letter), Place::printer(r.library, p.index), p.name});
+  return drives;
+}
+
+std::optional<PrinterDrive> printerDrive(const World& world, char letter) {
+  letter = plat::upperAscii(letter);
+  for (const PrinterDrive& drive : printerDrives(world))
+    if (drive.letter == letter) return drive;
+  return std::nullopt;
+}
+
 std::optional<LabelFacts> readLabelFacts(const fs::path& discFolder) {
   const auto medium = readMedium(discFolder);
   if (!medium) return std::nullopt;

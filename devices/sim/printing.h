@@ -55,6 +55,17 @@ struct PrintDevice {
 // The device of that name, or nothing when the world has none.
 std::optional<PrintDevice> findPrintDevice(const World& world, std::string_view name);
 
+// Printers the system also sees as drives (a Letter in world.ini): a disc
+// the robot puts into one is a medium arriving in that drive, and leaves as
+// a medium removed (the drive map reports both; devices/drives).
+struct PrinterDrive {
+  char letter = 0;
+  Place place;       // the printer
+  std::string name;  // the printer's Name
+};
+std::vector<PrinterDrive> printerDrives(const World& world);
+std::optional<PrinterDrive> printerDrive(const World& world, char letter);
+
 // The facts of a printed label ([Label] of medium.ini).
 struct LabelFacts {
   std::string printer;

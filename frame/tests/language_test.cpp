@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <filesystem>
 #include <fstream>
 
+#include "frame/qt_translations.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -96,4 +100,19 @@ TEST(LanguageTexts, FormTextsComeFromTheFileTheirKeyBelongsTo) {
   EXPECT_FALSE(isSuiteTextKey("QueueView.ListColumn.Copies.Caption"));
   EXPECT_TRUE(isSuiteTextKey("Lebeling.Title"));
   setCurrentLanguage(LanguageSetup{});
+}
+
+// Qt's own buttons follow the desktop's language, and back.
+TEST(QtTranslations, QtsOwnTextsFollowTheLocale) {
+  testenv::qtApp();
+  const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_TRUE(UseQtTranslations());
+  EXPECT_EQ(yes(), QStringLiteral("&Ja"));
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  EXPECT_TRUE(UseQtTranslations());
+  EXPECT_EQ(yes(), QStringLiteral("&Oui"));
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  UseQtTranslations();
+  EXPECT_EQ(yes(), QStringLiteral("&Yes"));
 }

@@ -7,11 +7,18 @@
 #include <QSignalSpy>
 
 #include "frame/tests/recording_owner.h"
+#include "platform/core/files.h"
 #include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/registry/registry.h"
+#include "suite/day_log.h"
+#include "suite/registry_keys.h"
 #include "tests/support/listener.h"
+#include "tests/support/test_env.h"
 
 using namespace frame;
 using frametest::RecordingOwner;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -137,18 +144,90 @@ TEST(Caption, PartsAndOwnCaptionIsNoListener) {
   EXPECT_EQ(router.listeners(), std::vector<std::string>{"Other:"});
 }
 
-// A caption given twice is listed once; a listener whose mailbox has gone
-// is dropped at the first relay that finds it gone, one that answers stays.
-TEST_F(Router, ListenersAreListedOnceAndDroppedWhenGone) {
+// The program's day log lines that contain `text` (the log is on).
+std::size_t logLinesWith(const std::string& text) {
+  const auto log = plat::readFile(suite::LogFolder() / plat::format("%02d", plat::localNow().tm_mday) /
+                                  "Router.log");
+  std::size_t count = 0;
+  for (std::size_t at = log ? log->find(text) : std::string::npos; at != std::string::npos;
+       at = log->find(text, at + 1))
+    ++count;
+  return count;
+}
+
+class Relay : public Router {
+ protected:
+  void SetUp() override {
+    Router::SetUp();
+    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
+    suite::InitLog();
+    suite::SetLogFileName("Router.log");
+  }
+  void TearDown() override { suite::SetLoggingOn(false); }
+  static std::string record(int n) {
+    return plat::packNotify(plat::makeNotify("Kestrin", "", "LogInfo", "", std::to_string(n)));
+  }
+  bool waitListeners(const std::vector<std::string>& expected) {
+    return testenv::waitFor(
+        [&] { return testenv::pumpEvents(), router.listeners() == expected; }, 20s);
+  }
+};
+
+// A caption given twice is listed once. A listener whose mailbox has gone is
+// dropped after its third failed relay in a row, with one log line; one that
+// answers stays and gets every record.
+TEST_F(Relay, ListenersAreListedOnceAndDroppedAfterThreeFailedRelays) {
   testenv::Listener present("Router Listener:");
   ASSERT_TRUE(present.claimed());
   router.addListener("Router Listener:");
   router.addListener("Router Listener:");
   router.addListener("Router Gone:");
   EXPECT_EQ(router.listeners(), (std::vector<std::string>{"Router Listener:", "Router Gone:"}));
-  const std::string record = plat::packNotify(plat::makeNotify("Kestrin", "", "LogInfo", "", "x"));
-  router.relay(1000, record);
-  EXPECT_EQ(router.listeners(), std::vector<std::string>{"Router Listener:"});
-  router.relay(1000, record);
-  EXPECT_EQ(present.takeAll().size(), 2u);
+  for (int n = 0; n < 5; ++n) router.relay(1000, record(n));
+  ASSERT_TRUE(waitListeners({"Router Listener:"}));
+  ASSERT_TRUE(router.relayed(20s));
+  EXPECT_EQ(logLinesWith("Listener [Router Gone:] dropped"), 1u);
+  EXPECT_EQ(present.takeAll().size(), 5u);
+  // Its next command lists it again.
+  router.addListener("Router Gone:");
+  EXPECT_EQ(router.listeners(), (std::vector<std::string>{"Router Listener:", "Router Gone:"}));
+}
+
+// A listener that takes nothing (stopped, hung: its caption is claimed but
+// nobody reads) holds up neither the relaying program nor the listener
+// after it: relay() returns while the sends to it still wait, and the other
+// listener gets every record in order. Once it has gone it is dropped.
+TEST_F(Relay, AListenerThatStopsReadingHoldsUpNobody) {
+  auto hung = plat::mailbox::claim("Router Hung:");
+  ASSERT_TRUE(hung);
+  testenv::Listener present("Router Listener:");
+  ASSERT_TRUE(present.claimed());
+  router.addListener("Router Hung:");
+  router.addListener("Router Listener:");
+  for (int n = 0; n < 5; ++n) router.relay(1000, record(n));
+  EXPECT_FALSE(router.relayed(0ms));  // the first send to the hung listener still waits
+  for (int n = 0; n < 5; ++n) {
+    const auto got = present.nextRecord();
+    ASSERT_TRUE(got) << n;
+    EXPECT_EQ(plat::infoText(*got), std::to_string(n));
+  }
+  EXPECT_FALSE(router.relayed(0ms));
+
+  hung.reset();
+  ASSERT_TRUE(waitListeners({"Router Listener:"}));
+  ASSERT_TRUE(router.relayed(20s));
+  EXPECT_EQ(logLinesWith("Listener [Router Hung:] dropped"), 1u);
+}
+
+// The records waiting for a listener are bounded: past the limit they are
+// left out, with one log line.
+TEST_F(Relay, TheQueueOfAListenerIsBounded) {
+  auto hung = plat::mailbox::claim("Router Hung:");
+  ASSERT_TRUE(hung);
+  router.addListener("Router Hung:");
+  for (std::size_t n = 0; n < kRelayQueueLimit + 10; ++n) router.relay(1000, record(int(n)));
+  EXPECT_EQ(logLinesWith("Relay to [Router Hung:]: it does not keep up"), 1u);
+  hung.reset();
+  ASSERT_TRUE(waitListeners({}));
+  ASSERT_TRUE(router.relayed(20s));
 }

@@ -97,12 +97,14 @@ void DriveCycle::watchdogTick(Clock::time_point now) {
 void DriveCycle::settleLostAnswer(int w) {
   Writer& writer = writers_[std::size_t(w)];
   writer.awaitingAnswer = false;
+  writer.owedAnswers.push_back(writer.lastCommand);
   const std::optional<bool> disc = ports_.discInDrive(writer.letter());
   ports_.memo("No answer from the robots manager for " + writer.drive);
   using Command = Writer::Command;
   switch (writer.lastCommand) {
     case Command::Load:
       if (disc == true) return loaded(w);
+      --discsLoaded_;
       return robotError(w, CycleAlarm::LoadFailed,
                         "No answer to the load of " + writer.drive + "; no disc in the drive");
     case Command::Unload:

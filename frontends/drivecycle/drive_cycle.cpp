@@ -126,11 +126,19 @@ bool DriveCycle::enoughLoaded() const {
   return false;
 }
 
+bool DriveCycle::loadUnanswered() const {
+  for (const Writer& writer : writers_)
+    if (writer.awaitingAnswer && writer.lastCommand == Writer::Command::Load) return true;
+  return false;
+}
+
+// A load still unanswered may yet bring no disc, so the count is reached
+// once the discs counted are all in.
 bool DriveCycle::countReached() const {
   if (!discLimit_ || !rules_.countTestAtLeave) return false;
   switch (rules_.count) {
     case CycleRules::DiscCount::Loaded:
-      return *discLimit_ <= discsLoaded_;
+      return *discLimit_ <= discsLoaded_ && !loadUnanswered();
     case CycleRules::DiscCount::InProgressPlusDone:
       return program_.doneDiscs() >= *discLimit_;
     case CycleRules::DiscCount::None:
@@ -158,7 +166,10 @@ void DriveCycle::LoadNextDisc() {
   } else {
     ports_.memo("Loading disc to " + writer.drive);
   }
+  // Counted when sent, as an answer may come after another writer's unload
+  // has asked for the next disc.
   ++discsInProgress_;
+  ++discsLoaded_;
   writer.readyHandled = false;
   writer.lastCommand = Writer::Command::Load;
   writer.awaitingAnswer = true;
@@ -166,6 +177,7 @@ void DriveCycle::LoadNextDisc() {
   setState(w, kLoading);
   if (!ports_.robotCommand("load", writer.drive)) {
     writer.awaitingAnswer = false;
+    --discsLoaded_;
     robotError(w, CycleAlarm::LoadFailed, "The robots manager cannot be started");
     return;
   }
@@ -216,7 +228,6 @@ void DriveCycle::continueRun() {
   for (std::size_t w = 0; w < writers_.size(); ++w)
     if (writers_[w].state == kLoading && !writers_[w].awaitingAnswer)
       setState(static_cast<int>(w), kIdle);
-  if (discsLoaded_ > 0) --discsLoaded_;
   LoadNextDisc();
 }
 
@@ -247,9 +258,17 @@ void DriveCycle::HandleAutoloaderReply(const plat::NotifyMessage& answer) {
                            : action == "unload" ? Command::Unload
                            : action == "reject" ? Command::Reject
                                                 : Command::None;
-  // An answer nobody waits for (one settled already, or of an earlier run)
+  if (answered == Command::None) return;
+  // The robots manager answers a caller's commands in order: an answer the
+  // watchdog settled without comes before any later one, or never.
+  while (!writer.owedAnswers.empty()) {
+    const Command owed = writer.owedAnswers.front();
+    writer.owedAnswers.pop_front();
+    if (owed == answered) return;
+  }
+  // An answer nobody waits for (a repeated one, or of an earlier run)
   // changes nothing.
-  if (answered == Command::None || !writer.awaitingAnswer || writer.lastCommand != answered) return;
+  if (!writer.awaitingAnswer || writer.lastCommand != answered) return;
   writer.awaitingAnswer = false;
   if (answered == Command::Load)
     loadAnswered(w, ok ? "OK" : plat::resultText(answer), firstLine(plat::infoText(answer)));
@@ -262,6 +281,7 @@ void DriveCycle::HandleAutoloaderReply(const plat::NotifyMessage& answer) {
 void DriveCycle::loadAnswered(int w, const std::string& result, const std::string& detail) {
   Writer& writer = writers_[std::size_t(w)];
   if (result == "OK") return loaded(w);
+  --discsLoaded_;
   if (detail == "No disc") return inputBinEmpty(w);
   if (detail == "Has disc") {
     --discsInProgress_;
@@ -275,7 +295,6 @@ void DriveCycle::loadAnswered(int w, const std::string& result, const std::strin
 void DriveCycle::loaded(int w) {
   Writer& writer = writers_[std::size_t(w)];
   ports_.awaitDisc(writer.letter());
-  ++discsLoaded_;
   if (writer.state == kLoading) {
     writer.detectTicks = 0;
     if (rules_.counting == CycleRules::Counting::CountingFlag) writer.detectCounting = true;

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct Writer {
   bool readyHandled = false;  // its disc was reported once since the load
   enum class Command { None, Load, Unload, Reject } lastCommand = Command::None;
   bool awaitingAnswer = false;
+  // Commands the watchdog settled without their answers, oldest first:
+  // should an answer come after all, it changes nothing.
+  std::deque<Command> owedAnswers;
   Clock::time_point commandSent;
   bool toolBusy = false;
   Clock::time_point toolSince;
@@ -118,6 +122,8 @@ class DriveCycle : public QObject {
   void setRowColumn(int row, int column, const QString& text);
   void setRowStatus(int row, const QString& status);
   int discsInProgress() const { return discsInProgress_; }
+  // Discs counted against the number asked for: every load sent, less the
+  // loads that brought no disc ("No disc", "Has disc", a failed load).
   int discsLoaded() const { return discsLoaded_; }
   int movesInFlight() const { return movesInFlight_; }
   bool paused() const { return paused_; }
@@ -156,6 +162,7 @@ class DriveCycle : public QObject {
   void robotError(int w, CycleAlarm alarm, const std::string& diagnostic);
   bool enoughLoaded() const;  // no further load
   bool countReached() const;  // the run's discs are done
+  bool loadUnanswered() const;
   // `trayOpen`: the tray watch opened the tray for this command already.
   void leave(int w, bool unload, bool trayOpen = false);
   void sendLeave(int w, bool unload);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/core/regular_file.h"
+
 namespace fs = std::filesystem;
 
 namespace plat {
@@ -307,26 +309,19 @@ std::optional<std::uint64_t> freeSpace(const fs::path& path) {
 
 std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxBytes,
                                     std::string* error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    setError(error, "cannot open " + path.string(), errno);
+  std::string why;
+  const UniqueFd fd = openRegularFile(path, &why);
+  if (!fd) {
+    if (error) *error = why;
     return std::nullopt;
   }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) {
-    setError(error, "cannot read " + path.string(), errno);
-    return std::nullopt;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    setError(error, "cannot read " + path.string(), EISDIR);
-    return std::nullopt;
-  }
-  if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+  if (::fstat(fd.get(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
     if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
     return std::nullopt;
   }
   // Read until end of file rather than trusting the size: the file may grow
-  // or be a pipe; the limit still holds.
+  // (or be a /proc file that reports no size); the limit still holds.
   std::string bytes;
   char buffer[65536];
   for (;;) {

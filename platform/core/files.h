@@ -81,7 +81,9 @@ std::optional<std::filesystem::path> moveToFolderUnique(const std::filesystem::p
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
 
-// The whole file, or nothing when it cannot be read or exceeds `maxBytes`.
+// The whole file, or nothing when it cannot be read, is not a regular file
+// (a FIFO, a device or a folder is refused before it is opened) or exceeds
+// `maxBytes`.
 std::optional<std::string> readFile(const std::filesystem::path& path,
                                     std::uintmax_t maxBytes = 64ull << 20,
                                     std::string* error = nullptr);

@@ -35,6 +35,7 @@ IniFile IniFile::parse(std::string_view bytes) {
   IniFile ini;
   const std::string text = decodeIniBytes(bytes);
   Section* current = nullptr;
+  bool firstOfName = false;  // whether `current` is the first section of its name
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -52,62 +53,55 @@ IniFile IniFile::parse(std::string_view bytes) {
         current = nullptr;
         continue;
       }
-      ini.sections_.push_back(Section{std::string(trim(line.substr(1, close - 1))), {}});
-      current = &ini.sections_.back();
+      const std::string_view name = trim(line.substr(1, close - 1));
+      const auto [at, added] = ini.byName_.try_emplace(foldCase(name), ini.sections_.size());
+      if (added) ini.sections_.push_back(Section{std::string(name), {}, {}, {}});
+      current = &ini.sections_[at->second];
+      firstOfName = added;
       continue;
     }
     const std::size_t equals = line.find('=');
     if (current == nullptr || equals == std::string_view::npos) continue;
-    current->entries.emplace_back(std::string(trim(line.substr(0, equals))),
-                                  std::string(trim(line.substr(equals + 1))));
+    std::string key(trim(line.substr(0, equals)));
+    std::string value(trim(line.substr(equals + 1)));
+    if (current->keys.try_emplace(foldCase(key), current->values.size()).second) {
+      current->values.push_back(value);
+    }
+    if (firstOfName) current->entries.emplace_back(std::move(key), std::move(value));
   }
   return ini;
+}
+
+const IniFile::Section* IniFile::find(std::string_view section) const {
+  const auto at = byName_.find(foldCase(section));
+  return at == byName_.end() ? nullptr : &sections_[at->second];
 }
 
 std::string IniFile::get(std::string_view section, std::string_view key, std::string_view fallback,
                          std::size_t room) const {
   std::string_view value = fallback;
-  bool found = false;
-  for (const Section& s : sections_) {
-    if (!equalsNoCase(s.name, section)) continue;
-    for (const auto& [name, text] : s.entries) {
-      if (equalsNoCase(name, key)) {
-        value = text;
-        found = true;
-        break;
-      }
-    }
-    if (found) break;
+  if (const Section* s = find(section)) {
+    if (const auto at = s->keys.find(foldCase(key)); at != s->keys.end()) value = s->values[at->second];
   }
   if (room == 0) return {};
   return std::string(cutUtf8(value, room - 1));
 }
 
 bool IniFile::has(std::string_view section, std::string_view key) const {
-  for (const Section& s : sections_) {
-    if (!equalsNoCase(s.name, section)) continue;
-    for (const auto& entry : s.entries) {
-      if (equalsNoCase(entry.first, key)) return true;
-    }
-  }
-  return false;
+  const Section* s = find(section);
+  return s != nullptr && s->keys.count(foldCase(key)) != 0;
 }
 
 std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> names;
-  for (const Section& s : sections_) {
-    bool seen = false;
-    for (const auto& n : names) seen = seen || equalsNoCase(n, s.name);
-    if (!seen) names.push_back(s.name);
-  }
+  names.reserve(sections_.size());
+  for (const Section& s : sections_) names.push_back(s.name);
   return names;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::entries(std::string_view section) const {
-  for (const Section& s : sections_) {
-    if (equalsNoCase(s.name, section)) return s.entries;
-  }
-  return {};
+  const Section* s = find(section);
+  return s ? s->entries : std::vector<std::pair<std::string, std::string>>{};
 }
 
 std::string readIniString(const std::filesystem::path& path, std::string_view section,

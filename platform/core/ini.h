@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,11 +34,20 @@ class IniFile {
   std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
 
  private:
+  // One name of section, in the case it first had: the entries of its first
+  // section (what entries() gives) and an index of the keys of every section
+  // of that name, the first of each key kept, so a lookup costs the same
+  // whatever the number of sections or keys.
   struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_map<std::string, std::size_t> keys;  // folded key -> index in values
+    std::vector<std::string> values;
   };
-  std::vector<Section> sections_;
+  const Section* find(std::string_view section) const;
+
+  std::vector<Section> sections_;                         // in file order of first sight
+  std::unordered_map<std::string, std::size_t> byName_;  // folded name -> index in sections_
 };
 
 // One-shot form, as GetPrivateProfileString reads one value.

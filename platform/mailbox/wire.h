@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/unique_fd.h"
+
 namespace plat::mailbox::wire {
 
 inline constexpr std::uint32_t kMagic = 0x31424D56;  // "VMB1" in little-endian order
@@ -48,34 +50,7 @@ std::array<char, 4> encodeStatus(std::uint32_t status);
 std::uint32_t decodeU32(std::string_view bytes);  // bytes.size() >= 4
 
 // An owned file descriptor, closed on destruction.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using UniqueFd = plat::UniqueFd;
 
 // The address of `name` in `folder`. When the full path does not fit a socket
 // address, the folder is reached through its open descriptor `folderFd`

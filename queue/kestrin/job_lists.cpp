@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "frame/forms/list_columns.h"
 #include "queue/kestrin/job_rows.h"
 #include "queue/kestrin/main_form.h"
 #include "queue/kestrin/pictures.h"
@@ -17,6 +18,7 @@ namespace kestrin {
 namespace {
 
 constexpr int kSerialRole = Qt::UserRole;
+constexpr const char* kWidthsProperty = "layoutWidths";
 
 std::uint64_t serialOf(const QTreeWidgetItem* row) {
   return row ? row->data(0, kSerialRole).toULongLong() : 0;
@@ -51,6 +53,7 @@ QTreeWidget* TfrmMain::createJobList(const RobotQueue& queue) {
   list->header()->setSectionsClickable(false);
   const QList<int> widths = mainListWidths(queue.isHistory(), list->header()->defaultSectionSize());
   for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, widths[i]);
+  list->setProperty(kWidthsProperty, QVariant::fromValue(widths));
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
     if (QTreeWidgetItem* row = list->itemAt(at))
@@ -89,8 +92,18 @@ void TfrmMain::showJob(Job* job) {
   const QStringList texts = mainRowTexts(*job);
   for (int i = 0; i < texts.size(); ++i) it->second->setText(i, texts[i]);
   it->second->setIcon(0, jobPicture(*job));
-  it->second->setToolTip(0, texts.value(0));
+  // History has no Status column: the title's tip tells how the job ended.
+  it->second->setToolTip(0, job->robot->isHistory()
+                                ? QStringLiteral("%1 (%2)").arg(texts.value(0), statusText(*job))
+                                : texts.value(0));
   list->setEnabled(!hasCancelingJob(*job->robot));
+  fitJobList(list);
+}
+
+// Each column as wide as the layout gives it, or as its texts need; the
+// title takes what the others leave.
+void TfrmMain::fitJobList(QTreeWidget* list) {
+  frame::fitColumns(list, list->property(kWidthsProperty).value<QList<int>>(), 0);
 }
 
 void TfrmMain::dropJob(Job* job) {

@@ -1,6 +1,9 @@
 // Row texts of the job lists.
 #include "queue/kestrin/job_rows.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include "frame/language.h"
 #include "platform/core/text.h"
 
@@ -83,8 +86,14 @@ QString copiesText(const Job& job) {
 }
 
 QString statusText(const Job& job) {
+  if (job.rec.canceledByUser()) return QStringLiteral("Canceled");
   const std::string_view text = jobStatusText(job.rec.nStatus);
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString shownTime(const QString& stamp) {
+  const QDateTime time = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd_HHmmss"));
+  return time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : stamp;
 }
 
 QList<int> mainListWidths(bool history, int defaultWidth) {
@@ -101,10 +110,13 @@ QStringList mainRowTexts(const Job& job) {
   if (job.robot && job.robot->isHistory())
     return {FIELD(r.szJobTitle),           FIELD(r.szJobType),    FIELD(r.szDiscType),
             FIELD(r.szDiscTitle),          FIELD(r.szDiscFormat), QString::number(r.nCopies),
-            QString::number(r.nDoneDiscs), FIELD(r.szStartTime),  FIELD(r.szDoneTime)};
-  return {FIELD(r.szJobTitle),       FIELD(r.szJobType),    FIELD(r.szDiscType),
-          FIELD(r.szDiscTitle),      FIELD(r.szDiscFormat), copiesText(job),
-          r.bLabeled ? "Yes" : "No", FIELD(r.szCreateTime), statusText(job)};
+            QString::number(r.nDoneDiscs), shownTime(FIELD(r.szStartTime)),
+            shownTime(FIELD(r.szDoneTime))};
+  return {FIELD(r.szJobTitle),       FIELD(r.szJobType),
+          FIELD(r.szDiscType),       FIELD(r.szDiscTitle),
+          FIELD(r.szDiscFormat),     copiesText(job),
+          r.bLabeled ? "Yes" : "No", shownTime(FIELD(r.szCreateTime)),
+          statusText(job)};
 }
 
 }  // namespace kestrin

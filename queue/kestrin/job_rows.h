@@ -43,9 +43,14 @@ QStringList robotListCaptions();
 QStringList historyListCaptions();
 // The simple view's: "Job Title", "Disc Type", "Copies", "Status".
 QStringList simpleViewCaptions();
-// "done / copies" and the state text of a job.
+// "done / copies" and the state text of a job ("Canceled" for a job the user
+// canceled while it ran, which ended Finished).
 QString copiesText(const Job& job);
 QString statusText(const Job& job);
+// A job time stamp ("20261217_151420") as the user's locale writes a date
+// and time of day; a text that is no time stamp stays as it is.
+QString shownTime(const QString& stamp);
+// (The times in the user's locale.)
 QStringList mainRowTexts(const Job& job);
 // Their column widths: the first column gets what the others leave of 680
 // pixels; `defaultWidth` is the width of a column that has none of its own

@@ -3,19 +3,22 @@
 #include "queue/kestrin/main_form.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "frame/forms/list_columns.h"
+#include "frame/forms/log_view.h"
+#include "frame/forms/window_place.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "queue/kestrin/job_rows.h"
@@ -24,6 +27,7 @@ namespace kestrin {
 namespace {
 
 constexpr int kUserLogHeight = 89;
+constexpr int kListSpacing = 2;  // between the robot list and the job lists
 
 }  // namespace
 
@@ -31,7 +35,7 @@ TfrmMain::TfrmMain(QueueManager& manager, const suite::AppInfo& app) : manager_(
   buildWindow(app);
   frmMessage = std::make_unique<frame::TfrmMessage>(manager_.frame());
   frmQueueData = std::make_unique<TfrmQueueData>(manager_.queues(), queueColumnCaptions());
-  frmAbout = std::make_unique<frame::TfrmAbout>(manager_.frame(), app);
+  frmAbout = std::make_unique<frame::TfrmAbout>(manager_.frame(), app, this);
   frmSimpleView = std::make_unique<TfrmSimpleView>(manager_);
   buildTray();
   for (const auto& queue : manager_.queues().robots()) addRobotEntry(queue.get());
@@ -44,18 +48,16 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildWindow(const suite::AppInfo& app) {
   setWindowTitle(app.title);
-  QFont arial(QStringLiteral("Arial"));
-  arial.setPointSize(9);
-  setFont(arial);
   resize(800, 600);
   buildRobotList();
   jobLists = new QStackedWidget;
   memoUserLog = new QPlainTextEdit;
   memoUserLog->setReadOnly(true);
+  frame::keepNewestLineVisible(memoUserLog);
   auto* top = new QWidget;
   auto* row = new QHBoxLayout(top);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
+  row->setSpacing(kListSpacing);
   row->addWidget(lvQueue);
   row->addWidget(jobLists, 1);
   logSplitter_ = new QSplitter(Qt::Vertical);
@@ -138,14 +140,14 @@ void TfrmMain::popAdvacedViewClick() {
   bringForward();
 }
 
-// Centred in the screen's work area the first time it shows.
+// Centred in the screen's work area the first time it shows, and wide
+// enough there to show every column of the job lists whole.
 void TfrmMain::bringForward() {
   if (firstShow_) {
     firstShow_ = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    const int room = frame::workAreaOf(this).width();
+    resize(std::min(room, std::max(width(), widthForColumns())), height());
+    frame::placeWindow(this, frame::Place::ScreenCentre);
   }
   showNormal();
   raise();
@@ -162,12 +164,33 @@ bool TfrmMain::askExit(const Job& runningJob) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Exit Program?"),
                   QStringLiteral("The Queue Manager is running, do you want to exit?\n"
                                  "(Warning: The current disc in the drive might be failed.)"),
-                  QMessageBox::Yes | QMessageBox::No, isVisible() ? this : nullptr);
+                  QMessageBox::Yes | QMessageBox::No, shownWindow());
   box.setInformativeText(QStringLiteral("%1: %2").arg(
       QString::fromStdString(runningJob.robot ? runningJob.robot->szCallName : std::string()),
       QString::fromUtf8(runningJob.rec.szJobTitle)));
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
+}
+
+// The window width that shows every column of the widest job list whole:
+// the robot list, the spacing, and the list's columns (the title as wide as
+// it needs) with its frame and a vertical scroll bar.
+int TfrmMain::widthForColumns() const {
+  int widest = 0;
+  for (const auto& [id, list] : robotLists_) {
+    int columns = frame::neededColumnWidth(list, 0);
+    for (int c = 1; c < list->columnCount(); ++c) columns += list->columnWidth(c);
+    widest = std::max(widest, columns + 2 * list->frameWidth() +
+                                  list->verticalScrollBar()->sizeHint().width());
+  }
+  return lvQueue->width() + kListSpacing + widest;
+}
+
+// The window the user sees now (the simple view while it is the view), the
+// parent of the questions the program asks.
+QWidget* TfrmMain::shownWindow() {
+  if (!isVisible() && frmSimpleView && frmSimpleView->isVisible()) return frmSimpleView.get();
+  return this;
 }
 
 void TfrmMain::showWriterProgress(int writerNumber, const QString& drive, const QString& text) {

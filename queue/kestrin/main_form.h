@@ -87,6 +87,8 @@ class TfrmMain : public QMainWindow {
   void showWriterProgress(int writerNumber, const QString& drive, const QString& text);
   void clearProgress();
   bool askExit(const Job& runningJob);
+  QWidget* shownWindow();
+  int widthForColumns() const;
 
   // robot_entries.cpp: the robot list.
   void buildRobotList();
@@ -103,6 +105,7 @@ class TfrmMain : public QMainWindow {
   // job_lists.cpp: the job lists and the job menu.
   void buildJobMenu();
   QTreeWidget* createJobList(const RobotQueue& queue);
+  void fitJobList(QTreeWidget* list);
   void showJob(Job* job);
   void dropJob(Job* job);
   void popDeleteClick();

@@ -15,6 +15,9 @@ QIcon robotPicture(const RobotQueue& robot) {
   return icons::robot(group, robot.online());
 }
 
-QIcon jobPicture(const Job& job) { return icons::jobStateOfCode(job.rec.nStatus); }
+QIcon jobPicture(const Job& job) {
+  if (job.rec.canceledByUser()) return icons::jobState(icons::JobState::Canceling);
+  return icons::jobStateOfCode(job.rec.nStatus);
+}
 
 }  // namespace kestrin

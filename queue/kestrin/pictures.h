@@ -14,7 +14,7 @@ namespace kestrin {
 QIcon robotPicture(const RobotQueue& robot);
 
 // By the job's state code, in every list (History rows show whether the job
-// finished or was aborted).
+// finished, was canceled by the user or was aborted).
 QIcon jobPicture(const Job& job);
 
 }  // namespace kestrin

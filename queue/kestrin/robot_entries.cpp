@@ -44,7 +44,8 @@ void TfrmMain::buildRobotList() {
   lvQueue->setWrapping(false);
   lvQueue->setMovement(QListView::Static);
   lvQueue->setResizeMode(QListView::Adjust);
-  lvQueue->setGridSize(QSize(100, 84));
+  // Room for the picture and three lines of the robot's name.
+  lvQueue->setGridSize(QSize(100, 48 + 3 * lvQueue->fontMetrics().lineSpacing() + 12));
   lvQueue->setWordWrap(true);
   lvQueue->setSpacing(2);
   lvQueue->setSelectionMode(QAbstractItemView::SingleSelection);

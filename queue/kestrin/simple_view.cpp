@@ -3,14 +3,15 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 
+#include "frame/forms/list_columns.h"
+#include "frame/forms/log_view.h"
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "queue/kestrin/job_rows.h"
@@ -33,9 +34,6 @@ TfrmSimpleView::TfrmSimpleView(QueueManager& manager, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       manager_(manager) {
-  QFont arial(QStringLiteral("Arial"));
-  arial.setPointSize(9);
-  setFont(arial);
   setFixedSize(kWidth, kHeight);
   setWindowTitle(QStringLiteral("Orvane Pro 3: "));
   setWindowIcon(icons::queueManagerTray());
@@ -54,6 +52,7 @@ TfrmSimpleView::TfrmSimpleView(QueueManager& manager, QWidget* parent)
   lvStepReport->header()->setSectionsClickable(false);
   memoLog = new QPlainTextEdit(this);
   memoLog->setReadOnly(true);
+  frame::keepNewestLineVisible(memoLog);
   for (auto*& bar : progressBars) {
     bar = new QProgressBar(this);
     bar->setRange(0, 100);
@@ -108,19 +107,19 @@ void TfrmSimpleView::ArrangeUI() {
   progressBars[0]->setGeometry(16, secondTop - barHeight, kWidth - 32, barHeight);
   lvStepReport->setGeometry(16, 16, kWidth - 32, 96);
   const int listWidth = lvStepReport->width();
-  lvStepReport->setColumnWidth(0, listWidth - 108 - 72 - 96 - 18);
-  lvStepReport->setColumnWidth(1, 108);
-  lvStepReport->setColumnWidth(2, 72);
-  lvStepReport->setColumnWidth(3, 96);
+  fitColumns();
   const int memoTop = lvStepReport->geometry().bottom() + 1 + 8;
   memoLog->setGeometry(16, memoTop, listWidth, progressBars[0]->y() - 8 - memoTop);
 }
 
+// "Job Title" takes what 108, 72 and 96 pixels for the others leave; a
+// column whose texts need more gets it.
+void TfrmSimpleView::fitColumns() {
+  frame::fitColumns(lvStepReport, {lvStepReport->width() - 108 - 72 - 96 - 18, 108, 72, 96}, 0);
+}
+
 void TfrmSimpleView::showView() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.right() + 1 - frameGeometry().width(), area.top());
-  }
+  frame::placeWindow(this, frame::Place::ScreenTopRight);
   showNormal();
   raise();
   activateWindow();
@@ -185,6 +184,7 @@ void TfrmSimpleView::UpdateJobRow(const Job& job) {
   row->setIcon(0, jobPicture(job));
   row->setText(2, copiesText(job));
   row->setText(3, statusText(job));
+  fitColumns();
 }
 
 // The row of a job that left the list stays as it was last shown.

@@ -52,6 +52,7 @@ class TfrmSimpleView : public QWidget {
 
  private:
   void ArrangeUI();
+  void fitColumns();
   void tmrRestartContentTimer(const QString& robotId);
   void addRow(const Job& job);
   void UpdateJobRow(const Job& job);

@@ -31,7 +31,8 @@ struct JobRecord {
   char szStartTime[20] = {};   // 294: "%d%02d%02d_%02d%02d%02d"
   char szDoneTime[20] = {};    // 314: same format
   // 334: why a Pending job waits (a byte of what was padding, zero in files
-  // of earlier runs): kHeldByEngine, or kHeldByUser after the user's Cancel.
+  // of earlier runs): kHeldByEngine, or kHeldByUser after the user's Cancel;
+  // a Finished job keeps kHeldByUser when the user canceled it running.
   std::uint8_t nHeldBy = 0;
   // 335: one byte of padding
   std::int32_t nCopies = 0;                                              // 336: COPIES
@@ -65,6 +66,10 @@ struct JobRecord {
   static constexpr std::uint8_t kHeldByUser = 1;
 
   JobStatus status() const { return static_cast<JobStatus>(nStatus); }
+  // A job that ended because the user canceled it while it ran.
+  bool canceledByUser() const {
+    return status() == JobStatus::Finished && nHeldBy == kHeldByUser;
+  }
   void setStatus(JobStatus s) { nStatus = static_cast<std::int32_t>(s); }
 
   std::array<std::uint8_t, kSize> pack() const;

@@ -132,6 +132,8 @@ Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path) {
   const JobStatus loaded = queue.isHistory() ? status : statusAtLoading(status);
   if (loaded != status) {
     record->setStatus(loaded);
+    // A job canceled while it ran, found at the start, ended canceled.
+    if (status == JobStatus::Canceling) record->nHeldBy = JobRecord::kHeldByUser;
     if (loaded == JobStatus::Finished && plat::fieldText(record->szDoneTime).empty())
       plat::copyToField(record->szDoneTime, jobTimeStamp());
     if (!JobStateFile::write(path, *record, &why))
@@ -297,8 +299,11 @@ JobStatus statusAtLoading(JobStatus stored) {
 }
 
 void QueueData::setStatus(Job& job, JobStatus status) {
+  // A canceled job that ends keeps the user's mark: the lists show it canceled.
+  const bool canceled = job.rec.status() == JobStatus::Canceling && status == JobStatus::Finished;
   job.rec.setStatus(status);
-  if (status != JobStatus::Pending) job.rec.nHeldBy = JobRecord::kHeldByEngine;
+  if (status != JobStatus::Pending)
+    job.rec.nHeldBy = canceled ? JobRecord::kHeldByUser : JobRecord::kHeldByEngine;
   emit jobChanged(&job);
 }
 

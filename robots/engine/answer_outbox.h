@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "robots/engine/answers.h"
-#include "robots/engine/caller_senders.h"
+#include "platform/mailbox/caller_senders.h"
 
 namespace robots {
 
@@ -78,7 +78,7 @@ class AnswerOutbox : public QObject {
   int lastResultCode_ = 0;
   QTimer tmrSendNotify_;
   // Last: its threads end before anything they use goes.
-  CallerSenders senders_;
+  plat::mailbox::CallerSenders senders_;
 };
 
 }  // namespace robots

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "robots/engine/answer_outbox.h"
-#include "robots/engine/send_queue.h"
+#include "platform/mailbox/send_queue.h"
 
 namespace robots {
 
@@ -63,7 +63,7 @@ class CallerList : public QObject {
   QTimer tmrScanCallers_;
   QTimer tmrDeviceChanged_;
   // Last: its thread ends before anything it uses goes.
-  SendQueue scanner_;
+  plat::mailbox::SendQueue scanner_;
 };
 
 }  // namespace robots

@@ -80,12 +80,15 @@ std::string formatDriveProductName(std::string_view raw) {
     if (byte < 32) continue;
     clean += ch == '_' ? ' ' : plat::upperAscii(ch);
   }
-  // A device identifier ("...&VEN_X&PROD_Y#..." or "...CDROMX&...") gives its
-  // parts; a plain product text ("VENDOR MODEL") is kept as it is.
+  // A device identifier ("SCSI#CdRom&Ven_X&Prod_Y#..." or "IDE#CdRomX#...")
+  // gives its parts. Any other text is a plain product name ("VENDOR MODEL",
+  // as the drive map names a drive) and is kept whole, even when it begins
+  // with "VEN", "PROD" or "CDROM".
   std::string cdrom, vendor, product;
   bool structured = false;
+  const bool identifier = clean.find_first_of("&#") != std::string::npos;
   std::size_t start = 0;
-  while (start <= clean.size()) {
+  while (identifier && start <= clean.size()) {
     std::size_t end = clean.find_first_of("&#", start);
     if (end == std::string::npos) end = clean.size();
     const std::string part = clean.substr(start, end - start);

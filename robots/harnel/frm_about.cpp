@@ -1,13 +1,12 @@
 // The robots manager's about box (see frm_about.h).
 #include "robots/harnel/frm_about.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
+#include "frame/forms/window_place.h"
 #include "robots/shared/banner.h"
 #include "suite/programs.h"
 
@@ -45,7 +44,7 @@ class Picture : public QLabel {
 TfrmAbout::TfrmAbout(std::function<void()> showDebugWindow, QWidget* parent)
     : QDialog(parent), showDebugWindow_(std::move(showDebugWindow)) {
   setWindowTitle(QStringLiteral("About ZR Robot Manager"));
-  setFixedSize(kWidth, kHeight);
+  frame::makeFixedDialog(this, QSize(kWidth, kHeight));
 
   // The client is as wide as the picture, which sits at (0, 0).
   Image1 = new Picture(this, [this] { showDebugWindow_(); });
@@ -80,9 +79,7 @@ TfrmAbout::TfrmAbout(std::function<void()> showDebugWindow, QWidget* parent)
 }
 
 void TfrmAbout::tmrShowAboutTimer() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  frame::placeWindow(this, frame::Place::ScreenCentre);
   show();
   raise();
   activateWindow();

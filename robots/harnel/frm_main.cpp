@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 
+#include "frame/forms/list_columns.h"
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "robots/harnel/frm_about.h"
 #include "suite/programs.h"
@@ -43,11 +45,7 @@ TfrmMain::TfrmMain(robots::HarnelApp& app) : app_(app) {
   setWindowTitle(suite::kRobotManagerCaption);
   setWindowIcon(icons::robotsManagerTray());
   resize(kWidth, kHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->availableGeometry();
-    move(desktop.x() + (desktop.width() - kWidth) / 2,
-         desktop.y() + (desktop.height() - kHeight) / 2);
-  }
+  frame::placeWindow(this, frame::Place::ScreenCentre);
   buildControls();
   frmAbout = new TfrmAbout([this] { showNormal(); }, this);
   buildTrayIcon();
@@ -103,15 +101,30 @@ void TfrmMain::layOut() {
   Memo1->setGeometry(kGap + callersWidth + kGap, top, listWidth - callersWidth - kGap,
                      std::max(0, bottom - kGap - top));
 
-  const int robotsClient = clientWidthOf(lvRobots);
-  const int owner = (robotsClient - 64 - 128) / 2;
-  lvRobots->setColumnWidth(1, 64);
-  lvRobots->setColumnWidth(3, 128);
-  lvRobots->setColumnWidth(2, owner);
-  lvRobots->setColumnWidth(0, robotsClient - 64 - 128 - owner - 18);
+  layOutRobotColumns();
   const int answerColumn = (clientWidthOf(lvNotifyMessage) - 20) / 5;
   for (int c = 0; c < 5; ++c) lvNotifyMessage->setColumnWidth(c, answerColumn);
   lvCallers->setColumnWidth(0, clientWidthOf(lvCallers));
+}
+
+// "ID" 64 pixels, "Model" 128, "Owner" half of what is left and "Call Name"
+// the rest; a column whose texts need more takes it from "Owner" first.
+void TfrmMain::layOutRobotColumns() {
+  const int id = std::max(64, frame::neededColumnWidth(lvRobots, 1));
+  const int model = std::max(128, frame::neededColumnWidth(lvRobots, 3));
+  const int rest = clientWidthOf(lvRobots) - id - model - 18;
+  const int callNeeded = frame::neededColumnWidth(lvRobots, 0);
+  const int ownerNeeded = frame::neededColumnWidth(lvRobots, 2);
+  int owner = rest / 2;
+  int callName = rest - owner;
+  if (callName < callNeeded) {
+    callName = callNeeded;
+    owner = std::max(ownerNeeded, rest - callName);
+  }
+  lvRobots->setColumnWidth(0, callName);
+  lvRobots->setColumnWidth(1, id);
+  lvRobots->setColumnWidth(2, std::max(owner, ownerNeeded));
+  lvRobots->setColumnWidth(3, model);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -156,6 +169,7 @@ void TfrmMain::RefreshView() {
     for (int column = 0; column < 4; ++column) item->setToolTip(column, item->text(column));
     lvRobots->addTopLevelItem(item);
   }
+  layOutRobotColumns();
   lvNotifyMessage->clear();
   for (const auto& a : engine.answerQueue()) {
     lvNotifyMessage->addTopLevelItem(row({a.caller, a.device, a.action, a.result, a.info}));

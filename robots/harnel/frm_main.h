@@ -40,6 +40,7 @@ class TfrmMain : public QMainWindow {
   void buildControls();
   void buildTrayIcon();
   void layOut();
+  void layOutRobotColumns();
   void Memo1Change();
   void RefreshView();
   void About1Click();

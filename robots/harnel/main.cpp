@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/qt_translations.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "robots/engine/command_line.h"
@@ -63,6 +64,7 @@ int runWithWindow(int argc, char** argv, plat::mailbox::Claim claim,
   QApplication application(argc, argv);
   application.setApplicationName(suite::kRobotManagerCaption);
   application.setQuitOnLastWindowClosed(false);
+  frame::UseQtTranslations();
   robots::HarnelApp app(std::move(claim), args);
   TfrmMain form(app);
   QObject::connect(&app, &robots::HarnelApp::finished, &application, &QApplication::quit);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "platform/core/timescale.h"
 #include "robots/shared/banner.h"
@@ -16,8 +17,8 @@ constexpr int kClientHeight = 122;
 TFormMain::TFormMain(const std::string& serviceName, QWidget* parent)
     : QWidget(parent), serviceName_(serviceName), poll_(serviceName) {
   // A fixed border without window buttons: the window is closed from outside.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(kClientWidth, kClientHeight);
+  frame::makeFixedDialog(this, QSize(kClientWidth, kClientHeight), false);
+  frame::placeWindow(this, frame::Place::ScreenCentre);
   setWindowIcon(icons::robotsManagerTray());
   setWindowTitle(QString::fromStdString(kelmset::firstCaption(serviceName)));
 

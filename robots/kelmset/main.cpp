@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/qt_translations.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "robots/kelmset/frm_main.h"
@@ -30,6 +31,7 @@ int runWindowless(int argc, char** argv, const std::string& name) {
 int runWithWindow(int argc, char** argv, const std::string& name) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
+  frame::UseQtTranslations();
   TFormMain form(name);
   form.FormCreate();
   if (plat::startedShow() == plat::Show::Normal) form.show();

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
 
+#include "platform/core/files.h"
 #include "platform/registry/registry.h"
 #include "robots/engine/answers.h"
 #include "robots/engine/command_line.h"
@@ -162,14 +165,36 @@ TEST(CallNames, SameModelGetsNumberedNames) {
   EXPECT_EQ(MakeCallNameUnique("Other"), "Other");
 }
 
+// Device identifiers are read by their parts; a plain product name, as the
+// drive map gives it, stays whole, whatever word it begins with.
 TEST(DriveProductName, FormatsDeviceIdentifiersAndPlainNames) {
-  EXPECT_EQ(formatDriveProductName("Velmora Sim-DVDRW"), "VELMORA SIM-DVDRW");
-  EXPECT_EQ(formatDriveProductName("IDE#CdRomPIONEER_DVD-RW__DVR-112D#5&1f"),
-            "PIONEER DVD-RW  DVR-112D");
-  EXPECT_EQ(formatDriveProductName("SCSI#CdRom&Ven_HL-DT-ST&Prod_BD-RE__BH10LS30#4&2"),
-            "HL-DT-ST BD-RE  BH10LS30");
-  EXPECT_EQ(formatDriveProductName(std::string(50, 'A') + "  "), std::string(31, 'A'));
-  EXPECT_EQ(formatDriveProductName(""), "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Velmora Sim-DVDRW", "VELMORA SIM-DVDRW"},
+      {"IDE#CdRomPIONEER_DVD-RW__DVR-112D#5&1f", "PIONEER DVD-RW  DVR-112D"},
+      {"SCSI#CdRom&Ven_HL-DT-ST&Prod_BD-RE__BH10LS30#4&2", "HL-DT-ST BD-RE  BH10LS30"},
+      {"IDE#CdRomVENTURA_BD-RE_X1#5&1f", "VENTURA BD-RE X1"},
+      {"Ventura BD-RE X1", "VENTURA BD-RE X1"},
+      {"VEN BD-RE", "VEN BD-RE"},
+      {"Prodisc BD-R 16x", "PRODISC BD-R 16X"},
+      {"PROD", "PROD"},
+      {"CDROM BD-RE 12", "CDROM BD-RE 12"},
+      {"CdRomDrive", "CDROMDRIVE"},
+      {std::string(50, 'A') + "  ", std::string(31, 'A')},
+      {"", ""},
+  };
+  for (const auto& [raw, expected] : cases) EXPECT_EQ(formatDriveProductName(raw), expected) << raw;
+}
+
+// The Blu-ray check of a real drive whose product name begins with "VEN":
+// the whole name is looked up in the Blu-ray list.
+TEST(DriveProductName, TheBluRayListFindsAPlainNameThatBeginsWithVen) {
+  const auto config = plat::configFolder() / "drives.ini";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << "[G]\nKind=optical\nDevice=/dev/null\nProduct=Ventura BD-RE X1\n";
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                            std::string(suite::kBluRayKey) + "\\VENTURA BD-RE X1");
+  EXPECT_EQ(GetDriveProductName('G'), "VENTURA BD-RE X1");
+  EXPECT_TRUE(IsBluRayDrive('G'));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "frame/forms/list_columns.h"
 #include "robots/harnel/frm_about.h"
 #include "robots/harnel/frm_main.h"
 #include "robots/kelmset/frm_main.h"
@@ -56,7 +57,10 @@ TEST_F(HarnelForms, TheTraceWindowIsLaidOutInItsBands) {
   EXPECT_EQ(memo, QRect(176, 336, 608, callers.height()));
   EXPECT_GE(memo.height(), 12 * form.Memo1->fontMetrics().lineSpacing());
   EXPECT_EQ(form.lvRobots->columnWidth(1), 64);
-  EXPECT_EQ(form.lvRobots->columnWidth(3), 128);
+  // "Model" is 128 pixels, or as wide as its longest model: nothing is cut.
+  EXPECT_GE(form.lvRobots->columnWidth(3), 128);
+  for (int c = 0; c < 4; ++c)
+    EXPECT_GE(form.lvRobots->columnWidth(c), frame::neededColumnWidth(form.lvRobots, c)) << c;
   // The answer list's five columns fit its width.
   int answerColumns = 0;
   for (int c = 0; c < 5; ++c) answerColumns += form.lvNotifyMessage->columnWidth(c);
@@ -64,6 +68,7 @@ TEST_F(HarnelForms, TheTraceWindowIsLaidOutInItsBands) {
   EXPECT_GE(answerColumns, 776 - 2 * form.lvNotifyMessage->frameWidth() - 30);
   // The robot of the world is listed with its picture.
   ASSERT_EQ(form.lvRobots->topLevelItemCount(), 1);
+  EXPECT_GT(frame::neededColumnWidth(form.lvRobots, 3), 128);  // the simulated model's name
   EXPECT_FALSE(form.lvRobots->topLevelItem(0)->icon(0).isNull());
 }
 
@@ -97,6 +102,10 @@ TEST_F(HarnelForms, TheAboutBoxShowsItsPictureAndItsHiddenWayToTheTraceWindow) {
   TfrmMain form(*app_);
   TfrmAbout* about = form.about();
   EXPECT_EQ(about->size(), QSize(316, 207));
+  // A fixed dialog: its close box only.
+  EXPECT_EQ(about->windowType(), Qt::Dialog);
+  EXPECT_EQ(about->minimumSize(), about->maximumSize());
+  EXPECT_FALSE(about->windowFlags() & Qt::WindowMinMaxButtonsHint);
   EXPECT_TRUE(showsPicture(about->Image1));
   EXPECT_EQ(about->Image1->pos(), QPoint(0, 0));
   EXPECT_EQ(about->Image1->pixmap().width(), 316);
@@ -115,6 +124,7 @@ TEST(KelmsetForm, AFixedWindowWithItsPictureAndNoWindowButtons) {
   EXPECT_EQ(form.size(), QSize(298, 122));
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
   const Qt::WindowFlags flags = form.windowFlags();
+  EXPECT_EQ(form.windowType(), Qt::Dialog);
   EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);

@@ -6,9 +6,11 @@
 //
 // It works in private folders of its own with a simulated robot, and starts
 // no other program: the robots manager's and the tools' answers are handed
-// to the job engine directly. It writes main-window.png, job-menu.png,
-// tray-menu.png and simple-view.png.
+// to the job engine directly. It writes main-window.png, history.png,
+// job-menu.png, tray-menu.png and simple-view.png (screen_look.h: the dark
+// palette and the scale factor).
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
@@ -29,6 +31,7 @@
 #include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/screens/screen_look.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +60,7 @@ void addRobot(const std::string& id, const std::string& name, const std::string&
 // A job file and its state file in a queue folder (History: the state file
 // only).
 void addJob(const std::string& robotId, const std::string& title, const std::string& disc,
-            int copies, int done, JobStatus status) {
+            int copies, int done, JobStatus status, bool canceled = false) {
   static int number = 0;
   const bool history = robotId == kHistoryName;
   const fs::path folder = QueueFolder::ensure(history ? kRobot : robotId);
@@ -85,6 +88,7 @@ void addJob(const std::string& robotId, const std::string& title, const std::str
   r.nDoneDiscs = done;
   r.bLabeled = title.find("Photo") != std::string::npos;
   r.setStatus(status);
+  if (canceled) r.nHeldBy = JobRecord::kHeldByUser;
   const fs::path stateFile = (history ? QueueFolder::ensure(kHistoryName) : folder) /
                              JobStateFile::pathForJob(jobFile).filename();
   JobStateFile::write(stateFile, r);
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   testenv::IsolatedFolders folders;
   QApplication application(argc, argv);
+  screens::useScreensLook();
 
   addRobot(kRobot, "Front Robot", "Ambrel 2", true);
   addRobot(kOfflineRobot, "Back Room", "TG71A Duo", false);
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
   addJob(kRobot, "Backup set", "DVD", 10, 0, JobStatus::Waiting);
   addJob(kHistoryName, "Price list March", "CD", 3, 3, JobStatus::Finished);
   addJob(kHistoryName, "Training videos", "DVD DL", 4, 1, JobStatus::Aborted);
+  addJob(kHistoryName, "Old catalogue", "CD", 5, 2, JobStatus::Finished, true);
 
   const suite::AppInfo& app = *suite::findApp("Kestrin");
   // Started with a command, as by a front end: the simple view is the view.
@@ -197,6 +203,13 @@ int main(int argc, char** argv) {
   form.frmSimpleView->showView();
   pause(300);
   ok = save(form.frmSimpleView.get(), out / "simple-view.png") && ok;
+
+  // History, with a finished, an aborted and a canceled job.
+  for (int i = 0; i < form.lvQueue->count(); ++i)
+    if (form.lvQueue->item(i)->text() == "History") form.lvQueue->setCurrentRow(i);
+  form.popAdvacedViewClick();
+  pause(200);
+  ok = save(&form, out / "history.png") && ok;
   manager.close();
   return ok ? 0 : 1;
 }

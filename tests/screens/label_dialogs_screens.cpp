@@ -7,7 +7,8 @@
 //
 // It works in private folders of its own with the sample designs and a
 // simulated robot; no robots manager runs, so robot commands go nowhere. It writes
-// label-source-*.png, preview.png, calibration-*.png and print-area-*.png.
+// label-source-*.png, preview.png, calibration-*.png and print-area-*.png
+// (screen_look.h: the dark palette and the scale factor).
 #include <QApplication>
 #include <QEventLoop>
 #include <QTabWidget>
@@ -27,6 +28,7 @@
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "tests/screens/screen_look.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   testenv::IsolatedFolders folders;
   QApplication application(argc, argv);
+  screens::useScreensLook();
 
   // The simulated world holds the robot's printer (its paper source is the disc tray).
   sim::World::create(sim::worldFolder(), sim::defaultRobots(), true);

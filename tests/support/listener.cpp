@@ -24,6 +24,15 @@ void pumpEvents(std::chrono::milliseconds time) {
   } while (std::chrono::steady_clock::now() < end);
 }
 
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pumpEvents(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 plat::NotifyMessage Listener::Message::record() const { return plat::unpackNotifyBounded(bytes); }
 
 Listener::Listener(std::string caption) : caption_(std::move(caption)) {

@@ -26,6 +26,8 @@ QCoreApplication& qtApp();
 
 // Runs the event loop for about `time`.
 void pumpEvents(std::chrono::milliseconds time = std::chrono::milliseconds(0));
+// Runs the event loop until `done` holds, at most `limit`; whether it held.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 class Listener {
  public:

@@ -40,11 +40,11 @@ bool getTestrel(burn::Library& library, DiscRecord& record, const ProbeOptions& 
   burn::Result opened;
   auto device = identity.optical ? library.createDevice(identity.kernelName, {}, &opened) : nullptr;
   if (!device) {
-    log("[GetTestrel] StarBurn_CdvdBurnerGrabber_CreateEx(...)  failed");
-    log("[GetTestrel] StarBurn_CdvdBurnerGrabber_CreateExEx(...)  failed");
+    log("[GetTestrel] Pyrith_Drive_CreateEx(...)  failed");
+    log("[GetTestrel] Pyrith_Drive_CreateExEx(...)  failed");
     return false;
   }
-  log("[GetTestrel] StarBurn_CdvdBurnerGrabber_CreateEx(...)  passed");
+  log("[GetTestrel] Pyrith_Drive_CreateEx(...)  passed");
   device->deviceInformation(record.device);
 
   record.discType = burn::kDiscTypeEmpty;

@@ -57,7 +57,7 @@ class ImageRun {
     burn::Result started;
     library_ = burn::Library::start(libraryLog_, &started);
     if (!library_) {
-      log(format("Application [%s] abort due to StarBurn_UpStartEx() failed\n", kVersion));
+      log(format("Application [%s] abort due to Pyrith_UpStartEx() failed\n", kVersion));
       return reporter_.finish("Error", "System");
     }
     log(format("Detecting testrel for [%s]", line_.caller.c_str()));

@@ -13,20 +13,20 @@ bool eraseDisc(burn::Library& library, const EraseJob& job, EraseProgress& progr
   // The erase reports no events of its own: its progress is estimated.
   auto device = library.createDevice(job.disc.deviceName, {}, &result);
   if (!device) {
-    log.write("[EraseDisc] StarBurn_CdvdBurnerGrabber_CreateEx(...) failed: " + result.message());
+    log.write("[EraseDisc] Pyrith_Drive_CreateEx(...) failed: " + result.message());
     return false;
   }
   if (auto r = device->lock(); !r) {
-    log.write("[EraseDisc] StarBurn_CdvdBurnerGrabber_Lock(...) failed: " + r.message());
+    log.write("[EraseDisc] Pyrith_Drive_Lock(...) failed: " + r.message());
     return false;
   }
-  log.write("[EraseDisc] StarBurn_CdvdBurnerGrabber_Lock(...) passed");
+  log.write("[EraseDisc] Pyrith_Drive_Lock(...) passed");
   std::printf("Drive %s locked\n", job.disc.driveText.c_str());
   burn::DeviceInformation info;
   device->deviceInformation(info);
   if (auto r = device->testUnitReady(); !r) {
     device->release();
-    log.write("[EraseDisc] StarBurn_CdvdBurnerGrabber_TestUnitReady(...) failed: " + r.message());
+    log.write("[EraseDisc] Pyrith_Drive_TestUnitReady(...) failed: " + r.message());
     return false;
   }
   device->setSpeeds(burn::kMaxSpeed, burn::kMaxSpeed);
@@ -44,9 +44,9 @@ bool eraseDisc(burn::Library& library, const EraseJob& job, EraseProgress& progr
   progress.publishEstimate(eraseEstimateSeconds(job.disc, job.fullErase, speeds.writeCurrent));
   const burn::Result blanked = device->blank(!job.fullErase);
   if (!blanked)
-    log.write("[EraseDisc] StarBurn_CdvdBurnerGrabber_Blank(...) failed: " + blanked.message());
+    log.write("[EraseDisc] Pyrith_Drive_Blank(...) failed: " + blanked.message());
   device->release();
-  std::printf("StarBurn_CdvdBurnerGrabber_Release(......);\n");
+  std::printf("Pyrith_Drive_Release(......);\n");
   return blanked.ok();
 }
 

@@ -45,9 +45,9 @@ class EraseRun {
     burn::Result started;
     library_ = burn::Library::start(libraryLog_, &started);
     if (!library_) {
-      log_.write("StarBurn_UpStartExEx(.....) failed, program abort!");
+      log_.write("Pyrith_UpStartExEx(.....) failed, program abort!");
       end("Error", "System");
-      log_.write(format("StarBurn_UpStartEx(...) failed for [%s]", line_.caller.c_str()));
+      log_.write(format("Pyrith_UpStartEx(...) failed for [%s]", line_.caller.c_str()));
       return;
     }
     log_.write("Geting disc info");
@@ -80,7 +80,7 @@ class EraseRun {
     end(ok ? "OK" : "Error", summary());
     if (!libraryLog_.empty()) {
       log_.write(
-          format("[%s] Removing StarBurn log file: %s", line_.caller.c_str(), libraryLog_.c_str()));
+          format("[%s] Removing Pyrith log file: %s", line_.caller.c_str(), libraryLog_.c_str()));
       if (ok) {
         std::error_code ec;
         fs::remove(libraryLog_, ec);

@@ -21,13 +21,23 @@
 
 namespace {
 
+// The label on one line: callers read the answer line by line, so a line
+// break (or any control character) in a label becomes a blank.
+std::string oneLineLabel(std::string label) {
+  for (char& c : label) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  label.erase(label.find_last_not_of(' ') + 1);
+  return label;
+}
+
 // The summary line of the answer record.
 std::string summary(const tools::DiscRecord& record) {
   std::string info;
   if (record.blank) {
     info = "Blank\n" + tools::megabytes(record.freeSpace) + " MB";
   } else if (record.discTypeText != "Empty") {
-    info = record.volumeLabel + "\nUsed Space=" + tools::megabytes(record.usedSpace);
+    info = oneLineLabel(record.volumeLabel) + "\nUsed Space=" + tools::megabytes(record.usedSpace);
   }
   if (record.audioTrack) {
     info += "\nAudio track";
@@ -76,7 +86,7 @@ int run(const std::vector<std::string>& args) {
               ", available: " + std::to_string(memory.freeram * memory.mem_unit));
   }
   if (!library) {
-    log.write("StarBurn_UpStartEx(PVOID) failed, program abort!");
+    log.write("Pyrith_UpStartEx(PVOID) failed, program abort!");
     reporter.finish("Error", "System");
     print(reporter.record());
     return 0;

@@ -29,8 +29,8 @@ bool buildTree(BurnerRun& run, FileTree& tree) {
     return false;
   }
   for (const auto& s : tree.skipped) run.log.write("File left out: " + s);
-  run.trace(run.job.fileSystem == kUdf ? "StarBurn_UDF2_ISO9660FileTreeCreate(...) OK"
-                                       : "StarBurn_ISO2_ISO9660FileTreeCreate(...) OK");
+  run.trace(run.job.fileSystem == kUdf ? "Pyrith_UDF2_ISO9660FileTreeCreate(...) OK"
+                                       : "Pyrith_ISO2_ISO9660FileTreeCreate(...) OK");
   return true;
 }
 

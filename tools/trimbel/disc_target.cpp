@@ -125,7 +125,7 @@ class DiscBurner {
       const std::string text =
           "Failed to initialise drive " + disc_.driveText.substr(0, 1) + ": " + identity.kernelName;
       run_.reporter.sendText(text);
-      run_.log.write("Failed to call StarBurn_CdvdBurnerGrabber_CreateEx(....) in drive " +
+      run_.log.write("Failed to call Pyrith_Drive_CreateEx(....) in drive " +
                      disc_.driveText + " " + identity.kernelName);
       failure = "Not blank";
       return false;
@@ -204,7 +204,7 @@ class DiscBurner {
 
   // Writes the tree; true when written (and verified when asked).
   bool burnTree(trimbel::FileTree& tree, std::string& failure) {
-    run_.trace("1.1.0.1 StarBurn_CdvdBurnerGrabber_TrackAtOnceFromTree() UDF\n");
+    run_.trace("1.1.0.1 Pyrith_Drive_TrackAtOnceFromTree() UDF\n");
     trimbel::ImageStream stream(*tree.image);
     std::uint64_t free = 0;
     if (device_->discFreeSpace(free) && tree.image->size() > free) {

@@ -66,7 +66,7 @@ int run(const std::vector<std::string>& args) {
   burn::Result started;
   library = burn::Library::start(libraryLog, &started);
   if (!library) {
-    log.write("StarBurn_UpStartEx() ... failed: " + started.message());
+    log.write("Pyrith_UpStartEx() ... failed: " + started.message());
     return finish({false, "System"});
   }
   reporter.startProgress(plat::scaled(500));

@@ -16,6 +16,7 @@
 #include "devices/burnlib/image/names.h"
 #include "devices/burnlib/image/tree.h"
 #include "devices/burnlib/image/udf_format.h"
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 
 namespace burn::image {
@@ -77,10 +78,9 @@ DiscReader::~DiscReader() {
 Result DiscReader::open(const fs::path& image, FileSystem fileSystem,
                         std::unique_ptr<DiscReader>* out) {
   std::unique_ptr<DiscReader> r(new DiscReader());
-  r->fd_ = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-  if (r->fd_ < 0)
-    return Result::failure("image '" + image.string() +
-                           "' cannot be opened: " + std::strerror(errno));
+  std::string why;
+  r->fd_ = plat::openRegularFile(image, &why).release();
+  if (r->fd_ < 0) return Result::failure("image cannot be opened: " + why);
   struct stat st {};
   if (::fstat(r->fd_, &st) != 0) return Result::failure("image cannot be examined");
   r->imageSize_ = static_cast<std::uint64_t>(st.st_size);
@@ -179,9 +179,7 @@ Result DiscReader::walkIso(std::uint32_t lba, std::uint32_t length, const std::s
                            bool joliet, int depth) {
   if (depth > kMaxFolderDepth) return corrupt("folders nested too deep");
   if (length > kMaxDirectoryBytes) return corrupt("directory too large");
-  if (std::find(visited_.begin(), visited_.end(), lba) != visited_.end())
-    return corrupt("directory loop");
-  visited_.push_back(lba);
+  if (!visited_.insert(lba).second) return corrupt("directory loop");
   std::string data;
   if (Result r = readBytes(std::uint64_t{lba} * kSector, length, &data); !r) return r;
   bytes::View v(data);
@@ -337,7 +335,9 @@ Result DiscReader::udfEntry(std::uint32_t block, bool* folder, std::uint64_t* si
     const std::uint32_t where = e.u32le(p + 4);
     if (len == 0) break;
     const std::uint64_t offset = (std::uint64_t{partitionStart_} + where) * kSector;
-    if (kind == 0 && (where > partitionLength_ || offset + len > limit()))
+    // Recorded and allocated-but-unrecorded extents both name a place in the
+    // partition; only an extent that is not even allocated has none.
+    if (kind != 2 && (where > partitionLength_ || offset + len > limit()))
       return corrupt("an extent lies outside the image");
     extents->push_back({offset, len, kind != 0});
     left -= len;
@@ -348,9 +348,7 @@ Result DiscReader::udfEntry(std::uint32_t block, bool* folder, std::uint64_t* si
 
 Result DiscReader::walkUdf(std::uint32_t entryBlock, const std::string& prefix, int depth) {
   if (depth > kMaxFolderDepth) return corrupt("folders nested too deep");
-  if (std::find(visited_.begin(), visited_.end(), entryBlock) != visited_.end())
-    return corrupt("directory loop");
-  visited_.push_back(entryBlock);
+  if (!visited_.insert(entryBlock).second) return corrupt("directory loop");
   bool folder = false;
   std::uint64_t size = 0;
   std::vector<DiscFile::Extent> extents;
@@ -413,8 +411,12 @@ Result DiscReader::checkExtents() const {
   std::vector<Range> ranges;
   std::uint64_t content = 0;
   for (const DiscFile& f : files_) {
+    // Files sharing an extent and extents that read as zeros are allowed as
+    // long as the files together hold no more than the image itself: so
+    // extracting an image never writes more than its own size.
     content += f.size;
     if (content > declaredBytes_) return corrupt("the files hold more than the volume declares");
+    if (content > imageSize_) return corrupt("the files hold more than the image");
     for (const auto& x : f.extents)
       if (!x.zeros && x.length > 0) ranges.push_back({x.offset, x.length});
   }

@@ -4,11 +4,13 @@
 // corrupt image gives a failure result, never a crash, a loop or a path that
 // leaves the extraction folder.
 //
-// An image is refused when a file's extent lies outside the image (past its
-// end, or past the volume size its descriptors declare), when the extents of
-// two files overlap (the same extent twice, as hard links are recorded, is
-// allowed), or when its files hold more bytes than the volume declares; so
-// extracting an image never writes more than the image's declared content.
+// An image is refused when a file's extent (recorded, or allocated and not
+// recorded) lies outside the image (past its end, or past the volume size its
+// descriptors declare), when the extents of two files overlap (the same
+// extent twice, as hard links are recorded, is allowed), or when its files
+// hold more bytes than the volume declares or than the image itself; so
+// extracting an image never writes more than the image's own size, however
+// many files share an extent or read as zeros.
 // Names are given as a Linux file system takes them: a name longer than 255
 // bytes of UTF-8 is cut (its extension kept), and a name that an earlier
 // entry of the same folder already has gets "_1", "_2", ... .
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "devices/burnlib/image/result.h"
@@ -79,7 +82,7 @@ class DiscReader {
   FileSystem fileSystem_ = FileSystem::Auto;
   std::string label_;
   std::vector<DiscFile> files_;
-  std::vector<std::uint64_t> visited_;
+  std::unordered_set<std::uint64_t> visited_;  // directories walked
   std::uint32_t partitionStart_ = 0;
   std::uint32_t partitionLength_ = 0;
   std::uint64_t declaredBytes_ = 0;  // the volume's size as its descriptors declare it

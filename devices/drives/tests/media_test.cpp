@@ -240,3 +240,35 @@ TEST(drives_media, AUdevNoticeOfALinkedDeviceReachesItsDrive) {
   EXPECT_TRUE(detail::sameDevice("/dev/no-such-sr", "/dev/no-such-sr"));
   EXPECT_FALSE(detail::sameDevice(link.string(), "/dev/no-such-sr"));
 }
+
+// A printer the system sees as drive X: (type 1): the disc the robot puts in
+// arrives as a medium in X:, and leaves as one removed; X: is no optical
+// drive (no files, no tray, nothing to burn).
+TEST(drives_media, ADiscInAPrinterSeenAsADriveArrivesAndLeaves) {
+  testenv::qtApp();
+  sim::RobotConfig robot = sim::defaultRobots().front();
+  ASSERT_FALSE(robot.printers.empty());
+  robot.printers[0].name = "X:";
+  robot.printers[0].letter = 'X';
+  std::string error;
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), {robot}, true, &error)) << error;
+  const auto world = sim::World::open(&error);
+  ASSERT_TRUE(world) << error;
+  testenv::addBlankDiscs(*world, 1);
+
+  const DriveMap map = DriveMap::load();
+  ASSERT_NE(map.find('X'), nullptr);
+  EXPECT_EQ(map.find('X')->kind, DriveKind::Printer);
+  EXPECT_FALSE(map.isOptical('X'));
+  EXPECT_EQ(mediaState('X'), MediaState::NoDisc);
+
+  Recorder recorder;
+  const sim::Place printer = sim::Place::printer(1, robot.printers[0].index);
+  ASSERT_EQ(world->move(testenv::kInputBin, printer), sim::MoveResult::Ok);
+  ASSERT_TRUE(recorder.waitForCount(1));
+  EXPECT_EQ(mediaState('X'), MediaState::DiscPresent);
+  ASSERT_EQ(world->move(printer, testenv::kOutputBin), sim::MoveResult::Ok);
+  ASSERT_TRUE(recorder.waitForCount(2));
+  const quint32 x = MediaEvents::unitMask('X');
+  EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, x, true}, {false, x, true}}));
+}

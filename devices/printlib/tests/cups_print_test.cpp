@@ -14,6 +14,8 @@
 #include "devices/printlib/tests/label_bitmap.h"
 #include "devices/printlib/tests/private_cups.h"
 #include "platform/core/files.h"
+#include "tests/support/printed_label.h"
+#include "tests/support/sim_world.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_env.h"
 
@@ -87,6 +89,56 @@ TEST_F(CupsPrinting, PrintsALabelToAFileBackedQueueFromTheDiscTray) {
   const std::string options = fileText(cups->options("DiscPrinter"));
   EXPECT_NE(options.find("media-source=disc"), std::string::npos) << options;
   EXPECT_NE(options.find("print-quality=5"), std::string::npos) << options;
+}
+
+// A robot's printer bound to a queue in printers.ini: the label goes there,
+// not to the simulated printer of that name, with the binding's media source,
+// at the robot's calibrated offset, on a page of the disc's size at the
+// resolution that puts the label over the disc.
+TEST_F(CupsPrinting, ABoundPrinterPrintsOnItsQueueAtTheDiscsSize) {
+  const sim::World world = testenv::freshWorld();  // it has a printer of that name
+  const std::string printer = "Velmora Disc Printer (simulated)";
+  auto robot = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                                         "SOFTWARE\\Velmora Systems\\ZRRoboter\\20000000000003");
+  auto key = robot->createSubkey("Printer1");
+  key->setString("", printer);
+  key->setString("Left", "30");
+  key->setString("Top", "-20");
+  const auto bind = [](const std::string& text) {
+    ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "printers.ini", text));
+  };
+  bind("[velmora disc printer (SIMULATED)]\nQueue=DiscPrinter\nMediaSource=tray-1\n");
+
+  EXPECT_EQ(ZR_Prns_GetPrinterType(u16(printer).c_str()), ZR_PRN_TYPE_DIRECT);
+  Recorder recorder;
+  ASSERT_GE(ZR_Prns_Print(u16(printer).c_str(), u16(bitmap.string()).c_str(), 2, &recorder,
+                          &Recorder::callback),
+            1);
+  ASSERT_TRUE(recorder.waitForEnd(30s));
+  EXPECT_EQ(recorder.taken().back().value, ZR_PRN_COMPLETED);
+
+  const auto jobs = cups->jobs("DiscPrinter");
+  ASSERT_EQ(jobs.size(), 1u);
+  QImage printed;
+  ASSERT_TRUE(printed.loadFromData(QByteArray::fromStdString(fileText(jobs[0].document)), "PNG"));
+  EXPECT_TRUE(printed.convertToFormat(QImage::Format_ARGB32) ==
+              testenv::printedLabelImage(bitmap, printer));
+  EXPECT_EQ(QColor(printed.pixel(plibtest::kMarkCentreX + 35, plibtest::kMarkCentreY - 24)),
+            QColor(Qt::black));
+  // 1417 pixels over 120 mm: 11808 dots a metre, 300 dpi.
+  EXPECT_EQ(printed.dotsPerMeterX(), 11808);
+  EXPECT_EQ(printed.dotsPerMeterY(), 11808);
+  const std::string options = fileText(jobs[0].options);
+  EXPECT_NE(options.find("media-source=tray-1"), std::string::npos) << options;
+  EXPECT_NE(options.find("PageSize=Disc120"), std::string::npos) << options;
+  EXPECT_NE(options.find("ppi=300"), std::string::npos) << options;
+  EXPECT_NE(options.find("print-scaling=none"), std::string::npos) << options;
+
+  // (The simulated printer of that name holds no disc: a print there would
+  // have failed.) A binding to a queue the scheduler lacks wins over the
+  // simulated printer too: the name is no printer any more.
+  bind("[Velmora Disc Printer (simulated)]\nQueue=NoSuchQueue\n");
+  EXPECT_EQ(ZR_Prns_GetPrinterType(u16(printer).c_str()), ZR_PRN_TYPE_UNKNOWN);
 }
 
 TEST_F(CupsPrinting, JobStatesBecomeTheEndCodes) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "platform/core/files.h"
@@ -39,8 +40,8 @@ std::string ppd(const std::string& filter, bool discTray) {
       "\"\n"
       "*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Disc120\n"
       "*PageSize Disc120/Disc 120mm: \"\"\n*CloseUI: *PageSize\n"
-      "*DefaultImageableArea: Disc120\n*ImageableArea Disc120/Disc 120mm: \"0 0 340 340\"\n"
-      "*DefaultPaperDimension: Disc120\n*PaperDimension Disc120/Disc 120mm: \"340 340\"\n"
+      "*DefaultImageableArea: Disc120\n*ImageableArea Disc120/Disc 120mm: \"0 0 340.16 340.16\"\n"
+      "*DefaultPaperDimension: Disc120\n*PaperDimension Disc120/Disc 120mm: \"340.16 340.16\"\n"
       "*OpenUI *InputSlot/Media Source: PickOne\n*DefaultInputSlot: Tray1\n"
       "*InputSlot Tray1/Paper Tray: \"\"\n";
   if (discTray) text += "*InputSlot Disc/Disc Tray: \"\"\n";
@@ -102,6 +103,24 @@ fs::path PrivateCups::options(const std::string& queue) const {
   return folder_ / "out" / (queue + ".options");
 }
 
+std::vector<PrivateCups::Job> PrivateCups::jobs(const std::string& queue) const {
+  std::map<int, Job> found;
+  std::error_code ec;
+  const std::string prefix = queue + "-";
+  for (const auto& entry : fs::directory_iterator(folder_ / "out", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".job" || name.rfind(prefix, 0) != 0) continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    fs::path options = entry.path();
+    options.replace_extension(".options");
+    found[std::stoi(number)] = Job{entry.path(), options};
+  }
+  std::vector<Job> jobs;
+  for (auto& [number, job] : found) jobs.push_back(job);
+  return jobs;
+}
+
 bool PrivateCups::writeConfiguration() {
   std::error_code ec;
   for (const char* sub :
@@ -125,8 +144,11 @@ bool PrivateCups::writeConfiguration() {
     return !ec;
   };
   const std::string conf = folder_.string() + "/conf";
-  return script("filter/discpass", "printf '%s\\n' \"$5\" > '" + out.string() +
-                                       "'/\"$PRINTER\".options\nexec cat \"${6:-/dev/stdin}\"\n") &&
+  // Each job's options and document, kept apart too ($1 is the job's number).
+  const std::string keep = "'" + out.string() + "'/\"$PRINTER\"";
+  return script("filter/discpass", "printf '%s\\n' \"$5\" > " + keep + ".options\n" +
+                                       "printf '%s\\n' \"$5\" > " + keep + "-\"$1\".options\n" +
+                                       "exec tee " + keep + "-\"$1\".job < \"${6:-/dev/stdin}\"\n") &&
          script("backend/discjam",
                 "[ $# -eq 0 ] && exit 0\necho 'ERROR: the disc printer jammed' >&2\nexit 1\n") &&
          script("filter/discslow", "sleep 60\nexec cat \"${6:-/dev/stdin}\"\n") &&

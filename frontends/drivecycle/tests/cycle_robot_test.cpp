@@ -38,16 +38,23 @@ class SmallRobotProgram : public dc::CycleOwner {
     publishButtons();
     publishStep();
   }
+  bool released = false;
+
+ protected:
+  void robotAnswer(const plat::NotifyMessage& answer) override {
+    if (plat::actionText(answer) == "Release") released = true;
+    CycleOwner::robotAnswer(answer);
+  }
 };
 
-bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    testenv::pumpEvents(std::chrono::milliseconds(5));
-  }
+// Every writer is back to idle with no answer awaited: nothing more moves.
+bool settled(dc::DriveCycle& cycle) {
+  for (const dc::Writer& writer : cycle.writers())
+    if (writer.state != dc::kIdle || writer.awaitingAnswer) return false;
   return true;
 }
+
+using testenv::pumpUntil;
 
 }  // namespace
 
@@ -76,15 +83,18 @@ TEST(CycleOnTheRobot, ReservesLoadsWatchesAndUnloadsUntilTheCountIsReached) {
     ASSERT_TRUE(pumpUntil([&] { return ended; }, 120s))
         << "detected " << program.detected << ", in the output bin "
         << world.discCount(testenv::kOutputBin);
-    // The run ends once two discs are loaded; the one still in a writer
-    // finishes, and no third disc comes.
-    ASSERT_TRUE(pumpUntil([&] { return world.discCount(testenv::kOutputBin) == 2u; }, 60s));
-    testenv::pumpEvents(std::chrono::milliseconds(300));
+    // Two discs went to the output bin, whatever order the answers came
+    // in, and no third disc was loaded.
+    ASSERT_TRUE(pumpUntil([&] { return settled(owner.cycle()); }, 60s));
+    EXPECT_EQ(world.discCount(testenv::kOutputBin), 2u);
     EXPECT_EQ(program.detected, 2);
     EXPECT_EQ(world.discCount(testenv::kInputBin), 1u);
     EXPECT_FALSE(owner.cycle().fatal());
     EXPECT_TRUE(owner.memoLines().first().endsWith("Loading disc to E:"));
-    owner.backClicked();  // "Release"
+    // "Release", answered before the robots manager is shut down, so that
+    // its start does not outlive the test.
+    owner.backClicked();
+    EXPECT_TRUE(pumpUntil([&] { return owner.released; }, 30s));
   }
   harnel.stop([] {
     plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');

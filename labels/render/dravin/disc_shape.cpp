@@ -1,17 +1,27 @@
 // Cutting a picture into the shape of a disc.
 #include "labels/render/dravin/disc_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "labels/render/engine/canvas.h"
+#include "platform/core/text.h"
 
 namespace dravin {
 
+namespace {
+constexpr double kDiscMillimetres = 120;  // the picture's width stands for a 120 mm disc
+}
+
 double holeDiameter(const std::string& action, int width) {
-  if (!action.empty() && std::atoi(action.c_str()) > 20)
-    return std::atof(action.c_str()) / 120 * width;
-  return 0.175 * width;
+  // A number too large for its type, or a hole wider than the disc ("99e99"),
+  // is cut to the whole disc rather than overflowing the pixel arithmetic.
+  const auto whole = plat::leadingNumber<long>(action);
+  if (!whole || *whole <= 20) return 0.175 * width;
+  const double millimetres = std::strtod(action.c_str(), nullptr);
+  return std::min(std::isfinite(millimetres) ? millimetres : kDiscMillimetres, kDiscMillimetres) /
+         kDiscMillimetres * width;
 }
 
 QImage cutDiscShape(const QImage& picture, const std::string& action) {

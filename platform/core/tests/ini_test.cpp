@@ -46,6 +46,7 @@ TEST(core_ini, LookupRules) {
       {"English", "Missing", "dflt"},
       {"Français", "Popup.Title.Error", "dflt"},
       {"English", "; comment line", "dflt"},
+      {"English", "Late", "from a repeated section"},  // a repeated section's keys count
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ini.get(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;

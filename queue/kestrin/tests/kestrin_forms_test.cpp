@@ -3,14 +3,20 @@
 // the Delete key, the job rows' pictures and column widths, the Delete key on
 // a job list, the first close to the tray, and the simple view's rows.
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "frame/forms/list_columns.h"
 #include "frame/icons/suite_icons.h"
+#include "queue/kestrin/job_rows.h"
 #include "queue/kestrin/main_form.h"
 #include "queue/manager/tests/manager_fixture.h"
 
@@ -136,17 +142,88 @@ TEST_F(KestrinFormsTest, JobRowsShowTheirStateAndTheDeleteKeyRemovesTheSelectedJ
         samePicture(list->topLevelItem(i)->icon(0), icons::jobStateOfCode(job->rec.nStatus)));
   }
   EXPECT_EQ(list->topLevelItem(0)->text(5), "0 / 3");
-  // The first column takes what the others leave of 680 pixels ("Status"
-  // has the list's default width).
-  const int others = 64 + 72 + 72 + 80 + 60 + 64 + 80 + list->header()->defaultSectionSize();
-  EXPECT_EQ(list->columnWidth(0), 680 - others);
-  EXPECT_EQ(list->columnWidth(1), 64);
+  // Each column is as wide as the layout gives it, or as its caption and
+  // texts need ("Job Type" in the desktop's font): nothing is cut.
+  const QList<int> widths = mainListWidths(false, list->header()->defaultSectionSize());
+  for (int c = 0; c < widths.size(); ++c) {
+    EXPECT_GE(list->columnWidth(c), c == 0 ? 0 : widths[c]) << c;
+    EXPECT_GE(list->columnWidth(c), frame::neededColumnWidth(list, c)) << c;
+  }
 
   list->setCurrentItem(list->topLevelItem(0));
   const fs::path stateFile = waiting->stateFile;
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->topLevelItemCount(), 2);
   EXPECT_FALSE(fs::exists(stateFile));
+}
+
+// A job the user canceled and one the engine aborted reach the History with
+// pictures of their own (not Finished's tick), the simple view says
+// "Canceled", and the times show as the user's locale writes them.
+TEST_F(KestrinFormsTest, CanceledAndAbortedJobsShowTheirOwnPicturesAndLocalTimes) {
+  openWindow({"--CHECKQUEUE", "1"});
+  QueueData& queues = manager->queues();
+  Job* canceled = listJob("canceled", JobStatus::Processing);
+  Job* aborted = listJob("aborted", JobStatus::Processing);
+  for (Job* job : {canceled, aborted}) {
+    plat::copyToField(job->rec.szStartTime, "20261217_151420");
+    plat::copyToField(job->rec.szDoneTime, "20261217_154512");
+  }
+  queues.setStatus(*canceled, JobStatus::Canceling);
+  queues.setStatus(*canceled, JobStatus::Finished);
+  QTreeWidgetItem* simpleRow = form->frmSimpleView->lvStepReport->topLevelItem(0);
+  EXPECT_EQ(simpleRow->text(3), "Canceled");
+  EXPECT_TRUE(samePicture(simpleRow->icon(0), icons::jobState(icons::JobState::Canceling)));
+  queues.setStatus(*aborted, JobStatus::Aborted);
+  ASSERT_TRUE(queues.moveJobToHistory(*canceled));
+  ASSERT_TRUE(queues.moveJobToHistory(*aborted));
+
+  QTreeWidget* history = form->jobList(kHistoryName);
+  ASSERT_NE(history, nullptr);
+  const auto row = [&](const QString& title) -> QTreeWidgetItem* {
+    const auto found = history->findItems(title, Qt::MatchExactly, 0);
+    return found.isEmpty() ? nullptr : found.front();
+  };
+  ASSERT_TRUE(row("canceled") && row("aborted"));
+  EXPECT_TRUE(samePicture(row("canceled")->icon(0), icons::jobState(icons::JobState::Canceling)));
+  EXPECT_TRUE(samePicture(row("aborted")->icon(0), icons::jobState(icons::JobState::Aborted)));
+  EXPECT_FALSE(samePicture(row("canceled")->icon(0), icons::jobState(icons::JobState::Finished)));
+  EXPECT_EQ(row("canceled")->toolTip(0), "canceled (Canceled)");
+  EXPECT_EQ(row("aborted")->toolTip(0), "aborted (Aborted)");
+  const auto shown = [](QTime time) {
+    return QLocale().toString(QDateTime(QDate(2026, 12, 17), time), QLocale::ShortFormat);
+  };
+  EXPECT_EQ(row("canceled")->text(7), shown(QTime(15, 14, 20)));
+  EXPECT_EQ(row("canceled")->text(8), shown(QTime(15, 45, 12)));
+  // The mark survives a restart: the history's state file keeps it.
+  for (const auto& job : queues.history()->JobList) {
+    const auto stored = JobStateFile::read(job->stateFile);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->canceledByUser(), std::string(stored->szJobTitle) == "canceled");
+  }
+}
+
+// The user log keeps its newest line in sight after the window was hidden
+// (in the tray) and shown again.
+TEST_F(KestrinFormsTest, TheUserLogFollowsItsNewestLineAfterTheWindowWasHidden) {
+  openWindow();
+  form->popAdvacedViewClick();
+  QScrollBar* bar = form->memoUserLog->verticalScrollBar();
+  const auto log = [&](int from, int to) {
+    for (int i = from; i < to; ++i) manager->AppendLogLine("line " + std::to_string(i));
+    settleFor(20);
+  };
+  log(0, 20);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  form->hide();
+  log(20, 40);
+  form->popAdvacedViewClick();
+  settleFor(20);
+  log(40, 60);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  const QTextBlock last = form->memoUserLog->document()->lastBlock();
+  EXPECT_TRUE(last.text().endsWith("line 59"));
 }
 
 TEST_F(KestrinFormsTest, TheFirstCloseHidesTheWindowsInTheTray) {

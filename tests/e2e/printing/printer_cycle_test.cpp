@@ -6,9 +6,11 @@
 // Ulvic renders apart, as the printer would lay them on a disc.
 #include <QImage>
 
+#include "devices/printlib/tests/private_cups.h"
 #include "devices/sim/printing.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
+#include "platform/core/files.h"
 #include "tests/e2e/printing/labelled_road.h"
 #include "tests/support/printed_label.h"
 
@@ -69,6 +71,73 @@ TEST_F(PrinterCycle, ThreeLabelledCopiesAreBurnedAndPrintedWithCounters1To3) {
   const auto queue = kestrin::QueueFolder::forRobot(robotId_);
   EXPECT_FALSE(fs::exists(queue / "Labelled.jvd"));
   EXPECT_FALSE(fs::exists(queue / "Labelled~.bmp"));
+}
+
+// The robot's printer is bound to a CUPS queue (a private scheduler with a
+// file-backed queue): each disc's label is printed there, in order, at the
+// disc's size, and none lands on the simulated discs.
+TEST_F(PrinterCycle, APrinterBoundToACupsQueuePrintsEachLabelThereAtTheDiscsSize) {
+  plibtest::PrivateCups cups;  // Kestrin, started after it, finds it through CUPS_SERVER
+  if (!cups.running()) GTEST_SKIP() << "no CUPS scheduler can run here: " << cups.whyNot();
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "printers.ini",
+                                  "[" + kPrinter + "]\nQueue=DiscPrinter\n"));
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submitLabelled(3, "Bound");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Bound", 3); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(3);
+
+  const std::vector<QImage> expected = expectedLabels(3);
+  const auto jobs = cups.jobs("DiscPrinter");
+  ASSERT_EQ(jobs.size(), 3u);
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "label " << i + 1);
+    QImage printed;
+    ASSERT_TRUE(printed.load(QString::fromStdString(jobs[i].document.string()), "PNG"));
+    EXPECT_TRUE(printed.convertToFormat(QImage::Format_ARGB32) == expected[i]);
+    EXPECT_EQ(printed.dotsPerMeterX(), 11808);  // 1417 pixels over 120 mm
+    const std::string options = plat::readFile(jobs[i].options).value_or("");
+    EXPECT_NE(options.find("PageSize=Disc120"), std::string::npos) << options;
+    EXPECT_NE(options.find("ppi=300"), std::string::npos) << options;
+    EXPECT_NE(options.find("media-source=disc"), std::string::npos) << options;
+  }
+  for (const auto& disc : world_->discsIn(kOutput))
+    EXPECT_FALSE(sim::readLabelFacts(disc.folder)) << "a simulated disc was printed";
+}
+
+// A printer the system sees as a drive ("X:", printer type 1): each disc the
+// robot puts in is reported as a medium arriving in X:, and printed then,
+// not after the 60-second detection time-out.
+TEST_F(PrinterCycle, APrinterSeenAsADrivePrintsEachDiscOnceItArrives) {
+  reshapeWorld([](sim::RobotConfig& robot) {
+    robot.printers.at(0).name = "X:";
+    robot.printers.at(0).letter = 'X';
+  });
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  submitLabelled(2, "Drive printer");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Drive printer", 2); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(2);
+  for (const auto& disc : world_->discsIn(kOutput)) {
+    const auto facts = sim::readLabelFacts(disc.folder);
+    ASSERT_TRUE(facts) << "a disc is not printed";
+    EXPECT_EQ(facts->printer, "X:");
+  }
+  // The queue manager's day log: both discs were reported by the drive, none
+  // was printed for want of a report.
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
+    if (entry.path().filename() == "ZRQueneManager.log")
+      log += plat::readFile(entry.path()).value_or("");
+  std::size_t reported = 0;
+  for (auto at = log.find("Print the disc in X:"); at != std::string::npos;
+       at = log.find("Print the disc in X:", at + 1))
+    ++reported;
+  EXPECT_EQ(reported, 2u) << log;
 }
 
 TEST_F(PrinterCycle, APrinterFaultMidRunRejectsThatDiscAndTheCopiesStillComplete) {

@@ -2,7 +2,8 @@
 // window, taken offscreen on a private simulated world with a few callers at
 // work, so a person can see them as a user would: harnel-window.png,
 // harnel-about.png, harnel-tray-menu.png and kelmset.png in the folder given
-// (the current folder by default).
+// (the current folder by default; screen_look.h: the dark palette and the
+// scale factor).
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -24,6 +25,7 @@
 #include "robots/kelmset/frm_main.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/screens/screen_look.h"
 #include "tests/support/isolated_folders.h"
 
 namespace {
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   const testenv::IsolatedFolders folders;
   if (folders.root().empty()) return 2;
   QApplication application(argc, argv);
+  screens::useScreensLook();
 
   auto world = [] {
     sim::World::create(sim::worldFolder(), sim::defaultRobots(), true);

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/core/files.h"
+#include "platform/core/text.h"
+#include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
 #include "tests/support/listener.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
@@ -60,6 +66,20 @@ inline sim::World worldWith(const sim::Medium* medium) {
   sim::World world = testenv::freshWorld();
   if (medium) testenv::putInWriter(world, *medium, 'E');
   return world;
+}
+
+// Turns the tools' day logs on (the maker key's "Debug").
+inline void logDebug() {
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
+}
+
+// What the tools wrote today to the day log `file` ("Testrel.log").
+inline std::string dayLogText(const std::string& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  const auto path = suite::suiteFolders().log / plat::format("%02d", local.tm_mday) / file;
+  return plat::readFile(path).value_or("");
 }
 
 }  // namespace toolharness

@@ -93,11 +93,15 @@ TEST(Testrel, ErrorsForANonDriveAndALibraryThatDoesNotStart) {
   EXPECT_EQ(plat::resultText(got[0].record()), "Error");
   EXPECT_EQ(plat::infoText(got[0].record()), "Drive");
 
+  toolharness::logDebug();
   ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
   got = toolharness::runTool("Testrel", {"--caller", "TestCaller:1", "--target", "E:"});
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(plat::resultText(got[0].record()), "Error");
   EXPECT_EQ(plat::infoText(got[0].record()), "System");
+  // The log names the burning library's start by its own name.
+  EXPECT_NE(toolharness::dayLogText("Testrel.log").find("Pyrith_UpStartEx(PVOID) failed"),
+            std::string::npos);
 
   // No caller: nothing is sent, the tool still ends normally.
   got = toolharness::runTool("Testrel", {"--target", "E:"});
@@ -143,6 +147,14 @@ TEST(Testrel, ReportsTheFactsOfAFilePseudoDriveWithoutASimulatedWorld) {
   EXPECT_EQ(plat::resultText(m), "DVD+RW");
   EXPECT_EQ(plat::infoText(m),
             "PSEUDO\nUsed Space=" + plat::format("%.2f", image->size() / 1048576.0));
+
+  // A label holding line breaks keeps the answer's lines whole: the used
+  // space stays on the second line.
+  const auto broken = imagetest::jolietImage(src, u"TWO\nLINES\r");
+  ASSERT_TRUE(burn::image::writeImageFile(*broken, drive).ok());
+  m = probe();
+  EXPECT_EQ(plat::infoText(m),
+            "TWO LINES\nUsed Space=" + plat::format("%.2f", broken->size() / 1048576.0));
 
   fs::remove(plat::configFolder() / "drives.ini");
   ::setenv("VELMORA_SIM", saved.c_str(), 1);

@@ -8,9 +8,11 @@
 
 #include <cstring>
 
+#include "devices/burnlib/image/bytes.h"
 #include "devices/burnlib/image/disc_reader.h"
 #include "devices/burnlib/image/image.h"
 #include "devices/burnlib/image/tests/fixture.h"
+#include "devices/burnlib/image/udf_format.h"
 #include "tests/support/test_env.h"
 
 using namespace burn::image;
@@ -370,6 +372,16 @@ TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
          setExtent(i, "B.TXT;1", 0, sectors * 2048);
        },
        "more than the volume declares"},
+      {"hard links holding more than the image",
+       [&](std::string& i) {
+         for (int k = 0; k < 4; ++k) {  // a volume declared far larger than the image
+           i[16 * 2048 + 80 + k] = '\xFF';
+           i[16 * 2048 + 87 - k] = '\xFF';
+         }
+         setExtent(i, "A.TXT;1", 0, sectors * 2048);
+         setExtent(i, "B.TXT;1", 0, sectors * 2048);
+       },
+       "more than the image"},
   };
   for (const auto& c : cases) {
     std::string damaged = good;
@@ -380,6 +392,85 @@ TEST(ImageReader, ExtentsOutsideOrOverlappingAreRefused) {
     if (*c.says == '\0') {
       ASSERT_TRUE(r.ok()) << c.what << ": " << r.message();
       EXPECT_EQ(readAllFiles(*reader).at("B.TXT"), std::string(3000, 'a')) << c.what;
+    } else {
+      EXPECT_FALSE(r.ok()) << c.what;
+      EXPECT_NE(r.message().find(c.says), std::string::npos) << c.what << ": " << r.message();
+    }
+  }
+}
+
+// A UDF file made of extents that are allocated and not recorded reads as
+// zeros; such a file holding more than the image (200 GiB in a small image)
+// is refused, and so is an unrecorded extent placed beyond the image.
+TEST(ImageReader, UnrecordedUdfExtentsAreBoundedByTheImage) {
+  const fs::path dir = freshTestFolder();
+  writeFile(dir / "src" / "a.txt", std::string(3000, 'a'));
+  ImageOptions options;
+  options.udf = true;
+  auto image = makeImage(dir / "src", options);
+  const fs::path file = dir / "udf.iso";
+  ASSERT_TRUE(writeImageFile(*image, file).ok());
+  const std::string good = readAll(file);
+  // The file entry of a.txt: a tagged file entry of 3000 bytes.
+  std::size_t entry = 0;
+  for (std::size_t at = 0; at + 2048 <= good.size() && entry == 0; at += 2048) {
+    bytes::View v(std::string_view(good).substr(at, 2048));
+    if (v.u16le(0) == udf::kFileEntry && v.u64le(56) == 3000) entry = at;
+  }
+  ASSERT_NE(entry, 0u);
+  // The partition declares far more than the image holds (its descriptor's
+  // tag checksum kept right), so only the image's own size bounds the files.
+  std::string declared = good;
+  for (std::size_t at = 16 * 2048; at < 64 * 2048; at += 2048) {
+    std::string d = declared.substr(at, 2048);
+    if (bytes::View(d).u16le(0) != udf::kPartition) continue;
+    for (int k = 0; k < 4; ++k) d[192 + k] = '\xF0';
+    udf::finishTag(d, udf::kPartition, bytes::View(d).u32le(12), 512);
+    declared.replace(at, 2048, d);
+  }
+  // Rewrites the entry's length and allocation descriptors (short ones,
+  // each "length with the kind in its top bits, location").
+  const auto rewrite = [&](std::uint64_t length,
+                           const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ads) {
+    std::string bytes = declared;
+    std::string e = bytes.substr(entry, 2048);
+    const std::uint32_t ea = bytes::View(e).u32le(168);
+    for (int k = 0; k < 8; ++k) e[56 + k] = static_cast<char>(length >> (8 * k));
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) e[at + k] = static_cast<char>(v >> (8 * k));
+    };
+    put32(172, static_cast<std::uint32_t>(ads.size() * 8));
+    for (std::size_t n = 0; n < ads.size(); ++n) {
+      put32(176 + ea + 8 * n, ads[n].first);
+      put32(176 + ea + 8 * n + 4, ads[n].second);
+    }
+    udf::finishTag(e, udf::kFileEntry, bytes::View(e).u32le(12),
+                   176 + ea + ads.size() * 8);
+    bytes.replace(entry, 2048, e);
+    writeFile(dir / "damaged.iso", bytes);
+  };
+  constexpr std::uint32_t kUnrecorded = 1u << 30, kUnallocated = 2u << 30, kMaxLength = 0x3FFFF800;
+  using Ads = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  const struct {
+    const char* what;
+    std::uint64_t length;
+    Ads ads;
+    const char* says;  // empty: readable
+  } cases[] = {
+      {"one unrecorded sector", 2048, {{kUnrecorded | 2048, 0}}, ""},
+      {"200 GiB allocated, not recorded", 200ull * kMaxLength,
+       Ads(200, {kUnrecorded | kMaxLength, 0}), "outside"},
+      {"200 GiB not allocated", 200ull * kMaxLength, Ads(200, {kUnallocated | kMaxLength, 0}),
+       "more than the image"},
+      {"unrecorded beyond the image", 2048, {{kUnrecorded | 2048, 0x100000}}, "outside"},
+  };
+  for (const auto& c : cases) {
+    rewrite(c.length, c.ads);
+    std::unique_ptr<DiscReader> reader;
+    Result r = DiscReader::open(dir / "damaged.iso", FileSystem::Udf, &reader);
+    if (*c.says == '\0') {
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.message();
+      EXPECT_EQ(readAllFiles(*reader).at("a.txt"), std::string(2048, '\0')) << c.what;
     } else {
       EXPECT_FALSE(r.ok()) << c.what;
       EXPECT_NE(r.message().find(c.says), std::string::npos) << c.what << ": " << r.message();

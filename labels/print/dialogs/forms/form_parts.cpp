@@ -34,9 +34,10 @@ void paintEtchedLine(QWidget* window, const QWidget* bottomPanel) {
   if (!bottomPanel) return;
   QPainter painter(window);
   const int y = bottomPanel->geometry().top() - 3;
-  painter.setPen(QPen(QColor(128, 128, 128), 2));
+  // The palette's shadow and light: grey and white on a light desktop.
+  painter.setPen(QPen(window->palette().color(QPalette::Mid), 2));
   painter.drawLine(4, y, window->width() - 4, y);
-  painter.setPen(QPen(Qt::white, 1));
+  painter.setPen(QPen(window->palette().color(QPalette::Light), 1));
   painter.drawLine(4, y + 2, window->width() - 4, y + 2);
 }
 

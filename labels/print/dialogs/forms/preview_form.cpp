@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include "frame/forms/window_place.h"
 #include "labels/print/dialogs/model/dialog_host.h"
 #include "labels/print/dialogs/model/label_source.h"
 
@@ -16,11 +17,11 @@ using labeldialogs::kPreviewSide;
 
 TfrmPreview::TfrmPreview(const labeldialogs::LabelSource& source, labeldialogs::DialogHost& host,
                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent),
       source_(source),
       host_(host) {
   setWindowTitle("Preview");
-  setFixedSize(kPreviewSide + 18, kPreviewSide + 18);
+  frame::makeFixedDialog(this, QSize(kPreviewSide + 18, kPreviewSide + 18));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   imgPreview = new QLabel(this);
@@ -47,6 +48,7 @@ TfrmPreview::~TfrmPreview() {
 }
 
 void TfrmPreview::showEvent(QShowEvent* event) {
+  frame::placeAsAsked(this);
   QDialog::showEvent(event);
   FormActivate();
 }

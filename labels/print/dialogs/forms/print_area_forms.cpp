@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+
+#include "frame/forms/window_place.h"
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -47,7 +49,7 @@ TfrmSavePrintArea::TfrmSavePrintArea(const CalibrationValues& values, const Area
   buttons->addStretch(1);
   buttons->addWidget(btnCancel);
   grid->addLayout(buttons, 4, 0, 1, 2);
-  setFixedWidth(360);
+  frame::makeFixedDialog(this, QSize(360, sizeHint().height()));
   connect(edTitle, &QLineEdit::textChanged, this, [this](const QString& title) {
     btnOK->setEnabled(presetTitleFits(title.toStdString()));
   });
@@ -66,7 +68,7 @@ void TfrmSavePrintArea::btnOKClick() {
 TfrmSelectPrintArea::TfrmSelectPrintArea(const AreaCaptions& captions, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle("Select Print Area");
-  setFixedSize(500, 350);
+  frame::makeFixedDialog(this, QSize(500, 350));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(16);

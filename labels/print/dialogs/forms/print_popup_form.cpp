@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "labels/print/dialogs/forms/form_parts.h"
 #include "labels/print/dialogs/forms/preview_form.h"
@@ -29,12 +30,13 @@ using labeldialogs::LabelSource;
 
 namespace {
 
+// The printer-setting hint of a type 4 printer, given the Linux way: the
+// desktop's printer settings or the CUPS web page.
 constexpr const char* kPrintSetupHint =
-    "Please make sure your Printer setting is as following:\n\n 1. Click \"Start\" > \"Settings\" "
-    "> "
-    "\"Printer and Fax\"\n 2. Right click on the installed printer and choose \"Properties\"\n 3. "
-    "Click \"Printer Settings\" button to launch the main tab.\n 4. Choose the \"Source\" and "
-    "\"Type\" with CD/DVD in \"Paper Options\".";
+    "Please make sure your Printer setting is as following:\n\n 1. Open the printer settings of "
+    "your desktop, or the CUPS web page http://localhost:631/printers\n 2. Choose the installed "
+    "disc printer and open its options (on the CUPS page: \"Set Default Options\")\n 3. Choose "
+    "the CD/DVD tray as \"Media Source\" and CD/DVD as \"Media Type\".";
 
 constexpr const char* kMergeIntroduction =
     "The template design will generate contents automatically.  You can edit the contents in the "
@@ -78,7 +80,7 @@ void TfrmPrintPopup::buildWindow() {
     setFixedSize(500, 350);
     if (hostWindow_) setWindowTitle(hostWindow_->windowTitle());
   } else {
-    setFixedSize(420, 444);
+    frame::makeFixedDialog(this, QSize(420, 444));
     setWindowTitle("Print Setting");
   }
   auto* layout = new QVBoxLayout(this);
@@ -264,7 +266,12 @@ void TfrmPrintPopup::showEvent(QShowEvent* event) {
   if (!rbtnFromTemplate->isEnabled() && rbtnFromTemplate->isChecked())
     rbtnFromFile->setChecked(true);
   if (!rbtnNewDesign->isEnabled() && rbtnNewDesign->isChecked()) rbtnFromFile->setChecked(true);
-  if (model_.mode() == LabelSource::Mode::Wizard && hostWindow_) move(hostWindow_->pos());
+  // In the wizard the dialog takes the host window's place; a plain dialog
+  // shows over its host. Either stays inside that screen.
+  if (model_.mode() == LabelSource::Mode::Wizard && hostWindow_)
+    frame::placeWindowAt(this, hostWindow_->pos());
+  else
+    frame::placeAsAsked(this);
   model_.FormShow();
   QDialog::showEvent(event);
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "frame/forms/about_form.h"
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "labels/print/dialogs/forms/caddy_pictures.h"
 #include "labels/print/dialogs/forms/form_parts.h"
@@ -89,7 +90,7 @@ TfrmPrintSetting::TfrmPrintSetting(PrintSettings& model, frame::TfrmAbout* about
     : QDialog(parent), model_(model), about_(about), presets_(presets) {
   setWindowTitle("Print Settings");
   setWindowIcon(icons::printer());
-  setFixedSize(500, 350);
+  frame::makeFixedDialog(this, QSize(500, 350));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 4, 0, 0);
   layout->setSpacing(8);
@@ -319,6 +320,8 @@ void TfrmPrintSetting::btnSelectSettingClick() {
 }
 
 void TfrmPrintSetting::showEvent(QShowEvent* event) {
+  // Where the label source dialog was, inside that screen.
+  frame::placeAsAsked(this);
   model_.FormActivate();
   QDialog::showEvent(event);
 }

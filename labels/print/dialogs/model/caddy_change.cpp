@@ -38,6 +38,17 @@ namespace {
 
 bool waitsForRefresh(int step) { return step == 3 || step == 4 || step == 7 || step == 8; }
 
+// "Bypass done": the info's first two lines are "STEP-FORWARD" and
+// "ZR_ROBOTS_OK". The robots manager adds a third line, the whole device
+// name, when that name does not fit the record's device field.
+bool bypassDone(const plat::NotifyMessage& record) {
+  if (plat::resultText(record) != "OK") return false;
+  const std::string info = plat::infoText(record);
+  const std::string_view expected = "STEP-FORWARD\nZR_ROBOTS_OK";
+  return info.compare(0, expected.size(), expected) == 0 &&
+         (info.size() == expected.size() || info[expected.size()] == '\n');
+}
+
 }  // namespace
 
 CaddyChange::CaddyChange(DialogHost& host, QObject* parent) : QObject(parent), host_(host) {
@@ -52,6 +63,9 @@ void CaddyChange::setButtons(const CaddyButtons& buttons) {
 }
 
 void CaddyChange::enter() {
+  // The robot is kept: the program forgets its chosen robot while the
+  // printer unit is unplugged.
+  robotId_ = host_.selectedRobot();
   nCaddyStep = host_.writerCount() != 0 ? 0 : 5;
   CaddyButtons buttons;
   setButtons(buttons);
@@ -132,8 +146,7 @@ bool CaddyChange::btnCancelClick() {
 void CaddyChange::handleReply(const plat::NotifyMessage& record) {
   const std::string action = plat::actionText(record);
   if (action == "Bypass") {
-    if (plat::resultText(record) != "OK" || plat::infoText(record) != "STEP-FORWARD\nZR_ROBOTS_OK")
-      return;
+    if (!bypassDone(record)) return;
     if (nCaddyStep != 1 && nCaddyStep != 5) return;
     tmrWaitLimit.stop();
     nCaddyStep = host_.writerCount() != 0 ? 2 : 6;
@@ -142,11 +155,12 @@ void CaddyChange::handleReply(const plat::NotifyMessage& record) {
     buttons.nextEnabled = true;
     setButtons(buttons);
   } else if (action == "Refresh") {
-    const bool listed = host_.robotListed(host_.selectedRobot());
+    const bool listed = host_.robotListed(robotId_);
     CaddyButtons buttons = buttons_;
     buttons.busy = false;
+    // The robot answered: no wait runs on until the user's next step.
+    tmrWaitLimit.stop();
     if (listed && (nCaddyStep == 4 || nCaddyStep == 8)) {
-      tmrWaitLimit.stop();
       buttons.cancelIsFinish = true;
       buttons.cancelEnabled = true;
     } else {

@@ -79,6 +79,7 @@ class CaddyChange : public QObject {
   void setButtons(const CaddyButtons& buttons);
 
   DialogHost& host_;
+  std::string robotId_;  // the robot the wizard was opened for
   int nCaddyStep = 0;
   CaddyButtons buttons_;
   bool bypassSent_ = false;

@@ -69,7 +69,11 @@ TEST_F(CaddyChangeTest, ARobotWithWritersGoesThroughTheFirstSequenceToFinish) {
   EXPECT_EQ(settings.caddy.step(), 1);
   receive(reply("Bypass", "Error", "STEP-FORWARD\nZR_ROBOTS_OK"));
   EXPECT_EQ(settings.caddy.step(), 1);
-  receive(reply("Bypass", "OK", "STEP-FORWARD\nZR_ROBOTS_OK"));
+  // The robots manager adds the whole printer name, too long for the
+  // record's device field, as a third line.
+  receive(reply("Bypass", "OK", "STEP-FORWARD\nZR_ROBOTS_OKAY"));
+  EXPECT_EQ(settings.caddy.step(), 1);
+  receive(reply("Bypass", "OK", "STEP-FORWARD\nZR_ROBOTS_OK\nVelmora Disc Printer (simulated)"));
   EXPECT_EQ(settings.caddy.step(), 2);
   EXPECT_TRUE(buttons().nextEnabled);
   EXPECT_FALSE(buttons().busy);
@@ -81,10 +85,13 @@ TEST_F(CaddyChangeTest, ARobotWithWritersGoesThroughTheFirstSequenceToFinish) {
   host.listed = true;                   // any Refresh at step 3 will do
   receive(reply("Refresh"));
   EXPECT_TRUE(buttons().nextEnabled);
+  // The robot answered: no "has not answered" follows while the user reads.
+  EXPECT_FALSE(settings.caddy.tmrWaitLimit.isActive());
   settings.btnNextClick();
   EXPECT_EQ(settings.caddy.step(), 4);
   host.listed = false;  // the robot is not back yet: Next shows the step again
   receive(reply("Refresh"));
+  EXPECT_TRUE(host.robot.empty());  // the program forgot its robot; the wizard did not
   EXPECT_FALSE(buttons().cancelIsFinish);
   EXPECT_TRUE(buttons().nextEnabled);
   settings.btnNextClick();

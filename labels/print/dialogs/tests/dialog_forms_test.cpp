@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -140,6 +142,43 @@ TEST_F(DialogFormsTest, TheWizardsLabelSourceTakesTheWindowsPlaceAndItsCloseBoxR
   form.close();
   EXPECT_EQ(closes, std::vector<LabelSource::Closed>{LabelSource::Closed::CloseBox});
   EXPECT_EQ(host.verbs(), std::vector<std::string>{"Release"});
+}
+
+// Every label window is a fixed dialog with its close box only, and shows
+// wholly inside its parent's screen, wherever the parent or the program
+// asked it to be.
+TEST_F(DialogFormsTest, TheLabelWindowsAreFixedDialogsInsideTheirParentsScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto inside = [&](const QWidget& w) { return screen.contains(QRect(w.pos(), w.size())); };
+  const auto fixedDialog = [](const QWidget& w) {
+    return w.windowType() == Qt::Dialog && w.minimumSize() == w.maximumSize() &&
+           !(w.windowFlags() & Qt::WindowMinMaxButtonsHint);
+  };
+  QWidget mainWindow;
+  mainWindow.resize(500, 350);
+  mainWindow.move(screen.right() - 200, screen.bottom() - 150);  // mostly off the screen
+  mainWindow.show();
+
+  LabelSource plain(host, LabelSource::Mode::Plain, testenv::root() / "Template");
+  TfrmPrintPopup popup(plain, host, &mainWindow);
+  popup.show();
+  EXPECT_EQ(popup.parentWidget(), &mainWindow);
+  EXPECT_TRUE(fixedDialog(popup));
+  EXPECT_TRUE(inside(popup)) << popup.pos().x() << "," << popup.pos().y();
+
+  PrintSettings settings(host, testenv::root());
+  TfrmPrintSetting calibration(settings, nullptr, true, &popup);
+  calibration.move(-158, -80);  // where the program asked for it
+  calibration.show();
+  EXPECT_TRUE(fixedDialog(calibration));
+  EXPECT_EQ(calibration.pos(), screen.topLeft());
+  calibration.hide();
+
+  // The wizard's dialog takes the host window's place, inside the screen.
+  LabelSource wizard(host, LabelSource::Mode::Wizard, testenv::root() / "Template");
+  TfrmPrintPopup page(wizard, host, &mainWindow);
+  page.show();
+  EXPECT_TRUE(inside(page)) << page.pos().x() << "," << page.pos().y();
 }
 
 TEST_F(DialogFormsTest, ThePreviewShowsTheRenderedDesignAndCannotCloseWhileBuilding) {

@@ -49,10 +49,14 @@ class FakeHost : public labeldialogs::DialogHost {
     if (designer.empty() && error) *error = "not installed";
     return !designer.empty();
   }
-  bool robotListed(const std::string&) override {
+  // As a program's robot list: `listed` tells whether the chosen robot is
+  // online; a scan that misses it forgets it as the chosen robot.
+  bool robotListed(const std::string& id) override {
     ++rescans;
-    return listed;
+    if (!listed) robot.clear();
+    return listed && !id.empty() && id == listedRobot;
   }
+  std::string listedRobot = robot;
   void routeReplies(ReplySink s) override { sink = std::move(s); }
   void diagLog(const std::string& line) override { log.push_back(line); }
 

@@ -51,8 +51,16 @@ TEST(DiscShape, HoleSizesAndTheRingKeepingThePicture) {
   EXPECT_EQ(static_cast<int>(holeDiameter("40", 1200)), 400);
   EXPECT_EQ(static_cast<int>(holeDiameter("20.5", 1417)), 247);
   EXPECT_EQ(static_cast<int>(holeDiameter("", 1417)), 247);
+  // Numbers beyond any disc: the hole is at most the whole disc, never an
+  // overflow of the pixel arithmetic.
+  EXPECT_EQ(holeDiameter("99e99", 1417), 1417);
+  EXPECT_EQ(holeDiameter("99e400", 1417), 1417);
+  EXPECT_EQ(holeDiameter("200", 1200), 1200);
+  EXPECT_EQ(static_cast<int>(holeDiameter("99999999999999999999999", 1417)), 247);  // unreadable
 
   ulvic::testing::ensureGuiApplication();
+  EXPECT_EQ(cutDiscShape(solid(100, 100, qRgb(255, 0, 0)), "99e99").pixel(50, 20),
+            qRgb(255, 255, 255));  // all hole
   const QImage cut = cutDiscShape(solid(800, 400, qRgb(255, 0, 0)), "");
   EXPECT_EQ(cut.pixel(0, 0), qRgb(255, 255, 255));  // outside the ellipse
   EXPECT_EQ(cut.pixel(400, 30), qRgb(255, 0, 0));   // on the ring

@@ -1,18 +1,18 @@
 // A thread of its own that runs jobs one at a time, in the order they were
-// posted: the robots manager's mailbox sends and window searches run here, so
-// that a peer that stops reading costs this thread a time-out, never the main
-// thread.
+// posted: mailbox sends and searches run on such a thread, so that a peer
+// that stops reading costs this thread a time-out, never the main thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-namespace robots {
+namespace plat::mailbox {
 
 class SendQueue {
  public:
@@ -23,6 +23,8 @@ class SendQueue {
   SendQueue& operator=(const SendQueue&) = delete;
 
   void post(std::function<void()> job);
+  // The jobs posted and not yet ended (the one running included).
+  std::size_t waiting() const;
   // Waits until every job posted so far has run, at most `timeout`; true
   // when they all have.
   bool drain(std::chrono::milliseconds timeout);
@@ -35,7 +37,7 @@ class SendQueue {
  private:
   void run();
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
@@ -44,4 +46,4 @@ class SendQueue {
   std::thread thread_;
 };
 
-}  // namespace robots
+}  // namespace plat::mailbox

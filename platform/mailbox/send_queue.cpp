@@ -1,7 +1,7 @@
 // The sender thread (see send_queue.h).
-#include "robots/engine/send_queue.h"
+#include "platform/mailbox/send_queue.h"
 
-namespace robots {
+namespace plat::mailbox {
 
 SendQueue::SendQueue() : thread_([this] { run(); }) {}
 
@@ -39,6 +39,11 @@ void SendQueue::post(std::function<void()> job) {
   cv_.notify_all();
 }
 
+std::size_t SendQueue::waiting() const {
+  std::lock_guard lock(mutex_);
+  return jobs_.size() + (busy_ ? 1 : 0);
+}
+
 bool SendQueue::drain(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return cv_.wait_for(lock, timeout, [this] { return jobs_.empty() && !busy_; });
@@ -52,4 +57,4 @@ void SendQueue::finish() {
   cv_.notify_all();
 }
 
-}  // namespace robots
+}  // namespace plat::mailbox

@@ -1,15 +1,20 @@
 // One sender thread per caller (see caller_senders.h).
-#include "robots/engine/caller_senders.h"
+#include "platform/mailbox/caller_senders.h"
 
 #include <algorithm>
 
-namespace robots {
+namespace plat::mailbox {
 
 void CallerSenders::post(const std::string& caller, std::function<void()> job) {
   reap();
   std::unique_ptr<SendQueue>& sender = senders_[caller];
   if (!sender) sender = std::make_unique<SendQueue>();
   sender->post(std::move(job));
+}
+
+std::size_t CallerSenders::waiting(const std::string& caller) const {
+  const auto it = senders_.find(caller);
+  return it == senders_.end() ? 0 : it->second->waiting();
 }
 
 void CallerSenders::retire(const std::string& caller) {
@@ -38,4 +43,4 @@ void CallerSenders::reap() {
   std::erase_if(retired_, [](const std::unique_ptr<SendQueue>& s) { return s->ended(); });
 }
 
-}  // namespace robots
+}  // namespace plat::mailbox

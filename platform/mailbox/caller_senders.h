@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "robots/engine/send_queue.h"
+#include "platform/mailbox/send_queue.h"
 
-namespace robots {
+namespace plat::mailbox {
 
 class CallerSenders {
  public:
@@ -27,6 +27,8 @@ class CallerSenders {
 
   // Runs `job` on the caller's sender thread, after what was posted before.
   void post(const std::string& caller, std::function<void()> job);
+  // The jobs posted for the caller and not yet ended.
+  std::size_t waiting(const std::string& caller) const;
   // The caller is gone: its thread ends once what is queued for it has run.
   void retire(const std::string& caller);
   // Waits until everything posted so far has run, at most `timeout` in all;
@@ -41,4 +43,4 @@ class CallerSenders {
   std::vector<std::unique_ptr<SendQueue>> retired_;
 };
 
-}  // namespace robots
+}  // namespace plat::mailbox

@@ -1,0 +1,59 @@
+// The queue manager among peers that misbehave, with every program running:
+// a program that handed in a job and then stopped reading its mailbox
+// (stopped, hung) holds up no job.
+#include "tests/e2e/queue/queue_fixture.h"
+
+using namespace queuee2e;
+
+namespace {
+
+// Kestrin's day log, read whole.
+std::string kestrinLog() {
+  std::string all;
+  for (const auto& entry : fs::recursive_directory_iterator(testenv::root())) {
+    if (entry.path().filename() == "ZRQueneManager.log")
+      all += plat::readFile(entry.path()).value_or("");
+  }
+  return all;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+// The program that hands the job in names itself with "--CALLER" and then
+// stops (SIGSTOP): every record the queue manager relays or writes to it
+// waits for the send time-out (5 s). The job of two copies still finishes
+// while that listener is stopped, within the time a job is given, and the
+// stopped listener is dropped once its third send in a row has failed.
+TEST_F(QueueRoad, AStoppedListenerHoldsUpNoJob) {
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  const std::string caption = "StoppedListener:";
+  testenv::RunningProgram listener(testenv::program("velmora-mbox"), {"listen", caption});
+  ASSERT_TRUE(listener.started()) << listener.error();
+  ASSERT_TRUE(testenv::waitFor([&] { return plat::mailbox::exists(caption, 1s); }, 30s));
+  ASSERT_TRUE(listener.pause());
+
+  const auto w = testenv::run(testenv::program("queue-job-writer"),
+                              {"2", source_.string(), "Road Job", "", "DVD"}, 30s);
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  const std::string job = w.out.substr(0, w.out.find('\n'));
+  const auto h =
+      testenv::run(testenv::program("Kestrin"), {"--CALLER", caption, "--SOURCE", job}, 30s);
+  ASSERT_EQ(h.exitCode, 0) << h.err;
+
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  EXPECT_FALSE(listener.exitCode()) << "the listener is still there, stopped";
+  expectGoodCopies(2);
+  // Three sends in a row have failed by their time-out: it is dropped, once.
+  const std::string dropped = "Listener [" + caption + "] dropped";
+  EXPECT_TRUE(testenv::waitFor([&] { return occurrences(kestrinLog(), dropped) > 0; }, 60s));
+  EXPECT_EQ(occurrences(kestrinLog(), dropped), 1u);
+  listener.resume();
+}
