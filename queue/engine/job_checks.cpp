@@ -89,6 +89,7 @@ void JobEngine::discFailed(WriterCycle& writer, Job& job) {
 
 void JobEngine::discSucceeded(WriterCycle& writer, Job& job) {
   job.failuresInRow = 0;
+  automaticResumes_.erase(job.serial);
   writer.clearFailures();
 }
 

@@ -331,6 +331,15 @@ class JobEngine : public QObject {
   // asking the drive, and the robots are taken again.
   void checkRobotsManager();
   void robotsManagerLost();
+  // A Reserve or Release unanswered past the answer limit (lost with a
+  // robots manager that ended, also when another instance runs now) is
+  // settled: a Reserve is sent again when the robot is needed, a Release
+  // goes again.
+  void checkReservations(std::chrono::steady_clock::time_point now);
+  // A job held by a failed or lost robot command (not by the user, nor by
+  // its robot being offline) goes on by itself after a growing interval;
+  // after kFailuresInRow such tries in a row it waits for "Process".
+  void resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now);
   void outputFull(const std::string& robotId, const std::string& drive);
   void outputHasRoom(const std::string& robotId);
   // Whether a disc of the robot that waits to be unloaded may be sent again
@@ -402,11 +411,15 @@ class JobEngine : public QObject {
   std::vector<std::string> releasing_;
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
-  // Per robot: held by another program; its output bin full.
+  // Per robot: held by another program (or lost with the robots manager);
+  // its output bin full.
   std::map<std::string, RetryBackoff> robotHeld_;
   std::map<std::string, RetryBackoff> outputRetry_;
+  std::map<std::string, RetryBackoff> heldRetry_;  // per robot: its held job
+  std::map<std::uint64_t, int> automaticResumes_;  // per job serial, since its last good disc
   std::vector<std::thread> background_;
-  int managerMissing_ = 0;  // retry ticks that found the robots manager gone
+  int managerMissing_ = 0;    // retry ticks that found the robots manager gone
+  bool managerLost_ = false;  // told the user; cleared by its next answer
   std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;

@@ -11,6 +11,10 @@ namespace kestrin {
 
 void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
   const PeerRecord answer(reply);
+  if (managerLost_) {
+    managerLost_ = false;
+    ports_.userLog(plat::format("[%s] The robots manager answers again", ports_.caption().c_str()));
+  }
   if (answer.action == "Check" || answer.action == "Refresh") {
     ports_.sharedLog(
         plat::format("[%s] Harnel notify to check dll info", ports_.caption().c_str()));

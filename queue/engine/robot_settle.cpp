@@ -125,10 +125,12 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
 void JobEngine::tmrRetryRobotsTimer() {
   tmrRetryRobots.stop();
   checkRobotsManager();
+  checkReservations(WriterCycle::Clock::now());
   for (WriterCycle& writer : writers_) writer.adoptedTick();
   for (const auto& entry : queues_.robots()) {
     RobotQueue& robot = *entry;
     if (robot.isHistory()) continue;
+    resumeHeldJob(robot, clock());
     const std::string id = robot.szAutoloaderKey;
     if (!robotTaken(robot)) {
       if (robot.online() && robotNeedsTaking(robot)) takeRobot(id);
@@ -161,14 +163,71 @@ void JobEngine::checkRobotsManager() {
   if (++managerMissing_ >= 2) robotsManagerLost();
 }
 
-void JobEngine::robotsManagerLost() {
-  managerMissing_ = 0;
-  const std::string line = plat::format(
-      "[%s] The robots manager has ended: where each disc is, is asked of its drive, and the "
-      "robots are taken again",
-      ports_.caption().c_str());
+void JobEngine::checkReservations(std::chrono::steady_clock::time_point now) {
+  if (reserving_.empty() && releasing_.empty()) return;
+  const auto limit =
+      std::max<std::chrono::milliseconds>(plat::scaled(kAnswerLimit * 1000LL), minimumWait);
+  if (now - reservationSent_ < limit) return;
+  const std::string line =
+      plat::format("[%s] No answer from the robots manager for a reservation: it is asked again",
+                   ports_.caption().c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
+  std::vector<std::string> releases;
+  releases.swap(releasing_);
+  for (const std::string& id : reserving_)
+    if (RobotQueue* robot = queues_.robot(id)) robot->bRobotReserved = false;
+  reserving_.clear();
+  for (const std::string& id : releases) ReserveAutoloader(id, false);
+}
+
+void JobEngine::resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now) {
+  const std::string id = robot.szAutoloaderKey;
+  Job* held = nullptr;
+  for (auto& job : robot.JobList)
+    if (job->rec.status() == JobStatus::Pending && job->resumeWhenOnline &&
+        job->rec.nHeldBy != JobRecord::kHeldByUser) {
+      held = job.get();
+      break;
+    }
+  RetryBackoff& retry = heldRetry_[id];
+  if (!held || !robot.online() || runningJob(robot)) return retry.end();
+  if (!retry.waiting()) return retry.tried(now, retryFirst, retryLongest);
+  if (!retry.due(now)) return;
+  int& resumes = automaticResumes_[held->serial];
+  if (resumes >= kFailuresInRow) {
+    if (resumes++ == kFailuresInRow)
+      ports_.userLog(plat::format("[%s] Job %s was held %d times in a row: it waits for Process",
+                                  ports_.caption().c_str(), held->rec.szJobTitle,
+                                  kFailuresInRow + 1));
+    return;
+  }
+  ++resumes;
+  retry.tried(now, retryFirst, retryLongest);
+  ports_.userLog(plat::format("[%s] Job %s goes on after its robot command failed",
+                              ports_.caption().c_str(), held->rec.szJobTitle));
+  held->resumeWhenOnline = false;
+  setStatus(*held, JobStatus::Waiting);
+  jobQueued(*held);
+}
+
+// The robots are taken again at growing intervals while the robots manager
+// stays away; the logs tell once, and again when it answers.
+void JobEngine::robotsManagerLost() {
+  managerMissing_ = 0;
+  if (!managerLost_) {
+    const std::string line = plat::format(
+        "[%s] The robots manager has ended: where each disc is, is asked of its drive, and the "
+        "robots are taken again",
+        ports_.caption().c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
+  managerLost_ = true;
+  const auto now = clock();
+  for (const std::string& id : reserving_)
+    if (RetryBackoff& retry = robotHeld_[id]; !retry.waiting())
+      retry.tried(now, retryFirst, retryLongest);
   reserving_.clear();
   releasing_.clear();
   for (const auto& robot : queues_.robots()) robot->bRobotReserved = false;

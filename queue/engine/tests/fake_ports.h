@@ -55,6 +55,11 @@ class FakePorts : public kestrin::EnginePorts {
   std::optional<bool> discInDrive(char letter) const override {
     return discIn[std::size_t(index(letter))];
   }
+  // A drive whose tray is open tells only once it is closed (discInClosed).
+  std::optional<bool> discInClosedDrive(char letter) override {
+    const auto closed = discInClosed[std::size_t(index(letter))];
+    return closed ? closed : discInDrive(letter);
+  }
   // The last worker program started on a drive ends (its final record sent
   // or not).
   void endLastWorker() {
@@ -136,6 +141,7 @@ class FakePorts : public kestrin::EnginePorts {
   std::vector<int> stopped;
   bool managerRuns = true;
   std::array<std::optional<bool>, 26> discIn{};
+  std::array<std::optional<bool>, 26> discInClosed{};
   std::vector<Started> started;
   std::vector<std::string> user, diag, shared;
   std::vector<plat::NotifyMessage> sent;

@@ -446,3 +446,59 @@ TEST_F(RobotRecovery, AnUnloadAnsweredNoDiscIsSettledByAskingTheDrive) {
   EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
   EXPECT_EQ(job()->rec.nDoneDiscs, 1);
 }
+
+// A Reserve lost with a robots manager that ended (another one may run
+// now): past the answer limit it is asked again, and the job runs.
+TEST_F(RobotRecovery, AReservationWithoutAnswerIsAskedAgainAndTheJobRuns) {
+  addJob(1);
+  engine->jobQueued(*job());
+  const auto reserves = [&] {
+    int n = 0;
+    for (const auto& c : ports.robotCommands()) n += c == "Reserve " + kRobot;
+    return n;
+  };
+  ASSERT_EQ(reserves(), 1);
+  ASSERT_TRUE(settle([&] {
+    engine->tmrRetryRobotsTimer();
+    return reserves() == 2;
+  }));
+  EXPECT_TRUE(ports.userLogHas("No answer from the robots manager for a reservation"));
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 1);
+}
+
+// A job held by failed robot commands goes on by itself, at growing
+// intervals; held a fourth time in a row it waits for "Process".
+TEST_F(RobotRecovery, AJobHeldByFailedRobotCommandsGoesOnByItselfThreeTimes) {
+  addJob(2);
+  useFakeClock();
+  reserve();
+  const auto failLoads = [&] {
+    answer("E:", "load", "Error", "Unknown");
+    answer("F:", "load", "Error", "Unknown");
+    answer(kRobot, "Release", "OK");
+    EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  };
+  // Whether the held job goes on within `seconds`, the retry timer ticking
+  // each second.
+  const auto goesOn = [&](int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      now += 1s;
+      engine->tmrRetryRobotsTimer();
+      if (job()->rec.status() != JobStatus::Pending) return true;
+    }
+    return false;
+  };
+  failLoads();
+  for (int resume = 1; resume <= 3; ++resume) {
+    SCOPED_TRACE(resume);
+    ASSERT_TRUE(goesOn(60));
+    EXPECT_TRUE(ports.userLogHas("goes on after its robot command failed"));
+    answer(kRobot, "Reserve", "OK");
+    ASSERT_EQ(job()->rec.status(), JobStatus::Processing);
+    failLoads();
+  }
+  EXPECT_FALSE(goesOn(300));
+  EXPECT_TRUE(ports.userLogHas("waits for Process"));
+}

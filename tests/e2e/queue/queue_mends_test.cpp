@@ -40,6 +40,23 @@ class QueueMends : public QueueRoad {
     }
     return taken;
   }
+  // A job of `copies` whose robot library answers the next `call` with
+  // `code`: it ends with its copies, none rejected, the fault met.
+  void expectCopiesDespite(const std::string& call, const std::string& code, int copies) {
+    addDiscs(copies + 2);
+    startHarnel();
+    startKestrin();
+    const std::string fault = std::string(sim::faults::kNextResult) + call;
+    ASSERT_TRUE(world_->setFault(fault, code));
+    submit(copies);
+    ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+        << "done: " << done("Road Job");
+    EXPECT_FALSE(world_->fault(fault));
+    EXPECT_EQ(done("Road Job"), copies);
+    expectGoodCopies(std::size_t(copies));
+    EXPECT_TRUE(rejected_.empty());
+    EXPECT_EQ(world_->discCount(kInput), 2u);
+  }
   static void expectGood(const std::vector<sim::DiscRef>& discs) {
     for (const auto& disc : discs)
       EXPECT_EQ(filesOn(disc), (std::set<std::string>{"/docs", "/docs/notes.txt", "/readme.txt"}))
@@ -221,23 +238,42 @@ TEST_F(QueueMends, AFullOutputBinHoldsTheBurnedDiscsUntilItIsEmptied) {
   EXPECT_EQ(world_->discCount(kOutput), 2u);
 }
 
+// The queue manager's Reserve is lost with the robots manager that took it
+// (here one that takes commands and never answers), and a robots manager
+// runs again by the time the answer is missed: the reservation is asked
+// again and the job finishes, instead of waiting for good.
+TEST_F(QueueMends, AReservationLostWithTheRobotsManagerIsAskedAgainOfTheNextOne) {
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  submit(1, "First");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("First"); }));
+  harnel_.kill();
+  {
+    testenv::Listener silent(suite::kRobotManagerCaption);
+    ASSERT_TRUE(silent.claimed());
+    submit(1);
+    const auto reserve = silent.next(60s);
+    ASSERT_TRUE(reserve);
+    EXPECT_NE(reserve->bytes.find("Reserve"), std::string::npos);
+  }
+  startHarnel();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 1);
+  expectGoodCopies(2);
+}
+
 // The robot answers an unload "No disc" while the burned copy is still in
 // the writer: the drive is asked, the unload goes again, and the copy
 // reaches the output bin instead of being rejected as a foreign disc.
 TEST_F(QueueMends, AnUnloadAnsweredNoDiscWhileTheDriveHoldsTheCopyCostsNoCopy) {
-  addDiscs(5);
-  startHarnel();
-  startKestrin();
-  const std::string fault = std::string(sim::faults::kNextResult) + "ZR_Robots_UnloadDrive";
-  ASSERT_TRUE(world_->setFault(fault, "423"));
-  submit(3);
-  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
-      << "done: " << done("Road Job");
-  EXPECT_FALSE(world_->fault(fault));  // an unload met it
-  EXPECT_EQ(done("Road Job"), 3);
-  expectGoodCopies(3);
-  EXPECT_TRUE(rejected_.empty());
-  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectCopiesDespite("ZR_Robots_UnloadDrive", "423", 3);
+}
+
+// A robot-library error on a load holds the job; it goes on by itself.
+TEST_F(QueueMends, AJobHeldByARobotLibraryErrorGoesOnByItself) {
+  expectCopiesDespite("ZR_Robots_LoadDrive", "500", 2);
 }
 
 }  // namespace
