@@ -276,4 +276,28 @@ TEST_F(QueueMends, AJobHeldByARobotLibraryErrorGoesOnByItself) {
   expectCopiesDespite("ZR_Robots_LoadDrive", "500", 2);
 }
 
+// The robot library fails to start while burners work: the queue manager
+// closes, as it must. At its next start the discs burned meanwhile are
+// copies of the job: counted once, none rejected, no extra disc burned.
+TEST_F(QueueMends, CopiesBurnedWhenTheRobotLibraryFailedAreCountedAtTheNextStart) {
+  addSlowBurningDiscs(4);
+  startHarnel();
+  startKestrin();
+  submit(2);
+  ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").size() == 2; }, 60s));
+  ASSERT_TRUE(world_->setFault(std::string(sim::faults::kRobotLibraryStart), "1"));
+  harnel_.kill();
+  ASSERT_TRUE(kestrin_.wait(120s)) << "the queue manager did not close";
+  ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
+  ASSERT_TRUE(world_->clearFault(std::string(sim::faults::kRobotLibraryStart)));
+  startHarnel();
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 2);
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(2);
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+}
+
 }  // namespace
