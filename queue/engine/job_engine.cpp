@@ -283,7 +283,8 @@ void JobEngine::jobQueued(Job& job) {
     if (!robot->bJobProcessing) ProcessNextJob(robot->szAutoloaderKey);
     return;
   }
-  takeRobot(robot->szAutoloaderKey);
+  // Behind a job that ran out of discs it waits for that job's Continue.
+  if (robotNeedsTaking(*robot)) takeRobot(robot->szAutoloaderKey);
 }
 
 void JobEngine::robotOnline(const std::string& robotId) {

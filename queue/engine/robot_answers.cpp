@@ -87,8 +87,8 @@ void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
     ports_.sharedLog(line);
   }
   // Jobs that arrived, or went on, while the release travelled take the
-  // robot again.
-  if (robot.firstJob(JobStatus::Waiting) || robot.firstJob(JobStatus::Processing)) takeRobot(id);
+  // robot again (not those behind a job that ran out of discs).
+  if (robotNeedsTaking(robot)) takeRobot(id);
 }
 
 // "--AUTOCHECKDISC" on and a load answered "No disc": the listeners hear of

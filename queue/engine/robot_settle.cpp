@@ -72,11 +72,13 @@ void JobEngine::settleRobot(const std::string& robotId) {
   ProcessNextJob(robotId);
 }
 
+// A running job that ran out of discs holds the robot's queue: the jobs
+// behind it wait for its Continue, so the robot is not taken for them (it
+// would be released at once again, back and forth).
 bool JobEngine::robotNeedsTaking(const RobotQueue& robot) const {
-  if (robot.firstJob(JobStatus::Waiting)) return true;
-  if (const Job* running = runningJob(robot);
-      running && running->rec.status() != JobStatus::OutOfDiscs)
-    return true;
+  const Job* running = runningJob(robot);
+  if (running && running->rec.status() != JobStatus::OutOfDiscs) return true;
+  if (!running && robot.firstJob(JobStatus::Waiting)) return true;
   return std::any_of(writers_.begin(), writers_.end(),
                      [&](const WriterCycle& w) {
                        return w.discWaitsToLeave() && w.leavesByItself() &&

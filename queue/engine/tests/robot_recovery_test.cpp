@@ -502,3 +502,23 @@ TEST_F(RobotRecovery, AJobHeldByFailedRobotCommandsGoesOnByItselfThreeTimes) {
   EXPECT_FALSE(goesOn(300));
   EXPECT_TRUE(ports.userLogHas("waits for Process"));
 }
+
+// A job queued behind one that ran out of discs does not take the robot
+// back and forth: the robot stays released until "Continue".
+TEST_F(RobotRecovery, AJobBehindAnOutOfDiscsJobLeavesTheRobotReleasedUntilContinue) {
+  Job* empty = addJob(1, "Burn Data", "DVD", "Out of discs");
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  answer("E:", "load", "Error", "No disc");
+  ASSERT_EQ(empty->rec.status(), JobStatus::OutOfDiscs);
+  ASSERT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  Job* behind = addJob(1, "Burn Data", "DVD", "Behind");
+  engine->jobQueued(*behind);
+  answer(kRobot, "Release", "OK");
+  for (int tick = 0; tick < 5; ++tick) engine->tmrRetryRobotsTimer();
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  EXPECT_EQ(behind->rec.status(), JobStatus::Waiting);
+  ASSERT_TRUE(engine->ContinueJob(*empty));
+  EXPECT_EQ(ports.robotCommands().back(), "Reserve " + kRobot);
+}

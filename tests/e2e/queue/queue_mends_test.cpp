@@ -57,6 +57,17 @@ class QueueMends : public QueueRoad {
     EXPECT_TRUE(rejected_.empty());
     EXPECT_EQ(world_->discCount(kInput), 2u);
   }
+  // The lines of the queue manager's day log that hold `part`.
+  static int queueLogLines(const std::string& part) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(testenv::root(), ec)) {
+      if (entry.path().filename() != "ZRQueneManager.log") continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+    }
+    return n;
+  }
   static void expectGood(const std::vector<sim::DiscRef>& discs) {
     for (const auto& disc : discs)
       EXPECT_EQ(filesOn(disc), (std::set<std::string>{"/docs", "/docs/notes.txt", "/readme.txt"}))
@@ -298,6 +309,29 @@ TEST_F(QueueMends, CopiesBurnedWhenTheRobotLibraryFailedAreCountedAtTheNextStart
   EXPECT_TRUE(rejected_.empty());
   expectGoodCopies(2);
   EXPECT_EQ(world_->discCount(kInput), 2u);
+}
+
+// A job queued behind one that ran out of discs leaves the robot released
+// until the first goes on: the queue manager does not reserve and release
+// it back and forth meanwhile.
+TEST_F(QueueMends, AJobBehindAnOutOfDiscsJobDoesNotTakeTheRobotBackAndForth) {
+  addDiscs(1);
+  startHarnel();
+  startKestrin();
+  submit(2);
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    const auto r = stateOf("Road Job");
+    return r && r->status() == kestrin::JobStatus::OutOfDiscs;
+  }));
+  submit(1, "Behind");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return robotFree(); }));
+  command({"--AUTOCHECKDISC", "true"});
+  addDiscs(2);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Behind"); }));
+  EXPECT_TRUE(inHistory("Road Job"));
+  // Taken for the job, again after it ran out of discs, and released at the end.
+  EXPECT_LE(queueLogLines("Reseration autoloader"), 3);
+  expectGoodCopies(3);
 }
 
 }  // namespace
