@@ -404,11 +404,8 @@ TEST_F(PrinterCycleTest, AMoveLostWithTheRobotsManagerIsSettledByItsWritersClose
     ASSERT_TRUE(settle([&] { return loads() >= 1; }));
     burnDisc('E');
     ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
-    ports.managerRuns = false;
     ports.discInClosed['E' - 'A'] = inWriter;  // the open tray cannot tell
-    settleFor(150);
-    engine->tmrRetryRobotsTimer();
-    engine->tmrRetryRobotsTimer();
+    loseRobotsManager();
     ports.managerRuns = true;
     if (inWriter) {
       // The disc goes into the printer again once the robot is taken again.

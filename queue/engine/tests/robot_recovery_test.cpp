@@ -83,14 +83,10 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
     reserve();
     burnDisc('E');  // E's unload is on its way; F's load too
     ASSERT_EQ(job()->rec.nDoneDiscs, 1);
-    ports.managerRuns = false;
     ports.discIn['E' - 'A'] = c.discStillInWriter;
     ports.discIn['F' - 'A'] = true;  // F's load got there
-    settleFor(150);                  // the commands have waited long enough
     const std::size_t before = ports.robotCommands().size();
-    engine->tmrRetryRobotsTimer();
-    engine->tmrRetryRobotsTimer();
-    EXPECT_TRUE(ports.userLogHas("The robots manager has ended"));
+    loseRobotsManager();
     EXPECT_FALSE(robot->bRobotReserved);
     EXPECT_EQ(job()->rec.nDoneDiscs, 1) << "the copy was given back";
     EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterLoaded);
@@ -403,11 +399,8 @@ TEST_F(RobotRecovery, AnUnloadAnsweredNoDiscIsSettledByAskingTheDrive) {
     burnDisc('E');
     ASSERT_EQ(stateFileDone(), 1);
     if (c.resent) {  // the robots manager ended; the disc seemed still there
-      ports.managerRuns = false;
       ports.discIn['E' - 'A'] = true;
-      settleFor(150);
-      engine->tmrRetryRobotsTimer();
-      engine->tmrRetryRobotsTimer();
+      loseRobotsManager();
       ports.managerRuns = true;
       engine->tmrRetryRobotsTimer();
       const std::size_t before = ports.robotCommands().size();

@@ -289,6 +289,18 @@ class QueueRoad : public ::testing::Test {
     return true;  // no disc: nothing to catch mid-burn
   }
 
+  // The serial of every disc of the world: in its places, and those taken
+  // from the reject place.
+  std::multiset<std::string> serialsInWorld() {
+    clearReject();
+    std::multiset<std::string> serials(rejected_.begin(), rejected_.end());
+    for (const sim::Place& place :
+         {kInput, kOutput, sim::Place::writer('E'), sim::Place::writer('F'),
+          sim::Place::printer(1, 1)})
+      for (const auto& disc : world_->discsIn(place)) serials.insert(disc.serial);
+    return serials;
+  }
+
   // Whether the robot is free: a probe caller's "Check" answers "Free" only
   // when nobody holds the robot.
   bool robotFree() {
