@@ -27,8 +27,13 @@
 //    Aborted job goes to the history;
 //  - the robot is released only when nothing of it is in the robot or on
 //    its way; what no answer wakes (a robot held by another program or lost
-//    with the robots manager, a free writer of a running job) is retried on
-//    a timer;
+//    with the robots manager, a full output bin, a job held by a failed
+//    robot command, a free writer of a running job) is retried on a timer,
+//    the waiting states at growing intervals and told only when they begin
+//    and end; jobs behind one that ran out of discs wait for its Continue;
+//  - a copy is counted only for a disc whose burn on that writer ended OK;
+//    an unload asked for any other disc, or a tray report meant for another
+//    command, never turns a reject into an unload;
 //  - a writer remembers its job by the job's serial: a job removed while a
 //    writer still points at it is never touched again;
 //  - an answer is acted on only when the writer waits for it, so answers
