@@ -13,8 +13,10 @@
 #include <system_error>
 
 #include "platform/core/files.h"
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 #include "suite/merge_line.h"
+#include "suite/write_speeds.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +65,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 CopyResult copyFile(const fs::path& source, const fs::path& target) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(plat::openRegularFile(source).release());
   if (in.fd < 0) return CopyResult::SourceUnreadable;
   struct stat sourceStat {};
   if (::fstat(in.fd, &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
@@ -136,6 +138,7 @@ int probeLabelBytes(std::string_view head, std::string_view path) {
 }
 
 int ProbeLabelFile(const fs::path& path) {
+  if (!plat::isRegularFile(path)) return ProbeOther;  // a FIFO would hold the caller
   std::ifstream in(path, std::ios::binary);
   if (!in) return ProbeOther;
   std::array<char, 54> head{};
@@ -143,35 +146,7 @@ int ProbeLabelFile(const fs::path& path) {
   return probeLabelBytes(std::string_view(head.data(), head.size()), path.string());
 }
 
-std::vector<std::string> FillSpeedList(int mediaClass) {
-  std::vector<std::string> list{"MAX"};
-  std::vector<std::string> more;
-  switch (mediaClass) {
-    case -1:
-      more = {"52.0 X", "48.0 X", "44.0 X", "40.0 X", "36.0 X", "32.0 X", "24.0 X",
-              "20.0 X", "18.0 X", "16.0 X", "12.0 X", "10.0 X", "8.0 X",  "6.0 X",
-              "5.0 X",  "4.0 X",  "3.0 X",  "2.4 X",  "2.2 X",  "2.0 X",  "1.0 X"};
-      break;
-    case 0:
-      more = {"52.0 X", "48.0 X", "44.0 X", "40.0 X", "36.0 X", "32.0 X",
-              "24.0 X", "20.0 X", "16.0 X", "12.0 X", "10.0 X", "8.0 X",
-              "6.0 X",  "4.0 X",  "3.0 X",  "2.2 X",  "2.0 X",  "1.0 X"};
-      break;
-    case 1:
-    case 2:
-      more = {"20.0 X", "18.0 X", "16.0 X", "12.0 X", "8.0 X", "6.0 X",
-              "5.0 X",  "4.0 X",  "3.0 X",  "2.4 X",  "2.0 X", "1.0 X"};
-      break;
-    case 3:
-    case 4:
-      more = {"2.0 X", "1.0 X"};
-      break;
-    default:
-      break;
-  }
-  list.insert(list.end(), more.begin(), more.end());
-  return list;
-}
+std::vector<std::string> FillSpeedList(int mediaClass) { return suite::speedTexts(mediaClass); }
 
 std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields) {
   std::vector<std::string> texts;

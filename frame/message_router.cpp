@@ -70,7 +70,7 @@ void MessageRouter::start(mb::Claim claim) {
 // main thread, which alone drops a listener.
 struct MessageRouter::ListenerState {
   std::atomic<bool> dropped{false};
-  int failuresInRow = 0;  // sender thread only
+  int failuresInRow = 0;        // sender thread only
   bool overflowLogged = false;  // main thread only
 };
 

@@ -19,11 +19,11 @@
 
 #include <QObject>
 #include <QTimer>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>

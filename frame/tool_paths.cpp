@@ -1,7 +1,10 @@
 // Sibling program paths (see tool_paths.h).
 #include "frame/tool_paths.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <system_error>
 
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
@@ -24,6 +27,13 @@ fs::path keyPath(const char* key, const fs::path& fallback, std::string_view nam
   return fs::path(std::string(plat::cutUtf8(*value, kPathRoom - 1)));
 }
 
+// A worker tool: the key's value, else (no key, or no value in it) the
+// program beside this one.
+fs::path workerPath(const char* key, const fs::path& folder, const char* program) {
+  fs::path path = keyPath(key, {});
+  return path.empty() ? folder / program : path;
+}
+
 }  // namespace
 
 ToolPaths readToolPaths(const fs::path& folder) {
@@ -31,8 +41,8 @@ ToolPaths readToolPaths(const fs::path& folder) {
   namespace keys = suite::toolkeys;
   p.harnel = keyPath(keys::kHarnel, folder / "Harnel");
   p.kestrin = keyPath(keys::kKestrin, folder / "Kestrin");
-  p.testrel = keyPath(keys::kTestrel, folder / "Testrel");
-  p.trimbel = keyPath(keys::kTrimbel, folder / "Trimbel");
+  p.testrel = workerPath(keys::kTestrel, folder, "Testrel");
+  p.trimbel = workerPath(keys::kTrimbel, folder, "Trimbel");
   p.ovlabeler = keyPath(keys::kOvlabeler, {});
   p.ulvic = keyPath(keys::kOvlabeler, {}, "ULP");
   if (p.ulvic.empty()) p.ulvic = folder / "Ulvic";
@@ -41,13 +51,23 @@ ToolPaths readToolPaths(const fs::path& folder) {
   p.ulvic3 = keyPath(keys::kOvlabeler3, {}, "ULP3");
   if (p.ulvic3.empty()) p.ulvic3 = folder / "Ulvic3";
   p.quellan = keyPath(keys::kQuellan, folder / "Quellan");
-  p.sundral = keyPath(keys::kSundral, {});
-  p.lumerra = keyPath(keys::kLumerra, {});
+  p.sundral = workerPath(keys::kSundral, folder, "Sundral");
+  p.lumerra = workerPath(keys::kLumerra, folder, "Lumerra");
   p.dremmic = keyPath(keys::kDremmic, {});
-  p.grevik = keyPath(keys::kGrevik, {});
-  p.eraser = keyPath(keys::kEraser, {});
-  p.corvath = keyPath(keys::kCorvath, {});
+  p.grevik = workerPath(keys::kGrevik, folder, "Grevik");
+  p.eraser = workerPath(keys::kEraser, folder, "Eraser");
+  p.corvath = workerPath(keys::kCorvath, folder, "Corvath");
   return p;
+}
+
+bool isProgramFile(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+const fs::path& ToolPaths::current(fs::path ToolPaths::*tool, const fs::path& programFolder) {
+  if (!isProgramFile(this->*tool)) this->*tool = readToolPaths(programFolder).*tool;
+  return this->*tool;
 }
 
 }  // namespace frame

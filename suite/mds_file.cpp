@@ -38,6 +38,25 @@ void putEntry(std::string& out, std::size_t at, std::uint8_t mode, std::uint8_t 
   putMsf(out, at + 9, pmsfLba);
 }
 
+enum class Form { Audio, Mode1, Mode2Form1, Other };
+
+// The track mode by its low four bits, as readers of the layout take it.
+Form formOf(std::uint8_t mode) {
+  switch (mode & 0x0F) {
+    case 0x1:
+    case 0x9:
+      return Form::Audio;
+    case 0x2:
+    case 0xA:
+      return Form::Mode1;
+    case 0x4:
+    case 0xC:
+      return Form::Mode2Form1;
+    default:
+      return Form::Other;
+  }
+}
+
 std::optional<Descriptor> fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return std::nullopt;
@@ -107,6 +126,23 @@ std::string encode(const Descriptor& d) {
   put(out, footersAt, nameAt, 4);  // the name, 8-bit
   out.replace(nameAt, kDataFile.size(), kDataFile);
   return out;
+}
+
+int userDataOffset(const Track& track, bool dvd) {
+  if (dvd) return track.sectorSize == 2048 ? 0 : -1;
+  const Form form = formOf(track.mode);
+  if (form != Form::Mode1 && form != Form::Mode2Form1) return -1;
+  switch (track.sectorSize) {
+    case 2048:
+      return 0;
+    case 2336:
+      return form == Form::Mode2Form1 ? 8 : -1;
+    case 2352:
+    case 2448:
+      return form == Form::Mode1 ? 16 : 24;
+    default:
+      return -1;
+  }
 }
 
 std::optional<Descriptor> decode(std::string_view in, std::string* error) {

@@ -47,6 +47,14 @@ struct Descriptor {
 // name with ".mdf").
 std::string encode(const Descriptor& descriptor);
 
+// Where a sector's 2048 bytes of user data lie inside it as stored, by the
+// track's mode (the low four bits, as readers of the layout take them; a
+// DVD's track holds nothing but user data): 0 for 2048-byte sectors, 16 or 24
+// inside 2352 or 2448 raw ones, 8 inside 2336-byte mode 2 ones; -1 when the
+// track holds none (audio, mode 2 form 2 or without form, a sector size of no
+// layout).
+int userDataOffset(const Track& track, bool dvd);
+
 // Reads ".mds" bytes back; nothing, with `error` set, when they are no media
 // descriptor or point outside themselves.
 std::optional<Descriptor> decode(std::string_view bytes, std::string* error = nullptr);

@@ -2,6 +2,7 @@
 // versions and the sender names their records carry.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace suite {
@@ -16,10 +17,29 @@ struct AppInfo {
   const char* defaultText;  // the launcher's description
   const char* caption;      // mailbox caption, or its prefix when numbered
   bool numberedCaption;     // prefix followed by the first free number
+  // The program's icon name and the name of its desktop entry
+  // ("<icon>.desktop"), which its windows carry so that they match it.
+  const char* icon;
+  // MIME types of files the program opens from its command line, as a
+  // desktop entry lists them ("a/b;c/d;"), or null.
+  const char* mimeTypes = nullptr;
 };
 
 // The entry of a GUI program by executable name (case-insensitive), or null.
+// The programs the launcher lists: each registers itself under Applications.
 const AppInfo* findApp(std::string_view program);
+
+// The launcher and the robots manager: windowed programs with a desktop entry
+// that register no application (appKey and type are null). The launcher has
+// no mailbox (caption null).
+const AppInfo& launcherApp();
+const AppInfo& robotsManagerApp();
+
+// Every program with a desktop entry (those of findApp, the launcher, the
+// robots manager) by executable name (case-insensitive), or null.
+const AppInfo* findDesktopProgram(std::string_view program);
+// All of them, the launcher's table first.
+std::span<const AppInfo* const> desktopPrograms();
 
 // The queue manager's fixed mailbox caption.
 inline constexpr const char* kQueueManagerCaption = "ZR_Spooler:";
@@ -27,6 +47,11 @@ inline constexpr const char* kQueueManagerCaption = "ZR_Spooler:";
 // The robots manager: its mailbox (and main window) caption and version.
 inline constexpr const char* kRobotManagerCaption = "ZR Robot Manager:";
 inline constexpr const char* kHarnelVersion = "2.9.9.7";
+
+// The autoplay guard: its program, started by the robots manager before each
+// load into a writer, and its single-instance mailbox caption.
+inline constexpr const char* kAutoplayGuardProgram = "Stobbel";
+inline constexpr const char* kAutoplayGuardCaption = "Velmora Systems: Autoplay Stopper";
 
 // The worker tools: version texts of their logs, and the sender names of
 // their records.

@@ -1,8 +1,13 @@
 // The RIFF/WAVE chunk walk and the plain CD audio header.
 #include "suite/wav_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+
+#include "platform/core/regular_file.h"
 
 namespace wav {
 
@@ -42,15 +47,29 @@ void readFormat(Layout& layout, const unsigned char* fmt, std::uint32_t size) {
 }  // namespace
 
 std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  if (!in || ec) return fail(error, "cannot open " + file.string());
+  // A FIFO or device named as a track is refused before it is opened: a
+  // reader would wait on it for ever.
+  std::string why;
+  const plat::UniqueFd fd = plat::openRegularFile(file, &why);
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0) return fail(error, "cannot open " + file.string() +
+                                                                   (why.empty() ? "" : ": " + why));
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const auto readAt = [&fd](std::uint64_t offset, void* into, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd.get(), static_cast<char*>(into) + done, count - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
   Layout layout;
   layout.fileSize = size;
   unsigned char header[12];
-  if (!in.read(reinterpret_cast<char*>(header), 12) ||
-      std::string(reinterpret_cast<char*>(header), 4) != "RIFF" ||
+  if (!readAt(0, header, 12) || std::string(reinterpret_cast<char*>(header), 4) != "RIFF" ||
       std::string(reinterpret_cast<char*>(header) + 8, 4) != "WAVE") {
     return fail(error, file.string() + " is no WAV file (no RIFF/WAVE header)");
   }
@@ -58,8 +77,7 @@ std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
   std::uint64_t offset = 12;
   while (offset + 8 <= size) {
     unsigned char chunk[8];
-    in.seekg(static_cast<std::streamoff>(offset));
-    if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+    if (!readAt(offset, chunk, 8)) break;
     Chunk c{std::string(reinterpret_cast<char*>(chunk), 4), offset, le(chunk + 4, 4)};
     const std::uint64_t end = offset + 8 + c.size;
     if (c.id == "data") {
@@ -77,7 +95,8 @@ std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
     } else if (c.id == "fmt ") {
       if (c.size < 16) return fail(error, file.string() + " has a format chunk too short to read");
       unsigned char fmt[40] = {};
-      in.read(reinterpret_cast<char*>(fmt), std::min<std::uint32_t>(c.size, sizeof fmt));
+      if (!readAt(offset + 8, fmt, std::min<std::uint32_t>(c.size, sizeof fmt)))
+        return fail(error, file.string() + " cannot be read");
       readFormat(layout, fmt, c.size);
       haveFormat = true;
     }

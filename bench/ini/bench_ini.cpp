@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/common/peak_memory.h"
 #include "devices/drives/drives.h"
 #include "devices/sim/medium.h"
 #include "platform/core/files.h"
@@ -53,9 +54,8 @@ void BM_MediumOfManySections(benchmark::State& state) {
   testenv::IsolatedFolders folders;
   const fs::path disc = folders.root() / "disc";
   fs::create_directories(disc);
-  plat::atomicReplace(disc / "medium.ini",
-                      "[Disc]\nType=2\nTracks=1\n[Track1]\nStart=0\nEnd=10\n" +
-                          manySections(state.range(0), "Other"));
+  plat::atomicReplace(disc / "medium.ini", "[Disc]\nType=2\nTracks=1\n[Track1]\nStart=0\nEnd=10\n" +
+                                               manySections(state.range(0), "Other"));
   for (auto _ : state) benchmark::DoNotOptimize(sim::readMedium(disc));
   state.SetComplexityN(state.range(0));
 }
@@ -63,4 +63,10 @@ BENCHMARK(BM_MediumOfManySections)->RangeMultiplier(4)->Range(1 << 8, 1 << 14)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bench::printPeakMemory();
+  return 0;
+}

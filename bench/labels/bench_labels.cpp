@@ -1,9 +1,12 @@
 // Time per label of Ulvic, the label renderer, process start included, for
 // a plain, a rich-text-heavy, a circular-text and a picture-heavy design,
 // beside ImageMagick's convert drawing a comparable 1417 x 1417 label (the
-// same texts, shapes and pictures, and a 24-bit BMP out), in the same run.
-// Each figure is the median of RUNS starts (default 25), one after another.
+// same texts, shapes and pictures, and a 24-bit BMP out), in the same run:
+// RUNS starts of each in turn (default 25), with min, median and max of the
+// times and of the ratio pair by pair, and the median peak memory of each.
+// The goal: a median below 100 ms, at most 0.3x convert.
 //   bench_labels [RUNS]      (Ulvic from the program folder, convert from /usr/bin)
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QBuffer>
@@ -280,23 +283,35 @@ LabelKind emptyKind(const fs::path& folder) {
   return {"(empty)", design, args};
 }
 
-// Milliseconds from the start of the program to its end.
-double timedRun(const fs::path& program, const std::vector<std::string>& args) {
+// Milliseconds from the start of the program to its end (-1 when it
+// failed), and its peak resident memory in KB.
+struct Timed {
+  double ms = -1;
+  double peakKb = 0;
+};
+Timed timedRun(const fs::path& program, const std::vector<std::string>& args) {
   const auto start = Clock::now();
   const plat::StartResult run =
       plat::startProgram(program, args, plat::Show::Hidden, plat::ExitWatch::Watched);
-  if (!run.started) return -1;
+  if (!run.started) return {};
   // A blocking wait: the end is seen the moment it happens.
   int status = 0;
-  while (::waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(run.pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1,
+          static_cast<double>(usage.ru_maxrss)};
 }
 
-double median(std::vector<double> values) {
+// Minimum, median and maximum.
+struct Spread {
+  double min = -1, median = -1, max = -1;
+};
+Spread spread(std::vector<double> values) {
+  if (values.empty()) return {};
   std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
+  return {values.front(), values[values.size() / 2], values.back()};
 }
 
 }  // namespace
@@ -313,20 +328,30 @@ int main(int argc, char** argv) {
                                         emptyKind(folder.root())};
   std::string load;
   std::getline(std::ifstream("/proc/loadavg"), load);
-  std::printf("time per label, median of %d starts (ms); process start included; load %s\n", runs,
-              load.substr(0, load.find(' ')).c_str());
-  std::printf("%-15s %10s %10s %8s\n", "design", "Ulvic", "convert", "ratio");
+  std::printf("time per label (ms), process start included, %d starts of each in turn; load %s\n",
+              runs, load.substr(0, load.find(' ')).c_str());
+  std::printf("%-15s %-22s %-22s %-20s %s\n", "design", "Ulvic min/med/max", "convert min/med/max",
+              "ratio min/med/max", "peak KB Ulvic/convert");
   bool goal = true;
   for (const LabelKind& kind : kinds) {
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ratio, oursKb, theirsKb;
     for (int i = 0; i < runs; ++i) {
-      ours.push_back(timedRun(ulvic, labels::renderArguments(kind.design)));
-      theirs.push_back(timedRun(kConvert, kind.convertArgs));
+      const Timed a = timedRun(ulvic, labels::renderArguments(kind.design));
+      const Timed b = timedRun(kConvert, kind.convertArgs);
+      ours.push_back(a.ms);
+      theirs.push_back(b.ms);
+      if (a.ms > 0 && b.ms > 0) ratio.push_back(a.ms / b.ms);
+      oursKb.push_back(a.peakKb);
+      theirsKb.push_back(b.peakKb);
     }
-    const double a = median(ours), b = median(theirs);
-    std::printf("%-15s %10.1f %10.1f %8.2f\n", kind.name.c_str(), a, b, b > 0 ? a / b : 0);
-    if (kind.name != "(empty)") goal = goal && a > 0 && a < 100 && (b <= 0 || a <= b);
+    const Spread a = spread(ours), b = spread(theirs), r = spread(ratio);
+    std::printf("%-15s %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f   %5.2f %5.2f %5.2f   %6.0f / %6.0f\n",
+                kind.name.c_str(), a.min, a.median, a.max, b.min, b.median, b.max, r.min, r.median,
+                r.max, spread(oursKb).median, spread(theirsKb).median);
+    if (kind.name != "(empty)")
+      goal = goal && a.min > 0 && a.median < 100 && (b.median <= 0 || r.median <= 0.3);
   }
-  std::printf("goal (below 100 ms and not slower than convert): %s\n", goal ? "met" : "not met");
+  std::printf("goal (median below 100 ms and at most 0.3x convert): %s\n",
+              goal ? "met" : "not met");
   return 0;
 }

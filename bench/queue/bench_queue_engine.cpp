@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/peak_memory.h"
 #include "labels/render/client/render_outputs.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -103,7 +104,7 @@ class InstantPorts : public EnginePorts {
   }
   // The renderer's outputs (the label and the advanced design) at once.
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path&,
-                   RenderDone done) override {
+                   const std::filesystem::path&, RenderDone done) override {
     labels::RenderRun run;
     run.bitmap = labels::renderedBitmapPath(design);
     plat::atomicReplace(run.bitmap, "BM");
@@ -230,5 +231,6 @@ int main(int argc, char** argv) {
     std::printf("  %.0f discs per minute\n", kDiscs * 60000.0 / median.wallMs);
     allDone = allDone && median.done == kDiscs;
   }
+  bench::printPeakMemory();
   return allDone ? 0 : 1;
 }

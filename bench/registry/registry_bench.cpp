@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/isolated_folders.h"
+#include "bench/common/peak_memory.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "tests/support/isolated_folders.h"
 
 using plat::RegistryKey;
 using plat::RegRoot;
@@ -88,5 +89,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  bench::printPeakMemory();
   return 0;
 }

@@ -20,11 +20,12 @@
 #include <functional>
 #include <string>
 
+#include "bench/common/peak_memory.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
-#include "platform/mailbox/receiver.h"
 #include "platform/mailbox/notify_message.h"
+#include "platform/mailbox/receiver.h"
 #include "suite/programs.h"
 #include "tests/support/isolated_folders.h"
 
@@ -158,5 +159,6 @@ int main(int argc, char** argv) {
     if (running.started && !plat::waitForExit(running.pid, 30s)) kill(running.pid, SIGKILL);
     result = 0;
   }
+  bench::printPeakMemory();
   return result;
 }

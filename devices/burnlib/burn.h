@@ -187,6 +187,7 @@ struct DriveIdentity {
   bool optical = false;
   std::string devicePath;  // "\Device\CdRom0"
   std::string kernelName;  // "CdRom0"
+  bool fileDrive = false;  // a file pseudo-drive: no tray or laser to settle
 };
 DriveIdentity identifyDrive(char letter);
 

@@ -14,9 +14,11 @@
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
 #include "devices/burnlib/libburn_facts.h"
+#include "devices/burnlib/paranoia_audio.h"
 #include "devices/burnlib/libburn_runtime.h"
 #include "devices/burnlib/libburn_source.h"
 #include "devices/burnlib/view.h"
+#include "devices/burnlib/write_speed.h"
 
 namespace burn {
 
@@ -219,11 +221,15 @@ class LibburnDevice : public Device {
 
   // ---- settings
 
+  // The write speed becomes the nearest the drive lists for its disc; a
+  // pseudo-drive lists none and is paced at the speed asked, or not at all
+  // at its maximum.
   Result setSpeeds(std::uint32_t readKBs, std::uint32_t writeKBs) override {
     if (!drive_) return lost();
     readSpeed_ = readKBs;
+    writeKBs = nearestSpeed(writeKBs, stdio() ? std::vector<std::uint32_t>() : writeSpeedList());
     writeSpeed_ = writeKBs;
-    // libburn takes 0 for the drive's maximum.
+    // libburn takes 0 for the drive's maximum (for a pseudo-drive: unpaced).
     burn_drive_set_speed(drive_, readKBs >= kMaxSpeed ? 0 : static_cast<int>(readKBs),
                          writeKBs >= kMaxSpeed ? 0 : static_cast<int>(writeKBs));
     return {};
@@ -280,6 +286,37 @@ class LibburnDevice : public Device {
 
   Result verifyTree(ImageSource& image) override { return verify(image); }
 
+  // Reads a track back: a data track through libburn (a real drive or a
+  // file pseudo-drive alike), an audio track of a CD in a real drive through
+  // libcdio-paranoia, which takes the device over from libburn.
+  Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count,
+                          char* out) override {
+    if (!tocRead_) {
+      const DiscFacts f = facts();
+      if (!f.present) return noDisc();
+      toc_ = f.toc;
+      tocRead_ = true;
+    }
+    const auto t = std::find_if(toc_.tracks.begin(), toc_.tracks.end(),
+                                [track](const TocTrack& x) { return x.number == track; });
+    if (t == toc_.tracks.end()) return {Status::Failed, "the disc has no track " + std::to_string(track)};
+    const std::uint32_t length = t->end > t->start ? t->end - t->start : 0;
+    if (first > length || count > length - first)
+      return {Status::ReadFailed, "sectors beyond the end of track " + std::to_string(track)};
+    if (t->mode != 0) {
+      if (!drive_) return lost();
+      if (!readBytes((std::uint64_t{t->start} + first) * kSector, out, std::size_t{count} * kSector))
+        return {Status::ReadFailed, "track " + std::to_string(track) + " cannot be read in " + path_};
+      return {};
+    }
+    if (stdio()) return {Status::WrongKind, "a file pseudo-drive holds no audio tracks"};
+    if (!audio_) {
+      letGo();  // the audio reader opens the device itself
+      audio_ = std::make_unique<ParanoiaAudio>(path_);
+    }
+    return audio_->read(t->start + first, count, out);
+  }
+
   Result blank(bool quick) override {
     const DiscFacts f = facts();
     if (!f.present) return noDisc();
@@ -330,6 +367,18 @@ class LibburnDevice : public Device {
   }
 
   DiscFacts facts() { return readDiscFacts(drive_, stdioFile_); }
+
+  // The write speeds the drive names for its disc (KB/s, may repeat).
+  std::vector<std::uint32_t> writeSpeedList() {
+    std::vector<std::uint32_t> out;
+    burn_speed_descriptor* list = nullptr;
+    if (burn_drive_get_speedlist(drive_, &list) != 1) return out;
+    for (const burn_speed_descriptor* d = list; d; d = d->next) {
+      if (d->write_speed > 0) out.push_back(static_cast<std::uint32_t>(d->write_speed));
+    }
+    burn_drive_free_speedlist(&list);
+    return out;
+  }
 
   bool readBytes(std::uint64_t offset, char* out, std::size_t count) {
     return readDiscBytes(drive_, offset, out, count);
@@ -516,6 +565,9 @@ class LibburnDevice : public Device {
   std::shared_ptr<LibburnRuntime> runtime_;
   std::string path_;
   std::string stdioFile_;  // the pseudo-drive's file; empty for an optical drive
+  Toc toc_;                // of the disc read back
+  bool tocRead_ = false;
+  std::unique_ptr<ParanoiaAudio> audio_;  // reading audio tracks back
   char letter_;
   EventCallback callback_;
   std::function<void(std::string_view)> log_;

@@ -96,6 +96,7 @@ DriveIdentity identifyDrive(char letter) {
     id.optical = true;
     id.kernelName = k.kernelName;
     id.devicePath = "\\Device\\" + k.kernelName;
+    id.fileDrive = k.drive.fileDrive();
   }
   return id;
 }

@@ -3,15 +3,22 @@
 // reports its progress through the device's event callback.
 #include "devices/burnlib/sim_device.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <span>
 #include <thread>
 
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
 #include "devices/burnlib/sim_cdda.h"
 #include "devices/burnlib/view.h"
+#include "devices/burnlib/write_speed.h"
+#include "platform/core/files.h"
+#include "platform/core/unique_fd.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 
@@ -22,6 +29,17 @@ namespace fs = std::filesystem;
 constexpr std::size_t kChunk = 64 * 1024;
 
 bool isCdType(int type) { return (type >= 1 && type <= 3) || (type >= 10 && type <= 12); }
+
+// The write speeds (KB/s) a simulated writer has for a disc type: the usual
+// steps up to its maximum (CD 48x, DVD 16x, BD 2x).
+std::span<const std::uint32_t> writeSpeedsFor(int type) {
+  static constexpr std::uint32_t kCd[] = {706, 1400, 2800, 4224, 5632, 7040, 8448};
+  static constexpr std::uint32_t kDvd[] = {2770, 5540, 11080, 16620, 22160};
+  static constexpr std::uint32_t kBd[] = {4495, 8991};
+  if (isCdType(type)) return kCd;
+  if (type >= 17 && type <= 19) return kBd;
+  return kDvd;
+}
 
 std::string letterText(char letter) { return std::string(1, plat::upperAscii(letter)); }
 
@@ -137,7 +155,7 @@ class SimDevice : public Device {
 
   Result speeds(Speeds& out) override {
     const int type = insertedDiscType();
-    const std::uint32_t max = isCdType(type) ? 8448 : (type >= 17 && type <= 19) ? 8991 : 22160;
+    const std::uint32_t max = writeSpeedsFor(type).back();
     out.readMax = max;
     out.writeMax = max;
     out.readCurrent = std::min(readSpeed_, max);
@@ -154,7 +172,7 @@ class SimDevice : public Device {
 
   Result setSpeeds(std::uint32_t readKBs, std::uint32_t writeKBs) override {
     readSpeed_ = readKBs;
-    writeSpeed_ = writeKBs;
+    writeSpeed_ = nearestSpeed(writeKBs, writeSpeedsFor(insertedDiscType()));
     return {};
   }
   Result bufferUnderrunProtection(bool& enabled, bool& supported) override {
@@ -341,14 +359,19 @@ class SimDevice : public Device {
     Result result;
     std::uint64_t written = 0;
     runOnLibraryThread([&] {
-      std::ofstream out;
+      // Blocks of zeros become holes: a sparse image stays sparse on the disc.
+      plat::UniqueFd out;
       if (!testWrite) {
-        out.open(partFile, std::ios::binary | std::ios::trunc);
+        out.reset(::open(partFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!out) {
           result = {Status::WriteFailed, "cannot write to the disc"};
           return;
         }
       }
+      const auto finishFile = [&] {
+        if (out && ::ftruncate(out.get(), static_cast<off_t>(written)) != 0)
+          result = {Status::WriteFailed, "write error on the disc"};
+      };
       emit(kEventWriteBegin, bytes, 0);
       std::vector<char> buffer(kChunk);
       int lastPercent = 0;
@@ -358,17 +381,17 @@ class SimDevice : public Device {
             static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, bytes - written));
         if (Result r = source.read(buffer.data(), want, got); !r || got == 0) {
           result = r ? Result(Status::ReadFailed, "the source ended before its size") : r;
-          return;
+          return finishFile();
         }
-        if (!testWrite && !out.write(buffer.data(), static_cast<std::streamsize>(got))) {
+        if (!testWrite && !plat::writeKeepingHoles(out.get(), std::string_view(buffer.data(), got))) {
           result = {Status::WriteFailed, "write error on the disc"};
-          return;
+          return finishFile();
         }
         written += got;
         const int percent = static_cast<int>(written * 100 / bytes);
         if (failAt >= 0 && percent >= failAt) {
           result = {Status::WriteFailed, "the write failed at " + std::to_string(failAt) + "%"};
-          return;
+          return finishFile();
         }
         if (perChunk.count() > 0) std::this_thread::sleep_for(perChunk);
         if (percent != lastPercent) {
@@ -376,10 +399,7 @@ class SimDevice : public Device {
           emit(kEventWriteProgress, bytes, written);
         }
       }
-      if (!testWrite) {
-        out.flush();
-        if (!out) result = {Status::WriteFailed, "write error on the disc"};
-      }
+      finishFile();
     });
     std::error_code ec;
     if (testWrite) {

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -45,13 +46,29 @@ QImage printedLabel(const QImage& source, const PrintCalibration& calibration) {
   return disc;
 }
 
+QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why) {
+  const auto refuse = [&](const std::string& reason) {
+    if (why) *why = "cannot read the label bitmap " + bitmap.string() + ": " + reason;
+    return QImage();
+  };
+  QImageReader reader(QString::fromStdString(bitmap.string()));
+  const QSize size = reader.size();  // from the header, before any pixel
+  if (size.isValid() && (size.width() > kMaxLabelSide || size.height() > kMaxLabelSide)) {
+    return refuse("it claims " + std::to_string(size.width()) + " x " +
+                  std::to_string(size.height()) + " pixels, more than " +
+                  std::to_string(kMaxLabelSide) + " a side");
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return refuse(reader.errorString().toStdString());
+  if (image.width() > kMaxLabelSide || image.height() > kMaxLabelSide)
+    return refuse("it is larger than " + std::to_string(kMaxLabelSide) + " pixels a side");
+  return image;
+}
+
 std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
                                        const PrintCalibration& calibration, std::string* error) {
-  QImage source;
-  if (!source.load(QString::fromStdString(bitmap.string()))) {
-    if (error) *error = "cannot read the label bitmap " + bitmap.string();
-    return std::nullopt;
-  }
+  const QImage source = readLabelBitmap(bitmap, error);
+  if (source.isNull()) return std::nullopt;
   QImage disc = printedLabel(source, calibration);
   LabelImage label;
   label.width = label.height = disc.width();

@@ -36,6 +36,16 @@ struct LabelImage {
 // The resolution that puts `side` pixels over the disc.
 int discDotsPerMetre(int side);
 
+// The longest side of a label bitmap the library prints (pixels): a disc
+// face at 1200 dpi is about 5700. A larger picture is refused before its
+// pixels are decoded.
+inline constexpr int kMaxLabelSide = 8192;
+
+// The label bitmap as the library reads it for a print, or a null image with
+// the reason in `why`: a file that does not decode, or is larger than
+// kMaxLabelSide a side.
+QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why = nullptr);
+
 // The label as the printer puts it on the disc: `source` centred on a square
 // of its longer side, moved by the calibration, only the printable ring
 // inked and the rest transparent (ARGB32). The label previews draw it too.

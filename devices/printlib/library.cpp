@@ -9,7 +9,6 @@
 #include "devices/printlib/printlib.h"
 #include "devices/printlib/sessions.h"
 #include "platform/core/text.h"
-#include "platform/core/timescale.h"
 
 namespace {
 
@@ -45,9 +44,10 @@ int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, v
   if (!bound) found = plib::findSimDevice(request.device);
   if (found) {
     if (const int refused = plib::simPrintCheck(found->first, found->second)) return refused;
-    // A simulated print takes the world's time, scaled like it.
+    // The library's work is limited in real time; the simulated printer's
+    // own time is the world's, scaled like it (runSimPrint limits it so).
     session = sessions.start(
-        context, callback, plat::scaled(ZR_PRN_TIME_LIMIT_MS),
+        context, callback, std::chrono::milliseconds(ZR_PRN_TIME_LIMIT_MS),
         [request, world = std::move(found->first), printer = std::move(found->second)](
             plib::Session& s) { plib::runSimPrint(s, world, printer, request); });
   } else {

@@ -22,8 +22,9 @@
 //       ZR_PRN_CANCELED (401) or ZR_PRN_PRINT_FAILED (2003).
 //   Guarantees: every started session gets exactly one end message, also
 //   when the disc is missing, the bitmap cannot be read, the device fails or
-//   the printer never answers (after ZR_PRN_TIME_LIMIT_MS, scaled, the print
-//   is given up and ends canceled); no message of a session follows its end;
+//   the printer never answers (after ZR_PRN_TIME_LIMIT_MS of the printer's
+//   own time, scaled for a simulated printer, the print is given up and
+//   ends canceled); no message of a session follows its end;
 //   the callback is never called inside ZR_Prns_Print, and never for a
 //   session before ZR_Prns_Print has returned its number. All callbacks come
 //   from one library thread, one at a time, in the order the events

@@ -13,6 +13,7 @@ void Session::progress(int percent) { sessions_.progress(id_, percent); }
 void Session::end(int value, std::string message) { sessions_.end(id_, value, std::move(message)); }
 bool Session::live() const { return sessions_.live(id_); }
 bool Session::pause(std::chrono::milliseconds time) const { return sessions_.pause(id_, time); }
+void Session::limit(std::chrono::milliseconds time) { sessions_.limit(id_, time); }
 
 Sessions& Sessions::instance() {
   static Sessions sessions;
@@ -106,6 +107,15 @@ bool Sessions::pause(int id, std::chrono::milliseconds time) const {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, time, [&] { return !liveLocked(id); });
   return liveLocked(id);
+}
+
+void Sessions::limit(int id, std::chrono::milliseconds time) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!liveLocked(id)) return;
+    entries_[id].deadline = std::chrono::steady_clock::now() + time;
+  }
+  changed_.notify_all();  // the dispatcher wakes for the new deadline
 }
 
 void Sessions::forget(void* context) {

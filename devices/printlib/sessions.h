@@ -36,6 +36,10 @@ class Session {
   bool live() const;
   // Waits `time` while the session runs; false when it stopped running.
   bool pause(std::chrono::milliseconds time) const;
+  // The time limit runs again, from now, for `time`: a backend whose steps
+  // take time on different clocks (the library's own work in real time, a
+  // simulated printer's in the world's scaled time) limits each by its own.
+  void limit(std::chrono::milliseconds time);
 
  private:
   Sessions& sessions_;
@@ -64,6 +68,7 @@ class Sessions {
   void end(int id, int value, std::string message);
   bool live(int id) const;
   bool pause(int id, std::chrono::milliseconds time) const;
+  void limit(int id, std::chrono::milliseconds time);
 
   void forget(void* context);
   int endMessage(int id, std::string* text) const;

@@ -41,17 +41,21 @@ void runSimPrint(Session& session, const sim::World& world, const sim::PrintDevi
   session.progress(0);
   if (!world.topDisc(device.place))
     return session.end(ZR_PRN_PRINT_FAILED, device.place.describe() + " holds no disc");
+  const PrintCalibration calibration = calibrationOfDevice(request.device);
+  std::string error;
+  const auto label = composeLabel(request.bitmap, calibration, &error);
+  if (!label) return session.end(ZR_PRN_PRINT_FAILED, error);
+
+  // The printer's own time is the world's, scaled like it, and limited on
+  // that clock; composing the label before and recording it after are the
+  // library's work, limited in real time (a loaded machine takes long).
+  session.limit(plat::scaled(ZR_PRN_TIME_LIMIT_MS));
   if (hangs) {
     // The printer never answers: only the library's time limit ends this.
     while (session.pause(std::chrono::seconds(1))) {
     }
     return;
   }
-  const PrintCalibration calibration = calibrationOfDevice(request.device);
-  std::string error;
-  const auto label = composeLabel(request.bitmap, calibration, &error);
-  if (!label) return session.end(ZR_PRN_PRINT_FAILED, error);
-
   const auto step = plat::scaled(device.printMs / kProgressSteps);
   for (int i = 1; i <= kProgressSteps; ++i) {
     if (!session.pause(step)) return;
@@ -63,6 +67,7 @@ void runSimPrint(Session& session, const sim::World& world, const sim::PrintDevi
   }
 
   if (!session.live()) return;
+  session.limit(std::chrono::milliseconds(ZR_PRN_TIME_LIMIT_MS));
   sim::LabelFacts facts;
   facts.printer = device.name;
   facts.quality = request.quality;

@@ -125,6 +125,41 @@ void sweepStaging(const fs::path& staging) {
   }
 }
 
+// A folder removed when the object goes: what a move leaves to remove once
+// the world lock is released (removing gigabytes of files does not hold up
+// the other programs).
+class RemovedLater {
+ public:
+  RemovedLater() = default;
+  RemovedLater(const RemovedLater&) = delete;
+  RemovedLater& operator=(const RemovedLater&) = delete;
+  ~RemovedLater() {
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+  }
+  void set(fs::path folder) { folder_ = std::move(folder); }
+
+ private:
+  fs::path folder_;
+};
+
+// The files a drive shows of its disc go with the disc: the view is moved
+// aside (to be removed later) and a fresh empty one takes its place. Views
+// left behind by a process that died while it filled one go too.
+void setViewAside(const fs::path& drive, RemovedLater& gone) {
+  std::error_code ec;
+  for (fs::directory_iterator it(drive, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto digits = name.find_first_of("0123456789");
+    if (name.rfind(".view-", 0) != 0 || digits == std::string::npos) continue;
+    const auto pid = plat::leadingNumber<pid_t>(name.substr(digits), 1);
+    if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) fs::remove_all(it->path(), ec);
+  }
+  const fs::path aside = drive / (".view-gone-" + std::to_string(::getpid()) + "-" + newSerial());
+  if (::rename((drive / "view").c_str(), aside.c_str()) == 0) gone.set(aside);
+  fs::create_directories(drive / "view", ec);
+}
+
 bool validFaultName(std::string_view name) {
   name = plat::trim(name);
   if (name.empty() || name.front() == '[' || name.front() == ';') return false;
@@ -387,6 +422,7 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
     setError(error, "no such place: " + (placeExists(from) ? to : from).describe());
     return MoveResult::NoSuchPlace;
   }
+  RemovedLater leftView;  // removed after the lock is released
   WorldLock lock(folder_, WorldLock::Mode::Exclusive);
   if (!lock.held()) {
     setError(error, lockError(folder_));
@@ -437,6 +473,7 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
                         std::strerror(err));
     return (err == ENOTEMPTY || err == EEXIST) ? MoveResult::Occupied : MoveResult::Failed;
   }
+  if (from.kind == Place::Kind::Writer) setViewAside(fromFolder, leftView);
   if (moved) *moved = DiscRef{target, serialOf(target), to};
   return MoveResult::Ok;
 }

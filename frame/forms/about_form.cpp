@@ -47,7 +47,13 @@ QPixmap banner() {
 }  // namespace
 
 TfrmAbout::TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent)
-    : QDialog(parent), frame_(frame) {
+    : TfrmAbout(app, parent) {
+  frame_ = &frame;
+  StatusBar1->show();
+  connect(&frame.autoloaders, &AutoloaderList::scanShown, this, &TfrmAbout::scanShown);
+}
+
+TfrmAbout::TfrmAbout(const suite::AppInfo& app, QWidget* parent) : QDialog(parent) {
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +78,7 @@ TfrmAbout::TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent)
   layout->addLayout(texts);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->hide();  // shown with a frame, whose mailbox it names
   layout->addWidget(StatusBar1);
   // A fixed window as wide as the banner.
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -79,13 +86,17 @@ TfrmAbout::TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent)
   tmrShowMyHourGlass.setSingleShot(true);
   tmrShowMyHourGlass.setInterval(plat::scaledMs(80));
   connect(&tmrShowMyHourGlass, &QTimer::timeout, this, &TfrmAbout::tmrShowMyHourGlassTimer);
-  connect(&frame_.autoloaders, &AutoloaderList::scanShown, this, &TfrmAbout::scanShown);
 }
 
 void TfrmAbout::showEvent(QShowEvent* event) {
-  setWindowTitle(QString::fromStdString(frame_.aboutCaption()));
-  // The status bar names the program's mailbox, the address its peers use.
-  StatusBar1->showMessage(QString::fromStdString(frame_.szMailboxTitle()));
+  if (frame_) {
+    setWindowTitle(QString::fromStdString(frame_->aboutCaption()));
+    // The status bar names the program's mailbox, the address its peers use.
+    StatusBar1->showMessage(QString::fromStdString(frame_->szMailboxTitle()));
+  } else {
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    setWindowTitle(QStringLiteral("OrvanePro3:") + (main ? main->windowTitle() : QString()));
+  }
   QDialog::showEvent(event);
 }
 
@@ -106,9 +117,11 @@ void TfrmAbout::ShowScanProgress(QWidget* panel, bool busy) {
                                  form->width() - 2 * (lblModel_->x() + 32), 16);
     ScanProgressBar->show();
   }
-  frame_.autoloaders.noAutoloaderText =
-      languageText(language.suiteIniPath, language.section, "Starting.NoAutoloder.Online",
-                   "No Autoloder Online", 260);
+  if (frame_) {
+    frame_->autoloaders.noAutoloaderText =
+        languageText(language.suiteIniPath, language.section, "Starting.NoAutoloder.Online",
+                     "No Autoloder Online", 260);
+  }
   delete BusyAnimation;  // QObject child: deleting removes it from its parent
   BusyAnimation = nullptr;
   if (busy && panel) {

@@ -3,7 +3,9 @@
 // thin window over Frame: the suite's banner (Image1), the program's file
 // name, version and title, the maker, an OK button and a status bar with the
 // program's mailbox caption; its caption is "OrvanePro3:" and the main
-// window's caption whenever it shows.
+// window's caption whenever it shows. A program without a frame (the
+// launcher, which has no mailbox) shows the same window without the status
+// bar.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +27,8 @@ class TfrmAbout : public QDialog {
   Q_OBJECT
  public:
   TfrmAbout(Frame& frame, const suite::AppInfo& app, QWidget* parent = nullptr);
+  // Without a frame: no mailbox to name, no robot scan to show.
+  explicit TfrmAbout(const suite::AppInfo& app, QWidget* parent = nullptr);
 
   // The owner's lblModel, which the scan display borrows while it runs.
   void setModelLabel(QLabel* label) { lblModel_ = label; }
@@ -49,7 +53,7 @@ class TfrmAbout : public QDialog {
   void tmrShowMyHourGlassTimer();
   void scanShown();
 
-  Frame& frame_;
+  Frame* frame_ = nullptr;
   QLabel* lblModel_ = nullptr;
   QString wszSavedModelCaption;
   int nSavedModelWidth = 0;

@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include "suite/programs.h"
 
 // The SVGs are a resource of this static library: registered on first use.
 static void registerSuiteIconResource() { Q_INIT_RESOURCE(suite_icons); }
@@ -45,9 +48,11 @@ void useFallbackTheme() {
   (void)done;
 }
 
+QString drawing(const char* name) { return QStringLiteral(":/suiteicons/%1.svg").arg(name); }
+
 QIcon own(const char* name) {
   useFallbackTheme();
-  return QIcon(QStringLiteral(":/suiteicons/%1.svg").arg(name));
+  return QIcon(drawing(name));
 }
 
 // The theme's picture for `name`, else the suite's drawing of the same name.
@@ -138,5 +143,18 @@ QIcon jobStateOfCode(int code) {
 QIcon history() { return own("job-history"); }
 QIcon queueManagerTray() { return own("tray-queue"); }
 QIcon robotsManagerTray() { return own("tray-robots"); }
+
+QIcon application(const suite::AppInfo& app) { return themed(app.icon); }
+
+QString applicationDrawing(const suite::AppInfo& app) {
+  registerSuiteIconResource();
+  const QString path = drawing(app.icon);
+  return QFileInfo::exists(path) ? path : QString();
+}
+
+void setProgramIdentity(const suite::AppInfo& app) {
+  QGuiApplication::setWindowIcon(application(app));
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(app.icon));
+}
 
 }  // namespace icons

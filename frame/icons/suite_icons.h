@@ -14,6 +14,10 @@
 #include <QIcon>
 #include <QString>
 
+namespace suite {
+struct AppInfo;
+}
+
 namespace icons {
 
 // Standard pictures: theme first, the suite's own drawing when the theme lacks
@@ -51,5 +55,18 @@ QIcon history();
 // Tray pictures.
 QIcon queueManagerTray();
 QIcon robotsManagerTray();
+
+// A program's own picture, by the icon name of its AppInfo: the theme's icon
+// of that name first (an installed suite puts its pictures into the hicolor
+// theme under these names, and a theme may draw its own), else the suite's
+// drawing of the name.
+QIcon application(const suite::AppInfo& app);
+// The suite's drawing of a program (an SVG resource path), for installing it
+// into an icon theme; empty for a name the suite draws nothing for.
+QString applicationDrawing(const suite::AppInfo& app);
+// The application's window icon and desktop file name become the program's
+// (application() and its AppInfo's icon name), so that every window of the
+// program matches its desktop entry. Called once a QGuiApplication exists.
+void setProgramIdentity(const suite::AppInfo& app);
 
 }  // namespace icons

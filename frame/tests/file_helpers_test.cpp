@@ -2,6 +2,7 @@
 #include "frame/file_helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <filesystem>
@@ -94,6 +95,10 @@ TEST(ProbeLabelFile, ClassesByHeadAndName) {
     EXPECT_EQ(ProbeLabelFile(dir / c.name), c.expected) << c.name;
   }
   EXPECT_EQ(ProbeLabelFile(dir / "does-not-exist.jvd"), ProbeOther);
+  // A FIFO named as a label is no label, told at once; nor is it copied.
+  ASSERT_EQ(::mkfifo((dir / "fifo.jvd").c_str(), 0600), 0);
+  EXPECT_EQ(ProbeLabelFile(dir / "fifo.jvd"), ProbeOther);
+  EXPECT_EQ(copyFile(dir / "fifo.jvd", dir / "copy.jvd"), CopyResult::SourceUnreadable);
 }
 
 TEST(TextHelpers, MergeLineLeadingNumberSpeedLists) {

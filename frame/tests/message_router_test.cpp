@@ -146,8 +146,8 @@ TEST(Caption, PartsAndOwnCaptionIsNoListener) {
 
 // The program's day log lines that contain `text` (the log is on).
 std::size_t logLinesWith(const std::string& text) {
-  const auto log = plat::readFile(suite::LogFolder() / plat::format("%02d", plat::localNow().tm_mday) /
-                                  "Router.log");
+  const auto log = plat::readFile(suite::LogFolder() /
+                                  plat::format("%02d", plat::localNow().tm_mday) / "Router.log");
   std::size_t count = 0;
   for (std::size_t at = log ? log->find(text) : std::string::npos; at != std::string::npos;
        at = log->find(text, at + 1))
@@ -168,8 +168,8 @@ class Relay : public Router {
     return plat::packNotify(plat::makeNotify("Kestrin", "", "LogInfo", "", std::to_string(n)));
   }
   bool waitListeners(const std::vector<std::string>& expected) {
-    return testenv::waitFor(
-        [&] { return testenv::pumpEvents(), router.listeners() == expected; }, 20s);
+    return testenv::waitFor([&] { return testenv::pumpEvents(), router.listeners() == expected; },
+                            20s);
   }
 };
 

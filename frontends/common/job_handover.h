@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontends/common/program_starts.h"
+#include "platform/core/process.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace frontends {
@@ -32,7 +32,7 @@ class JobHandOver : public QObject {
   // How long the queue manager has to take the job (real time: a program
   // start takes what it takes, whatever the time scale).
   std::chrono::milliseconds limit{30000};
-  ProgramStarter starter = systemStarter();
+  plat::ProgramStarter starter = plat::systemStarter();
 
   // Starts the queue manager `kestrin` for `jobFile`; `caption` is the front
   // end's mailbox caption. Ends with accepted() or refused(), once.

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/core/timescale.h"
 
@@ -81,30 +80,33 @@ fs::path jobFileName(const fs::path& folder, const QDateTime& when) {
   return folder / name.toStdString();
 }
 
-QueuedJob writeQueuedJob(const fs::path& robotFolder, const std::vector<jobfile::Line>& lines,
-                         const std::function<QDateTime()>& now) {
-  QueuedJob job;
+QueuedJobWriter::QueuedJobWriter(QObject* parent) : QObject(parent) {
+  retry_.setSingleShot(true);
+  retry_.setInterval(plat::scaledMs(1000));
+  connect(&retry_, &QTimer::timeout, this, &QueuedJobWriter::tryName);
+}
+
+void QueuedJobWriter::start(const fs::path& robotFolder, std::vector<jobfile::Line> lines) {
+  folder_ = robotFolder;
+  bytes_ = jobfile::encode(lines);
+  giveUp_ = std::chrono::steady_clock::now() + giveUpAfter;
+  busy_ = true;
   std::error_code ec;
-  fs::create_directories(robotFolder, ec);
-  const std::string bytes = jobfile::encode(lines);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    job.path = jobFileName(robotFolder, now());
-    switch (claimName(job.path, bytes, job.error)) {
-      case Claim::Written:
-        job.ok = true;
-        return job;
-      case Claim::Failed:
-        return job;
-      case Claim::NameTaken:
-        break;
-    }
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      job.error = "no free job file name in " + robotFolder.string();
-      return job;
-    }
-    std::this_thread::sleep_for(plat::scaled(1000));
+  fs::create_directories(folder_, ec);
+  tryName();
+}
+
+void QueuedJobWriter::tryName() {
+  QueuedJob job;
+  job.path = jobFileName(folder_, now());
+  const Claim claim = claimName(job.path, bytes_, job.error);
+  if (claim == Claim::NameTaken) {
+    if (std::chrono::steady_clock::now() < giveUp_) return retry_.start();
+    job.error = "no free job file name in " + folder_.string();
   }
+  job.ok = claim == Claim::Written;
+  busy_ = false;
+  emit finished(job);
 }
 
 }  // namespace frontends

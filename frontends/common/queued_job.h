@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,13 +35,35 @@ struct QueuedJob {
 };
 
 // Writes the job into `robotFolder` (created when missing) under the name of
-// the current time. The name is claimed without ever replacing a file: while
-// it is taken (another job of the same second, from this program or another),
-// the writer waits a second and names the job anew. Gives up, writing
-// nothing, when no name came free for 30 seconds or the folder cannot be
-// written.
-QueuedJob writeQueuedJob(const std::filesystem::path& robotFolder,
-                         const std::vector<jobfile::Line>& lines,
-                         const std::function<QDateTime()>& now = &QDateTime::currentDateTime);
+// the current time, without ever holding the main thread: the name is
+// claimed without ever replacing a file, and while it is taken (another job
+// of the same second, from this program or another) the writer tries again
+// a second later, from the event loop, naming the job anew. It gives up,
+// writing nothing, when no name came free within giveUpAfter or the folder
+// cannot be written.
+class QueuedJobWriter : public QObject {
+  Q_OBJECT
+ public:
+  explicit QueuedJobWriter(QObject* parent = nullptr);
+
+  std::function<QDateTime()> now = &QDateTime::currentDateTime;
+  std::chrono::milliseconds giveUpAfter{30000};  // real time
+
+  // finished() follows once, at once when the first name is free.
+  void start(const std::filesystem::path& robotFolder, std::vector<jobfile::Line> lines);
+  bool busy() const { return busy_; }
+
+ signals:
+  void finished(const frontends::QueuedJob& job);
+
+ private:
+  void tryName();
+
+  std::filesystem::path folder_;
+  std::string bytes_;
+  std::chrono::steady_clock::time_point giveUp_;
+  QTimer retry_;
+  bool busy_ = false;
+};
 
 }  // namespace frontends

@@ -14,7 +14,7 @@
 #include <set>
 #include <utility>
 
-#include "frontends/data/carried_text.h"
+#include "frontends/common/carried_text.h"
 #include "frontends/data/image_size.h"
 
 namespace compilation {
@@ -112,7 +112,7 @@ class AddingRun::Walker {
 
   bool jobFileCanCarryPathOf(const QString& folderPath, const QString& name) {
     const QString path = folderPath + u'/' + name;
-    if (jobFileCanCarryPath(path)) return true;
+    if (frontends::jobFileCanCarryPath(path)) return true;
     refuse({path, Refusal::JobFileCannotCarry});
     return false;
   }

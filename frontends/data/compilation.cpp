@@ -4,7 +4,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "frontends/data/carried_text.h"
+#include "frontends/common/carried_text.h"
 
 namespace compilation {
 namespace {
@@ -158,7 +158,7 @@ Compilation::Added Compilation::addFolder(Folder* parent, const QString& sourceN
     result.refused = RefusedEntry{sourceName, Refusal::NameDoesNotFit};
     return result;
   }
-  if (!jobFileCanCarryName(sourceName)) {
+  if (!frontends::jobFileCanCarryName(sourceName)) {
     result.refused = RefusedEntry{sourceName, Refusal::JobFileCannotCarry};
     return result;
   }
@@ -180,7 +180,7 @@ Compilation::Added Compilation::addFile(Folder* parent, const QString& sourceNam
     result.refused = RefusedEntry{sourceName, Refusal::NameDoesNotFit};
     return result;
   }
-  if (!jobFileCanCarryName(sourceName) || !jobFileCanCarryPath(sourcePath)) {
+  if (!frontends::jobFileCanCarryName(sourceName) || !frontends::jobFileCanCarryPath(sourcePath)) {
     result.refused = RefusedEntry{sourcePath, Refusal::JobFileCannotCarry};
     return result;
   }

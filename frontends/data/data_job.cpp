@@ -1,7 +1,7 @@
 // Writing the data-disc job; see data_job.h.
 #include "frontends/data/data_job.h"
 
-#include "frontends/data/carried_text.h"
+#include "frontends/common/carried_text.h"
 
 namespace compilation {
 namespace {
@@ -14,8 +14,9 @@ QString uncarriedEntries(const std::vector<jobfile::DataEntry>& entries) {
   for (const auto& entry : entries) {
     const QString disc = QString::fromStdString(entry.discPath);
     const QString source = QString::fromStdString(entry.sourcePath);
-    bool fits = jobFileCanCarryPath(source);
-    for (const QString& part : disc.split(u'/')) fits = fits && jobFileCanCarryName(part);
+    bool fits = frontends::jobFileCanCarryPath(source);
+    for (const QString& part : disc.split(u'/'))
+      fits = fits && frontends::jobFileCanCarryName(part);
     if (!fits) bad << (source.isEmpty() ? disc : source);
   }
   if (bad.isEmpty()) return {};
@@ -25,31 +26,9 @@ QString uncarriedEntries(const std::vector<jobfile::DataEntry>& entries) {
          bad.join(u'\n');
 }
 
-jobfile::Job jobOf(const DataDiscSettings& s, const Compilation& compilation) {
-  jobfile::Job job;
-  job.autoloader = utf8(s.autoloader);
-  job.clientId = utf8(frontends::clientId());
-  job.jobTitle = utf8(s.jobTitle);
-  job.priority = s.priority;
-  job.disc = utf8(s.discType);
+jobfile::Job jobOf(const frontends::JobSettings& s, const Compilation& compilation) {
+  jobfile::Job job = frontends::jobOfSettings(s, frontends::PageNumbers::Written);
   job.fileSystem = utf8(fileSystemText(compilation.fileSystem()));
-  job.copies = s.copies;
-  job.timeout = s.timeout;
-  job.speed = utf8(s.speed);
-  job.label = utf8(s.discTitle);
-  if (s.labelPath) {
-    job.printLabel = utf8(*s.labelPath);
-    job.quality = s.quality;
-    for (const QString& field : s.fieldTexts) {
-      job.fieldTexts.push_back(utf8(frontends::mergeFieldText(field, true)));
-    }
-  }
-  job.autoErase = s.options.erase;
-  if (s.options.emulate) {
-    job.emulation = s.options.emulateOnly ? jobfile::Emulation::EmulateOnly
-                                          : jobfile::Emulation::EmulateBeforeBurning;
-  }
-  job.verify = s.options.verify;
   job.data = dataEntries(compilation);
   return job;
 }
@@ -91,7 +70,7 @@ std::vector<jobfile::DataEntry> dataEntries(const Compilation& compilation) {
   return entries;
 }
 
-std::optional<std::vector<jobfile::Line>> dataJobLines(const DataDiscSettings& settings,
+std::optional<std::vector<jobfile::Line>> dataJobLines(const frontends::JobSettings& settings,
                                                        const Compilation& compilation,
                                                        QString* error) {
   const jobfile::Job job = jobOf(settings, compilation);
@@ -105,7 +84,7 @@ std::optional<std::vector<jobfile::Line>> dataJobLines(const DataDiscSettings& s
   return lines;
 }
 
-bool saveDataProject(const std::filesystem::path& path, const DataDiscSettings& settings,
+bool saveDataProject(const std::filesystem::path& path, const frontends::JobSettings& settings,
                      const Compilation& compilation, QString* error) {
   auto lines = dataJobLines(settings, compilation, error);
   if (!lines) return false;
@@ -113,15 +92,6 @@ bool saveDataProject(const std::filesystem::path& path, const DataDiscSettings& 
   if (jobfile::save(path, *lines, &why)) return true;
   if (error) *error = QString::fromStdString(why);
   return false;
-}
-
-frontends::QueuedJob queueDataJob(const std::filesystem::path& robotFolder,
-                                  const DataDiscSettings& settings,
-                                  const Compilation& compilation) {
-  QString error;
-  auto lines = dataJobLines(settings, compilation, &error);
-  if (!lines) return {false, {}, error.toStdString()};
-  return frontends::writeQueuedJob(robotFolder, *lines);
 }
 
 }  // namespace compilation

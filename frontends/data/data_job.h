@@ -12,8 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontends/common/queued_job.h"
-#include "frontends/data/burn_options.h"
+#include "frontends/common/job_settings.h"
 #include "frontends/data/compilation.h"
 #include "suite/job.h"
 
@@ -23,38 +22,18 @@ namespace compilation {
 QString fileSystemText(FileSystem fileSystem);
 std::optional<FileSystem> fileSystemOfText(const QString& text);
 
-struct DataDiscSettings {
-  QString autoloader;  // the chosen robot's id
-  QString jobTitle;
-  int priority = 5;
-  QString discType = QStringLiteral("DVD");
-  int copies = 1;
-  int timeout = 45;
-  QString speed = QStringLiteral("MAX");
-  QString discTitle = QStringLiteral("My Disc");
-  std::optional<QString> labelPath;  // set exactly when printing
-  std::optional<int> quality;        // written only with a label and printer type 1
-  QStringList fieldTexts;            // the label's merge-field texts
-  OptionFlags options;
-};
-
 // The DATA entries in the compilation's order: the folders as they were
 // made, in each its files as they were added; a folder with neither files
 // nor subfolders stands alone.
 std::vector<jobfile::DataEntry> dataEntries(const Compilation& compilation);
 
 // The job's lines; nothing (with `error`) when an entry cannot be carried.
-std::optional<std::vector<jobfile::Line>> dataJobLines(const DataDiscSettings& settings,
+std::optional<std::vector<jobfile::Line>> dataJobLines(const frontends::JobSettings& settings,
                                                        const Compilation& compilation,
                                                        QString* error = nullptr);
 
 // A project file, replacing the file the user chose.
-bool saveDataProject(const std::filesystem::path& path, const DataDiscSettings& settings,
+bool saveDataProject(const std::filesystem::path& path, const frontends::JobSettings& settings,
                      const Compilation& compilation, QString* error = nullptr);
-
-// The job for the queue manager, in `robotFolder` (the queue folder and the
-// robot's id), named by date and time.
-frontends::QueuedJob queueDataJob(const std::filesystem::path& robotFolder,
-                                  const DataDiscSettings& settings, const Compilation& compilation);
 
 }  // namespace compilation

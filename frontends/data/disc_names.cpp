@@ -23,21 +23,6 @@ std::optional<DiscName> fitLength(const QString& name, const QString& extension,
 
 }  // namespace
 
-QString capitals(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) c = c.toUpper();
-  return out;
-}
-
-QString extensionOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot <= 0) return {};
-  for (qsizetype i = 0; i < dot; ++i) {
-    if (name[i] != u'.') return name.mid(dot + 1);
-  }
-  return {};
-}
-
 std::optional<DiscName> fitFileSystemName(const QString& name, FileSystem fileSystem) {
   const QString extension = extensionOf(name);
   switch (fileSystem) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "frontends/common/source_folder.h"
+
 namespace compilation {
 
 // The disc's file system, in the order the wizard offers them.
@@ -21,12 +23,8 @@ struct DiscName {
   bool operator==(const DiscName&) const = default;
 };
 
-// Every UTF-16 unit upper-cased on its own.
-QString capitals(const QString& text);
-
-// The extension: the text after the last dot, when at least one character
-// other than a dot stands before that dot; otherwise empty.
-QString extensionOf(const QString& name);
+using frontends::capitals;
+using frontends::extensionOf;
 
 // ISO 9660: at most 31 characters (longer names become their start, "~1." and
 // the extension), in capitals; an extension over 29 characters is refused.

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/program_starts.h"
+#include "platform/core/process.h"
 
 namespace wizard {
 
 class RobotCommands {
  public:
   // `starter` is the owner's; it must outlive these commands.
-  explicit RobotCommands(const frontends::ProgramStarter& starter) : starter_(starter) {}
+  explicit RobotCommands(const plat::ProgramStarter& starter) : starter_(starter) {}
 
   void setCaller(std::string caption) { caller_ = std::move(caption); }
   void setRobotsManager(std::filesystem::path harnel) { harnel_ = std::move(harnel); }
@@ -29,7 +29,7 @@ class RobotCommands {
   const std::string& lastCommandLine() const { return lastLine_; }
 
  private:
-  const frontends::ProgramStarter& starter_;
+  const plat::ProgramStarter& starter_;
   std::string caller_;
   std::filesystem::path harnel_;
   std::string lastLine_;

@@ -6,6 +6,7 @@
 #include "platform/core/files.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
+#include "suite/day_log.h"
 
 namespace wizard {
 namespace {
@@ -40,6 +41,7 @@ WizardOwner::WizardOwner(const suite::AppInfo& app, Style style, QObject* parent
   makeOneShot(tmrAutoloaderOffline, listDelay);
   tmrCheckAnswer.setSingleShot(true);
   tmrScanAnswer.setSingleShot(true);
+  tmrCloseAgain.setInterval(plat::scaled(1000));
   wire();
 }
 
@@ -62,6 +64,9 @@ void WizardOwner::wire() {
   connect(&tmrAutoloaderOffline, &QTimer::timeout, this, &WizardOwner::autoloaderWentOffline);
   connect(&tmrCheckAnswer, &QTimer::timeout, this, &WizardOwner::checkTimedOut);
   connect(&tmrScanAnswer, &QTimer::timeout, this, &WizardOwner::scanTimedOut);
+  connect(&tmrCloseAgain, &QTimer::timeout, this, [this] {
+    if (requestClose()) tmrCloseAgain.stop();
+  });
 
   frame::MessageRouter& router = frame_.router;
   connect(&router, &frame::MessageRouter::messageQueued, this, [this] {
@@ -125,19 +130,24 @@ void WizardOwner::setRobotsManager(const std::filesystem::path& harnel) {
 void WizardOwner::close() {
   if (closed_) return;
   closed_ = true;
-  for (QTimer* timer :
-       {&tmrArrangeUI, &tmrProcessMessage, &tmrReplyPump, &tmrGetAutoloaderList,
-        &tmrAutoloadersChange, &tmrAutoloaderOffline, &tmrCheckAnswer, &tmrScanAnswer})
+  for (QTimer* timer : {&tmrArrangeUI, &tmrProcessMessage, &tmrReplyPump, &tmrGetAutoloaderList,
+                        &tmrAutoloadersChange, &tmrAutoloaderOffline, &tmrCheckAnswer,
+                        &tmrScanAnswer, &tmrCloseAgain})
     timer->stop();
   frame_.autoloaders.tmrCheckRobot.stop();
   while (frame_.takeMessage()) {
   }
+  suite::ProgramLog("Application stopped.");
   emit closed();
 }
 
 bool WizardOwner::requestClose() {
   if (!closed_ && FormCloseQuery()) close();
   return closed_;
+}
+
+void WizardOwner::closeWhenAllowed() {
+  if (!requestClose() && !tmrCloseAgain.isActive()) tmrCloseAgain.start();
 }
 
 // One queued message, oldest first; the next one a pause later.

@@ -29,9 +29,9 @@
 #include "frame/app_registration.h"
 #include "frame/frame.h"
 #include "frame/frame_queries.h"
-#include "frontends/common/program_starts.h"
 #include "frontends/wizard/robot_commands.h"
 #include "frontends/wizard/wizard_texts.h"
+#include "platform/core/process.h"
 
 namespace wizard {
 
@@ -112,10 +112,11 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   const std::string& windowCaptionText() const { return windowCaption; }
   int firstStepNumber() const { return firstStep(); }
   frame::Frame& frame() { return frame_; }
+  const frame::Frame& frame() const { return frame_; }
   const Texts& texts() const { return texts_; }
   RobotCommands& robotCommands() { return commands_; }
   // Used for every program start (robot commands, tools, the queue manager).
-  frontends::ProgramStarter starter = frontends::systemStarter();
+  plat::ProgramStarter starter = plat::systemStarter();
   // Where robot commands go (the frame's robots-manager path by default).
   void setRobotsManager(const std::filesystem::path& harnel);
 
@@ -145,6 +146,10 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // program refuses (FormCloseQuery). True when the program closed.
   bool requestClose();
   bool isClosed() const { return closed_; }
+  // The system asks the program to end (SIGTERM, SIGINT): it closes as soon
+  // as the program allows (at once, or once no disc is on its way any more:
+  // asked again every second).
+  void closeWhenAllowed();
 
   // A notice for the windows (message boxes).
   void notify(Notice notice) { emit noticeRaised(notice); }
@@ -235,6 +240,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   QTimer tmrAutoloaderOffline;  // the chosen robot went offline
   QTimer tmrCheckAnswer;        // the targeted "Check" waits for its answer
   QTimer tmrScanAnswer;         // the untargeted "Check" waits for its answer
+  QTimer tmrCloseAgain;         // 1,000 ms: a refused close is asked again
 };
 
 }  // namespace wizard

@@ -163,15 +163,19 @@ fs::path runtimeFolder() {
   const fs::path folder = runtime.empty()
                               ? fs::path("/tmp") / ("velmora-" + std::to_string(::getuid()))
                               : fs::path(runtime) / "velmora";
-  if (::mkdir(folder.c_str(), 0700) == 0) {
-    ::chmod(folder.c_str(), 0700);  // whatever the umask took away
-  } else if (errno != EEXIST) {
-    return {};
+  // Made when missing (every mailbox send asks, so a folder that is there
+  // costs one look).
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+      ::chmod(folder.c_str(), 0700);  // whatever the umask took away
+    } else if (errno != EEXIST) {
+      return {};
+    }
+    if (::lstat(folder.c_str(), &info) != 0) return {};
   }
   // Refuse a folder that someone else made for us, or that others may enter:
   // mailboxes live here and must be reachable by this user only.
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return {};
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return {};
   if ((info.st_mode & 0077) != 0) return {};
   return folder;
@@ -301,6 +305,27 @@ std::optional<fs::path> moveToFolderUnique(const fs::path& file, const fs::path&
   return std::nullopt;
 }
 
+bool writeKeepingHoles(int fd, std::string_view bytes) {
+  constexpr std::size_t kBlock = 4096;
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (start < 0) return writeAll(fd, bytes);  // a pipe: no holes to keep
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    // Up to the next block boundary of the file, so holes stay aligned.
+    const auto at = static_cast<std::uint64_t>(start) + done;
+    const std::size_t n = std::min(bytes.size() - done, kBlock - static_cast<std::size_t>(at % kBlock));
+    const std::string_view block = bytes.substr(done, n);
+    const bool zeros = n == kBlock && block.find_first_not_of('\0') == std::string_view::npos;
+    if (zeros) {
+      if (::lseek(fd, static_cast<off_t>(n), SEEK_CUR) < 0) return false;
+    } else if (!writeAll(fd, block)) {
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 std::optional<std::uint64_t> freeSpace(const fs::path& path) {
   struct statvfs info {};
   if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
@@ -339,6 +364,12 @@ std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxByte
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
+}
+
+bool isExecutableFile(const std::filesystem::path& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace plat

@@ -78,8 +78,20 @@ std::optional<std::filesystem::path> moveToFolderUnique(const std::filesystem::p
                                                         const std::filesystem::path& folder,
                                                         std::string* error = nullptr);
 
+// Writes `bytes` at the descriptor's position and moves past them, seeking
+// over every aligned 4 KiB block of zeros instead of writing it, so that a
+// file with holes stays sparse where it is stored. A hole at the very end
+// holds no bytes until the file's size is set: the writer ends with
+// ftruncate() to the size it wrote. False (errno set) on a write error.
+bool writeKeepingHoles(int fd, std::string_view bytes);
+
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
+
+// True for a regular file (a link to one counts) that this user may run: the
+// only kind of path a program start from outside input (a registry value)
+// may name.
+bool isExecutableFile(const std::filesystem::path& path);
 
 // The whole file, or nothing when it cannot be read, is not a regular file
 // (a FIFO, a device or a folder is refused before it is opened) or exceeds

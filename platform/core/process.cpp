@@ -144,6 +144,13 @@ StartResult startProgramWatched(const std::filesystem::path& program,
   return result;
 }
 
+ProgramStarter systemStarter() {
+  return [](const ProgramStart& start, std::function<void(int)> onExit) {
+    if (onExit) return startProgramWatched(start.program, start.args, start.show, std::move(onExit));
+    return startProgram(start.program, start.args, start.show);
+  };
+}
+
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
   {
     std::lock_guard lock(exitedMutex());

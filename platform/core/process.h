@@ -47,6 +47,21 @@ StartResult startProgramWatched(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, Show show,
                                 std::function<void(int exitCode)> onExit);
 
+// One way to start programs, held by whoever starts them so that tests can
+// watch or replace every start: `onExit`, when given, is called with the exit
+// code (-1 after a signal) from a background thread when the program ends;
+// without it the child is detached.
+struct ProgramStart {
+  std::filesystem::path program;
+  std::vector<std::string> args;
+  Show show = Show::Hidden;
+};
+using ProgramStarter =
+    std::function<StartResult(const ProgramStart& start, std::function<void(int)> onExit)>;
+
+// The real starts: startProgram, or startProgramWatched with `onExit`.
+ProgramStarter systemStarter();
+
 // Asks a program this process started to end (SIGTERM): for a child that
 // must not go on (a worker given up on). Ids of 0 or below are ignored. The
 // child's end is seen by whoever watches it.

@@ -50,11 +50,12 @@ std::filesystem::path mailboxFolder() {
   std::filesystem::path runtime = plat::runtimeFolder();
   if (runtime.empty()) return {};
   std::filesystem::path folder = runtime / "mbox";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    return {};
+  if (::lstat(folder.c_str(), &st) != 0) {  // made when missing; one look when there
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (::lstat(folder.c_str(), &st) != 0) return {};
   }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return {};
   return folder;
 }

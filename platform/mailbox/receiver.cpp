@@ -123,23 +123,25 @@ struct Receiver::Listener {
       }
       connections = std::move(kept);
 
-      if (fds[1].revents) acceptAll(connections, later);
+      if (fds[1].revents) acceptOne(connections, later);
     }
   }
 
-  void acceptAll(std::vector<Connection>& connections, Clock::time_point now) {
-    for (;;) {
-      UniqueFd fd(::accept4(claim.listenFd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (!fd) return;  // EAGAIN, or a peer that left before it was accepted
-      const auto peer = wire::peerCredentials(fd.get());
-      if (!peer || peer->uid != ::getuid()) continue;  // refused: closed at once
-      if (connections.size() >= kMaxConnections) connections.erase(mostSilent(connections));
-      Connection c;
-      c.fd = std::move(fd);
-      c.peer = peer->pid;
-      c.deadline = now + readTimeout;
-      connections.push_back(std::move(c));
-    }
+  // Takes one waiting connection (the listening socket stays readable while
+  // more wait, so the next round takes the next) and serves at once what it
+  // has brought: a sender usually has its whole frame there by now.
+  void acceptOne(std::vector<Connection>& connections, Clock::time_point now) {
+    UniqueFd fd(::accept4(claim.listenFd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd) return;  // a peer that left before it was accepted
+    const auto peer = wire::peerCredentials(fd.get());
+    if (!peer || peer->uid != ::getuid()) return;  // refused: closed at once
+    Connection c;
+    c.fd = std::move(fd);
+    c.peer = peer->pid;
+    c.deadline = now + readTimeout;
+    if (!serve(c, now)) return;
+    if (connections.size() >= kMaxConnections) connections.erase(mostSilent(connections));
+    connections.push_back(std::move(c));
   }
 
   // The connection whose last bytes came longest ago.
@@ -152,8 +154,11 @@ struct Receiver::Listener {
   // Reads what is there; false once the connection is finished or broken.
   bool serve(Connection& c, Clock::time_point now) {
     for (;;) {
+      // Up to the whole frame at once, its header included: a connection
+      // carries one frame, so nothing read here belongs to another.
       char chunk[16384];
-      const std::size_t want = std::min(sizeof chunk, c.need - c.buffer.size());
+      const std::size_t want =
+          c.haveHeader ? std::min(sizeof chunk, c.need - c.buffer.size()) : sizeof chunk;
       ssize_t n = ::recv(c.fd.get(), chunk, want, MSG_DONTWAIT);
       if (n == 0) return false;  // the peer left before its frame was whole
       if (n < 0) return errno == EAGAIN || errno == EINTR;

@@ -40,10 +40,12 @@ bool waitFd(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Reads the 4-byte status; nothing when the peer closed or time ran out.
+// Reads the 4-byte status; nothing when the peer closed or time ran out. The
+// answer cannot be there the moment the frame is written, so it waits first.
 std::optional<std::uint32_t> readStatus(int fd, Clock::time_point deadline) {
   char buffer[4];
   std::size_t got = 0;
+  if (!waitFd(fd, POLLIN, deadline)) return std::nullopt;
   while (got < sizeof buffer) {
     ssize_t n = ::recv(fd, buffer + got, sizeof buffer - got, MSG_DONTWAIT);
     if (n > 0) {

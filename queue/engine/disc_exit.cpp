@@ -183,6 +183,7 @@ void JobEngine::removeJobFiles(const Job& job) {
   removeQuietly(base + "jvd");
   removeQuietly(base + "jvd~");
   removeQuietly(bitmap + "~.bmp");
+  removeQuietly(bitmap + "~.txt");  // the notes of a rendering nobody read
 }
 
 }  // namespace kestrin

@@ -85,14 +85,22 @@ class EnginePorts {
   }
   // Renders a label design with the label renderer, bounded, away from the
   // main thread; `done` runs later on the main thread, never inside this
-  // call. `mergeFieldFile` may be empty.
+  // call. `mergeFieldFile` may be empty. The renderer starts in
+  // `workingFolder` (empty: this program's own): the folder of the design a
+  // job's copy was made from, where the merge data and pictures it names
+  // relative to itself lie.
   using RenderDone = std::function<void(const labels::RenderRun&)>;
   virtual void renderLabel(const std::filesystem::path& /*design*/,
-                           const std::filesystem::path& /*mergeFieldFile*/, RenderDone /*done*/) {}
+                           const std::filesystem::path& /*mergeFieldFile*/,
+                           const std::filesystem::path& /*workingFolder*/, RenderDone /*done*/) {}
   // The printer library's printer type of a device (ZR_Prns_GetPrinterType;
   // 0 = it does not print). It may wait for a print system: called off the
   // main thread.
   virtual int printerType(const std::string& /*device*/) const { return 0; }
+  // Why the printer library cannot print a label bitmap (it does not decode,
+  // or is too large); empty when it can. It reads the whole picture: called
+  // off the main thread.
+  virtual std::string labelProblem(const std::filesystem::path& /*bitmap*/) const { return {}; }
   // Progress of a print on a robot's printer (percent), for the window.
   virtual void printProgress(const std::string& /*robotId*/, int /*session*/, int /*percent*/) {}
 

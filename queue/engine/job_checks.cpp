@@ -7,6 +7,7 @@
 #include "queue/engine/burner_options.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_reader.h"
+#include "suite/image_to_burn.h"
 #include "suite/jobfile.h"
 
 namespace kestrin {
@@ -55,9 +56,8 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
     if (std::string why = videoSourceProblem(rec.szJobFile); !why.empty()) return why;
   }
   if (type == "Burn Image" || type == "Copy Disc") {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(rec.szImageFile, ec))
-      return plat::format("the image file [%s] cannot be found", rec.szImageFile);
+    // The image is checked as the image burner checks it, before a disc moves.
+    if (std::string why; !suite::checkImageToBurn(rec.szImageFile, &why)) return why;
   }
   return {};
 }
@@ -88,7 +88,9 @@ void JobEngine::discFailed(WriterCycle& writer, Job& job) {
 }
 
 void JobEngine::discSucceeded(WriterCycle& writer, Job& job) {
-  job.failuresInRow = 0;
+  // A labelled job's disc is good only once its label is printed (the print
+  // clears the count): failed prints of well burned discs count in a row.
+  if (!job.rec.bLabeled) job.failuresInRow = 0;
   automaticResumes_.erase(job.serial);
   writer.clearFailures();
 }

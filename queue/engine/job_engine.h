@@ -244,12 +244,16 @@ class JobEngine : public QObject {
   // place once a label is printed, so counters and merge records move on
   // from disc to disc. The next disc's label is rendered while discs burn.
   struct JobLabel {
+    // Rendering: rendered, or (a fixed bitmap) checked, for the next disc.
     // Printing: a print on a disc holds the design's label; Failed with no
     // failures: spent, no further disc needed one.
     enum class State { Rendering, Ready, Printing, Failed };
     std::uint64_t jobSerial = 0;
     std::filesystem::path design;     // the design copy (per-disc labels); empty for a fixed bitmap
     std::filesystem::path mergeFile;  // the job's field texts, when it has some
+    // Where the renderer starts: the folder of the design the job's copy
+    // came from (the merge data and pictures it names lie there).
+    std::filesystem::path workingFolder;
     std::filesystem::path bitmap;     // what is printed
     State state = State::Rendering;
     int failures = 0;        // renderings that failed in a row
@@ -299,6 +303,13 @@ class JobEngine : public QObject {
   void renderLabel(JobLabel& label);
   void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
   void labelFailed(JobLabel& label, const std::string& why);
+  void tellLabelNotes(const Job& job, const std::vector<std::string>& notes);
+  // A fixed bitmap is checked (off the main thread) before the first load.
+  void checkLabelBitmap(JobLabel& label);
+  void labelChecked(std::uint64_t jobSerial, std::uint64_t run, const std::string& problem);
+  // The job cannot have its label: it ends Aborted, its discs waiting for
+  // the label rejected.
+  void labelUnusable(Job& job, const std::string& why);
   JobLabel* labelOf(const Job& job);
   bool labelReady(const Job& job) const;
   std::filesystem::path labelBitmap(const Job& job) const;

@@ -3,6 +3,7 @@
 // discs burn, the design moved on once a label is printed, the move of a
 // burned disc into a free printer, and the printer library's messages.
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 #include "frame/tray_watch.h"
@@ -70,6 +71,9 @@ void JobEngine::prepareLabelFor(Job& job) {
   if (job.rec.nLabelFromDesign == 1) {
     label.design = base + "jvd";
     label.bitmap = labels::renderedBitmapPath(label.design);
+    // The design as the job named it (its copy lies beside the job file).
+    const fs::path original = fs::path(job.rec.szLabelFile).parent_path();
+    if (!original.empty() && fs::is_directory(original, ec)) label.workingFolder = original;
   } else {
     label.bitmap = job.rec.szLabelFile;
     if (!fs::is_regular_file(label.bitmap, ec) && !base.empty() &&
@@ -83,9 +87,33 @@ void JobEngine::prepareLabelFor(Job& job) {
   if (!added.design.empty()) return renderLabel(added);
   if (!fs::is_regular_file(added.bitmap, ec))
     return abortJob(job, plat::format("the label file [%s] cannot be found", added.bitmap.c_str()));
-  added.state = JobLabel::State::Ready;
-  added.loadsWait = false;
-  LoadNextDisc(job);
+  checkLabelBitmap(added);
+}
+
+// A fixed bitmap (a picture, a template's rendering) is read as the printer
+// library reads it, before any disc moves: one it cannot print ends the job
+// at the cost of no disc.
+void JobEngine::checkLabelBitmap(JobLabel& label) {
+  label.state = JobLabel::State::Rendering;
+  const std::uint64_t serial = label.jobSerial, run = ++label.run;
+  auto problem = std::make_shared<std::string>();
+  inBackground(
+      [this, problem, bitmap = label.bitmap] {
+        *problem = ports_.labelProblem(bitmap);
+        return 0;
+      },
+      [this, serial, run, problem](int) { labelChecked(serial, run, *problem); });
+}
+
+void JobEngine::labelChecked(std::uint64_t serial, std::uint64_t run, const std::string& problem) {
+  Job* job = queues_.findJobBySerial(serial);
+  JobLabel* label = job ? labelOf(*job) : nullptr;
+  if (!label || label->run != run) return;  // a check nobody waits for
+  if (!problem.empty()) return labelUnusable(*job, "its label cannot be printed: " + problem);
+  label->state = JobLabel::State::Ready;
+  label->loadsWait = false;
+  dispatchLabelled(job->robotId);
+  LoadNextDisc(*job);
 }
 
 bool JobEngine::robotHasPrinter(const std::string& robotId) const {
@@ -126,7 +154,7 @@ void JobEngine::renderLabel(JobLabel& label) {
   fs::remove(label.bitmap, ec);  // a bitmap of an earlier rendering is no label of this one
   ports_.diagLog(plat::format("Rendering the file [%s]", label.design.c_str()));
   std::weak_ptr<bool> alive = alive_;
-  ports_.renderLabel(label.design, label.mergeFile,
+  ports_.renderLabel(label.design, label.mergeFile, label.workingFolder,
                      [this, alive, serial, run](const labels::RenderRun& result) {
                        if (auto a = alive.lock(); a && *a) labelRendered(serial, run, result);
                      });
@@ -150,12 +178,25 @@ void JobEngine::labelRendered(std::uint64_t serial, std::uint64_t run,
     why = "the rendered label is not where it belongs";
   }
   if (!why.empty()) return labelFailed(label, why);
+  tellLabelNotes(*job, result.notes);
   label.state = JobLabel::State::Ready;
   label.failures = 0;
   const bool first = label.loadsWait;
   label.loadsWait = false;
   dispatchLabelled(job->robotId);
   if (first || job->rec.status() == JobStatus::Processing) LoadNextDisc(*job);
+}
+
+// What the renderer left out of a label (a picture, merge fields): the label
+// is printed, and the user is told.
+void JobEngine::tellLabelNotes(const Job& job, const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) {
+    const std::string line = plat::format("[%s] The label of job %s is incomplete: %s",
+                                          ports_.caption().c_str(), job.rec.szJobTitle,
+                                          note.c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
 }
 
 // A label that cannot be rendered: tried once more; then the job ends, and
@@ -169,18 +210,28 @@ void JobEngine::labelFailed(JobLabel& label, const std::string& why) {
   ports_.diagLog(line);
   label.state = JobLabel::State::Failed;
   if (++label.failures < kRenderFailures) return renderLabel(label);
-  const std::uint64_t serial = job->serial;
+  labelUnusable(*job, "its label could not be rendered: " + why);
+}
+
+// The job cannot have its label: it ends, and its burned discs that wait
+// for the label leave by the reject place.
+void JobEngine::labelUnusable(Job& job, const std::string& why) {
+  if (JobLabel* label = labelOf(job)) {
+    label->state = JobLabel::State::Failed;
+    label->failures = std::max(label->failures, 1);  // not spent: no further rendering
+  }
+  const std::uint64_t serial = job.serial;
   for (WriterCycle& writer : writers_) {
-    if (!writer.worksFor(*job) || writer.state() != kWriterToPrinter) continue;
+    if (!writer.worksFor(job) || writer.state() != kWriterToPrinter) continue;
     writer.rejectDisc(plat::format("[%s] The disc in %s leaves without its label",
                                    ports_.caption().c_str(), writer.drive().c_str()));
   }
   forEachPrinter([&](PrinterCycle& printer) {
-    if (printer.worksFor(*job)) printer.dropUnprinted("its label could not be rendered");
+    if (printer.worksFor(job)) printer.dropUnprinted(why);
   });
   if (Job* still = queues_.findJobBySerial(serial);
       still && still->rec.status() != JobStatus::Aborted)
-    abortJob(*still, "its label could not be rendered: " + why);
+    abortJob(*still, why);
 }
 
 void JobEngine::labelTaken(const Job& job) {

@@ -1,8 +1,9 @@
 // What an earlier run of the queue manager left in a writer, settled at the
 // robot's first reservation in this run: a copy the unload journal names
 // goes to the output bin; a burn the earlier run did not see end is taken by
-// the result its burner kept beside the job (a good disc counts as a copy, a
-// burner still at work is watched to its end); a disc loaded for a job that
+// the result its burner kept beside the job (a good disc counts as a copy,
+// a labelled job's once it is printed; a burner still at work is watched to
+// its end); a disc loaded for a job that
 // still needs copies is checked, and burned when blank; any other disc goes
 // to the reject place.
 #include <algorithm>
@@ -173,8 +174,8 @@ bool WriterCycle::takeOverBurn() {
 }
 
 // The burn's last record decides: a finished good disc is a copy of its job
-// (counted, through the unload journal, then unloaded); any other leaves by
-// the reject place.
+// (counted, through the unload journal, then unloaded; a labelled job's goes
+// to the printer first); any other leaves by the reject place.
 void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
   EnginePorts& ports = engine_->ports_;
   adoptedWorker_ = false;
@@ -197,6 +198,8 @@ void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
   if (!job) return unloadEarlierCopy();
   setState(kWriterWorking);
   burnedGood_ = true;
+  // A labelled job's disc is printed first; it counts once printed.
+  if (job->rec.bLabeled) return finishDisc(*job);
   countDone();
   journalUnload_ = true;
   engine_->UnloadDisc(drive());

@@ -7,21 +7,22 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
+#include "frame/forms/error_box.h"
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "queue/kestrin/main_form.h"
 #include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 #include "suite/program_start.h"
 
 namespace {
 
 constexpr const char* kDayLogFile = "ZRQueneManager.log";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (!suite::registryStoreOpens("Kestrin", kDayLogFile)) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const suite::AppInfo& app = *suite::findApp("Kestrin");
@@ -40,9 +41,11 @@ int main(int argc, char** argv) {
   // Registered ("INIT") or handed over to a newer version: nothing more to do.
   if (frame::startUp(app, args, programPath) != frame::StartDecision::Run) return 0;
 
-  QApplication application(argc, argv);
+  suite::GuardedApplication<QApplication> application(argc, argv, "Kestrin", kDayLogFile);
+  application.showError = frame::showErrorBox;
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(kDayLogFile);
   suite::WriteLogLine(std::string("Application started Version ") + app.version, kDayLogFile);
@@ -52,5 +55,13 @@ int main(int argc, char** argv) {
   manager.start(std::move(*start.claim));
   kestrin::TfrmMain form(manager, app);
   QObject::connect(&manager, &kestrin::QueueManager::closed, &application, &QCoreApplication::quit);
+  application.closeOnStopSignal(
+      [&manager](const QString& name) { manager.stopRequested(name.toStdString()); });
   return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Kestrin", kDayLogFile, [&] { return run(argc, argv); });
 }

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "devices/drives/drives.h"
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "queue/manager/handover.h"
@@ -17,26 +18,27 @@ namespace kestrin {
 
 namespace {
 
-std::filesystem::path toolPath(const frame::ToolPaths& p, Tool tool) {
+std::filesystem::path frame::ToolPaths::*toolMember(Tool tool) {
+  using P = frame::ToolPaths;
   switch (tool) {
     case Tool::Harnel:
-      return p.harnel;
+      return &P::harnel;
     case Tool::Testrel:
-      return p.testrel;
+      return &P::testrel;
     case Tool::Trimbel:
-      return p.trimbel;
+      return &P::trimbel;
     case Tool::Corvath:
-      return p.corvath;
+      return &P::corvath;
     case Tool::Sundral:
-      return p.sundral;
+      return &P::sundral;
     case Tool::Lumerra:
-      return p.lumerra;
+      return &P::lumerra;
     case Tool::Eraser:
-      return p.eraser;
+      return &P::eraser;
     case Tool::Ulvic:
-      return p.ulvic;
+      return &P::ulvic;
   }
-  return {};
+  return &P::harnel;
 }
 
 }  // namespace
@@ -49,22 +51,28 @@ ManagerPorts::ManagerPorts(QueueManager& manager)
 
 std::string ManagerPorts::caption() const { return manager_.frame().szMailboxTitle(); }
 
+// A path found empty or without its program is read again first (see
+// ToolPaths::current).
+std::filesystem::path ManagerPorts::toolPath(Tool tool) const {
+  return manager_.frame().paths.current(toolMember(tool), plat::programFolder());
+}
+
 bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bool hidden,
                              std::string* error) {
-  const std::filesystem::path path = toolPath(manager_.frame().paths, tool);
+  const std::filesystem::path path = toolPath(tool);
   if (path.empty()) {
     if (error) *error = std::string(toolName(tool)) + " is not installed";
     return false;
   }
   const auto started =
-      manager_.startProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal);
+      manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal}, {});
   if (!started.started && error) *error = started.error;
   return started.started;
 }
 
 int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
                               std::string* error, std::function<void()> exited) {
-  const std::filesystem::path path = toolPath(manager_.frame().paths, tool);
+  const std::filesystem::path path = toolPath(tool);
   if (path.empty()) {
     if (error) *error = std::string(toolName(tool)) + " is not installed";
     return 0;
@@ -72,11 +80,11 @@ int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, b
   // The end is seen on a thread of its own and handed to the main thread
   // (through the application object, which outlives the manager).
   const auto started =
-      manager_.startWatchedProgram(path, args, hidden ? plat::Show::Hidden : plat::Show::Normal,
-                                   [exited = std::move(exited)](int) {
-                                     if (QCoreApplication* app = QCoreApplication::instance())
-                                       QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
-                                   });
+      manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal},
+                            [exited = std::move(exited)](int) {
+                              if (QCoreApplication* app = QCoreApplication::instance())
+                                QMetaObject::invokeMethod(app, exited, Qt::QueuedConnection);
+                            });
   if (!started.started) {
     if (error) *error = started.error;
     return 0;
@@ -88,9 +96,7 @@ void ManagerPorts::stopWorker(int id) {
   if (id > 0) plat::stopProgram(id);
 }
 
-bool ManagerPorts::toolInstalled(Tool tool) const {
-  return !toolPath(manager_.frame().paths, tool).empty();
-}
+bool ManagerPorts::toolInstalled(Tool tool) const { return frame::isProgramFile(toolPath(tool)); }
 
 bool ManagerPorts::robotsManagerRunning() const {
   return plat::mailbox::exists(suite::kRobotManagerCaption, std::chrono::milliseconds(1000));
@@ -182,12 +188,18 @@ int ManagerPorts::printLabel(const std::string& device, const std::filesystem::p
 }
 
 void ManagerPorts::renderLabel(const std::filesystem::path& design,
-                               const std::filesystem::path& mergeFieldFile, RenderDone done) {
-  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done));
+                               const std::filesystem::path& mergeFieldFile,
+                               const std::filesystem::path& workingFolder, RenderDone done) {
+  renderer_.render(manager_.frame().paths.ulvic, design, mergeFieldFile, std::move(done),
+                   labels::kRenderTimeout, workingFolder);
 }
 
 int ManagerPorts::printerType(const std::string& device) const {
   return labels::PrinterLibrary::printerType(device);
+}
+
+std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap) const {
+  return labels::PrinterLibrary::labelProblem(bitmap);
 }
 
 // The print of the robot whose jobs are shown: "Printing 45%".

@@ -3,6 +3,7 @@
 // listeners, and the frame's drive and tray watches.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,14 @@ class ManagerPorts : public EnginePorts {
   int printLabel(const std::string& device, const std::filesystem::path& bitmap,
                  int quality) override;
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
-                   RenderDone done) override;
+                   const std::filesystem::path& workingFolder, RenderDone done) override;
   void printProgress(const std::string& robotId, int session, int percent) override;
   int printerType(const std::string& device) const override;
+  std::string labelProblem(const std::filesystem::path& bitmap) const override;
 
  private:
+  std::filesystem::path toolPath(Tool tool) const;
+
   QueueManager& manager_;
   labels::PrinterLibrary printer_;
   labels::RenderWorker renderer_;

@@ -13,6 +13,7 @@
 #include "queue/manager/one_shot.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
+#include "suite/suite_folders.h"
 
 namespace kestrin {
 
@@ -66,6 +67,11 @@ void QueueManager::wire() {
           [this](char letter) { engine_.volumeRemoved(letter); });
   connect(&frame_, &frame::Frame::robotsManagerEnded, this, &QueueManager::robotsManagerEnded);
   connect(&frame_, &frame::Frame::userLogLine, this, &QueueManager::userLogLine);
+  // Every user-log line arrives time-stamped ("YYYY-MM-DD hh:mm:ss text"); the
+  // day file stamps the text again.
+  connect(this, &QueueManager::userLogLine, this, [this](const QString& line) {
+    keepUserLogLine(line.mid(int(plat::logTimeStamp().size()) + 1).toStdString());
+  });
 
   // The queues and the engine.
   queues_.isRobotOnline = [this](const std::string& id) {
@@ -75,12 +81,20 @@ void QueueManager::wire() {
   };
   queues_.sharedLogFile = sharedLogFilePath();
   queues_.startRenderer = [this](const std::filesystem::path& design,
-                                 const std::filesystem::path& mergeFile) {
-    std::string why;
-    if (!ports_->startTool(Tool::Ulvic,
-                           {"--Source=" + design.string(), "--LOADMERFILD=" + mergeFile.string()},
-                           true, &why))
-      suite::ProgramLog("Label renderer not started: " + why);
+                                 const std::filesystem::path& mergeFile,
+                                 const std::filesystem::path& templateFolder) {
+    std::error_code ec;
+    ports_->renderLabel(design, mergeFile,
+                        std::filesystem::is_directory(templateFolder, ec) ? templateFolder
+                                                                          : std::filesystem::path(),
+                        [this, design](const labels::RenderRun& run) {
+                          if (run.status != labels::RenderRun::Status::Rendered)
+                            suite::ProgramLog("Label not rendered: " + run.message);
+                          for (const std::string& note : run.notes)
+                            AppendLogLine(plat::format("[%s] The label [%s] is incomplete: %s",
+                                                       ports_->caption().c_str(),
+                                                       design.c_str(), note.c_str()));
+                        });
   };
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });
@@ -95,6 +109,8 @@ void QueueManager::wire() {
 }
 
 void QueueManager::start(plat::mailbox::Claim claim) {
+  userLogFolder_ = suite::createLogFolders();
+  keepUserLogLine(commandLine());
   frame_.FormCreate(std::move(claim));
   queues_.caption = frame_.szMailboxTitle();
   queues_.build();
@@ -119,9 +135,30 @@ void QueueManager::robotsManagerEnded() {
   AppendLogLine("[" + frame_.szMailboxTitle() +
                 "] The robots manager has ended: its robot library could not start. The queue "
                 "manager closes; its jobs go on at its next start.");
+  closeKeepingJobs();
+}
+
+// The system asks the program to end (SIGTERM, SIGINT): it closes as "Exit"
+// does, without the question about running jobs, which nobody could answer.
+void QueueManager::stopRequested(const std::string& signalName) {
+  if (closed_) return;
+  AppendLogLine("[" + frame_.szMailboxTitle() + "] The queue manager was asked to end (" +
+                signalName + "); its jobs go on at its next start.");
+  closeKeepingJobs();
+}
+
+void QueueManager::closeKeepingJobs() {
   for (const auto& robot : queues_.robots())
     for (const auto& job : robot->JobList) queues_.saveJobState(*job);
   close();
+}
+
+// The user log is also kept in a day file of the suite's log folder,
+// whatever the Debug value says: why a job ended can be read after the
+// program has gone. The day folders bound it (a file holds one day).
+void QueueManager::keepUserLogLine(std::string_view text) {
+  if (!userLogFolder_.empty())
+    suite::appendDayLogEntry(userLogFolder_, kUserLogFile, text, plat::localNow());
 }
 
 std::string QueueManager::commandLine() const {

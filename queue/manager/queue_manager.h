@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/app_registration.h"
@@ -35,6 +36,9 @@ namespace kestrin {
 
 class ManagerPorts;
 
+// The day file of the user log in the suite's log folder.
+inline constexpr const char* kUserLogFile = "QueueUserLog.log";
+
 // Which window a request shows: the one of the current view mode, or the
 // advanced view (the main window) whatever the mode.
 enum class ViewRequest { Current, Advanced };
@@ -42,10 +46,6 @@ enum class ViewRequest { Current, Advanced };
 class QueueManager : public QObject, private frame::FrameQueries {
   Q_OBJECT
  public:
-  // How the manager starts another program (tests record the starts).
-  using ProgramStarter = std::function<plat::StartResult(
-      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show)>;
-
   // `args` are the program arguments (argv[1..]).
   QueueManager(const suite::AppInfo& app, std::vector<std::string> args, QObject* parent = nullptr);
   ~QueueManager() override;
@@ -56,6 +56,9 @@ class QueueManager : public QObject, private frame::FrameQueries {
   // The program ends: the pump stops and queued messages are dropped; emits
   // closed() once.
   void close();
+  // SIGTERM or SIGINT (`signalName`): a line in the user log, every job's
+  // state file written, and the program ends as "Exit" does.
+  void stopRequested(const std::string& signalName);
 
   // ---- the start's decisions
   const std::string& argumentsText() const { return argumentsText_; }
@@ -145,21 +148,12 @@ class QueueManager : public QObject, private frame::FrameQueries {
 
   // A user-log line: time-stamped, shown, and sent to the listeners.
   void AppendLogLine(const std::string& text);
+  // The user log's day file (kUserLogFile) is in this folder.
+  const std::filesystem::path& userLogFolder() const { return userLogFolder_; }
 
-  ProgramStarter startProgram = [](const std::filesystem::path& program,
-                                   const std::vector<std::string>& args, plat::Show show) {
-    return plat::startProgram(program, args, show);
-  };
-  // How the manager starts a worker program whose end it watches (the
-  // callback runs on a thread of its own).
-  using WatchedStarter = std::function<plat::StartResult(
-      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show,
-      std::function<void(int exitCode)> onExit)>;
-  WatchedStarter startWatchedProgram = [](const std::filesystem::path& program,
-                                          const std::vector<std::string>& args, plat::Show show,
-                                          std::function<void(int)> onExit) {
-    return plat::startProgramWatched(program, args, show, std::move(onExit));
-  };
+  // How the manager starts another program (tests record the starts); a
+  // worker's end, when watched, is told on a thread of its own.
+  plat::ProgramStarter startProgram = plat::systemStarter();
 
  signals:
   // A time-stamped user-log line ("YYYY-MM-DD hh:mm:ss text").
@@ -199,10 +193,12 @@ class QueueManager : public QObject, private frame::FrameQueries {
   void robotListed(RobotQueue& robot, const frame::RobotNode& node);
   void showView(ViewRequest request);
   void robotsManagerEnded();
+  void closeKeepingJobs();
   bool deleteJob(Job& job);
   void runningJobLeft(const std::string& robotId);
   void goToTray();
   bool runningJobsConfirmed(const ExitQuestion& ask, bool showRefusedRobot);
+  void keepUserLogLine(std::string_view text);
 
   const suite::AppInfo& app_;
   std::vector<std::string> args_;
@@ -218,6 +214,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   bool bMinimisedByClose = false;
   bool bTrayMinimised = false;
   std::set<std::string> removedRobots_;
+  std::filesystem::path userLogFolder_;
 
   frame::Frame frame_;
   QueueData queues_;

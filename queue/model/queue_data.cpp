@@ -245,7 +245,7 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
       // A template's label is rendered once, now; a design's is rendered
       // for every disc by the printer cycle (with these field texts).
       if (startRenderer && plan.isTemplate) {
-        startRenderer(base + "jvd", base + "txt");
+        startRenderer(base + "jvd", base + "txt", fs::path(plan.printLabel).parent_path());
         plat::copyToField(record.szLabelFile, cutEnd(path, 4) + "~.bmp");
       }
     }

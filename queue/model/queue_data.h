@@ -118,8 +118,10 @@ class QueueData : public QObject {
   // The mailbox caption used in the job reader's log lines.
   std::string caption = suite::kQueueManagerCaption;
   // Starts the label renderer on a job's design copy with its merge-field
-  // file (a job whose template has merge fields); none: no rendering.
-  std::function<void(const std::filesystem::path& design, const std::filesystem::path& mergeFile)>
+  // file (a job whose template has merge fields), in the folder of the
+  // template the copy was made from; none: no rendering.
+  std::function<void(const std::filesystem::path& design, const std::filesystem::path& mergeFile,
+                     const std::filesystem::path& templateFolder)>
       startRenderer;
 
   // FormCreate of the queue window: removes empty robot folders, adds a queue

@@ -242,6 +242,8 @@ void RobotManager::logCommandsNotRun() {
 void RobotManager::answer(const AnswerRow& row) { outbox_.send(row); }
 
 void RobotManager::startAction(int state, const ActionParams& params) {
+  // The disc is on its way into a writer: the desktop must not open it.
+  if (state == kLoadWriter) startAutoplayGuard();
   {
     std::lock_guard lock(shared_.paramsMutex);
     shared_.params = params;
@@ -338,6 +340,12 @@ void RobotManager::startPravik() {
   if (!started.started) log("Pravik not started: " + started.error);
 }
 
+void RobotManager::startAutoplayGuard() {
+  const auto started = plat::startProgram(plat::programFolder() / suite::kAutoplayGuardProgram, {},
+                                          plat::Show::Hidden);
+  if (!started.started) log("Stobbel not started: " + started.error);
+}
+
 void RobotManager::libraryFailedReport(int code) {
   if (code == 400) terminateResult_ = "Error";
   shared_.nStateCode = kIdle;
@@ -426,6 +434,7 @@ void RobotManager::FormClose() {
   }
   outbox_.flush(kCloseSendWait);
   SetRobotValueAll("Online", 0);
+  log("Application stopped.");
   log("Harnel closed\n================================================\n");
 }
 

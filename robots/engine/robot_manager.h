@@ -118,6 +118,9 @@ class RobotManager : public QObject, private CommandPort {
   void ReportRobotResult(int state, int code, const std::string& reply);
   void connectReport(int code);
   void startPravik();
+  // The autoplay guard (Stobbel, beside this program), before each load into
+  // a writer.
+  void startAutoplayGuard();
   void logCommandsNotRun();
   void libraryFailedReport(int code);
   void actionReport(int state, int code, const std::string& reply);

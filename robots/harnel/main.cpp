@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/icons/suite_icons.h"
+#include "frame/forms/error_box.h"
 #include "frame/qt_translations.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -22,6 +24,7 @@
 #include "robots/harnel/handover.h"
 #include "robots/harnel/harnel_app.h"
 #include "robots/shared/display.h"
+#include "suite/program_guard.h"
 #include "suite/program_start.h"
 #include "suite/programs.h"
 
@@ -49,32 +52,41 @@ std::optional<int> endsBeforeRunning(std::optional<plat::mailbox::Claim>& claim,
   return std::nullopt;
 }
 
+// SIGTERM and SIGINT close the robots manager as its "Exit" does: once the
+// robot thread is idle, every robot parked and the robot library closed.
+template <class Application>
+void closeAsExitDoes(Application& application, robots::HarnelApp& app) {
+  application.closeOnStopSignal([&app](const QString&) { app.exitChosen(); });
+}
+
 int runWindowless(int argc, char** argv, plat::mailbox::Claim claim,
                   const std::vector<std::string>& args) {
-  QCoreApplication application(argc, argv);
+  suite::GuardedApplication<QCoreApplication> application(argc, argv, "Harnel", robots::kLogFile);
   application.setApplicationName(suite::kRobotManagerCaption);
   robots::HarnelApp app(std::move(claim), args);
   QObject::connect(&app, &robots::HarnelApp::finished, &application, &QCoreApplication::quit);
+  closeAsExitDoes(application, app);
   app.start();
   return application.exec();
 }
 
 int runWithWindow(int argc, char** argv, plat::mailbox::Claim claim,
                   const std::vector<std::string>& args) {
-  QApplication application(argc, argv);
+  suite::GuardedApplication<QApplication> application(argc, argv, "Harnel", robots::kLogFile);
+  application.showError = frame::showErrorBox;
   application.setApplicationName(suite::kRobotManagerCaption);
   application.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();
+  icons::setProgramIdentity(suite::robotsManagerApp());
   robots::HarnelApp app(std::move(claim), args);
   TfrmMain form(app);
   QObject::connect(&app, &robots::HarnelApp::finished, &application, &QApplication::quit);
+  closeAsExitDoes(application, app);
   app.start();
   return application.exec();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   int exitCode = 0;
   auto claim = robots::claimOrHandOver(robots::argumentTextOf(args), exitCode);
@@ -82,4 +94,10 @@ int main(int argc, char** argv) {
   if (const auto ended = endsBeforeRunning(claim, args)) return *ended;
   if (!robots::displayAvailable()) return runWindowless(argc, argv, std::move(*claim), args);
   return runWithWindow(argc, argv, std::move(*claim), args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Harnel", robots::kLogFile, [&] { return run(argc, argv); });
 }

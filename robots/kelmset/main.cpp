@@ -8,17 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "frame/icons/suite_icons.h"
+#include "frame/forms/error_box.h"
 #include "frame/qt_translations.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "robots/kelmset/frm_main.h"
 #include "robots/kelmset/service_poll.h"
 #include "robots/shared/display.h"
+#include "suite/programs.h"
+#include "suite/program_guard.h"
 
 namespace {
 
+constexpr const char* kLogFile = "Kelmset.log";
+
 int runWindowless(int argc, char** argv, const std::string& name) {
-  QCoreApplication app(argc, argv);
+  suite::GuardedApplication<QCoreApplication> app(argc, argv, "Kelmset", kLogFile);
   kelmset::ServicePoll poll(name);
   if (name.empty()) {
     QTimer::singleShot(plat::scaled(100), &app, &QCoreApplication::quit);
@@ -29,20 +35,26 @@ int runWindowless(int argc, char** argv, const std::string& name) {
 }
 
 int runWithWindow(int argc, char** argv, const std::string& name) {
-  QApplication app(argc, argv);
+  suite::GuardedApplication<QApplication> app(argc, argv, "Kelmset", kLogFile);
+  app.showError = frame::showErrorBox;
   app.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();
+  icons::setProgramIdentity(suite::robotsManagerApp());
   TFormMain form(name);
   form.FormCreate();
   if (plat::startedShow() == plat::Show::Normal) form.show();
   return app.exec();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::string name =
       kelmset::serviceName(plat::joinCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
   if (!robots::displayAvailable()) return runWindowless(argc, argv, name);
   return runWithWindow(argc, argv, name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Kelmset", kLogFile, [&] { return run(argc, argv); });
 }

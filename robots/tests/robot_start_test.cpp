@@ -106,5 +106,21 @@ TEST_F(RobotStart, PravikIsStartedAfterAConnectAndAFailureIsLogged) {
       pumpUntil([] { return harnelLog().find("Pravik not started") != std::string::npos; }));
 }
 
+TEST_F(RobotStart, TheAutoplayGuardIsStartedBeforeEachLoadIntoAWriter) {
+  setDebug(1);
+  startAppAndWait();
+  Caller a("Caller A");
+  ASSERT_EQ(a.askHandIn({"--action", "load", "--target", "E:"}).result, "OK");
+  // The program folder of the tests holds no Stobbel: one line says so,
+  // before the disc moves.
+  const std::string log = harnelLog();
+  const auto guard = log.find("Stobbel not started");
+  ASSERT_NE(guard, std::string::npos) << log;
+  EXPECT_LT(guard, log.find("ZR_Robots_LoadDrive(E"));
+  EXPECT_EQ(log.find("Stobbel not started", guard + 1), std::string::npos);
+  ASSERT_EQ(a.askHandIn({"--action", "unload", "--target", "E:"}).result, "OK");
+  EXPECT_EQ(harnelLog().find("Stobbel not started", guard + 1), std::string::npos);
+}
+
 }  // namespace
 }  // namespace harneltest

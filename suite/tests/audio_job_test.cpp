@@ -3,6 +3,7 @@
 #include "suite/audio_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "suite/job.h"
 #include "tests/support/test_env.h"
@@ -99,6 +100,12 @@ TEST(AudioJob, BurnProblemsNameTheTrackAndWhatCannotBeCarried) {
                                             "CD takes 44100 Hz, 16-bit stereo");
   job.tracks.back().path = (testenv::root() / "gone.wav").string();
   EXPECT_NE(audiojob::burnProblem(job).find("track 3"), std::string::npos);
+  // A FIFO named as a track is refused at once: nothing waits on it.
+  const fs::path fifo = testenv::root() / "fifo.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  job.tracks.back().path = fifo.string();
+  EXPECT_NE(audiojob::burnProblem(job).find("is a FIFO, not a regular file"), std::string::npos)
+      << audiojob::burnProblem(job);
   job.tracks.assign(100, job.tracks[0]);
   EXPECT_NE(audiojob::burnProblem(job).find("at most 99 tracks"), std::string::npos);
 }

@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
   const suite::AppInfo& info = *suite::findApp("Fennic");
   FennicApp app(info);
   Robot robot{*world, app, {}, 0};
-  app.startProgram = [&robot](const fs::path&, const std::vector<std::string>& args, plat::Show) {
-    robot.commands.push_back(args);
+  app.startProgram = [&robot](const plat::ProgramStart& start, std::function<void(int)>) {
+    robot.commands.push_back(start.args);
     plat::StartResult result;
     result.started = true;
     return result;

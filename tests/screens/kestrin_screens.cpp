@@ -144,14 +144,11 @@ int main(int argc, char** argv) {
   const suite::AppInfo& app = *suite::findApp("Kestrin");
   // Started with a command, as by a front end: the simple view is the view.
   QueueManager manager(app, {"--CHECKQUEUE", "1"});
-  manager.startProgram = [](const fs::path&, const std::vector<std::string>&, plat::Show) {
+  manager.startProgram = [](const plat::ProgramStart&, std::function<void(int)>) {
     plat::StartResult result;
     result.started = true;
     return result;
   };
-  manager.startWatchedProgram =
-      [&manager](const fs::path& program, const std::vector<std::string>& args, plat::Show show,
-                 std::function<void(int)>) { return manager.startProgram(program, args, show); };
   auto claim = plat::mailbox::claim(suite::kQueueManagerCaption);
   if (!claim) {
     std::fprintf(stderr, "kestrin_screens: the queue manager's caption is taken\n");

@@ -15,9 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontends/common/forms/burn_options_dialog.h"
 #include "frontends/data/pellara/adding_dialog.h"
-#include "frontends/data/pellara/burn_options_dialog.h"
-#include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
   pump(50);
   ok = save(&form, out, "07-confirm.png") && ok;
 
-  peers.onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+  peers.onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     peers.post(plat::makeLogInfo("Kestrin", "Queue Manager",
                                  "[ZR_Spooler:] Job file [" + argument(start, "--SOURCE") +
                                      "] refused: no writer of the robot takes the disc type."));

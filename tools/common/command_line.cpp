@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/core/text.h"
+#include "suite/write_speeds.h"
 
 namespace tools {
 namespace {
@@ -66,26 +67,7 @@ void assign(ToolCommandLine& line, Field field, std::string value) {
 
 }  // namespace
 
-std::string normaliseSpeed(std::string_view speed) {
-  std::string compact;
-  for (char c : speed) {
-    if (c != ' ' && c != '\t') compact.push_back(plat::upperAscii(c));
-  }
-  static const char* const kLabels[] = {"1.0",  "2.0",  "2.2",  "2.4",  "3.0",  "4.0",  "5.0",
-                                        "6.0",  "8.0",  "10.0", "12.0", "16.0", "20.0", "24.0",
-                                        "32.0", "40.0", "44.0", "48.0", "52.0"};
-  for (const char* label : kLabels) {
-    const std::string full = std::string(label) + "X";
-    std::string whole(label);
-    if (whole.size() > 2 && whole.substr(whole.size() - 2) == ".0") {
-      whole = whole.substr(0, whole.size() - 2) + "X";
-    } else {
-      whole = full;
-    }
-    if (compact == full || compact == whole) return std::string(label) + "x";
-  }
-  return std::string(speed);
-}
+std::string normaliseSpeed(std::string_view speed) { return suite::speedLabel(speed); }
 
 ToolCommandLine parseToolCommandLine(const std::vector<std::string>& args,
                                      CommandLineFlavor flavor) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/write_speeds.h"
 
 namespace tools {
 
@@ -19,11 +20,12 @@ std::string discTypeText(int code) {
   return kTexts[code];
 }
 
-DiscClass discClassOf(int code) {
-  if (code >= 1 && code <= 3) return DiscClass::CD;
-  if ((code >= 4 && code <= 9) || code == 13 || code == 15 || code == 16) return DiscClass::DVD;
-  if (code >= 17 && code <= 19) return DiscClass::BD;
-  return DiscClass::None;
+std::uint32_t writeSpeedFor(std::string_view label, DiscClass cls) {
+  std::optional<std::uint32_t> listed;
+  if (cls == DiscClass::CD) listed = suite::speedKBs(label, suite::SpeedClass::CD);
+  if (cls == DiscClass::DVD) listed = suite::speedKBs(label, suite::SpeedClass::DVD);
+  if (cls == DiscClass::BD) listed = suite::speedKBs(label, suite::SpeedClass::BD);
+  return burn::writeSpeedOf(label, cls, listed);
 }
 
 std::string megabytes(std::uint64_t bytes) {

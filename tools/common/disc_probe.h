@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "devices/burnlib/burn.h"
+#include "devices/burnlib/write_speed.h"
 #include "suite/day_log.h"
 
 namespace tools {
@@ -14,8 +15,15 @@ namespace tools {
 // The text of a disc type code ("DVD-R", "Empty" for 14); empty above 22.
 std::string discTypeText(int code);
 
-enum class DiscClass { None, CD, DVD, BD };
-DiscClass discClassOf(int code);
+// Disc classes as the burning library's speed rule knows them.
+using burn::DiscClass;
+using burn::discClassOf;
+
+// KB/s to ask a drive for when a burner is given the speed label `label`
+// for a disc of `cls`: the suite's table value, a label the table lacks as
+// its multiple of 1x, and the drive's maximum for "MAX" or no speed at all
+// (burn::writeSpeedOf); the drive then takes its nearest speed.
+std::uint32_t writeSpeedFor(std::string_view label, DiscClass cls);
 
 struct DiscRecord {
   std::string driveText;   // "E:"

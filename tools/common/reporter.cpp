@@ -9,6 +9,10 @@
 
 namespace tools {
 
+std::atomic<int> Reporter::finalRecords_{0};
+
+int Reporter::finalRecordCount() { return finalRecords_.load(); }
+
 Reporter::Reporter(std::string caller, std::string_view sender, std::string_view device,
                    std::string_view action, Sender send, Finder find)
     : caller_(std::move(caller)), send_(std::move(send)) {
@@ -103,6 +107,7 @@ void Reporter::finish(std::string_view result, std::string_view info) {
   plat::copyToField(record_.szInfo, info);
   sendLocked();
   finished_ = true;
+  ++finalRecords_;
 }
 
 bool Reporter::finished() const {

@@ -66,6 +66,10 @@ class Reporter {
   // sends do nothing. Stops the progress sender first.
   void finish(std::string_view result, std::string_view info);
   bool finished() const;
+  // How many reporters of this process have sent (or, without a caller,
+  // settled) their final record: a run that raised it has answered its
+  // caller.
+  static int finalRecordCount();
 
   // The current write percentage, set by the library's event callback.
   void setPercent(int percent) { percent_.store(percent, std::memory_order_relaxed); }
@@ -104,6 +108,8 @@ class Reporter {
   std::condition_variable progressWake_;
   bool progressStop_ = false;
   std::thread progress_;
+
+  static std::atomic<int> finalRecords_;
 };
 
 }  // namespace tools

@@ -73,7 +73,7 @@ class ImageBurn {
     std::printf("Mode: MODE_SESSION_AT_ONCE\n");
     stage("Burning", true);
     const ImageFile& image = job_.image;
-    for (const ImageTrack& t : image.tracks) {
+    for (const ImageFile::DataTrack& t : image.tracks) {
       MdfTrackSource source(image.dataFile, t.track, t.userDataOffset);
       if (auto r = device_->trackAtOnceFromTree(source, false); !r)
         return failed("the write failed", r);
@@ -81,7 +81,7 @@ class ImageBurn {
     if (auto r = device_->closeSession(); !r) return failed("the session cannot be closed", r);
     if (!job_.options.verify) return true;
     stage("Verifying", true);
-    const ImageTrack& last = image.tracks.back();
+    const ImageFile::DataTrack& last = image.tracks.back();
     MdfTrackSource source(image.dataFile, last.track, last.userDataOffset);
     if (auto r = device_->verifyTree(source); !r) return failed("the verify failed", r);
     return true;

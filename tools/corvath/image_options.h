@@ -1,11 +1,8 @@
 // What the image burner is asked to do: the option tokens of its action
-// value, and the write speed of its speed label on the disc found.
+// value (its write speed follows the burning library's rule, write_speed.h).
 #pragma once
 
-#include <cstdint>
 #include <string_view>
-
-#include "tools/common/disc_probe.h"
 
 namespace corvath {
 
@@ -19,10 +16,5 @@ struct ImageOptions {
   bool verify = false;
 };
 ImageOptions parseImageOptions(std::string_view action);
-
-// The console tools' write speed in KB/s of a speed label ("16.0x"), by the
-// class of the disc (BD, DVD, then CD); 0xFFFF (the drive's maximum) for a
-// label without a row, 22160 for a DVD; 0xFFFF for a disc of no class.
-std::uint32_t writeSpeedKBs(std::string_view label, const tools::DiscRecord& disc);
 
 }  // namespace corvath

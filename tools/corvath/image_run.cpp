@@ -54,6 +54,15 @@ class ImageRun {
     libraryLog_ = tools::startToolLibraryLog(logFolder, "sbCorvath", log_->on());
     log(format("Application [%s] started for [%s]", kVersion, line_.caller.c_str()));
     log(format("Burn image [%s] for [%s]", line_.source.c_str(), line_.target.c_str()));
+    // The image as it stands first: a truncated, random or unreadable image
+    // (a FIFO included, refused before it is opened) ends the run before the
+    // disc is even looked at.
+    std::string why;
+    if (!openImageFile(line_.source, image_, why)) {
+      log("The image is not burned: " + why);
+      std::printf("%s\n", why.c_str());
+      return reporter_.finish("Error", "Source");
+    }
     burn::Result started;
     library_ = burn::Library::start(libraryLog_, &started);
     if (!library_) {
@@ -79,16 +88,19 @@ class ImageRun {
   void burn() {
     ImageWriteJob job;
     job.disc = disc_;
-    job.writeSpeed = writeSpeedKBs(line_.speed, disc_);
+    job.writeSpeed = tools::writeSpeedFor(line_.speed, tools::discClassOf(disc_.discType));
     job.options = parseImageOptions(line_.action);
+    job.image = image_;
     std::string why;
-    if (!openImageFile(line_.source, disc_, job.image, why)) {
+    if (!discTakesImage(job.image, disc_, why)) {
       // Nothing has touched the disc: it can go back to the robot unharmed.
       log("The image is not burned: " + why);
       std::printf("%s\n", why.c_str());
       return end("Error", discSummary(disc_));
     }
-    std::this_thread::sleep_for(plat::scaled(2000));
+    // A drive settles before the write; a pseudo-drive (a file) has nothing to settle.
+    if (!burn::identifyDrive(disc_.driveText.empty() ? '\0' : disc_.driveText[0]).fileDrive)
+      std::this_thread::sleep_for(plat::scaled(2000));
     tools::BurnEventRelay events(reporter_);
     BurnContext context{*library_, reporter_, events, *log_};
     const bool ok = burnImage(job, context);
@@ -111,6 +123,7 @@ class ImageRun {
   const tools::ToolCommandLine& line_;
   tools::Reporter& reporter_;
   tools::DiscRecord disc_;
+  ImageFile image_;
   std::unique_ptr<suite::DayLog> log_;
   fs::path libraryLog_;
   std::unique_ptr<burn::Library> library_;

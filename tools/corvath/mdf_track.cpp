@@ -8,43 +8,7 @@ namespace {
 
 constexpr std::uint32_t kUserBytes = 2048;
 
-enum class Form { Audio, Mode1, Mode2Form1, Other };
-
-// The track mode by its low four bits, as readers of the layout take it.
-Form formOf(std::uint8_t mode) {
-  switch (mode & 0x0F) {
-    case 0x1:
-    case 0x9:
-      return Form::Audio;
-    case 0x2:
-    case 0xA:
-      return Form::Mode1;
-    case 0x4:
-    case 0xC:
-      return Form::Mode2Form1;
-    default:
-      return Form::Other;
-  }
-}
-
 }  // namespace
-
-int userDataOffset(const mds::Track& track, bool dvd) {
-  if (dvd) return track.sectorSize == kUserBytes ? 0 : -1;
-  const Form form = formOf(track.mode);
-  if (form != Form::Mode1 && form != Form::Mode2Form1) return -1;
-  switch (track.sectorSize) {
-    case 2048:
-      return 0;
-    case 2336:
-      return form == Form::Mode2Form1 ? 8 : -1;
-    case 2352:
-    case 2448:
-      return form == Form::Mode1 ? 16 : 24;
-    default:
-      return -1;
-  }
-}
 
 MdfTrackSource::MdfTrackSource(const std::filesystem::path& dataFile, const mds::Track& track,
                                int inside)

@@ -14,15 +14,9 @@
 
 namespace corvath {
 
-// Where a sector's 2048 bytes of user data lie inside it as stored, by the
-// track's mode (the low four bits, as readers of the layout take them; a
-// DVD's track holds nothing but user data); -1 when the track holds none
-// (audio, mode 2 form 2 or without form, a sector size of no layout).
-int userDataOffset(const mds::Track& track, bool dvd);
-
 class MdfTrackSource : public burn::ImageSource {
  public:
-  // `inside` is the track's userDataOffset().
+  // `inside` is the track's mds::userDataOffset().
   MdfTrackSource(const std::filesystem::path& dataFile, const mds::Track& track, int inside);
   std::uint64_t size() const override;
   burn::Result read(char* buffer, std::size_t length, std::size_t& got) override;

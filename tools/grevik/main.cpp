@@ -20,6 +20,7 @@
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
+#include "tools/common/tool_guard.h"
 #include "tools/grevik/disc_grab.h"
 #include "tools/grevik/grab_plan.h"
 
@@ -102,4 +103,6 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  return tools::guardedToolMain(argc, argv, {suite::kGrevikSender, "Grevik.log"}, run);
+}

@@ -55,7 +55,7 @@ class DvdVideoBurn {
       return fail(failure, "Drive", r.message());
     if (!device_->setBufferUnderrunProtection(true))
       std::printf("Warning: no underrun protection\n");
-    if (!device_->setSpeeds(burn::kMaxSpeed, kVideoWriteSpeed))
+    if (!device_->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(b_.speed, tools::DiscClass::DVD)))
       std::printf("Warning: speeds not set\n");
     burn::Speeds speeds;
     if (auto r = device_->speeds(speeds); !r) return fail(failure, "Drive", r.message());

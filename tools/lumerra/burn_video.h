@@ -1,7 +1,7 @@
 // The DVD-Video burner's burn of one disc: the library lays out the
 // DVD-Video image of the content folder, the device object is opened and
 // prepared (track-at-once needed, unit ready, buffer-underrun protection,
-// DVD 16x, power calibration), the image is written track-at-once and the
+// the speed asked, power calibration), the image is written track-at-once and the
 // session closed, with "Progress" "100" and the "Close Session" records on
 // the way. A test write comes first and a verify last when the job asks.
 // Every failure leaves its class in the record's info ("Source", "System",
@@ -18,9 +18,6 @@
 
 namespace lumerra {
 
-// The write speed whatever the command line says: DVD 16x.
-inline constexpr std::uint32_t kVideoWriteSpeed = 22160;
-
 struct VideoBurn {
   const VideoJob& job;
   const tools::DiscRecord& disc;
@@ -28,6 +25,7 @@ struct VideoBurn {
   tools::Reporter& reporter;
   tools::BurnEventRelay& events;
   std::string action;  // the action value, the stage of a plain write
+  std::string speed;   // the speed label of the command line
 };
 
 // True when the disc was written (and verified when asked); otherwise

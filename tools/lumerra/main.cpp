@@ -12,6 +12,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
+#include "tools/common/tool_guard.h"
 #include "tools/lumerra/video_run.h"
 
 namespace {
@@ -30,4 +31,6 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  return tools::guardedToolMain(argc, argv, {lumerra::kSender, "Lumerra.log"}, run);
+}

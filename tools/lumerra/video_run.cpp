@@ -52,7 +52,7 @@ class VideoRun {
     }
     tools::BurnEventRelay events(reporter_);
     std::string failure;
-    const bool ok = burnDvdVideo({job, disc_, *library_, reporter_, events, line_.action}, failure);
+    const bool ok = burnDvdVideo({job, disc_, *library_, reporter_, events, line_.action, line_.speed}, failure);
     end(ok ? "OK" : "Error", ok ? "" : failure);
   }
 

@@ -87,17 +87,6 @@ std::optional<std::string> refusal(const tools::DiscRecord& record) {
   return "Disc\n" + record.discTypeText;
 }
 
-std::uint32_t cdWriteSpeed(const std::string& speedLabel) {
-  static const std::pair<const char*, std::uint32_t> kCd[] = {
-      {"1.0x", 176},   {"2.0x", 353},   {"2.2x", 387},   {"3.0x", 528},
-      {"4.0x", 706},   {"8.0x", 1400},  {"10.0x", 1760}, {"12.0x", 2112},
-      {"16.0x", 2800}, {"20.0x", 3250}, {"24.0x", 4224}, {"32.0x", 5632},
-      {"40.0x", 7040}, {"44.0x", 7744}, {"48.0x", 8448}, {"52.0x", 9152}};
-  for (const auto& [label, kbs] : kCd)
-    if (speedLabel == label) return kbs;
-  return burn::kMaxSpeed;
-}
-
 Outcome burnAudio(AudioBurnRun& run) {
   tools::DiscRecord record;
   record.driveText = run.line.target.substr(0, 1) + ":";
@@ -123,7 +112,7 @@ Outcome burnAudio(AudioBurnRun& run) {
     run.log.write("Cannot open drive " + record.driveText + ": " + opened.message());
     return {false, discInfo};
   }
-  device->setSpeeds(burn::kMaxSpeed, cdWriteSpeed(run.line.speed));
+  device->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run.line.speed, tools::DiscClass::CD));
 
   std::string error;
   auto samples = trackSamples(run.job, &error);

@@ -34,8 +34,6 @@ struct AudioBurnRun {
 // nothing when it is a blank CD-R or CD-RW.
 std::optional<std::string> refusal(const tools::DiscRecord& record);
 
-// KB/s for a CD speed label ("16.0x"); the drive's maximum otherwise.
-std::uint32_t cdWriteSpeed(const std::string& speedLabel);
 
 Outcome burnAudio(AudioBurnRun& run);
 

@@ -21,6 +21,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
+#include "tools/common/tool_guard.h"
 #include "tools/sundral/audio_burn.h"
 
 namespace {
@@ -82,4 +83,6 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  return tools::guardedToolMain(argc, argv, {suite::kSundralSender, "Sundral.log"}, run);
+}

@@ -18,6 +18,7 @@
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
+#include "tools/common/tool_guard.h"
 
 namespace {
 
@@ -118,6 +119,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return run(args);
+  return tools::guardedToolMain(argc, argv, {suite::kTestrelSender, "Testrel.log"}, run);
 }

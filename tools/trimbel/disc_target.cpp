@@ -7,34 +7,6 @@
 namespace trimbel {
 namespace {
 
-// Write speeds in KB/s by speed label and disc class.
-std::uint32_t writeSpeed(const std::string& label, const tools::DiscRecord& disc) {
-  struct Row {
-    const char* label;
-    std::uint32_t kbs;
-  };
-  static const Row kCd[] = {{"1.0x", 176},   {"2.0x", 353},   {"2.2x", 387},   {"3.0x", 528},
-                            {"4.0x", 706},   {"6.0x", 1056},  {"8.0x", 1400},  {"10.0x", 1760},
-                            {"12.0x", 2112}, {"16.0x", 2800}, {"20.0x", 3250}, {"24.0x", 4224},
-                            {"32.0x", 5632}, {"36.0x", 6336}, {"40.0x", 7040}, {"44.0x", 7744},
-                            {"48.0x", 8448}, {"52.0x", 9152}};
-  static const Row kDvd[] = {{"1.0x", 1385},   {"2.0x", 2770},   {"2.4x", 3324},
-                             {"3.0x", 4155},   {"4.0x", 5540},   {"5.0x", 6925},
-                             {"6.0x", 8310},   {"8.0x", 11080},  {"12.0x", 16620},
-                             {"16.0x", 22160}, {"18.0x", 24930}, {"20.0x", 27700}};
-  static const Row kBd[] = {{"1.0x", 4495}, {"2.0x", 8991}};
-  auto find = [&](const auto& rows, std::uint32_t fallback) {
-    for (const auto& row : rows) {
-      if (label == row.label) return row.kbs;
-    }
-    return fallback;
-  };
-  if (disc.cdClass) return find(kCd, burn::kMaxSpeed);
-  if (disc.dvdClass) return find(kDvd, 22160);
-  if (disc.bdClass) return find(kBd, burn::kMaxSpeed);
-  return burn::kMaxSpeed;
-}
-
 // The data burner's class code of the disc in the drive.
 int discClassCode(const tools::DiscRecord& disc) {
   switch (tools::discClassOf(disc.discType)) {
@@ -125,8 +97,8 @@ class DiscBurner {
       const std::string text =
           "Failed to initialise drive " + disc_.driveText.substr(0, 1) + ": " + identity.kernelName;
       run_.reporter.sendText(text);
-      run_.log.write("Failed to call Pyrith_Drive_CreateEx(....) in drive " +
-                     disc_.driveText + " " + identity.kernelName);
+      run_.log.write("Failed to call Pyrith_Drive_CreateEx(....) in drive " + disc_.driveText +
+                     " " + identity.kernelName);
       failure = "Not blank";
       return false;
     }
@@ -168,7 +140,7 @@ class DiscBurner {
       if (auto r = device_->setBufferUnderrunProtection(true); !r)
         return fail(failure, "System", r);
     }
-    if (auto r = device_->setSpeeds(burn::kMaxSpeed, writeSpeed(run_.line.speed, disc_)); !r) {
+    if (auto r = device_->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run_.line.speed, tools::discClassOf(disc_.discType))); !r) {
       return fail(failure, "System", r);
     }
     burn::Speeds speeds;

@@ -134,17 +134,14 @@ LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
     }
     return fail("the source does not exist: " + sourceText);
   }
-  if (fs::is_directory(status)) {
-    job.trace.push_back("Directory: " + sourceText);
-    if (!makeFolders(placer, job.root, parts, parts.size(), error)) return fail(error);
-    return {true, {}};
+  // A folder as a source would burn as an empty folder, and a file that does
+  // not hold the size it reports (/proc, /sys) as an empty file: refused.
+  if (fs::is_directory(status))
+    return fail("the source is a folder (its files are named one by one): " + sourceText);
+  if (const auto checked = burn::image::checkFileSource(source); !checked) {
+    return fail("the source cannot go on a disc: " + checked.message());
   }
-  if (!fs::is_regular_file(status)) {
-    return fail(
-        "the source is not a regular file (a pipe, device or socket cannot go on a disc): " +
-        sourceText);
-  }
-  job.trace.push_back("File: " + sourceText);
+  if (job.trace) job.trace("File: " + sourceText);
   if (parts.empty()) return fail("a file without a name on the disc: " + sourceText);
   DiscNode* folder = makeFolders(placer, job.root, parts, parts.size() - 1, error);
   if (!folder) return fail(error);
@@ -157,7 +154,7 @@ LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
   auto file = std::make_unique<DiscNode>();
   file->folder = false;
   file->name = parts.back();
-  file->source = source;
+  file->source = sourceText;
   placer.add(*folder, std::move(file));
   return {true, {}};
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ namespace trimbel {
 struct DiscNode {
   bool folder = true;
   std::u16string name;
-  std::filesystem::path source;  // files only
+  std::string source;  // files only (a plain string: a path object costs more)
   std::vector<std::unique_ptr<DiscNode>> children;
 };
 
@@ -40,7 +41,9 @@ struct DataJob {
   bool verify = false;
   int fileSystem = kUdf;
   DiscNode root;
-  std::vector<std::string> trace;    // "File: ...", "Directory: ..."
+  // Trace lines ("File: ...") as they come; none are kept, since a job may
+  // name a million files.
+  std::function<void(const std::string&)> trace;
   std::vector<std::string> skipped;  // sources left out with IGNORE MISSING FILE
 };
 

@@ -25,7 +25,7 @@ bool addNodes(const DiscNode& node, Tree& tree, Tree::Node* parent, const DataJo
     if (auto r = tree.addFile(parent, std::u16string_view(child->name), child->source, number);
         !r) {
       if (job.ignoreMissing) {
-        out.skipped.push_back(child->source.string() + ": " + r.message());
+        out.skipped.push_back(child->source + ": " + r.message());
         continue;
       }
       error = r.message();

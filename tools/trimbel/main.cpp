@@ -17,6 +17,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
+#include "tools/common/tool_guard.h"
 #include "tools/trimbel/burner_run.h"
 #include "tools/trimbel/disc_target.h"
 #include "tools/trimbel/image_target.h"
@@ -72,9 +73,9 @@ int run(const std::vector<std::string>& args) {
   reporter.startProgress(plat::scaled(500));
 
   trimbel::DataJob job;
-  const auto loaded = trimbel::loadContentFromFile(line.source, job);
   trimbel::BurnerRun burnerRun{line, job, log, reporter, *library};
-  for (const auto& t : job.trace) burnerRun.trace(t);
+  job.trace = [&burnerRun](const std::string& text) { burnerRun.trace(text); };
+  const auto loaded = trimbel::loadContentFromFile(line.source, job);
   for (const auto& s : job.skipped) log.write("Missing file left out: " + s);
   if (!loaded.ok) {
     log.write("LoadContentFromFile(" + line.source + ") returns error: " + loaded.error);
@@ -86,4 +87,8 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  return tools::guardedToolMain(
+      argc, argv, {suite::kTrimbelSender, "Trimbel.log", tools::CommandLineFlavor::DataBurner},
+      run);
+}

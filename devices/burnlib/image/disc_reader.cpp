@@ -16,6 +16,7 @@
 #include "devices/burnlib/image/names.h"
 #include "devices/burnlib/image/tree.h"
 #include "devices/burnlib/image/udf_format.h"
+#include "platform/core/files.h"
 #include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 
@@ -511,15 +512,11 @@ Result DiscReader::extractTo(const fs::path& folder) const {
     const int fd =
         ::openat(at, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return writeFailure("create", f.path);
+    // Blocks of zeros (extents that are not recorded among them) stay holes.
     Result r = readFile(f, [fd, &f](std::string_view piece) {
-      while (!piece.empty()) {
-        const ssize_t n = ::write(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return writeFailure("write", f.path);
-        piece.remove_prefix(static_cast<std::size_t>(n));
-      }
-      return Result::success();
+      return plat::writeKeepingHoles(fd, piece) ? Result::success() : writeFailure("write", f.path);
     });
+    if (r && ::ftruncate(fd, static_cast<off_t>(f.size)) != 0) r = writeFailure("write", f.path);
     if (::close(fd) != 0 && r) r = writeFailure("write", f.path);
     if (!r) return r;
   }

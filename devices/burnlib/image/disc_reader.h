@@ -56,6 +56,10 @@ class DiscReader {
 
   FileSystem fileSystem() const { return fileSystem_; }
   const std::string& volumeLabel() const { return label_; }
+  // The bytes the image file holds, and those its volume descriptors declare
+  // (an image shorter than its volume was cut short).
+  std::uint64_t imageBytes() const { return imageSize_; }
+  std::uint64_t volumeBytes() const { return declaredBytes_; }
   // Folders before their contents.
   const std::vector<DiscFile>& files() const { return files_; }
   const DiscFile* find(std::string_view path) const;

@@ -101,6 +101,7 @@ Result createDvdVideo(const DvdVideoParams& params, std::unique_ptr<Image>* imag
   ImageOptions options;
   options.udf = true;
   options.dvdVideo = true;
+  options.listEntries = true;  // a handful of files: the list costs nothing
   for (const auto& [name, at] : sectors) options.placedFiles[nodes.at(name)] = at;
   return Image::create(tree, volume, options, image);
 }

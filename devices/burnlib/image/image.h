@@ -48,6 +48,9 @@ struct ImageOptions {
   // as zeros, and every other file follows them. Refused when one would
   // overlap the one before it.
   std::unordered_map<const Tree::Node*, std::uint32_t> placedFiles;
+  // Keep the list of what the image holds (Image::entries), a few hundred
+  // bytes a file: for those who check an image, not for writing one.
+  bool listEntries = false;
 };
 
 // One file or folder of the image with its name in each file system
@@ -73,7 +76,7 @@ class Image {
   std::uint64_t size() const;  // bytes, a whole number of sectors
   std::uint64_t sectorCount() const;
   int depth() const;  // folder levels of the tree
-  const std::vector<ImageEntry>& entries() const;
+  const std::vector<ImageEntry>& entries() const;  // empty unless listEntries
 
   // Sequential reading: up to `count` bytes from the current position into
   // `buffer`; `*got` is what was read (0 at the end).

@@ -110,9 +110,13 @@ struct Builder {
   Result flatten(const Tree::Node* node, int self) {
     std::vector<NameRequest> requests;
     for (const auto& child : node->children) requests.push_back({child->name, child->folder});
+    // Names only for the file systems the image has: a tree may hold
+    // millions of entries.
     auto isoNames = uniqueIsoNames(requests);
-    auto jolietNames = uniqueJolietNames(requests);
-    auto udfNames = uniqueUdfNames(requests);
+    auto jolietNames =
+        options.joliet ? uniqueJolietNames(requests) : std::vector<std::u16string>(requests.size());
+    auto udfNames =
+        options.udf ? uniqueUdfNames(requests) : std::vector<std::u16string>(requests.size());
     for (std::size_t i = 0; i < node->children.size(); ++i) {
       Item it;
       it.node = node->children[i].get();
@@ -136,7 +140,7 @@ struct Builder {
     for (Item& it : items) {
       if (!it.folder) continue;
       it.isoKids = it.kids;
-      it.jolietKids = it.kids;
+      if (options.joliet) it.jolietKids = it.kids;
       auto isoKey = [this](int i) {
         const std::string& n = items[i].iso;
         const auto dot = items[i].folder ? std::string::npos : n.find('.');
@@ -731,7 +735,7 @@ struct Builder {
     if (options.udf) addBlob(anchorAt, udfAnchor(static_cast<std::uint32_t>(anchorAt)));
     std::sort(out.pieces.begin(), out.pieces.end(),
               [](const auto& a, const auto& b) { return a.lba < b.lba; });
-    addEntries(0, "", u"", u"");
+    if (options.listEntries) addEntries(0, "", u"", u"");
     return Result::success();
   }
 };

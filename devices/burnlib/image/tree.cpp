@@ -2,7 +2,9 @@
 #include "devices/burnlib/image/tree.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 
 namespace burn::image {
@@ -33,6 +36,32 @@ std::string describeMode(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISDIR(mode)) return "a folder";
   return "not a regular file";
+}
+
+// File systems whose files are made up when read (/proc, /sys and their
+// kin): the size they report is not what they hold.
+bool pseudoFileSystem(const fs::path& source, dev_t device) {
+  static thread_local std::vector<std::pair<dev_t, bool>> known;
+  for (const auto& [d, pseudo] : known)
+    if (d == device) return pseudo;
+  struct statfs info {};
+  if (::statfs(source.c_str(), &info) != 0) return false;
+  static constexpr unsigned long kPseudo[] = {
+      PROC_SUPER_MAGIC, SYSFS_MAGIC,         DEBUGFS_MAGIC,  TRACEFS_MAGIC,
+      SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,  CGROUP2_SUPER_MAGIC, 0x62656570 /* configfs */,
+      EFIVARFS_MAGIC,   PSTOREFS_MAGIC,      BPF_FS_MAGIC};
+  const bool pseudo = std::find(std::begin(kPseudo), std::end(kPseudo),
+                                static_cast<unsigned long>(info.f_type)) != std::end(kPseudo);
+  if (known.size() < 64) known.emplace_back(device, pseudo);
+  return pseudo;
+}
+
+// An empty file that still gives bytes when read reports a size it does not
+// hold (a pseudo file of a file system not named above).
+bool emptyButHoldsBytes(const fs::path& source) {
+  const plat::UniqueFd fd = plat::openRegularFile(source);
+  char byte = 0;
+  return fd && ::read(fd.get(), &byte, 1) > 0;
 }
 
 Result statSource(const fs::path& source, struct stat* st) {
@@ -69,10 +98,7 @@ Result Tree::addFolder(Node* parent, std::string_view name, int item, Node** cre
   return addFolder(parent, std::u16string_view(plat::utf8ToUtf16(name)), item, created);
 }
 
-Result Tree::addFile(Node* parent, std::u16string_view name, const fs::path& source, int item,
-                     Node** created) {
-  if (Result r = checkParent(parent); !r) return r;
-  if (name.empty()) return Result::failure("empty file name for '" + source.string() + "'");
+Result checkFileSource(const fs::path& source, std::uint64_t* size, std::time_t* mtime) {
   struct stat st {};
   if (Result r = statSource(source, &st); !r) return r;
   if (!S_ISREG(st.st_mode))
@@ -82,12 +108,27 @@ Result Tree::addFile(Node* parent, std::u16string_view name, const fs::path& sou
   if (::faccessat(AT_FDCWD, source.c_str(), R_OK, AT_EACCESS) != 0)
     return Result::failure("source '" + source.string() +
                            "' cannot be opened: " + std::strerror(errno));
+  if (pseudoFileSystem(source, st.st_dev) || (st.st_size == 0 && emptyButHoldsBytes(source)))
+    return Result::failure("source '" + source.string() +
+                           "' does not hold the size it reports (a file of /proc or /sys)");
+  if (size) *size = static_cast<std::uint64_t>(st.st_size);
+  if (mtime) *mtime = st.st_mtime;
+  return Result::success();
+}
+
+Result Tree::addFile(Node* parent, std::u16string_view name, const fs::path& source, int item,
+                     Node** created) {
+  if (Result r = checkParent(parent); !r) return r;
+  if (name.empty()) return Result::failure("empty file name for '" + source.string() + "'");
+  std::uint64_t size = 0;
+  std::time_t mtime = 0;
+  if (Result r = checkFileSource(source, &size, &mtime); !r) return r;
   auto node = std::make_unique<Node>();
   node->folder = false;
   node->name = name;
   node->source = source.string();
-  node->size = static_cast<std::uint64_t>(st.st_size);
-  node->mtime = st.st_mtime;
+  node->size = size;
+  node->mtime = mtime;
   node->item = item;
   node->level = parent->level;
   node->parent = parent;

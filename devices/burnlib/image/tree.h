@@ -3,8 +3,9 @@
 // caller, and for files the source path whose contents the image carries.
 //
 // Sources are checked when they are added: a file entry must name a readable
-// regular file (symbolic links are followed); FIFOs, device files, sockets,
-// missing files and symbolic-link loops are refused with a clear message.
+// regular file (symbolic links are followed) that holds the size it reports;
+// FIFOs, device files, sockets, files of /proc or /sys, missing files and
+// symbolic-link loops are refused with a clear message.
 // The size and time found then are what the image layout relies on; a source
 // that differs when the image is read makes that read fail.
 #pragma once
@@ -25,6 +26,13 @@ namespace burn::image {
 // Deeper trees are refused when they are made, so nothing that walks a tree
 // or reads an image back ever nests deeper than this.
 constexpr int kMaxFolderDepth = 128;
+
+// Checks that `source` can go into an image as a file entry: a readable
+// regular file (links followed) that holds the size it reports; a file of
+// /proc or /sys, which reports a size it does not hold, is refused. `size`
+// and `mtime` (when given) get what the layout relies on.
+Result checkFileSource(const std::filesystem::path& source, std::uint64_t* size = nullptr,
+                       std::time_t* mtime = nullptr);
 
 class Tree {
  public:

@@ -1,6 +1,7 @@
 // The simulated device layer: disc facts, writes, verify, blank and faults on
 // a simulated world.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <mutex>
@@ -172,14 +173,29 @@ TEST(BurnDevice, FaultsFromTheWorld) {
   EXPECT_FALSE(result.ok());
 }
 
+namespace {
+// Bytes a file takes where it is stored (holes take none).
+std::uint64_t storedBytes(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
+}
+}  // namespace
+
+// A burned tree shows in the drive's view folder; files with holes keep them
+// on the disc and in the view; the view is emptied by a blank and goes with
+// the disc when the disc leaves the drive.
 TEST(BurnDevice, ATreeBurnVerifiesAndShowsInTheViewFolder) {
   Fixture f;
   f.insert(sim::Medium::blankDisc(9));  // DVD+RW
   const auto src = makeFile("tree.bin", 70000);
+  const auto sparse = testenv::root() / "sparse.bin";  // 64 MiB, 4 KiB of it written
+  std::ofstream(sparse, std::ios::binary) << std::string(4096, 'x');
+  fs::resize_file(sparse, 64u << 20);
   burn::image::Tree tree;
   burn::image::Tree::Node* folder = nullptr;
   ASSERT_TRUE(tree.addFolder(tree.root(), std::string_view("docs"), 1, &folder));
   ASSERT_TRUE(tree.addFile(folder, std::string_view("tree.bin"), src, 2));
+  ASSERT_TRUE(tree.addFile(folder, std::string_view("sparse.bin"), sparse, 3));
   burn::image::VolumeInfo volume;
   volume.label = u"TREE";
   burn::image::ImageOptions options;
@@ -194,7 +210,20 @@ TEST(BurnDevice, ATreeBurnVerifiesAndShowsInTheViewFolder) {
   const auto shown = f.world->viewFolder('E') / "docs" / "tree.bin";
   ASSERT_TRUE(fs::exists(shown));
   EXPECT_EQ(fs::file_size(shown), 70000u);
+  const auto shownSparse = f.world->viewFolder('E') / "docs" / "sparse.bin";
+  EXPECT_EQ(fs::file_size(shownSparse), 64u << 20);
+  EXPECT_LT(storedBytes(shownSparse), 1u << 20);
+  EXPECT_LT(storedBytes(f.discFolder() / sim::trackFileName(1)), 2u << 20);
   // Blanking the rewritable disc empties its view.
   ASSERT_TRUE(dev->blank(false));
   EXPECT_FALSE(fs::exists(shown));
+
+  // Burned again, then taken out of the drive: its files leave with it.
+  ASSERT_TRUE(dev->trackAtOnceFromTree(stream, false));
+  ASSERT_TRUE(fs::exists(shown));
+  ASSERT_EQ(f.world->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
+  EXPECT_TRUE(fs::is_empty(f.world->viewFolder('E')));
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.world->viewFolder('E').parent_path()),
+                          fs::directory_iterator()),
+            1);  // the empty view alone
 }

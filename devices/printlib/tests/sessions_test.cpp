@@ -50,7 +50,8 @@ TEST(PrintSessions, NothingReachesTheCallerBeforeTheNumberIsPublished) {
 }
 
 // A backend that hangs, one that returns without an end, one whose end comes
-// after the time limit: each caller sees exactly one end.
+// after the time limit, one that restarts its limit: each caller sees
+// exactly one end.
 TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
   struct Case {
     const char* name;
@@ -69,6 +70,22 @@ TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
        [](plib::Session& s) {
          std::this_thread::sleep_for(600ms);
          s.end(ZR_PRN_COMPLETED, "too late");
+       },
+       ZR_PRN_CANCELED},
+      // Work on another clock than the printer's gets a limit of its own.
+      {"slow work under its own limit, then ends in the printer's time",
+       [](plib::Session& s) {
+         s.limit(5s);
+         std::this_thread::sleep_for(600ms);
+         s.limit(300ms);
+         s.end(ZR_PRN_COMPLETED, "in time");
+       },
+       ZR_PRN_COMPLETED},
+      {"hangs past a limit that was restarted",
+       [](plib::Session& s) {
+         s.limit(400ms);
+         while (s.pause(50ms)) {
+         }
        },
        ZR_PRN_CANCELED},
   };

@@ -296,7 +296,8 @@ TEST(SimWorld, RecordedDiscCarriesItsTrackFile) {
 }
 
 // The drive layer's contract: a disc arriving in and leaving a writer, and
-// the tray opening and closing, show up as inotify events on driveFolder().
+// the tray opening and closing, show up as inotify events on driveFolder()
+// (entries "disc" and "tray-open").
 TEST(SimWorld, WriterChangesAreSeenOnTheDriveFolder) {
   World world = defaultWorld(1);
   const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -318,8 +319,10 @@ TEST(SimWorld, WriterChangesAreSeenOnTheDriveFolder) {
     for (ssize_t at = 0; at < n;) {
       inotify_event event;
       std::memcpy(&event, buffer + at, sizeof event);
-      seen.emplace_back(event.mask & (IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE),
-                        event.len ? std::string(buffer + at + sizeof event) : std::string());
+      const std::string name = event.len ? std::string(buffer + at + sizeof event) : std::string();
+      // The view beside them changes too (it goes with the disc).
+      if (name == "disc" || name == "tray-open")
+        seen.emplace_back(event.mask & (IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE), name);
       at += static_cast<ssize_t>(sizeof event + event.len);
     }
   }

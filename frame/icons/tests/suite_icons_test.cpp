@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,6 +13,9 @@
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "suite/programs.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -64,6 +69,9 @@ std::vector<Picture> everyPicture() {
   }
   for (int code = -1; code <= 7; ++code) {
     all.push_back({"job state", [=] { return icons::jobStateOfCode(code); }});
+  }
+  for (const suite::AppInfo* program : suite::desktopPrograms()) {
+    all.push_back({program->program, [=] { return icons::application(*program); }});
   }
   return all;
 }
@@ -129,3 +137,37 @@ TEST(SuiteIcons, RobotModelsFallIntoTheirGroups) {
 }
 
 }  // namespace
+
+// Every program with a desktop entry has a drawing of its own to install
+// under its icon name, and its windows carry that picture and the name of
+// its entry.
+TEST(SuiteIcons, EveryDesktopProgramHasItsOwnDrawingAndIdentity) {
+  app();
+  QStringList drawings;
+  for (const suite::AppInfo* program : suite::desktopPrograms()) {
+    const QString drawing = icons::applicationDrawing(*program);
+    ASSERT_FALSE(drawing.isEmpty()) << program->program;
+    EXPECT_FALSE(drawings.contains(drawing)) << program->program << " shares its picture";
+    drawings << drawing;
+  }
+  const suite::AppInfo& fennic = *suite::findApp("Fennic");
+  icons::setProgramIdentity(fennic);
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "velmora-fennic");
+  EXPECT_EQ(QGuiApplication::windowIcon().pixmap(32, 32).toImage(),
+            icons::application(fennic).pixmap(32, 32).toImage());
+}
+
+// A picture installed under a program's icon name (as the suite's
+// installation puts it into hicolor, or a theme of the user's) comes first.
+TEST(SuiteIcons, AnInstalledPictureOfTheProgramsNameComesFirst) {
+  app();
+  const suite::AppInfo& kestrin = *suite::findApp("Kestrin");
+  const QString themes = QString::fromStdString((testenv::root() / "icons").string());
+  const QString apps = themes + "/hicolor/scalable/apps";
+  ASSERT_TRUE(QDir().mkpath(apps));
+  ASSERT_TRUE(QFile::copy(icons::applicationDrawing(kestrin), apps + "/velmora-kestrin.svg"));
+  const QStringList searchPaths = QIcon::themeSearchPaths();
+  QIcon::setThemeSearchPaths(QStringList(searchPaths) << themes);
+  EXPECT_EQ(icons::application(kestrin).name().toStdString(), "velmora-kestrin");
+  QIcon::setThemeSearchPaths(searchPaths);  // the folder goes with the test
+}

@@ -5,9 +5,9 @@
 #include <QUrl>
 
 #include "frame/icons/suite_icons.h"
+#include "frontends/common/source_folder.h"
 #include "frontends/data/capacity.h"
 #include "frontends/data/pellara/source_list.h"
-#include "frontends/data/source_folder.h"
 
 namespace pellara {
 
@@ -32,7 +32,7 @@ void DiscFolderModel::refresh() {
       DiscRow up;
       up.name = QStringLiteral("..");
       up.isFolder = up.isParent = true;
-      up.typeText = compilation::folderTypeText();
+      up.typeText = frontends::folderTypeText();
       rows_.push_back(up);
     }
     for (const compilation::Folder* sub : folder->subfolders()) {
@@ -41,7 +41,7 @@ void DiscFolderModel::refresh() {
       r.isFolder = true;
       r.sectors = sub->totals().sectors;
       r.date = sub->totals().date;
-      r.typeText = compilation::folderTypeText();
+      r.typeText = frontends::folderTypeText();
       rows_.push_back(r);
     }
     for (const auto& file : folder->files()) {
@@ -50,7 +50,7 @@ void DiscFolderModel::refresh() {
       r.kb = file->sizeKb;
       r.sectors = file->sectors;
       r.date = file->date;
-      r.typeText = compilation::fileTypeText(file->name, &r.mimeType);
+      r.typeText = frontends::fileTypeText(file->name, &r.mimeType);
       rows_.push_back(r);
     }
   }

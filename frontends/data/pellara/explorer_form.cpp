@@ -102,7 +102,7 @@ TfrmExplorer::TfrmExplorer(DataDiscWizard& owner, const wizard::WizardCaptions& 
 
 QWidget* TfrmExplorer::buildSource() {
   cbxSourceRoot = new QComboBox;
-  for (const compilation::SourcePlace& place : compilation::sourcePlaces())
+  for (const frontends::SourcePlace& place : frontends::sourcePlaces())
     cbxSourceRoot->addItem(place.path == u"/" ? icons::hardDisk() : icons::folder(), place.name,
                            place.path);
   edCurrentPath = new QLineEdit;
@@ -320,7 +320,7 @@ void TfrmExplorer::ListSourceFolder(const QString& path) {
 
 void TfrmExplorer::sourceActivated(const QModelIndex& index) {
   if (!index.isValid()) return;
-  const compilation::SourceRow& row = sourceModel_->row(index.row());
+  const frontends::SourceRow& row = sourceModel_->row(index.row());
   if (row.isFolder)
     ListSourceFolder(row.path);
   else

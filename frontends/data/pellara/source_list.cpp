@@ -51,7 +51,7 @@ int SourceListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SourceListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const compilation::SourceRow& r = row(index.row());
+  const frontends::SourceRow& r = row(index.row());
   if (role == Qt::DecorationRole)
     return rowDecoration(index.column(), r.isParent, r.isFolder, r.mimeType);
   if (role == Qt::TextAlignmentRole) return columnAlignment(index.column());

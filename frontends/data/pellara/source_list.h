@@ -5,7 +5,7 @@
 
 #include <QAbstractTableModel>
 
-#include "frontends/data/source_folder.h"
+#include "frontends/common/source_folder.h"
 
 namespace pellara {
 
@@ -24,8 +24,8 @@ class SourceListModel : public QAbstractTableModel {
 
   // Lists a folder below a place; false when it cannot be listed (no rows).
   bool list(const QString& path, const QString& placePath);
-  const compilation::SourceFolder& folder() const { return folder_; }
-  const compilation::SourceRow& row(int index) const { return folder_.rows()[std::size_t(index)]; }
+  const frontends::SourceFolder& folder() const { return folder_; }
+  const frontends::SourceRow& row(int index) const { return folder_.rows()[std::size_t(index)]; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,7 +37,7 @@ class SourceListModel : public QAbstractTableModel {
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
  private:
-  compilation::SourceFolder folder_;
+  frontends::SourceFolder folder_;
 };
 
 }  // namespace pellara

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "frontends/data/burn_options.h"
+#include "frontends/data/span_mode.h"
 
 class QCheckBox;
 class QComboBox;

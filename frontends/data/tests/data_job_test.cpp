@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/common/queued_job.h"
 #include "frontends/data/tests/source_tree.h"
 #include "suite/jobfile.h"
 
@@ -36,7 +37,7 @@ TEST(DataJob, LinesOfACompilationInFileTreeOrder) {
   c.addFolder(c.disc(), "only-folders");
   c.addFolder(c.disc()->subfolderNamed("ONLY-FOLDERS"), "leaf");
 
-  DataDiscSettings s;
+  frontends::JobSettings s;
   s.autoloader = "ROBOT-1";
   s.jobTitle = "Data_20240101_120000";
   s.discType = "CD";
@@ -67,7 +68,7 @@ TEST(DataJob, RenamedEntriesThatAJobCannotCarryAreRefusedNotWritten) {
   c.addFile(c.disc(), "ok.txt", "/src/ok.txt", {1, ""});
   Folder* f = c.newFolder(c.disc());
   ASSERT_TRUE(c.renameFolder(f, "a\nb").has_value());  // refused at the rename already
-  DataDiscSettings s;
+  frontends::JobSettings s;
   const auto path = freshFolder("job") / "p.O3D";
   QString error;
   EXPECT_TRUE(saveDataProject(path, s, c, &error)) << error.toStdString();

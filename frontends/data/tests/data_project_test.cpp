@@ -3,8 +3,11 @@
 #include "frontends/data/data_project.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include "frontends/data/adding_run.h"
 #include "frontends/data/tests/source_tree.h"
@@ -31,7 +34,7 @@ struct Project : ::testing::Test {
   fs::path src = freshFolder("project-src");
   fs::path file = freshFolder("project") / "saved.O3D";
   Compilation original;
-  DataDiscSettings settings;
+  frontends::JobSettings settings;
 
   void SetUp() override {
     writeFile(src / "top.txt", 10);
@@ -58,7 +61,7 @@ struct Project : ::testing::Test {
 TEST_F(Project, SavedCompilationComesBackWhole) {
   ASSERT_TRUE(saveDataProject(file, settings, original));
   Compilation back;
-  DataDiscSettings read;
+  frontends::JobSettings read;
   const auto result = readDataProject(file, {"ROBOT-1", "ROBOT-2"}, read, back);
   EXPECT_TRUE(result.applied);
   EXPECT_TRUE(result.messages.empty());
@@ -78,13 +81,13 @@ TEST_F(Project, MissingSourcesAndAnOfflineAutoloaderLoseNothingElse) {
   ASSERT_TRUE(saveDataProject(file, settings, original));
   fs::remove(src / "docs" / "deeper" / "b.bin");
   Compilation back;
-  DataDiscSettings read;
+  frontends::JobSettings read;
   const auto result = readDataProject(file, {"ROBOT-1"}, read, back);
   EXPECT_TRUE(result.applied);
   ASSERT_EQ(result.messages.size(), 2u);
-  EXPECT_EQ(result.messages[0].problem, LoadProblem::Autoloader);
+  EXPECT_EQ(result.messages[0].problem, frontends::LoadProblem::Autoloader);
   EXPECT_EQ(result.messages[0].detail, "ROBOT-2");
-  EXPECT_EQ(result.messages[1].problem, LoadProblem::SourceFile);
+  EXPECT_EQ(result.messages[1].problem, frontends::LoadProblem::SourceFile);
   EXPECT_TRUE(result.messages[1].detail.endsWith("b.bin"));
   EXPECT_FALSE(result.autoloaderIndex.has_value());
   EXPECT_EQ(read.copies, 7);
@@ -104,7 +107,7 @@ TEST_F(Project, TruncatedFileGivesWhatItHolds) {
   ASSERT_NE(cut, std::string::npos);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, cut + 37);
   Compilation back;
-  DataDiscSettings read;
+  frontends::JobSettings read;
   const auto result = readDataProject(file, {"ROBOT-2"}, read, back);
   EXPECT_TRUE(result.applied);
   EXPECT_EQ(read.copies, 7);
@@ -115,20 +118,20 @@ TEST_F(Project, TruncatedFileGivesWhatItHolds) {
 TEST_F(Project, FileOfAnotherProgramIsNotApplied) {
   ASSERT_TRUE(jobfile::save(file, {{"JOBTYPE", "Burn Image"}, {"COPIES", "9"}}));
   Compilation back;
-  DataDiscSettings read;
+  frontends::JobSettings read;
   auto result = readDataProject(file, {}, read, back);
   EXPECT_FALSE(result.applied);
   ASSERT_EQ(result.messages.size(), 1u);
-  EXPECT_EQ(result.messages[0].problem, LoadProblem::JobType);
+  EXPECT_EQ(result.messages[0].problem, frontends::LoadProblem::JobType);
   EXPECT_EQ(read.copies, 1);
 
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n binary";
   result = readDataProject(file, {}, read, back);
   EXPECT_FALSE(result.applied);
-  EXPECT_EQ(result.messages[0].problem, LoadProblem::JobType);
+  EXPECT_EQ(result.messages[0].problem, frontends::LoadProblem::JobType);
 
   result = readDataProject(freshFolder("none") / "absent.O3D", {}, read, back);
-  EXPECT_EQ(result.messages[0].problem, LoadProblem::FileUnreadable);
+  EXPECT_EQ(result.messages[0].problem, frontends::LoadProblem::FileUnreadable);
 }
 
 TEST_F(Project, EightBitFileReadsLikeTheUtf16One) {
@@ -136,7 +139,7 @@ TEST_F(Project, EightBitFileReadsLikeTheUtf16One) {
                            (src / "top.txt").string() + "\r\nDATA=leer\n";
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   Compilation back;
-  DataDiscSettings read;
+  frontends::JobSettings read;
   const auto result = readDataProject(file, {}, read, back);
   EXPECT_TRUE(result.applied);
   EXPECT_EQ(read.jobTitle, QString::fromUtf8("Grüße"));
@@ -151,16 +154,51 @@ TEST_F(Project, LabelFileThatIsGoneIsReportedAndPrintingStaysOff) {
   writeFile(src / "label.jvd", 5);
   ASSERT_TRUE(saveDataProject(file, settings, original));
   Compilation back;
-  DataDiscSettings read;
+  frontends::JobSettings read;
   auto result = readDataProject(file, {"ROBOT-2"}, read, back);
   EXPECT_EQ(read.labelPath, settings.labelPath);
   fs::remove(src / "label.jvd");
-  DataDiscSettings again;
+  frontends::JobSettings again;
   Compilation back2;
   result = readDataProject(file, {"ROBOT-2"}, again, back2);
   ASSERT_EQ(result.messages.size(), 1u);
-  EXPECT_EQ(result.messages[0].problem, LoadProblem::LabelFile);
+  EXPECT_EQ(result.messages[0].problem, frontends::LoadProblem::LabelFile);
   EXPECT_FALSE(again.labelPath.has_value());
+}
+
+// Entries that would only cost discs are not taken when a project is read:
+// a place that climbs out of the disc, one deeper than any disc holds (which
+// once overflowed the stack when the image was measured), a source that is a
+// named pipe (which once held the window for ever). The rest is taken.
+TEST_F(Project, EntriesThatClimbOutLieTooDeepOrNameAPipeAreNotTaken) {
+  const fs::path fifo = src / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  QStringList deep;
+  for (int level = 0; level < 20000; ++level) deep << QStringLiteral("a");
+  const std::string top = (src / "top.txt").string();
+  ASSERT_TRUE(jobfile::save(file, {{"JOBTYPE", "Burn Data"},
+                                   {"FILESYSTEM", "UDF"},
+                                   {"DATA", "../escaped.txt<" + top},
+                                   {"DATA", "in/../../out.txt<" + top},
+                                   {"DATA", "in/.."},
+                                   {"DATA", deep.join(u'/').toStdString() + "/deep.txt<" + top},
+                                   {"DATA", "in/pipe.txt<" + fifo.string()},
+                                   {"DATA", "in/top.txt<" + top}}));
+  auto reading = std::async(std::launch::async, [&] {
+    Compilation back;
+    frontends::JobSettings read;
+    DataProjectRead result = readDataProject(file, {}, read, back);
+    return std::make_pair(result, entriesOf(back));
+  });
+  ASSERT_EQ(reading.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const auto [result, entries] = reading.get();
+  EXPECT_TRUE(result.applied);
+  EXPECT_EQ(entries, (std::vector<Entry>{{"in/top.txt", top}}));
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[0].problem, frontends::LoadProblem::DiscPath);
+  EXPECT_EQ(result.messages[0].detail.split(u'\n').size(), 4);
+  EXPECT_EQ(result.messages[1].problem, frontends::LoadProblem::SourceFile);
+  EXPECT_EQ(result.messages[1].detail, QString::fromStdString(fifo.string()));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void DataDiscWizard::addingDone() {
   const cp::AddingSummary summary = addingRun_->summary();
   // The run is inside its own signal: it goes once the signal is done.
   addingRun_.release()->deleteLater();
-  settings_.timeout = cp::raisedTimeout(discKb(), settings_.timeout);
+  settingsToSet().timeout = cp::raisedTimeout(discKb(), settings().timeout);
   emit compilationChanged();
   emit addingFinished();
   if (!summary.refused.empty()) refusalNotice(summary.refused);
@@ -146,7 +146,7 @@ void DataDiscWizard::measureSoon() { tmrMeasure.start(); }
 void DataDiscWizard::measure() {
   if (adding() || compilation_.busy()) return;
   compilation_.setImageSectors(cp::measureImageSectors(compilation_));
-  settings_.timeout = cp::raisedTimeout(discKb(), settings_.timeout);
+  settingsToSet().timeout = cp::raisedTimeout(discKb(), settings().timeout);
   emit sizeChanged();
 }
 

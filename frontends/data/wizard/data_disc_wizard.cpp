@@ -14,32 +14,19 @@ namespace pellara {
 namespace cp = compilation;
 
 DataDiscWizard::DataDiscWizard(const suite::AppInfo& app, QObject* parent)
-    : WizardOwner(app, {wizard::CheckStyle::FirstDevice, 15}, parent) {
+    : JobWizard(app, {wizard::CheckStyle::FirstDevice, 15}, jobfile::JobKind::BurnData, parent) {
   windowCaption = "Burn Data";
   setStep(1);
-  settings_.discTitle = texts().own("Step2.Edit.DiscTitle.Text", "My Disc");
-  settings_.jobTitle =
-      QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
-  compilation_.setDiscTitle(settings_.discTitle);
+  frontends::JobSettings& s = settingsToSet();
+  s.discTitle = texts().own("Step2.Edit.DiscTitle.Text", "My Disc");
+  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
+  compilation_.setDiscTitle(s.discTitle);
   currentFolder_ = compilation_.disc();
   FillDiscTypes(false);
   tmrMeasure.setSingleShot(true);
   tmrMeasure.setInterval(plat::scaledMs(300));
   connect(&tmrMeasure, &QTimer::timeout, this, &DataDiscWizard::measure);
   connect(&compilation_, &cp::Compilation::changed, this, &DataDiscWizard::compilationEdited);
-  connect(&handOver_, &frontends::JobHandOver::accepted, this, [this] { handOverDone(true, {}); });
-  connect(&handOver_, &frontends::JobHandOver::refused, this,
-          [this](const QString& why) { handOverDone(false, why); });
-  connect(this, &WizardOwner::labelFileArrived, this, [this](const QString& path) {
-    labelPath_ = path;
-    emit settingsChanged();
-  });
-  handOver_.starter = starter;
-  // The user's job folders (level by level; existing levels are no error).
-  const suite::SuiteFolders folders = suite::suiteFolders();
-  std::error_code ec;
-  std::filesystem::create_directories(folders.myJobs, ec);
-  std::filesystem::create_directories(folders.queue, ec);
   ShowStep();
 }
 
@@ -107,14 +94,11 @@ void DataDiscWizard::nextClicked() {
 
 void DataDiscWizard::backClicked() {
   switch (step()) {
-    case 3: {
+    case 3:
       setStep(1);
-      const auto& devices = frame().autoloaders.devices;
-      const int index = frame().autoloaders.autoloaderIndex();
-      if (index >= 0 && index < static_cast<int>(devices.size()))
-        robotCommands().send("Release", devices[std::size_t(index)]);
+      if (const std::string target = releaseTarget(); !target.empty())
+        robotCommands().send("Release", target);
       break;
-    }
     case 5:
       showCompilation(true);
       break;
@@ -127,6 +111,14 @@ void DataDiscWizard::backClicked() {
   ShowStep();
 }
 
+// The robot's first device (the targeted "Check" named it too).
+std::string DataDiscWizard::releaseTarget() const {
+  const auto& list = frame().autoloaders;
+  const int index = list.autoloaderIndex();
+  if (index < 0 || index >= static_cast<int>(list.devices.size())) return {};
+  return list.devices[std::size_t(index)];
+}
+
 void DataDiscWizard::autoloaderListed(const frame::RobotNode* robot) {
   bool bluRay = false;
   if (robot) {
@@ -136,8 +128,7 @@ void DataDiscWizard::autoloaderListed(const frame::RobotNode* robot) {
       if (index >= 0 && frame().autoloaders.writers[std::size_t(index)].bBluRay) bluRay = true;
     }
   }
-  printAllowed_ = autoloaderView().type != u"Writer only";
-  if (!printAllowed_) print_ = false;
+  JobWizard::autoloaderListed(robot);
   FillDiscTypes(bluRay);
   ShowStep();
 }
@@ -148,20 +139,10 @@ void DataDiscWizard::FillDiscTypes(bool bluRay) {
   discTypes_ = {QStringLiteral("CD"), QStringLiteral("DVD"), QStringLiteral("DVD DL")};
   if (bluRay)
     discTypes_ << QStringLiteral("BD") << QStringLiteral("BD DL") << QStringLiteral("BD XL");
-  if (!discTypes_.contains(settings_.discType)) {
-    settings_.discType = QStringLiteral("DVD");
-    speedsFilledFor_ = -2;
+  if (!discTypes_.contains(settings().discType)) {
+    settingsToSet().discType = QStringLiteral("DVD");
+    speedsOutdated();
   }
-  emit settingsChanged();
-}
-
-void DataDiscWizard::fillSpeeds() {
-  if (speedsFilledFor_ == discTypeIndex()) return;
-  speeds_.clear();
-  for (const std::string& speed : frame::FillSpeedList(discTypeIndex()))
-    speeds_ << QString::fromStdString(speed);
-  if (!speeds_.contains(settings_.speed)) settings_.speed = speeds_.value(0);
-  speedsFilledFor_ = discTypeIndex();
   emit settingsChanged();
 }
 
@@ -169,8 +150,8 @@ void DataDiscWizard::fillSpeeds() {
 
 void DataDiscWizard::chooseDiscType(int index) {
   if (index < 0 || index >= discTypes_.size()) return;
-  settings_.discType = discTypes_[index];
-  speedsFilledFor_ = -2;
+  settingsToSet().discType = discTypes_[index];
+  speedsOutdated();
   emit settingsChanged();
   emit compilationChanged();
 }
@@ -184,44 +165,8 @@ void DataDiscWizard::chooseFileSystem(int index) {
 }
 
 void DataDiscWizard::setDiscTitle(const QString& title) {
-  settings_.discTitle = title;
+  settingsToSet().discTitle = title;
   compilation_.setDiscTitle(title);
-  emit settingsChanged();
-}
-
-void DataDiscWizard::chooseSpeed(const QString& speed) {
-  if (!speeds_.contains(speed)) return;
-  settings_.speed = speed;
-  emit settingsChanged();
-}
-
-void DataDiscWizard::setCopies(int copies) {
-  settings_.copies = std::clamp(copies, 1, 999);
-  emit settingsChanged();
-}
-
-void DataDiscWizard::setPrintLabel(bool print) {
-  print_ = print && printAllowed_ && !labelPath_.isEmpty();
-  emit settingsChanged();
-}
-
-void DataDiscWizard::labelChosen(const QString& path, std::optional<int> quality,
-                                 const QStringList& fieldTexts) {
-  labelPath_ = path;
-  settings_.quality = quality;
-  settings_.fieldTexts = fieldTexts;
-  print_ = printAllowed_ && !labelPath_.isEmpty();
-  emit settingsChanged();
-}
-
-void DataDiscWizard::setJobTitle(const QString& title) {
-  settings_.jobTitle = title;
-  emit settingsChanged();
-  if (step() == 6) ShowStep();
-}
-
-void DataDiscWizard::acceptBurnOptions() {
-  settings_.options = burnOptions_.accept();
   emit settingsChanged();
 }
 
@@ -230,12 +175,16 @@ Confirmation DataDiscWizard::confirmation() const {
   Confirmation c;
   c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
   c.discType =
-      settings_.discType + QStringLiteral(", ") + cp::fileSystemText(compilation_.fileSystem());
-  c.discTitle = settings_.discTitle;
-  c.copies = QString::number(settings_.copies);
-  c.speed = settings_.speed;
-  c.print = print_ ? labelPath_ : QString();
+      settings().discType + QStringLiteral(", ") + cp::fileSystemText(compilation_.fileSystem());
+  c.discTitle = settings().discTitle;
+  c.copies = QString::number(settings().copies);
+  c.speed = settings().speed;
+  c.print = printChosen() ? labelPath() : QString();
   return c;
+}
+
+frontends::JobWizard::LabelMacros DataDiscWizard::labelMacros() const {
+  return {settings().discType, settings().discTitle, cp::totalSizeText(discKb())};
 }
 
 }  // namespace pellara

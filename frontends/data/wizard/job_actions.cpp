@@ -1,140 +1,37 @@
-// The data-disc job: Process (the job into the robot's queue folder, handed
-// to the queue manager), and the projects saved and opened.
+// The data-disc job and its projects: the compilation's DATA lines and file
+// system into the job, and a project's read back into the compilation.
 #include "frontends/data/wizard/data_disc_wizard.h"
-#include "suite/day_log.h"
-#include "suite/suite_folders.h"
 
 namespace pellara {
 
 namespace cp = compilation;
 
-cp::DataDiscSettings DataDiscWizard::jobSettings() const {
-  cp::DataDiscSettings job = settings_;
-  job.autoloader = QString::fromStdString(selectedAutoloader());
-  job.labelPath = print_ ? std::optional<QString>(labelPath_) : std::nullopt;
-  if (!print_) job.quality.reset();
-  return job;
+std::optional<std::vector<jobfile::Line>> DataDiscWizard::jobLines(
+    const frontends::JobSettings& job, QString* error) const {
+  return cp::dataJobLines(job, compilation_, error);
 }
 
-void DataDiscWizard::errorNotice(const QString& title, const QString& text) {
-  notify({wizard::Notice::Kind::Error, title, text, wizard::Notice::Choice::Ok, {}});
+frontends::ProjectRead DataDiscWizard::readProject(const std::filesystem::path& path,
+                                                   const QStringList& online,
+                                                   frontends::JobSettings& read) {
+  cp::DataProjectRead result = cp::readDataProject(path, online, read, compilation_);
+  projectRefused_ = std::move(result.refused);
+  return result;
 }
 
-void DataDiscWizard::setButtonsForProcess(bool idle) {
-  wizard::Buttons& b = buttonsToSet();
-  b.back.enabled = idle;
-  b.process.enabled = idle && processEnabled();
-  b.cancel.enabled = idle;
-  b.saveJob.enabled = idle;
-  publishButtons();
-}
-
-void DataDiscWizard::processClicked() {
-  if (step() != 6 || handingOver() || !processEnabled()) return;
-  // A robot that went offline (or none chosen) takes no job: its queue
-  // folder would hold a job nobody runs.
-  if (!selectedRobotOnline()) {
-    errorNotice(
-        texts().popup("Popup.Title.Error", "Error"),
-        texts().popup("Popup.Content.AutoloaderOffline", "Selected autoloader went offline."));
-    setStep(1);
-    ShowStep();
-    return;
-  }
-  setButtonsForProcess(false);
-  const auto& list = frame().autoloaders;
-  const int index = list.autoloaderIndex();
-  if (index >= 0 && index < static_cast<int>(list.devices.size()))
-    robotCommands().send("Release", list.devices[std::size_t(index)]);
-  const std::filesystem::path folder = suite::suiteFolders().queue / selectedAutoloader();
-  const frontends::QueuedJob job = cp::queueDataJob(folder, jobSettings(), compilation_);
-  if (!job.ok) {
-    suite::ProgramLog("Job not written: " + job.error);
-    setButtonsForProcess(true);
-    errorNotice(
-        texts().popup("Popup.Title.Error", "Error"),
-        QStringLiteral("The job cannot be written:\n%1").arg(QString::fromStdString(job.error)));
-    return;
-  }
-  suite::ProgramLog("Job written: " + job.path.string());
-  handOver_.starter = starter;
-  handOver_.start(frame().paths.kestrin, frame().szMailboxTitle(), job.path);
-}
-
-void DataDiscWizard::otherRecord(const plat::NotifyMessage& record) {
-  if (plat::senderText(record) == "Kestrin") handOver_.queueManagerRecord(record);
-}
-
-void DataDiscWizard::handOverDone(bool taken, const QString& why) {
-  if (taken) {
-    suite::ProgramLog("The queue manager took the job");
-    close();
-    return;
-  }
-  suite::ProgramLog("The queue manager did not take the job: " + why.toStdString());
-  setButtonsForProcess(true);
-  errorNotice(texts().popup("Popup.Title.Error", "Error"),
-              QStringLiteral("The queue manager did not take the job.\n\n%1").arg(why));
-}
-
-// ---------------------------------------------------------------- projects
-
-bool DataDiscWizard::saveProject(const std::filesystem::path& path) {
-  QString error;
-  if (cp::saveDataProject(path, jobSettings(), compilation_, &error)) return true;
-  errorNotice(texts().popup("Popup.Title.Error", "Error"),
-              QStringLiteral("The project cannot be saved:\n%1").arg(error));
-  return false;
-}
-
-void DataDiscWizard::openProject(const std::filesystem::path& path) {
-  if (adding()) return;
-  QStringList online;
-  for (const frame::RobotNode& robot : frame().autoloaders.robots)
-    online << QString::fromStdString(robot.id);
-  cp::DataDiscSettings read = settings_;
-  const cp::ProjectRead result = cp::readDataProject(path, online, read, compilation_);
-  if (result.applied) {
-    settings_ = read;
-    applyProject(result);
-  }
-  QStringList texts;
-  for (const cp::LoadMessage& message : result.messages) {
-    QString text =
-        this->texts().popup(cp::loadProblemKey(message.problem).toStdString().c_str(),
-                            cp::loadProblemDefault(message.problem).toStdString().c_str());
-    if (message.problem == cp::LoadProblem::SourceFile ||
-        message.problem == cp::LoadProblem::LabelFile)
-      text += QStringLiteral("\n\n") + message.detail;
-    texts << text;
-  }
-  if (!texts.isEmpty())
-    errorNotice(this->texts().popup("Popup.JobLoadError.Caption", "Load Failed"),
-                texts.join(QStringLiteral("\n\n")));
-  if (!result.refused.empty()) refusalNotice(result.refused);
-}
-
-void DataDiscWizard::applyProject(const cp::ProjectRead& read) {
-  compilation_.setDiscTitle(settings_.discTitle);
-  burnOptions_.restoreFrom(settings_.options);
-  if (settings_.labelPath) {
-    labelPath_ = *settings_.labelPath;
-    print_ = printAllowed_;
-  }
-  if (!discTypes_.contains(settings_.discType)) settings_.discType = QStringLiteral("DVD");
-  const QString speed = settings_.speed;
-  speedsFilledFor_ = -2;
-  fillSpeeds();
-  chooseSpeed(speed);
+// The project's settings are the wizard's now: the disc title is the
+// compilation's, a disc type the robot does not take becomes "DVD".
+void DataDiscWizard::adoptProject() {
+  compilation_.setDiscTitle(settings().discTitle);
+  if (!discTypes_.contains(settings().discType)) settingsToSet().discType = QStringLiteral("DVD");
   currentFolder_ = compilation_.disc();
   emit currentFolderChanged();
   emit compilationChanged();
-  emit settingsChanged();
-  if (read.autoloaderIndex) {
-    chooseAutoloader(*read.autoloaderIndex);
-    setStep(6);
-  }
-  ShowStep();
+}
+
+void DataDiscWizard::projectRead(const frontends::ProjectRead& /*read*/, bool /*applied*/) {
+  if (!projectRefused_.empty()) refusalNotice(projectRefused_);
+  projectRefused_.clear();
 }
 
 }  // namespace pellara

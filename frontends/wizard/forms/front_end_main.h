@@ -12,18 +12,20 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
+#include "frame/forms/error_box.h"
 #include "frame/language.h"
 #include "frame/single_instance.h"
 #include "platform/core/files.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 
 namespace wizard {
 
-// `Owner` is built from the program's AppInfo; `Form` from the owner and the
-// shared captions (`unescapeSelect`: see loadWizardCaptions).
+// The start itself (see runFrontEnd below).
 template <typename Owner, typename Form>
-int runFrontEnd(int argc, char** argv, const char* program, const char* dayLogFile,
-                bool unescapeSelect) {
+int runFrontEndGuarded(int argc, char** argv, const char* program, const char* dayLogFile,
+                       bool unescapeSelect) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const suite::AppInfo& app = *suite::findApp(program);
   const auto programPath = plat::programPath();
@@ -41,9 +43,11 @@ int runFrontEnd(int argc, char** argv, const char* program, const char* dayLogFi
   }
   if (frame::startUp(app, args, programPath) != frame::StartDecision::Run) return 0;
 
-  QApplication application(argc, argv);
+  suite::GuardedApplication<QApplication> application(argc, argv, program, dayLogFile);
+  application.showError = frame::showErrorBox;
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(dayLogFile);
   frame::UseProgramLanguage(programPath);
@@ -56,8 +60,21 @@ int runFrontEnd(int argc, char** argv, const char* program, const char* dayLogFi
   }
   Form form(owner, loadWizardCaptions(owner.texts(), unescapeSelect));
   QObject::connect(&owner, &Owner::closed, &application, &QCoreApplication::quit);
+  application.closeOnStopSignal([&owner](const QString&) { owner.closeWhenAllowed(); });
   form.show();
   return application.exec();
+}
+
+// `Owner` is built from the program's AppInfo; `Form` from the owner and the
+// shared captions (`unescapeSelect`: see loadWizardCaptions). SIGTERM and
+// SIGINT close the program as its window's close does, once it allows; an
+// error that escapes is caught (see suite/program_guard.h).
+template <typename Owner, typename Form>
+int runFrontEnd(int argc, char** argv, const char* program, const char* dayLogFile,
+                bool unescapeSelect) {
+  return suite::guardedMain(program, dayLogFile, [&] {
+    return runFrontEndGuarded<Owner, Form>(argc, argv, program, dayLogFile, unescapeSelect);
+  });
 }
 
 }  // namespace wizard

@@ -66,7 +66,7 @@ bool pumpUntil(const std::function<bool()>& done, int ms) {
   return true;
 }
 
-std::string argument(const frontends::ProgramStart& start, const std::string& option) {
+std::string argument(const plat::ProgramStart& start, const std::string& option) {
   for (std::size_t i = 0; i + 1 < start.args.size(); ++i)
     if (plat::equalsNoCase(start.args[i], option)) return start.args[i + 1];
   return {};
@@ -86,8 +86,8 @@ void FakePeers::post(const plat::NotifyMessage& record) {
                      [this, bytes] { owner_.frame().router.handle(plat::COPYDATA_NOTIFY, bytes); });
 }
 
-frontends::ProgramStarter FakePeers::starter() {
-  return [this](const frontends::ProgramStart& start, std::function<void(int)> onExit) {
+plat::ProgramStarter FakePeers::starter() {
+  return [this](const plat::ProgramStart& start, std::function<void(int)> onExit) {
     starts.push_back(start);
     plat::StartResult result;
     if (start.program == kFakeHarnel) {

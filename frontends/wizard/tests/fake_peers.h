@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/program_starts.h"
+#include "platform/core/process.h"
 #include "frontends/wizard/wizard_owner.h"
 
 namespace frontendtest {
@@ -36,7 +36,7 @@ class FakePeers {
  public:
   explicit FakePeers(wizard::WizardOwner& owner) : owner_(owner) {}
 
-  frontends::ProgramStarter starter();
+  plat::ProgramStarter starter();
 
   bool harnelStarts = true;
   bool harnelAnswers = true;
@@ -46,9 +46,9 @@ class FakePeers {
   std::string reserveResult = "OK";
   std::string reserveInfo;
   // What a start of the queue manager does (nothing by default).
-  std::function<void(const frontends::ProgramStart&, std::function<void(int)>)> onKestrin;
+  std::function<void(const plat::ProgramStart&, std::function<void(int)>)> onKestrin;
 
-  std::vector<frontends::ProgramStart> starts;
+  std::vector<plat::ProgramStart> starts;
   // The starts of `program` whose "--action" (or "--SOURCE") is `value`.
   int count(const std::string& program, const std::string& option, const std::string& value) const;
   // A record arriving in the wizard's mailbox.
@@ -59,6 +59,6 @@ class FakePeers {
 };
 
 // The value following `option` in a start's arguments, or "".
-std::string argument(const frontends::ProgramStart& start, const std::string& option);
+std::string argument(const plat::ProgramStart& start, const std::string& option);
 
 }  // namespace frontendtest

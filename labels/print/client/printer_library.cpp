@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "devices/printlib/label_image.h"
 #include "devices/printlib/printlib.h"
 #include "platform/core/text.h"
 
@@ -36,6 +37,11 @@ int PrinterLibrary::print(const std::string& device, const std::filesystem::path
 int PrinterLibrary::printerType(const std::string& device) {
   const auto name = wideBuffer<128>(device);
   return ZR_Prns_GetPrinterType(name.data());
+}
+
+std::string PrinterLibrary::labelProblem(const std::filesystem::path& bitmap) {
+  std::string why;
+  return plib::readLabelBitmap(bitmap, &why).isNull() ? why : std::string();
 }
 
 // On the library's thread: the message is queued for the owner's thread.

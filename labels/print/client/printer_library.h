@@ -26,6 +26,10 @@ class PrinterLibrary : public QObject {
   // ZR_Prns_GetPrinterType: it may wait for a print system, so never on
   // the main thread.
   static int printerType(const std::string& device);
+  // Why the library cannot print `bitmap` (it does not decode, or is too
+  // large); empty when it can. It reads the whole picture: never on the main
+  // thread.
+  static std::string labelProblem(const std::filesystem::path& bitmap);
 
  private:
   static int PrintCallback(void* context, int session, int message, int value);

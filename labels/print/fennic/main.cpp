@@ -7,15 +7,20 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
+#include "frame/forms/error_box.h"
 #include "frame/language.h"
 #include "labels/print/fennic/main_form.h"
 #include "labels/print/owner/fennic_app.h"
 #include "labels/print/owner/label_dialogs.h"
 #include "platform/core/files.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 #include "suite/program_start.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (!suite::registryStoreOpens("Fennic", fennic::kFennicLog)) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const suite::AppInfo& app = *suite::findApp("Fennic");
@@ -23,9 +28,11 @@ int main(int argc, char** argv) {
   // Registered ("INIT") or handed over to a newer version: nothing more to do.
   if (frame::startUp(app, args, programPath) != frame::StartDecision::Run) return 0;
 
-  QApplication application(argc, argv);
+  suite::GuardedApplication<QApplication> application(argc, argv, "Fennic", fennic::kFennicLog);
+  application.showError = frame::showErrorBox;
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
+  icons::setProgramIdentity(app);
   suite::InitLog();
   suite::SetLogFileName(fennic::kFennicLog);
   suite::WriteLogLine(std::string("Application started version ") + app.version,
@@ -42,5 +49,16 @@ int main(int argc, char** argv) {
   fennic::TfrmMain form(owner, dialogs, app);
   QObject::connect(&owner, &fennic::FennicApp::closed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  // Closes as "Exit" answered OK does: a running print loads no further disc
+  // and the program ends once the last disc has left the robot.
+  application.closeOnStopSignal([&owner](const QString&) {
+    if (owner.FormCloseQuery([] { return true; })) owner.close();
+  });
   return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Fennic", fennic::kFennicLog, [&] { return run(argc, argv); });
 }

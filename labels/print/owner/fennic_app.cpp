@@ -182,7 +182,7 @@ void FennicApp::sendCheck(const std::string& robotId) {
   frame_.autoloaders.szCheckTarget = std::string(plat::cutUtf8(robotId, 31));
   const std::vector<std::string> args{
       "--Caller", frame_.szMailboxTitle(), "--action", "Check", "--target", robotId};
-  const plat::StartResult started = startProgram(frame_.paths.harnel, args, plat::Show::Hidden);
+  const plat::StartResult started = startProgram({frame_.paths.harnel, args, plat::Show::Hidden}, {});
   suite::WriteLogLine(plat::joinCommandLine(args), kFennicLog);
   if (!started.started)
     ports_->userLog("The robots manager could not be started (" + started.error + ")");
@@ -261,7 +261,7 @@ void FennicApp::tmrOpenTrayReportTimer() {
 bool FennicApp::sendRobotCommand(const std::string& verb, const std::string& target) {
   const std::vector<std::string> args{
       "--caller", frame_.szMailboxTitle(), "--action", verb, "--target", target};
-  const plat::StartResult started = startProgram(frame_.paths.harnel, args, plat::Show::Hidden);
+  const plat::StartResult started = startProgram({frame_.paths.harnel, args, plat::Show::Hidden}, {});
   suite::WriteLogLine(plat::joinCommandLine(args), kFennicLog);
   return started.started;
 }

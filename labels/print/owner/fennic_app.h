@@ -41,8 +41,6 @@ inline constexpr const char* kFennicLog = "Fennic.log";
 class FennicApp : public QObject, private frame::FrameQueries {
   Q_OBJECT
  public:
-  using ProgramStarter = std::function<plat::StartResult(
-      const std::filesystem::path& program, const std::vector<std::string>& args, plat::Show)>;
   using TypeQuery = labelprint::PrinterTypeProbe::TypeQuery;
 
   explicit FennicApp(const suite::AppInfo& app,
@@ -106,10 +104,7 @@ class FennicApp : public QObject, private frame::FrameQueries {
   std::function<bool()> offlineExpected = [] { return false; };
 
   // How the owner starts the robots manager (tests record the starts).
-  ProgramStarter startProgram = [](const std::filesystem::path& program,
-                                   const std::vector<std::string>& args, plat::Show show) {
-    return plat::startProgram(program, args, show);
-  };
+  plat::ProgramStarter startProgram = plat::systemStarter();
 
  signals:
   // tmrArrangeUI: the window is laid out and shown.

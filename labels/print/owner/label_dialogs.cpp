@@ -18,8 +18,9 @@ LabelDialogs::LabelDialogs(FennicApp& app, const std::filesystem::path& programF
   host_.printers = [&app] { return app.PrinterLabels; };
   host_.writers = [&app] { return static_cast<int>(app.WriterLabels.size()); };
   host_.currentPrinterType = [&app] { return app.probe().printerType(); };
-  host_.starter = [&app](const std::filesystem::path& program, const std::vector<std::string>& args,
-                         plat::Show show) { return app.startProgram(program, args, show); };
+  host_.starter = [&app](const plat::ProgramStart& start, std::function<void(int)> onExit) {
+    return app.startProgram(start, std::move(onExit));
+  };
   connect(&source_, &LabelSource::closed, this, &LabelDialogs::sourceClosed);
   connect(&app_, &FennicApp::labelFileDelivered, this,
           [this] { source_.designerDelivered(app_.wszLabelSource); });

@@ -12,6 +12,7 @@
 #include "labels/render/engine/bmp_file.h"
 #include "labels/render/engine/picture_file.h"
 #include "platform/core/files.h"
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,7 @@ bool renameOver(const fs::path& from, const fs::path& to, std::string* why) {
 }
 
 std::string firstBytes(const fs::path& path, std::size_t count) {
+  if (!plat::isRegularFile(path)) return {};  // a FIFO or device is no label
   std::ifstream in(path, std::ios::binary);
   std::string bytes(count, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(count));

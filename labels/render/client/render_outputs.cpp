@@ -1,11 +1,19 @@
 // The renderer's output names and command line.
 #include "labels/render/client/render_outputs.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace labels {
+namespace {
+
+// A caller's log takes no more than this of a renderer's notes.
+constexpr std::size_t kMaxRenderNotes = 20;
+constexpr std::size_t kMaxRenderNoteBytes = 400;
+
+}  // namespace
 
 fs::path advancedCopyPath(const fs::path& design) {
   fs::path copy = design;
@@ -15,6 +23,22 @@ fs::path advancedCopyPath(const fs::path& design) {
 
 fs::path renderedBitmapPath(const fs::path& design) {
   return design.parent_path() / (design.stem().string() + "~.bmp");
+}
+
+fs::path renderNotesPath(const fs::path& design) {
+  return design.parent_path() / (design.stem().string() + "~.txt");
+}
+
+std::vector<std::string> takeRenderNotes(const fs::path& design) {
+  const fs::path file = renderNotesPath(design);
+  std::vector<std::string> notes;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; notes.size() < kMaxRenderNotes && std::getline(in, line);)
+    if (!line.empty()) notes.push_back(line.substr(0, kMaxRenderNoteBytes));
+  in.close();
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  return notes;
 }
 
 bool takeAdvancedCopy(const fs::path& design, std::string* why) {

@@ -8,6 +8,11 @@
 //    file name, followed by "~.bmp" (".../a.jvd" gives ".../a~.bmp"; a name
 //    without an extension keeps its whole name, and dots in folder names are
 //    never taken for an extension). A 1417 x 1417 pixel, 24-bit BMP.
+//  - The notes: what the rendering left out of the label (a picture that is
+//    missing, does not decode or is too large; merge fields whose record is
+//    not found), one line each, beside the label with ".txt" for ".bmp"
+//    (".../a~.txt"). Written before the label, and only when something was
+//    left out, so a caller that finds the label finds its notes.
 //  - While writing, each output lives under its final name followed by
 //    ".<process id>.tmp" and is renamed into place when whole, so a reader
 //    never sees a part of it.
@@ -23,6 +28,10 @@ namespace labels {
 
 std::filesystem::path advancedCopyPath(const std::filesystem::path& design);
 std::filesystem::path renderedBitmapPath(const std::filesystem::path& design);
+std::filesystem::path renderNotesPath(const std::filesystem::path& design);
+// The notes of the last rendering of `design`, read and removed (none when
+// it left nothing out).
+std::vector<std::string> takeRenderNotes(const std::filesystem::path& design);
 // Puts the advanced copy in the design's place in one rename, so the design
 // is either the old one or the advanced one, never a part of either. False,
 // with `why`, when the renderer left no advanced copy or the rename failed.

@@ -18,6 +18,7 @@ void removeTemporaries(pid_t pid, const fs::path& design) {
   std::error_code ignored;
   fs::remove(outputTemporaryPath(renderedBitmapPath(design), pid), ignored);
   fs::remove(outputTemporaryPath(advancedCopyPath(design), pid), ignored);
+  fs::remove(outputTemporaryPath(renderNotesPath(design), pid), ignored);
 }
 
 // Ends a renderer that ran past its time.
@@ -25,6 +26,7 @@ void endRenderer(pid_t pid, const fs::path& design) {
   ::kill(pid, SIGKILL);
   plat::waitForExit(pid, std::chrono::seconds(5));
   removeTemporaries(pid, design);
+  takeRenderNotes(design);  // notes of a label that never came
 }
 
 }  // namespace
@@ -51,6 +53,7 @@ RenderRun runLabelRenderer(const fs::path& renderer, const fs::path& design,
   }
   run.exitCode = *exitCode;
   std::error_code ec;
+  run.notes = takeRenderNotes(design);
   if (run.exitCode == kRenderOk && fs::is_regular_file(run.bitmap, ec)) {
     run.status = RenderRun::Status::Rendered;
     return run;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace labels {
 
@@ -23,6 +24,8 @@ struct RenderRun {
   int exitCode = -1;
   std::filesystem::path bitmap;  // the rendered label (renderedBitmapPath)
   std::string message;           // why there is no label, for a log line
+  // What the rendered label left out (renderNotesPath), for the caller's log.
+  std::vector<std::string> notes;
 };
 
 // Runs `renderer` (a full path) hidden on `design`, with the merge-field file

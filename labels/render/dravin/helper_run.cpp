@@ -11,6 +11,7 @@
 #include "labels/render/engine/bmp_file.h"
 #include "labels/render/engine/picture_file.h"
 #include "platform/core/files.h"
+#include "platform/core/regular_file.h"
 #include "platform/registry/registry.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,8 @@ std::optional<fs::path> newerVersion(const fs::path& program) {
 
 bool renderDiscShape(const HelperArguments& arguments, const Log& log) {
   char head[16] = {};
-  std::ifstream source(arguments.source, std::ios::binary);
+  std::ifstream source;
+  if (plat::isRegularFile(arguments.source)) source.open(arguments.source, std::ios::binary);
   if (!source || !source.read(head, sizeof head)) {
     log("Read [" + arguments.target + "] file header for file format failed");
   }

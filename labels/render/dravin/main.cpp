@@ -9,9 +9,12 @@
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 #include "suite/program_start.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (!suite::registryStoreOpens("Dravin", "ZRDravin.log")) return suite::kRegistryUnusableExit;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::filesystem::path program = plat::programPath();
@@ -35,4 +38,10 @@ int main(int argc, char** argv) {
   }
   log("Application terminated\n");
   return rendered ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Dravin", "ZRDravin.log", [&] { return run(argc, argv); });
 }

@@ -1,6 +1,7 @@
 // Writing 24-bit Windows bitmap files.
 #include "labels/render/engine/bmp_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +36,9 @@ std::string bmpHeader(std::size_t width, std::size_t height, std::size_t stride)
 }
 
 // Hands the file's bytes to `sink` in order: the header, then the rows
-// from the bottom up, each turned into blue-green-red bytes by Qt's
-// converter one row at a time (a whole second picture would cost more).
+// from the bottom up as blue-green-red bytes (each row padded to four
+// bytes), a band of rows at a time: a whole second picture would cost more
+// memory, a row at a time more calls.
 template <typename Sink>
 void produceBmp24(const QImage& picture, Sink sink) {
   const QImage rgb = picture.format() == QImage::Format_RGB32
@@ -46,12 +48,21 @@ void produceBmp24(const QImage& picture, Sink sink) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   const std::size_t stride = (rowBytes + 3) / 4 * 4;
   sink(bmpHeader(static_cast<std::size_t>(width), static_cast<std::size_t>(height), stride));
-  const std::string padding(stride - rowBytes, '\0');
-  for (int y = height; y-- > 0;) {
-    const QImage row(rgb.constScanLine(y), width, 1, rgb.bytesPerLine(), QImage::Format_RGB32);
-    const QImage bgr = row.convertToFormat(QImage::Format_BGR888);
-    sink(std::string_view(reinterpret_cast<const char*>(bgr.constScanLine(0)), rowBytes));
-    if (!padding.empty()) sink(std::string_view(padding));
+  constexpr int kBandRows = 64;
+  std::string band;
+  for (int y = height; y > 0;) {
+    const int rows = std::min(kBandRows, y);
+    band.assign(stride * static_cast<std::size_t>(rows), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(band.data());
+    for (int r = 0; r < rows; ++r, --y, out += stride) {
+      const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y - 1));
+      for (int x = 0; x < width; ++x) {
+        out[3 * x] = static_cast<unsigned char>(qBlue(in[x]));
+        out[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
+        out[3 * x + 2] = static_cast<unsigned char>(qRed(in[x]));
+      }
+    }
+    sink(std::string_view(band));
   }
 }
 

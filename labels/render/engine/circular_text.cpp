@@ -125,7 +125,10 @@ void measureAsDesigner(design::CircularTextBody& body) {
 std::optional<MergedCircle> mergeCircularText(const design::CircularTextBody& body,
                                               RenderContext& context) {
   const auto record = context.merge.textRecord();
-  if (!record) return std::nullopt;
+  if (!record) {
+    context.leftOut(context.merge.miss());
+    return std::nullopt;
+  }
   const std::u16string text = plat::utf8ToUtf16(context.merge.column(*record, body.mergeColumn));
   if (text.empty()) return std::nullopt;
   return MergedCircle{text, circularTextSpan(body, text)};

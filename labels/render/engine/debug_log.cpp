@@ -8,11 +8,18 @@
 #include <ctime>
 #include <string>
 
-#include "platform/core/files.h"
+#include "suite/suite_folders.h"
 
 namespace ulvic {
 
-std::filesystem::path debugLogPath() { return plat::programFolder() / "Ulvic_DEBUG.log"; }
+std::filesystem::path debugLogPath() {
+  // The suite's log folder: an installed program's own folder is not
+  // writable, and a log there would be lost or refused.
+  const std::filesystem::path folder = suite::suiteFolders().log;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder / "Ulvic_DEBUG.log";
+}
 
 void writeDebugLog(const std::filesystem::path& logFile, std::string_view text) {
   const std::time_t now = std::time(nullptr);

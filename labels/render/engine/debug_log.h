@@ -1,4 +1,5 @@
-// The renderer's debug log: "Ulvic_DEBUG.log" in the program folder, each
+// The renderer's debug log: "Ulvic_DEBUG.log" in the suite's log folder
+// (<Documents>/Velmora Systems/ZRLOG, never the program folder), each
 // text appended after a prefix of the local time, "MM_DD_YYYY hh:mm:ss--".
 // The texts carry their own "\r\n". Several renderers may write at once;
 // each line goes to the file in one append. A log that cannot be opened

@@ -63,9 +63,9 @@ QFont qFontAt(const QString& family, int pixels, bool bold, bool italic) {
   q.setWeight(bold ? QFont::Bold : QFont::Normal);
   q.setItalic(italic);
   q.setKerning(false);  // characters advance by their own widths, as on Windows
-  // One face draws the whole text, as on Windows; looking for fall-back
-  // faces per font costs more than drawing a label.
-  q.setStyleStrategy(QFont::NoFontMerging);
+  // A character the face lacks (a CJK letter in a Latin face) is drawn from
+  // a face that has it, found through the system's font fallback, so any
+  // text a user types prints; the metrics stay the face's own.
   return q;
 }
 

@@ -103,29 +103,45 @@ std::optional<fs::path> writeTemporary(const fs::path& output, std::string_view 
   return std::nullopt;
 }
 
+std::string noteLines(const std::vector<std::string>& losses) {
+  std::string text;
+  for (const std::string& loss : losses) text += loss + "\n";
+  return text;
+}
+
 // The advanced copy first (it carries the next counter values), then the
-// label: a caller that finds the label finds the copy beside it.
+// notes of what the label lost, then the label: a caller that finds the
+// label finds the others beside it.
 RenderOutcome writeOutputs(const fs::path& design, const std::string& advancedCopy,
-                           const QImage& label) {
+                           const QImage& label, const std::vector<std::string>& losses) {
   const fs::path copy = labels::advancedCopyPath(design);
+  const fs::path notes = labels::renderNotesPath(design);
   const fs::path bitmap = labels::renderedBitmapPath(design);
   std::string why;
   const auto copyTemporary = writeTemporary(copy, advancedCopy, &why);
   if (!copyTemporary) return failure(labels::kRenderNotWritten, why);
+  std::optional<fs::path> notesTemporary;
+  if (!losses.empty()) notesTemporary = writeTemporary(notes, noteLines(losses), &why);
   const fs::path bitmapTemporary = labels::outputTemporaryPath(bitmap, ::getpid());
   std::error_code ec;
-  if (!writeBmp24(label, bitmapTemporary, &why)) {
-    fs::remove(*copyTemporary, ec);
-    fs::remove(bitmapTemporary, ec);
+  const auto removeAll = [&] {
+    std::error_code ignored;
+    fs::remove(*copyTemporary, ignored);
+    if (notesTemporary) fs::remove(*notesTemporary, ignored);
+    fs::remove(bitmapTemporary, ignored);
+  };
+  if ((!losses.empty() && !notesTemporary) || !writeBmp24(label, bitmapTemporary, &why)) {
+    removeAll();
     return failure(labels::kRenderNotWritten, why);
   }
   fs::rename(*copyTemporary, copy, ec);
+  if (!ec && notesTemporary) fs::rename(*notesTemporary, notes, ec);
   if (!ec) fs::rename(bitmapTemporary, bitmap, ec);
   if (ec) {
+    removeAll();
     std::error_code ignored;
-    fs::remove(*copyTemporary, ignored);
-    fs::remove(bitmapTemporary, ignored);
     fs::remove(copy, ignored);
+    fs::remove(notes, ignored);
     return failure(labels::kRenderNotWritten,
                    "cannot put the rendered label in place: " + ec.message());
   }
@@ -150,6 +166,7 @@ RenderOutcome renderLabelFile(const RenderRequest& request) {
   std::error_code ignored;
   fs::remove(labels::renderedBitmapPath(source), ignored);
   fs::remove(labels::advancedCopyPath(source), ignored);
+  fs::remove(labels::renderNotesPath(source), ignored);
 
   std::string why;
   const auto bytes = plat::readFile(source, kMaxDesignBytes, &why);
@@ -178,7 +195,7 @@ RenderOutcome renderLabelFile(const RenderRequest& request) {
       canvas,     merge, language, folder, request.placeholders, request.now.value_or(localNow()),
       request.log};
   drawDesign(read, context);
-  return writeOutputs(source, read.advancedCopy, canvas.image());
+  return writeOutputs(source, read.advancedCopy, canvas.image(), context.losses);
 }
 
 }  // namespace ulvic

@@ -43,19 +43,30 @@ bool MergeData::opens() {
 
 std::optional<std::string> MergeData::record(long long number) {
   load();
-  if (!opens_ || number < 1 || number > static_cast<long long>(records_.size()))
-    return std::nullopt;
-  return records_[static_cast<std::size_t>(number - 1)];
+  const std::string file = "Merge data [" + plat::utf16ToUtf8(settings_->mergePath) + "]";
+  if (!opens_) {
+    miss_ = file + " is not found: its fields are left empty";
+  } else if (number < 1 || number > static_cast<long long>(records_.size())) {
+    miss_ = file + " has no record " + std::to_string(number) + ": its fields are left empty";
+  } else {
+    return records_[static_cast<std::size_t>(number - 1)];
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> MergeData::textRecord() {
-  if (!settings_) return std::nullopt;
+  if (!settings_) return noSettings();
   return record(static_cast<long long>(settings_->recordOffset) + settings_->recordNumber - 1);
 }
 
 std::optional<std::string> MergeData::pictureRecord() {
-  if (!settings_) return std::nullopt;
+  if (!settings_) return noSettings();
   return record(settings_->recordNumber);
+}
+
+std::optional<std::string> MergeData::noSettings() {
+  miss_ = "The design names no merge data: its merge fields are left empty";
+  return std::nullopt;
 }
 
 std::string MergeData::column(const std::string& record, int number) const {

@@ -28,9 +28,12 @@ class MergeData {
   std::optional<std::string> pictureRecord();
   // Column `number` (from 1) of a record; empty when the record has none.
   std::string column(const std::string& record, int number) const;
+  // Why the last record asked for was not there, as a sentence for the logs.
+  const std::string& miss() const { return miss_; }
 
  private:
   std::optional<std::string> record(long long number);
+  std::optional<std::string> noSettings();
   void load();
 
   std::optional<design::BasicDataBody> settings_;
@@ -39,6 +42,7 @@ class MergeData {
   bool opens_ = false;
   std::vector<std::string> records_;
   std::string separator_, quote_;
+  std::string miss_;
 };
 
 }  // namespace ulvic

@@ -23,8 +23,11 @@ QImage pictureFor(const std::u16string& storedPath, std::string_view embedded,
     if (!picture.isNull()) return picture;
     why += "; its copy in the design: " + embeddedWhy;
   }
-  context.log("STATE(Picture [" + plat::utf16ToUtf8(storedPath) + "] is not drawn: " + why +
-              ")\r\n");
+  const std::string text = "Picture [" + plat::utf16ToUtf8(storedPath) + "] is not drawn: " + why;
+  if (storedPath.empty() && embedded.empty())
+    context.log("STATE(" + text + ")\r\n");  // the design names no picture here
+  else
+    context.leftOut(text);
   return QImage();
 }
 
@@ -143,7 +146,7 @@ void drawMergePicture(const design::DesignItem& item, RenderContext& context) {
     return;
   }
   const auto record = context.merge.pictureRecord();
-  if (!record) return;
+  if (!record) return context.leftOut(context.merge.miss());
   const std::string path = context.merge.column(*record, body.field + 1);
   const QImage picture = pictureFor(plat::utf8ToUtf16(path), {}, context);
   if (picture.isNull()) return;

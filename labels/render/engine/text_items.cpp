@@ -77,7 +77,7 @@ void drawMergeText(const DesignItem& item, RenderContext& context) {
     return;
   }
   const auto record = context.merge.textRecord();
-  if (!record) return;
+  if (!record) return context.leftOut(context.merge.miss());
   drawHeadText(context, item, body.head, "W", qText(context.merge.column(*record, body.field)));
 }
 

@@ -12,9 +12,12 @@
 #include "labels/render/engine/label_renderer.h"
 #include "labels/render/engine/render_arguments.h"
 #include "platform/core/files.h"
+#include "suite/program_guard.h"
 #include "suite/program_start.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (!suite::registryStoreOpens("Ulvic", "Ulvic.log")) return suite::kRegistryUnusableExit;
   const ulvic::RenderArguments arguments =
       ulvic::parseRenderArguments(std::vector<std::string>(argv + 1, argv + argc));
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && std::filesystem::exists(fonts)) {
     qputenv("FONTCONFIG_FILE", QByteArray::fromStdString(fonts.string()));
   }
-  QGuiApplication application(argc, argv);
+  suite::GuardedApplication<QGuiApplication> application(argc, argv, "Ulvic", "Ulvic.log");
   QGuiApplication::setApplicationName("Ulvic");
 
   const std::filesystem::path logFile = ulvic::debugLogPath();
@@ -40,4 +43,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Ulvic: %s\n", outcome.message.c_str());
   }
   return outcome.exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Ulvic", "Ulvic.log", [&] { return run(argc, argv); });
 }

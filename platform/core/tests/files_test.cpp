@@ -2,10 +2,12 @@
 #include "platform/core/files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "tests/support/test_env.h"
@@ -183,4 +185,50 @@ TEST(core_files, ReadFileIsBoundedAndFreeSpaceIsReported) {
   ASSERT_TRUE(space.has_value());
   EXPECT_GT(*space, 0u);
   EXPECT_FALSE(freeSpace(testenv::root() / "none").has_value());
+}
+
+// Blocks of zeros become holes and the bytes read back the same; a pipe
+// takes the bytes as they are.
+TEST(core_files, WritesKeepHolesWhereBlocksAreZeros) {
+  const fs::path file = testenv::root() / "sparse.bin";
+  const std::string bytes = "head" + std::string(1u << 20, '\0') + "tail";
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(writeKeepingHoles(fd, bytes.substr(0, 1000)));  // pieces of any size
+    EXPECT_TRUE(writeKeepingHoles(fd, bytes.substr(1000)));
+    ::close(fd);
+  }
+  EXPECT_EQ(contents(file), bytes);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, 64 * 1024);
+
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  EXPECT_TRUE(writeKeepingHoles(pipe[1], std::string(8192, '\0')));
+  ::close(pipe[1]);
+  char buffer[16384];
+  EXPECT_EQ(::read(pipe[0], buffer, sizeof buffer), 8192);
+  ::close(pipe[0]);
+}
+
+TEST(core_files, OnlyExecutableRegularFilesCountAsPrograms) {
+  const fs::path dir = testenv::root() / "programs";
+  fs::create_directories(dir / "folder");
+  const auto make = [&](const char* name, fs::perms perms) {
+    std::ofstream(dir / name) << "#!/bin/sh\n";
+    fs::permissions(dir / name, perms);
+    return dir / name;
+  };
+  const fs::path program = make("program", fs::perms::owner_all);
+  const fs::path text = make("text", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(program, dir / "link");
+  ::mkfifo((dir / "fifo").c_str(), 0700);
+  EXPECT_TRUE(plat::isExecutableFile(program));
+  EXPECT_TRUE(plat::isExecutableFile(dir / "link"));
+  for (const fs::path& refused :
+       {text, dir / "folder", dir / "fifo", dir / "missing", fs::path()}) {
+    EXPECT_FALSE(plat::isExecutableFile(refused)) << refused;
+  }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "devices/burnlib/image/tests/fixture.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/tests/fake_ports.h"
@@ -78,7 +79,7 @@ class EngineTest : public ::testing::Test {
     const auto jobFile = folder / (title + ".ovj");
     EXPECT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", type}, {"DATA", "/a<" + jobFile.string()}}));
     plat::copyToField(r.szJobFile, jobFile.string());
-    plat::copyToField(r.szImageFile, jobFile.string());  // an image that exists
+    plat::copyToField(r.szImageFile, burnableImage(folder).string());
     const auto state = JobStateFile::pathForJob(jobFile);
     EXPECT_TRUE(JobStateFile::write(state, r));
     Job* job = queues.addJob(*robot, r, state);
@@ -86,6 +87,17 @@ class EngineTest : public ::testing::Test {
     return job;
   }
   Job* job() const { return queues.findJobBySerial(serial); }
+
+  // A small ISO image the image burner takes, made once in `folder`.
+  static std::filesystem::path burnableImage(const std::filesystem::path& folder) {
+    const auto image = folder / "image.iso";
+    if (std::filesystem::exists(image)) return image;
+    imagetest::writeFile(folder / "image-files" / "a.txt", "a\n");
+    EXPECT_TRUE(burn::image::writeImageFile(
+                    *imagetest::jolietImage(folder / "image-files", u"IMAGE"), image)
+                    .ok());
+    return image;
+  }
 
   void answer(const std::string& device, const std::string& action, const std::string& result,
               const std::string& info = "") {

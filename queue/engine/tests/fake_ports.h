@@ -93,7 +93,7 @@ class FakePorts : public kestrin::EnginePorts {
   // the label "label <n>" and the advanced design "<n + 1>" beside it, or
   // fails while `renderFails`. Its end comes later, on the event loop.
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path&,
-                   RenderDone done) override {
+                   const std::filesystem::path&, RenderDone done) override {
     ++renders;
     labels::RenderRun run;
     run.bitmap = labels::renderedBitmapPath(design);
@@ -109,6 +109,9 @@ class FakePorts : public kestrin::EnginePorts {
     }
     QTimer::singleShot(0, [done = std::move(done), run] { done(run); });
   }
+
+  // The printer library's verdict on a label bitmap.
+  std::string labelProblem(const std::filesystem::path&) const override { return labelProblemText; }
 
   // The writers that print labels themselves ("E:" -> their type).
   int printerType(const std::string& device) const override {
@@ -155,6 +158,7 @@ class FakePorts : public kestrin::EnginePorts {
   int printResult = 0;
   int renders = 0;
   bool renderFails = false;
+  std::string labelProblemText;
   std::string printingWriter;
 };
 

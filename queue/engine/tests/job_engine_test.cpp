@@ -4,6 +4,7 @@
 // answers of the robots manager, and the waits that end by their time-out.
 #include <fstream>
 
+#include "platform/core/files.h"
 #include "queue/engine/tests/engine_fixture.h"
 #include "suite/burn_result.h"
 #include "tests/support/listener.h"
@@ -135,6 +136,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     Tool missing;
     bool dataLines, bluRay;
     const char* why;
+    const char* imageBytes = nullptr;  // the job's image, when given
   };
   const Case cases[] = {
       {"unknown type", "Burn Hologram", "DVD", "Writer-Printer", Tool::Ulvic, true, true,
@@ -147,6 +149,8 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
        "Trimbel is not installed"},
       {"disc check missing", "Burn Data", "DVD", "Writer only", Tool::Testrel, true, true,
        "Testrel is not installed"},
+      {"image of random bytes", "Burn Image", "DVD", "Writer only", Tool::Ulvic, true, true,
+       "cannot be read", "no volume in these bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +159,11 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     for (char letter : {'E', 'F'}) writers[letter - 'A'].bBluRay = c.bluRay;
     Job* bad = addJob(3, c.type, c.disc, std::string("Bad ") + c.name);
     if (!c.dataLines) jobfile::save(bad->rec.szJobFile, {{"JOBTYPE", c.type}});
+    if (c.imageBytes) {
+      const auto image = testenv::root() / "bad.iso";
+      ASSERT_TRUE(plat::atomicReplace(image, std::string(c.imageBytes) + std::string(40000, 'x')));
+      plat::copyToField(bad->rec.szImageFile, image.string());
+    }
     addJob(1, "Burn Data", "DVD", std::string("After ") + c.name);
     const std::uint64_t after = serial;
     engine->jobQueued(*bad);

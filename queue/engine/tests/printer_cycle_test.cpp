@@ -182,6 +182,38 @@ TEST_F(PrinterCycleTest, AFailedPrintRejectsTheDiscAndItsLabelGoesToTheNextDisc)
   }
 }
 
+// Well burned discs whose prints fail are failed discs of the job: three in
+// a row end it, and no fourth disc is loaded.
+TEST_F(PrinterCycleTest, ThreeFailedPrintsInARowEndTheJobThoughEveryBurnWentWell) {
+  runLabelledJob(5);
+  for (int disc = 1; disc <= 3; ++disc) {
+    SCOPED_TRACE(disc);
+    printDisc('E', 401);
+    EXPECT_EQ(lastCommand(), "reject " + kPrinter);
+    printerAnswer("reject", "OK");
+  }
+  ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+  EXPECT_EQ(commands("load E:"), 3);
+  EXPECT_TRUE(ports.userLogHas("3 failed discs in a row"));
+}
+
+// A picture the printer library cannot print ends the job before a disc
+// moves.
+TEST_F(PrinterCycleTest, ALabelPictureThePrinterCannotPrintCostsNoDisc) {
+  Job* j = addJob(3, "Burn Data", "DVD", "Picture");
+  const fs::path picture = fs::path(j->rec.szJobFile).parent_path() / "label.bmp";
+  ASSERT_TRUE(plat::atomicReplace(picture, "BM garbage"));
+  j->rec.bLabeled = true;
+  plat::copyToField(j->rec.szLabelFile, picture.string());
+  ports.labelProblemText = "it does not decode";
+  reserve();
+  ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+  EXPECT_EQ(loads(), 0);
+  EXPECT_TRUE(ports.userLogHas("its label cannot be printed: it does not decode"));
+}
+
 TEST_F(PrinterCycleTest, APrinterThatNeverEndsAPrintHasItsDiscRejected) {
   engine->printLimit = std::chrono::milliseconds(0);
   runLabelledJob(1);

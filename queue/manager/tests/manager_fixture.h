@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/text.h"
@@ -61,6 +62,14 @@ inline fs::path writeJob(const std::string& name) {
   return path;
 }
 
+// A job of a type no burner takes.
+inline fs::path writeUnknownTypeJob() {
+  const fs::path path = QueueFolder::ensure(kRobot) / "hologram.ovj";
+  EXPECT_TRUE(jobfile::save(
+      path, {{"JOBTYPE", "Burn Hologram"}, {"JOBTITLE", "hologram"}, {"COPIES", "1"}}));
+  return path;
+}
+
 inline plat::NotifyMessage checkAnswer() {
   return plat::makeNotify("Autoloader", "Version 2.9.9.7", "Check", "OK", "Single");
 }
@@ -69,21 +78,29 @@ class QueueManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { testenv::qtApp(); }
 
-  // A started manager whose program starts are recorded, never run.
+  // A started manager whose program starts are recorded, never run. The
+  // worker tools are installed, as the installation run leaves them (the
+  // test binary has none beside it).
   void start(std::vector<std::string> args = {}) {
+    namespace keys = suite::toolkeys;
+    for (const auto& [key, tool] : {std::pair{keys::kTestrel, "Testrel"},
+                                    {keys::kTrimbel, "Trimbel"},
+                                    {keys::kCorvath, "Corvath"},
+                                    {keys::kEraser, "Eraser"},
+                                    {keys::kLumerra, "Lumerra"},
+                                    {keys::kSundral, "Sundral"}})
+      plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::makerSubkey(key))
+          ->setString({}, testenv::program(tool).string());
     manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
-    manager->startProgram = [this](const fs::path& program, const std::vector<std::string>& a,
-                                   plat::Show) {
-      started.push_back(program.filename().string() + " " + plat::joinCommandLine(a));
+    // Worker programs are recorded the same way; they never end by
+    // themselves.
+    manager->startProgram = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+      started.push_back(start.program.filename().string() + " " +
+                        plat::joinCommandLine(start.args));
       plat::StartResult result;
       result.started = true;
       return result;
     };
-    // Worker programs are recorded the same way; they never end by
-    // themselves.
-    manager->startWatchedProgram =
-        [this](const fs::path& program, const std::vector<std::string>& a, plat::Show show,
-               std::function<void(int)>) { return manager->startProgram(program, a, show); };
     QObject::connect(manager.get(), &QueueManager::viewRequested,
                      [this](ViewRequest r) { views.push_back(r); });
     QObject::connect(manager.get(), &QueueManager::robotSelected,
@@ -99,6 +116,17 @@ class QueueManagerTest : public ::testing::Test {
                                    QByteArray::fromStdString(plat::packNotify(record)),
                                    /*fromRobotsManager=*/true);
   }
+  // The user-log lines from now on.
+  const std::vector<std::string>& collectUserLog() {
+    QObject::connect(manager.get(), &QueueManager::userLogLine,
+                     [this](const QString& line) { userLog.push_back(line.toStdString()); });
+    return userLog;
+  }
+  bool logged(const std::string& part) const {
+    return std::any_of(userLog.begin(), userLog.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  }
   bool startedWith(const std::string& part) const {
     for (const auto& s : started)
       if (s.find(part) != std::string::npos) return true;
@@ -107,6 +135,7 @@ class QueueManagerTest : public ::testing::Test {
 
   std::unique_ptr<QueueManager> manager;
   std::vector<std::string> started;
+  std::vector<std::string> userLog;
   std::vector<ViewRequest> views;
   std::vector<std::string> selected;
   int closes = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/files.h"
 #include "queue/manager/tests/manager_fixture.h"
 #include "tests/support/listener.h"
 
@@ -123,18 +124,9 @@ TEST_F(QueueManagerTest, CommandsOnARobotsQueue) {
   addOnlineRobot();
   const fs::path held = writeJob("held.ovj");
   const fs::path other = writeJob("other.ovj");
-  const fs::path hologram = QueueFolder::ensure(kRobot) / "hologram.ovj";
-  ASSERT_TRUE(jobfile::save(
-      hologram, {{"JOBTYPE", "Burn Hologram"}, {"JOBTITLE", "hologram"}, {"COPIES", "1"}}));
+  const fs::path hologram = writeUnknownTypeJob();
   start();
-  std::vector<std::string> lines;
-  QObject::connect(manager.get(), &QueueManager::userLogLine,
-                   [&](const QString& line) { lines.push_back(line.toStdString()); });
-  const auto logged = [&](const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-      return line.find(part) != std::string::npos;
-    });
-  };
+  collectUserLog();
   receive(checkAnswer());
   RobotQueue* robot = manager->queues().robot(kRobot);
   ASSERT_TRUE(settle([&] { return robot->online(); }));
@@ -170,4 +162,27 @@ TEST_F(QueueManagerTest, CommandsOnARobotsQueue) {
   }));
   EXPECT_TRUE(robot->JobList.empty());
   EXPECT_EQ(manager->queues().history()->JobList.size(), 3u);
+}
+
+// Why a job ended reaches a file with the diagnostic log off: every line of
+// the user log, the command line first, is kept in the day file of the
+// suite's log folder, and no diagnostic log is written.
+TEST_F(QueueManagerTest, TheUserLogIsKeptInADayFileWithTheDiagnosticLogOff) {
+  addOnlineRobot();
+  const fs::path hologram = writeUnknownTypeJob();
+  start();
+  const std::vector<std::string>& lines = collectUserLog();
+  receive(checkAnswer());
+  manager->handleCommandText("--SOURCE " + plat::joinCommandLine({hologram.string()}));
+  ASSERT_TRUE(settle([&] { return startedWith("--action Reserve --target " + kRobot); }));
+  receive(plat::makeNotify("Autoloader", kRobot, "Reserve", "OK", ""));
+  ASSERT_TRUE(settle([&] { return logged("unknown job type [Burn Hologram]"); }));
+
+  const fs::path day = manager->userLogFolder() / plat::format("%02d", plat::localNow().tm_mday);
+  const std::string file = plat::readFile(day / kUserLogFile).value_or("");
+  EXPECT_EQ(file.rfind("Create:", 0), 0u) << file;
+  EXPECT_NE(file.find(" " + manager->commandLine() + "\r\n"), std::string::npos) << file;
+  for (const std::string& line : lines)
+    EXPECT_NE(file.find(line.substr(20) + "\r\n"), std::string::npos) << line;
+  EXPECT_FALSE(fs::exists(day / "ZRQueneManager.log"));
 }

@@ -23,15 +23,8 @@ using namespace std::chrono_literals;
 
 class JobTypes : public queuee2e::QueueRoad {
  protected:
-  void SetUp() override {
-    QueueRoad::SetUp();
-    // The installation run: every tool records its path at a start without
-    // arguments, which is how the queue manager finds it.
-    for (const char* tool : {"Corvath", "Eraser", "Lumerra"}) {
-      const auto r = testenv::run(testenv::program(tool), {}, 30s);
-      EXPECT_EQ(r.exitCode, 0) << tool << r.err;
-    }
-  }
+  // A fresh profile: no tool has run yet, so none has written its key; the
+  // queue manager finds each one beside itself.
 
   // Writes, burns and blanks take seconds: the robot's durations of a world
   // made anew (before any program starts).
@@ -42,19 +35,6 @@ class JobTypes : public queuee2e::QueueRoad {
     std::string error;
     ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
     world_ = *sim::World::open();
-  }
-
-  // Adds `count` blank discs of `type` whose capacity is just above `bytes`,
-  // so that a write of `bytes` takes most of a whole disc's burn time.
-  void addSnugDiscs(int count, int type, std::uint64_t bytes) {
-    ASSERT_EQ(world_->addDiscs(testenv::kInputBin, count,
-                               [&] {
-                                 auto m = sim::Medium::blankDisc(type);
-                                 m.capacity = static_cast<std::uint32_t>(
-                                     bytes / sim::kSectorBytes * 5 / 4 + 1000);
-                                 return m;
-                               }),
-              count);
   }
 
   // Hands a job to Kestrin; `lines` are written as they stand.

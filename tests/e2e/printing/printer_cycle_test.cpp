@@ -4,13 +4,16 @@
 // the printer library on the simulated printer. Each disc's label comes from
 // a design with a counter; the printed images are compared with the labels
 // Ulvic renders apart, as the printer would lay them on a disc.
+#include <QBuffer>
 #include <QImage>
 
 #include "devices/printlib/tests/private_cups.h"
+#include "devices/sim/disc_types.h"
 #include "devices/sim/printing.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
 #include "platform/core/files.h"
+#include "suite/suite_folders.h"
 #include "tests/e2e/printing/labelled_road.h"
 #include "tests/support/printed_label.h"
 
@@ -23,11 +26,15 @@ const sim::Place kPrinterPlace = sim::Place::printer(1, 1);
 
 class PrinterCycle : public LabelledRoad {
  protected:
-  // The labels the design gives, one after the other, as printed images.
-  std::vector<QImage> expectedLabels(int count) {
-    const fs::path copy = testenv::root() / "expected" / "disc_label.jvd";
-    fs::create_directories(copy.parent_path());
-    fs::copy_file(design_, copy, fs::copy_options::overwrite_existing);
+  // The labels a design (the sample design unless given) gives, one after
+  // the other, as printed images: Ulvic alone on a copy of the design's
+  // folder (its merge data and pictures beside it).
+  std::vector<QImage> expectedLabels(int count, const fs::path& design = {}) {
+    const fs::path original = design.empty() ? design_ : design;
+    const fs::path folder = testenv::root() / "expected";
+    fs::remove_all(folder);
+    fs::copy(original.parent_path(), folder, fs::copy_options::recursive);
+    const fs::path copy = folder / original.filename();
     std::vector<QImage> images;
     for (int i = 0; i < count; ++i) {
       const auto run = labels::runLabelRenderer(testenv::program("Ulvic"), copy);
@@ -39,11 +46,12 @@ class PrinterCycle : public LabelledRoad {
   }
 
   // Every disc of the output bin is burned and printed, and carries the
-  // design's labels 1 to `copies` in the order the discs arrived.
-  void expectLabelledCopies(int copies) {
+  // design's labels 1 to `copies` in the order the discs arrived (the
+  // sample design's unless given).
+  void expectLabelledCopies(int copies, const fs::path& design = {}) {
     expectGoodCopies(static_cast<std::size_t>(copies));
-    const std::vector<QImage> expected = expectedLabels(copies);
-    ASSERT_NE(expected[0], expected[1]);  // the counter shows on the label
+    const std::vector<QImage> expected = expectedLabels(copies, design);
+    ASSERT_NE(expected[0], expected[1]);  // the counter or the record shows on the label
     const auto discs = world_->discsIn(kOutput);
     ASSERT_EQ(discs.size(), static_cast<std::size_t>(copies));
     for (int i = 0; i < copies; ++i) {
@@ -55,6 +63,44 @@ class PrinterCycle : public LabelledRoad {
               .convertToFormat(QImage::Format_ARGB32);
       EXPECT_TRUE(printed == expected[std::size_t(i)]) << "disc " << i + 1;
     }
+  }
+
+  // Kestrin's day log (the tests run with the Debug value on).
+  static std::string kestrinDayLog() {
+    std::string log;
+    std::error_code ec;
+    for (const auto& day : fs::directory_iterator(suite::suiteFolders().log, ec))
+      log += plat::readFile(day.path() / "ZRQueneManager.log").value_or("");
+    return log;
+  }
+  static int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  // Kestrin is killed while its burners work on a labelled job's discs and
+  // started again, once the burners have ended (their records lost with
+  // Kestrin) or at once (the burners report to the new Kestrin): every
+  // burned disc is printed once, counted once, and none is rejected.
+  void killKestrinWhileBurning(bool waitForTheBurnersEnd) {
+    // A burn lasts its share of a whole disc's burn time: discs just larger
+    // than the job keep a burner at work long enough to be caught.
+    reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 3600000; });
+    addSnugDiscs(4, sim::discTypeByName("DVD-R").value_or(0), 200 * 1024);
+    startHarnel();
+    startKestrin();
+    submitLabelled(2, "Burning");
+    ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
+    killKestrin();
+    if (waitForTheBurnersEnd) {
+      ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
+    }
+    startKestrin();
+    ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Burning", 2); }, 180s));
+    EXPECT_TRUE(rejected_.empty());
+    EXPECT_EQ(world_->discCount(kInput), 2u);
+    expectLabelledCopies(2);
   }
 };
 
@@ -162,10 +208,13 @@ TEST_F(PrinterCycle, KestrinKilledDuringAPrintEndsWithExactlyTheCopiesAskedFor) 
   startHarnel();
   startKestrin();
   submitLabelled(3, "Killed");
+  // The second disc's print is under way.
   ASSERT_TRUE(waitWhileClearingRejects(
-      [&] { return world_->discCount(kOutput) == 1 && world_->discCount(kPrinterPlace) == 1; },
+      [&] {
+        return world_->discCount(kOutput) == 1 && world_->discCount(kPrinterPlace) == 1 &&
+               occurrences(kestrinDayLog(), "Start Printing") == 2;
+      },
       120s));
-  testenv::sleepMs(600);  // the second disc's print is under way
   killKestrin();
   ASSERT_EQ(world_->discCount(kPrinterPlace), 1u);
   startKestrin();
@@ -176,6 +225,94 @@ TEST_F(PrinterCycle, KestrinKilledDuringAPrintEndsWithExactlyTheCopiesAskedFor) 
   // copies carry the labels 1 to 3 once each.
   EXPECT_EQ(world_->discCount(kInput) + rejected_.size(), 3u);
   expectLabelledCopies(3);
+}
+
+// A design that draws one record of its merge data per label, named
+// beside it: the job prints the next record on every disc.
+TEST_F(PrinterCycle, AMergeDesignPrintsItsNextRecordOnEveryDisc) {
+  const fs::path samples = testenv::sourceDir() / "labels/render/samples";
+  for (const char* file : {"records.jvd", "records.txt", "logo.jpg"})
+    fs::copy_file(samples / file, design_.parent_path() / file);
+  const fs::path records = design_.parent_path() / "records.jvd";
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  submitLabelled(3, "Records", records);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Records", 3); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  expectLabelledCopies(3, records);
+}
+
+// A label that loses a picture (the records design's logo claims 60000 x
+// 60000 pixels) is printed, and the job's log says what it lost.
+TEST_F(PrinterCycle, ALabelThatLosesAPictureSaysSoInTheJobsLog) {
+  const fs::path samples = testenv::sourceDir() / "labels/render/samples";
+  for (const char* file : {"records.jvd", "records.txt"})
+    fs::copy_file(samples / file, design_.parent_path() / file);
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(small.save(&buffer, "JPG"));
+  std::string huge = jpeg.toStdString();
+  const std::size_t sof = huge.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  huge.replace(sof + 5, 4, "\xEA\x60\xEA\x60");  // height and width 60000
+  ASSERT_TRUE(plat::atomicReplace(design_.parent_path() / "logo.jpg", huge));
+  addDiscs(1);
+  startHarnel();
+  startKestrin();
+  submitLabelled(1, "Lossy", design_.parent_path() / "records.jvd");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Lossy", 1); }, 120s));
+  EXPECT_TRUE(rejected_.empty());
+  const std::string log = kestrinDayLog();
+  EXPECT_NE(log.find("The label of job Lossy is incomplete: Picture [logo.jpg] is not drawn"),
+            std::string::npos)
+      << log;
+}
+
+// Label pictures the printer cannot print (garbage after "BM", a header
+// that claims 60000 x 60000 pixels): each job ends before a disc moves, and
+// the robot goes on with the next job.
+TEST_F(PrinterCycle, ALabelPictureThePrinterCannotPrintEndsItsJobBeforeADiscMoves) {
+  const fs::path garbage = design_.parent_path() / "garbage.bmp";
+  ASSERT_TRUE(plat::atomicReplace(garbage, "BM" + std::string(300, '\xab')));
+  const auto le = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
+    return out;
+  };
+  const fs::path huge = design_.parent_path() / "huge.bmp";
+  ASSERT_TRUE(plat::atomicReplace(
+      huge, "BM" + le(54 + 16, 4) + le(0, 4) + le(54, 4) +                   // file header
+                le(40, 4) + le(60000, 4) + le(60000, 4) + le(1, 2) + le(24, 2) +  // information
+                std::string(24, '\0') + std::string(16, '\x7f')));
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submitLabelled(3, "Garbage", garbage);
+  submitLabelled(3, "Huge", huge);
+  submit(2, "After");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("After", 2); }, 120s));
+  for (const char* title : {"Garbage", "Huge"}) {
+    SCOPED_TRACE(title);
+    const auto r = stateOf(title);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status(), kestrin::JobStatus::Aborted);
+    EXPECT_EQ(r->nDoneDiscs, 0);
+  }
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectGoodCopies(2);
+}
+
+TEST_F(PrinterCycle, BurnsThatEndWhileKestrinIsGoneArePrintedOnceBeforeTheOutputBin) {
+  killKestrinWhileBurning(true);
+}
+
+TEST_F(PrinterCycle, BurnsThatEndAfterKestrinStartedAgainArePrintedOnceBeforeTheOutputBin) {
+  killKestrinWhileBurning(false);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
+#include "tests/support/world_processes.h"
 
 namespace queuee2e {
 
@@ -80,16 +81,16 @@ class QueueRoad : public ::testing::Test {
     testenv::addRecordedDiscs(*world_, recorded);
   }
 
-  // Blank DVD-R discs so small that burning the test's source takes
-  // seconds: a burner can be caught at work, also on a loaded machine.
-  void addSlowBurningDiscs(int count) {
-    reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = 3600000; });
-    const int dvdR = *sim::discTypeByName("dvd-r");
-    EXPECT_EQ(world_->addDiscs(kInput, count,
+  // Adds `count` blank discs of `type` (a disc type code) whose capacity is
+  // just above `bytes`, so that a write of `bytes` takes most of a whole
+  // disc's burn time: a burner the test must catch at work is seen working.
+  void addSnugDiscs(int count, int type, std::uint64_t bytes) {
+    ASSERT_EQ(world_->addDiscs(kInput, count,
                                [&] {
-                                 sim::Medium disc = sim::Medium::blankDisc(dvdR);
-                                 disc.capacity = 400;  // sectors
-                                 return disc;
+                                 auto m = sim::Medium::blankDisc(type);
+                                 m.capacity = static_cast<std::uint32_t>(
+                                     bytes / sim::kSectorBytes * 5 / 4 + 1000);
+                                 return m;
                                }),
               count);
   }
@@ -207,25 +208,8 @@ class QueueRoad : public ::testing::Test {
           << disc.serial;
   }
 
-  // The processes of a program of this test's world (its VELMORA_SIM), so a
-  // test never touches another test's programs.
   static std::vector<pid_t> ourProcesses(const std::string& program) {
-    std::vector<pid_t> pids;
-    const std::string world = "VELMORA_SIM=" + sim::worldFolder().string();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-      const auto pid = plat::parseNumber<pid_t>(entry.path().filename().string(), 1);
-      if (!pid) continue;
-      const auto cmdline = plat::readFile(entry.path() / "cmdline");
-      const auto environ = plat::readFile(entry.path() / "environ");
-      if (!cmdline || !environ) continue;
-      const std::string first = cmdline->substr(0, cmdline->find('\0'));
-      const std::string tail = "/" + program;
-      const bool named = first.size() >= tail.size() &&
-                         first.compare(first.size() - tail.size(), tail.size(), tail) == 0;
-      if (named && environ->find(world + '\0') != std::string::npos) pids.push_back(*pid);
-    }
-    return pids;
+    return testenv::processesOfThisWorld(program);
   }
 
   // Stops (SIGSTOP) a running `program` of this world that is not in

@@ -13,6 +13,13 @@ using namespace queuee2e;
 
 namespace {
 
+// A burn the test must catch at work (to kill its burner, or the queue
+// manager while it burns) lasts seconds: the robot's longest burn time on a
+// DVD-R just big enough for the road job's image.
+constexpr int kLongBurnMs = 3600000;
+const int kDvdR = sim::discTypeByName("DVD-R").value_or(0);
+constexpr std::uint64_t kRoadImageBytes = 200 * 1024;
+
 class QueueMends : public QueueRoad {
  protected:
   // The status of the job in the history, if it is there.
@@ -144,7 +151,8 @@ TEST_F(QueueMends, AJobThatCannotSucceedCostsAtMostThreeDiscsAndTheNextJobFinish
 }
 
 TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
-  addSlowBurningDiscs(5);
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = kLongBurnMs; });
+  addSnugDiscs(5, kDvdR, kRoadImageBytes);
   startHarnel();
   startKestrin();
   submit(3);
@@ -160,7 +168,8 @@ TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
 // is gone. At its next start the burned disc counts as a copy: it is not
 // rejected and burned again.
 TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
-  addSlowBurningDiscs(4);
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = kLongBurnMs; });
+  addSnugDiscs(4, kDvdR, kRoadImageBytes);
   startHarnel();
   startKestrin();
   submit(1);
@@ -291,7 +300,8 @@ TEST_F(QueueMends, AJobHeldByARobotLibraryErrorGoesOnByItself) {
 // closes, as it must. At its next start the discs burned meanwhile are
 // copies of the job: counted once, none rejected, no extra disc burned.
 TEST_F(QueueMends, CopiesBurnedWhenTheRobotLibraryFailedAreCountedAtTheNextStart) {
-  addSlowBurningDiscs(4);
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = kLongBurnMs; });
+  addSnugDiscs(4, kDvdR, kRoadImageBytes);
   startHarnel();
   startKestrin();
   submit(2);

@@ -1,6 +1,9 @@
-// The queue manager among peers that misbehave, with every program running:
-// a program that handed in a job and then stopped reading its mailbox
-// (stopped, hung) holds up no job.
+// The queue manager among peers that misbehave and under the system's
+// requests to end, with every program running: a program that handed in a
+// job and then stopped reading its mailbox (stopped, hung) holds up no job;
+// SIGTERM closes the queue manager as its "Exit" does, mid-job, and the job
+// goes on at its next start.
+#include "suite/suite_folders.h"
 #include "tests/e2e/queue/queue_fixture.h"
 
 using namespace queuee2e;
@@ -56,4 +59,35 @@ TEST_F(QueueRoad, AStoppedListenerHoldsUpNoJob) {
   EXPECT_TRUE(testenv::waitFor([&] { return occurrences(kestrinLog(), dropped) > 0; }, 60s));
   EXPECT_EQ(occurrences(kestrinLog(), dropped), 1u);
   listener.resume();
+}
+
+// SIGTERM while a job runs: the queue manager ends by itself with status 0,
+// says why in its user log and its day log, writes "Application stopped.",
+// leaves no temporary file behind, and at its next start the job ends with
+// exactly its copies.
+TEST_F(QueueRoad, SigtermClosesTheQueueManagerAsExitDoesAndTheJobGoesOn) {
+  addDiscs(8);
+  startHarnel();
+  startKestrin();
+  const fs::path job = submit(4);
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    const auto r = stateOf("Road Job");
+    return r && r->nDoneDiscs >= 1;
+  }));
+  EXPECT_EQ(kestrin_.stop(), 0);  // SIGTERM
+  const std::string log = kestrinLog();
+  EXPECT_NE(log.find("Stop requested by SIGTERM"), std::string::npos) << log;
+  EXPECT_NE(log.find("Application stopped."), std::string::npos) << log;
+  const auto userLog = plat::readFile(suite::suiteFolders().log /
+                                      plat::format("%02d", plat::localNow().tm_mday) /
+                                      "QueueUserLog.log");
+  ASSERT_TRUE(userLog);
+  EXPECT_NE(userLog->find("asked to end (SIGTERM)"), std::string::npos) << *userLog;
+  for (const auto& entry : fs::directory_iterator(job.parent_path()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  EXPECT_EQ(stateOf("Road Job")->nDoneDiscs, 4);
+  expectGoodCopies(4);
 }

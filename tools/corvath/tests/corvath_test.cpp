@@ -3,6 +3,7 @@
 // decide the stages; a disc or an image the burner cannot use is refused
 // before anything is written; a source cut short mid-burn ends in "Error".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -92,7 +93,7 @@ std::string trackOn(const sim::World& world, int n = 1) {
 
 }  // namespace
 
-TEST(CorvathOptions, ActionTokensAndSpeeds) {
+TEST(CorvathOptions, ActionTokens) {
   struct Case {
     const char* action;
     bool test, real, verify;
@@ -107,24 +108,16 @@ TEST(CorvathOptions, ActionTokensAndSpeeds) {
     EXPECT_EQ(o.realWrite, c.real);
     EXPECT_EQ(o.verify, c.verify);
   }
-  tools::DiscRecord dvd, cd, none;
-  dvd.dvdClass = true;
-  cd.cdClass = true;
-  EXPECT_EQ(corvath::writeSpeedKBs("24.0x", dvd), 22160u);
-  EXPECT_EQ(corvath::writeSpeedKBs("16.0x", cd), 2800u);
-  EXPECT_EQ(corvath::writeSpeedKBs("20.0x", cd), 3250u);
-  EXPECT_EQ(corvath::writeSpeedKBs("MAX", cd), 0xFFFFu);
-  EXPECT_EQ(corvath::writeSpeedKBs("4.0x", none), 0xFFFFu);
 }
 
 // The user data of stored sectors: raw sectors give their 2048 bytes after
 // sync and header; a data file cut short fails the read.
 TEST(CorvathMdfTrack, RawSectorsGiveTheirUserDataAndACutFileFails) {
-  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeData, 2048, 0, 1, 0}, false), 0);
-  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeData, 2352, 0, 1, 0}, false), 16);
-  EXPECT_EQ(corvath::userDataOffset({1, 0xAC, 2448, 0, 1, 0}, false), 24);
-  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeAudio, 2352, 0, 1, 0}, false), -1);
-  EXPECT_EQ(corvath::userDataOffset({1, mds::kModeDvd, 2048, 0, 1, 0}, true), 0);
+  EXPECT_EQ(mds::userDataOffset({1, mds::kModeData, 2048, 0, 1, 0}, false), 0);
+  EXPECT_EQ(mds::userDataOffset({1, mds::kModeData, 2352, 0, 1, 0}, false), 16);
+  EXPECT_EQ(mds::userDataOffset({1, 0xAC, 2448, 0, 1, 0}, false), 24);
+  EXPECT_EQ(mds::userDataOffset({1, mds::kModeAudio, 2352, 0, 1, 0}, false), -1);
+  EXPECT_EQ(mds::userDataOffset({1, mds::kModeDvd, 2048, 0, 1, 0}, true), 0);
   const fs::path mdf = testenv::root() / "raw.mdf";
   {
     std::ofstream raw(mdf, std::ios::binary);
@@ -282,6 +275,25 @@ TEST(Corvath, ADiscOrImageItCannotUseIsRefusedBeforeAnythingIsWritten) {
   const fs::path shortMds = testenv::root() / "short.mds";
   fs::copy_file(iso, testenv::root() / "short.mdf");
   writeDescriptor(shortMds, mds::Medium::DvdR, {1, mds::kModeDvd, 2048, 0, sectorsOf(iso) + 1, 0});
+  const fs::path dvdMds = testenv::root() / "dvd.mds";
+  fs::copy_file(iso, testenv::root() / "dvd.mdf");
+  writeDescriptor(dvdMds, mds::Medium::DvdR, {1, mds::kModeDvd, 2048, 0, sectorsOf(iso), 0});
+  // A track whose offset near 2^64 wraps a plain sum of offset and length.
+  const fs::path wrapMds = testenv::root() / "wrap.mds";
+  fs::copy_file(iso, testenv::root() / "wrap.mdf");
+  writeDescriptor(wrapMds, mds::Medium::DvdR,
+                  {1, mds::kModeDvd, 2048, 0, 16, ~std::uint64_t{0} - 2047});
+  // An image cut short, random bytes, and a FIFO named as the image.
+  const fs::path cut = testenv::root() / "cut.iso";
+  fs::copy_file(iso, cut);
+  fs::resize_file(cut, fs::file_size(iso) / 2);
+  const fs::path random = testenv::root() / "random.iso";
+  {
+    std::ofstream out(random, std::ios::binary);
+    for (int i = 0; i < 300000; ++i) out.put(static_cast<char>((i * 2654435761u) >> 13));
+  }
+  const fs::path fifo = testenv::root() / "fifo.iso";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto tiny = sim::Medium::blankDisc(2);
   tiny.capacity = 20;
   struct Case {
@@ -297,13 +309,18 @@ TEST(Corvath, ADiscOrImageItCannotUseIsRefusedBeforeAnythingIsWritten) {
       {"no disc", std::nullopt, iso, "E:", "burn Error:No disc"},
       {"not an optical drive", sim::Medium::blankDisc(5), iso, "C:", "burn Error:Drive"},
       {"CD image on a DVD", sim::Medium::blankDisc(5), cdMds, "E:", "burn Error:Disc\nDVD-R"},
-      {"DVD image on a CD", sim::Medium::blankDisc(2), shortMds, "E:", "burn Error:Disc\nCD-R"},
-      {"audio tracks", sim::Medium::blankDisc(2), audioMds, "E:", "burn Error:Disc\nCD-R"},
-      {"data file shorter than its track", sim::Medium::blankDisc(5), shortMds,
-       "E:", "burn Error:Disc\nDVD-R"},
+      {"DVD image on a CD", sim::Medium::blankDisc(2), dvdMds, "E:", "burn Error:Disc\nCD-R"},
       {"image larger than the disc", tiny, iso, "E:", "burn Error:Disc\nCD-R"},
-      {"image missing", sim::Medium::blankDisc(5), testenv::root() / "none.iso",
-       "E:", "burn Error:Disc\nDVD-R"},
+      // An image that cannot be burned as it stands: the job's reason.
+      {"audio tracks", sim::Medium::blankDisc(2), audioMds, "E:", "burn Error:Source"},
+      {"data file shorter than its track", sim::Medium::blankDisc(5), shortMds, "E:",
+       "burn Error:Source"},
+      {"track offset near 2^64", sim::Medium::blankDisc(5), wrapMds, "E:", "burn Error:Source"},
+      {"image missing", sim::Medium::blankDisc(5), testenv::root() / "none.iso", "E:",
+       "burn Error:Source"},
+      {"image cut short", sim::Medium::blankDisc(5), cut, "E:", "burn Error:Source"},
+      {"random bytes", sim::Medium::blankDisc(5), random, "E:", "burn Error:Source"},
+      {"a FIFO", sim::Medium::blankDisc(5), fifo, "E:", "burn Error:Source"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -286,3 +286,27 @@ TEST(Grevik, AGrabOfAnAudioCdKilledMidwayLeavesNoWavFileAndTheNextGrabClearsItsS
   EXPECT_FALSE(fs::exists(grevik::grabStaging(temp, killed)));
   EXPECT_TRUE(fs::exists(grevik::waveFile(temp, "Next", 1)));
 }
+
+// A drive named in drives.ini: a file pseudo-drive holding a data image is
+// read back through the burning library into the same image, without a
+// simulated world.
+TEST(Grevik, ADataDiscInAFilePseudoDriveBecomesItsImage) {
+  const std::string iso = isoImage();
+  const fs::path noWorld = testenv::root() / "no-world";
+  const std::string saved = std::getenv("VELMORA_SIM") ? std::getenv("VELMORA_SIM") : "";
+  ::setenv("VELMORA_SIM", noWorld.c_str(), 1);
+  const fs::path drive = testenv::root() / "pseudo drive.iso";
+  std::ofstream(drive, std::ios::binary) << iso;
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini",
+                                  "[S]\nDevice=stdio:" + drive.string() + "\n"));
+  const fs::path out = testenv::root() / "grabbed.iso";
+  const auto got = toolharness::runTool(
+      "Grevik", {"--caller", "TestCaller:1", "--target", "S:", "--source", out.string()});
+  ASSERT_FALSE(got.empty());
+  const auto last = got.back().record();
+  EXPECT_EQ(plat::resultText(last), "OK") << plat::infoText(last);
+  EXPECT_EQ(plat::infoText(last), out.string());
+  EXPECT_TRUE(fileBytes(out) == iso);
+  fs::remove(plat::configFolder() / "drives.ini");
+  ::setenv("VELMORA_SIM", saved.c_str(), 1);
+}

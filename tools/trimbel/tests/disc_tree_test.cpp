@@ -100,8 +100,11 @@ TEST(TrimbelJob, EntriesThatCannotGoOnTheDiscAreReported) {
     const char* error;
   } cases[] = {
       {"missing", {{"DATA", "m.txt</nonexistent/m.txt"}}, "does not exist"},
-      {"fifo", {{"DATA", "p<" + fifo.string()}}, "not a regular file"},
-      {"device", {{"DATA", "n<" + std::string("/dev/null")}}, "not a regular file"},
+      {"fifo", {{"DATA", "p<" + fifo.string()}}, "is a FIFO"},
+      {"device", {{"DATA", "n<" + std::string("/dev/null")}}, "is a character device"},
+      {"folder", {{"DATA", "docs<" + a.parent_path().string()}}, "the source is a folder"},
+      {"/proc file", {{"DATA", "version<" + std::string("/proc/version")}},
+       "does not hold the size it reports"},
       {"dot dot", {{"DATA", "../a.txt<" + a.string()}}, "cannot be"},
       {"file as folder",
        {{"DATA", "a.txt<" + a.string()}, {"DATA", "a.txt/b.txt<" + a.string()}},

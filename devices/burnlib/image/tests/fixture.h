@@ -70,6 +70,7 @@ inline std::unique_ptr<burn::image::Image> jolietImage(const fs::path& src, std:
   volume.label = std::move(label);
   burn::image::ImageOptions options;
   options.joliet = true;
+  options.listEntries = true;  // what a reader should show: expectedListing
   std::unique_ptr<burn::image::Image> image;
   EXPECT_TRUE(burn::image::Image::create(tree, volume, options, &image).ok());
   return image;

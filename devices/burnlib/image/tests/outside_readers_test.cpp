@@ -38,7 +38,9 @@ Built build(const ImageOptions& options, const std::string& name) {
   volume.label = u"Test Disc";
   volume.applicationId = "ApplicationIdentifier";
   Built b;
-  Result r = Image::create(tree, volume, options, &b.image);
+  ImageOptions listed = options;
+  listed.listEntries = true;  // the tests compare what a reader shows with it
+  Result r = Image::create(tree, volume, listed, &b.image);
   EXPECT_TRUE(r.ok()) << r.message();
   b.file = testenv::root() / name;
   r = writeImageFile(*b.image, b.file);
@@ -386,6 +388,7 @@ TEST(ImageOutsideReaders, NamesBeyondWhatReadersHoldAreMadeSafe) {
   ImageOptions options;
   options.joliet = true;
   options.udf = true;
+  options.listEntries = true;
   Built b;
   ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &b.image).ok());
   b.file = scratch("names.iso");

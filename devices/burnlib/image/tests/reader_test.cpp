@@ -26,7 +26,9 @@ std::unique_ptr<Image> makeImage(const fs::path& src, const ImageOptions& option
   VolumeInfo volume;
   volume.label = u"Round Trip";
   std::unique_ptr<Image> image;
-  Result r = Image::create(tree, volume, options, &image);
+  ImageOptions listed = options;
+  listed.listEntries = true;  // the tests compare what a reader shows with it
+  Result r = Image::create(tree, volume, listed, &image);
   EXPECT_TRUE(r.ok()) << r.message();
   return image;
 }
@@ -237,7 +239,9 @@ TEST(ImageTree, SpecialFilesLoopsAndMissingSourcesAreRefused) {
   } files[] = {{dir / "fifo", "FIFO"},
                {"/dev/null", "character device"},
                {dir / "self", "symbolic-link loop"},
-               {dir / "missing", "No such file"}};
+               {dir / "missing", "No such file"},
+               // A file that reports 0 bytes and holds more.
+               {"/proc/self/status", "does not hold the size it reports"}};
   for (const auto& c : files) {
     Tree tree;
     Result r = tree.addFile(tree.root(), std::string_view("x"), c.source, 1);

@@ -14,10 +14,10 @@
 #include <QTreeView>
 #include <thread>
 
+#include "frontends/common/label_hook.h"
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
 #include "frontends/data/pellara/explorer_form.h"
-#include "frontends/data/pellara/label_hook.h"
 #include "frontends/data/pellara/source_list.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/pellara/tests/pellara_fixture.h"
@@ -204,7 +204,7 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
 
   // The queue manager takes the job: its state file appears, the program ends.
   fs::path job;
-  peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+  peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     job = argument(start, "--SOURCE");
     EXPECT_EQ(argument(start, "--CALLER"), "ZR_Pellara:");
     std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
@@ -278,7 +278,7 @@ TEST_F(PellaraWizard, AJobTheQueueManagerDoesNotTakeIsShownAndTheWizardStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path job;
-    peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)> onExit) {
+    peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)> onExit) {
       job = argument(start, "--SOURCE");
       c.kestrin(job, onExit);
     };
@@ -393,8 +393,8 @@ TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) 
   ASSERT_TRUE(robotListed());
   EXPECT_TRUE(form->btnPrint->isEnabled());  // the robot has a printer
   // The hook over a printer that takes the quality (type 1).
-  pellara::LabelHook hook(*owner, testenv::root() / "Template",
-                          [](const std::string&) { return 1; });
+  frontends::LabelHook hook(*owner, testenv::root() / "Template",
+                            [](const std::string&) { return 1; });
   owner->chooseAutoloader(0);
   ASSERT_TRUE(pumpUntil([&] { return hook.probe().printerType() == 1 && !hook.probe().armed(); }));
   const fs::path templateFile = dialogtest::writeFile(testenv::root() / "Labels" / "cover.jve",
@@ -419,7 +419,7 @@ TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) 
 
   toConfirmation();
   std::vector<jobfile::Line> lines;
-  peers->onKestrin = [&](const frontends::ProgramStart& start, std::function<void(int)>) {
+  peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     lines = jobLines(argument(start, "--SOURCE"));
   };
   click(form->btnProcess);

@@ -9,6 +9,7 @@
 #include "devices/printlib/label_image.h"
 #include "frame/file_helpers.h"
 #include "frame/forms/picture_helpers.h"
+#include "platform/core/regular_file.h"
 
 namespace labeldialogs {
 namespace {
@@ -48,6 +49,7 @@ QRgb tintColour(int index) {
 }
 
 std::optional<QImage> designPreview(const std::filesystem::path& design) {
+  if (!plat::isRegularFile(design)) return std::nullopt;  // a FIFO or device is no design
   std::ifstream in(design, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes = readHead(in, kBmpHeaders);

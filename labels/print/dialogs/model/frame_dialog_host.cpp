@@ -41,7 +41,7 @@ bool FrameDialogHost::start(const std::filesystem::path& program,
     if (error) *error = "the program is not installed";
     return false;
   }
-  const plat::StartResult result = starter(program, args, show);
+  const plat::StartResult result = starter({program, args, show}, {});
   if (!result.started && error) *error = result.error;
   return result.started;
 }

@@ -26,10 +26,7 @@ class FrameDialogHost : public DialogHost {
   std::function<int()> settledPrinterType;  // waits for a pending probe; else the current type
   // How the robots manager and the designer are started (the owner's own
   // starter, so every start goes one way).
-  std::function<plat::StartResult(const std::filesystem::path&, const std::vector<std::string>&,
-                                  plat::Show)>
-      starter = [](const std::filesystem::path& program, const std::vector<std::string>& args,
-                   plat::Show show) { return plat::startProgram(program, args, show); };
+  plat::ProgramStarter starter = plat::systemStarter();
 
   std::string mailboxCaption() const override;
   std::string designerCaption() const override;

@@ -56,9 +56,9 @@ class OwnerTest : public ::testing::Test {
   void start(int type = 4) {
     app = std::make_unique<FennicApp>(*suite::findApp("Fennic"),
                                       [type](const std::string&) { return type; });
-    app->startProgram = [this](const fs::path& program, const std::vector<std::string>& args,
-                               plat::Show) {
-      started.push_back(program.filename().string() + " " + plat::joinCommandLine(args));
+    app->startProgram = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+      started.push_back(start.program.filename().string() + " " +
+                        plat::joinCommandLine(start.args));
       plat::StartResult result;
       result.started = true;
       return result;

@@ -1,6 +1,7 @@
 // The render helper: its command line, the disc it cuts, and its runs as
 // the launcher and a caller start it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -101,6 +102,13 @@ TEST(Dravin, CutsAPictureIntoTheTargetOrSaysItCannot) {
                                                   (testenv::root() / "notes.txt").string()});
   EXPECT_NE(run.exitCode, 0);
   EXPECT_FALSE(fs::exists(testenv::root() / "x.bmp"));
+
+  // A FIFO as the source: told at once, nothing waits on it.
+  ASSERT_EQ(::mkfifo((testenv::root() / "pipe.bmp").c_str(), 0600), 0);
+  run = testenv::run(testenv::program("Dravin"), {"-t", (testenv::root() / "y.bmp").string(), "-s",
+                                                  (testenv::root() / "pipe.bmp").string()});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_FALSE(fs::exists(testenv::root() / "y.bmp"));
 }
 
 TEST(Dravin, HandsOverToANewerRegisteredVersion) {

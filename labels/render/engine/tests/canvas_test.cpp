@@ -99,3 +99,21 @@ TEST_F(CanvasTest, OrBlitAndFloodFill) {
   fill.floodFill(10, 10);
   EXPECT_EQ(inkBox(fill.image(), near(qRgb(255, 0, 0), 0)), QRect(0, 0, 50, 20));
 }
+
+// Text in a script the design's face lacks prints in a face that has it (the
+// system's font fallback), not as boxes: two different characters leave two
+// different marks.
+TEST_F(CanvasTest, TextInScriptsTheFaceLacksPrintsThroughTheSystemsFallback) {
+  const auto draw = [](const QString& text) {
+    Canvas canvas(200, 100);
+    LogicalFont font;  // Arial: Liberation Sans, which has no CJK letters
+    font.height = 60;
+    canvas.setFont(font);
+    canvas.textOut(10, 10, text);
+    return canvas.image();
+  };
+  const QImage east = draw(QString::fromUtf8("東")), capital = draw(QString::fromUtf8("京"));
+  EXPECT_GT(inkCount(east, [](QRgb p) { return qGray(p) < 128; }), 0);
+  EXPECT_NE(east, capital);
+  EXPECT_EQ(draw("H"), draw("H"));  // the same text draws the same
+}

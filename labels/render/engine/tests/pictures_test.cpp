@@ -3,6 +3,7 @@
 #include "labels/render/engine/pictures.h"
 
 #include <QBuffer>
+#include <algorithm>
 
 #include "labels/render/design/tests/every_kind.h"
 #include "labels/render/engine/bmp_file.h"
@@ -115,6 +116,33 @@ TEST_F(PictureTest, WindowsPathsFallBackToTheEmbeddedCopyOrSkip) {
   EXPECT_EQ(inkCount(skipped.image), 0);
   EXPECT_NE(skipped.log.back().find("STATE(Picture [D:\\gone\\logo.jpg] is not drawn"),
             std::string::npos);
+  // The loss is told to the caller; a picture found, or its copy, is no loss.
+  EXPECT_EQ(skipped.losses, (std::vector<std::string>{
+                                "Picture [D:\\gone\\logo.jpg] is not drawn: the file is not found"}));
+  EXPECT_TRUE(found.losses.empty());
+  EXPECT_TRUE(embedded.losses.empty());
+}
+
+// What a label leaves out is told once per loss: a picture that claims
+// 60000 x 60000 pixels (named twice), merge fields whose data is not found.
+TEST_F(PictureTest, WhatALabelLeavesOutIsToldOnce) {
+  std::string huge = encodeBmp24(solid(4, 4, kRed));
+  huge[18] = huge[22] = '\x60';  // 60000 x 60000 claimed
+  huge[19] = huge[23] = '\xEA';
+  writeFile(testenv::root() / "huge.bmp", huge);
+  DesignWriter w = fullDisc();
+  w.picture({100, 100, 300, 300}, u"huge.bmp");
+  w.picture({400, 400, 600, 600}, u"huge.bmp");
+  w.basicData(basicDataBody(u"nowhere.txt", 1));
+  MergeTextBody field;
+  field.head.sizeMm = 6;
+  field.field = 1;
+  w.mergeText({300, 700, 900, 800}, field);
+  std::vector<std::string> losses = renderDesign(w.bytes()).losses;
+  std::sort(losses.begin(), losses.end());
+  ASSERT_EQ(losses.size(), 2u);
+  EXPECT_EQ(losses[0], "Merge data [nowhere.txt] is not found: its fields are left empty");
+  EXPECT_EQ(losses[1].rfind("Picture [huge.bmp] is not drawn: ", 0), 0u) << losses[1];
 }
 
 TEST_F(PictureTest, MergePictureFromTheRecordAndItsPlaceholder) {

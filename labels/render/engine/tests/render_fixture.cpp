@@ -46,6 +46,7 @@ Rendered renderDesign(const std::string& bytes, RenderSettings settings) {
     drawItems(read, context);
   }
   rendered.image = canvas.image();
+  rendered.losses = context.losses;
   return rendered;
 }
 

@@ -19,6 +19,7 @@ namespace ulvic::testing {
 struct Rendered {
   QImage image;
   std::vector<std::string> log;
+  std::vector<std::string> losses;  // what the label left out
 };
 
 struct RenderSettings {

@@ -12,6 +12,7 @@
 #include "labels/render/engine/render_arguments.h"
 #include "platform/core/files.h"
 #include "suite/merge_line.h"
+#include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +21,10 @@ using labels::RenderRun;
 
 namespace {
 
-const fs::path& folder() {
-  static const fs::path path = [] {
-    fs::path p = testenv::root() / "Label Designs";  // a blank in every path
-    fs::create_directories(p);
-    return p;
-  }();
+// Made anew for each test: every test (and every repetition) has a fresh root.
+fs::path folder() {
+  const fs::path path = testenv::root() / "Label Designs";  // a blank in every path
+  fs::create_directories(path);
   return path;
 }
 
@@ -166,6 +165,22 @@ TEST(Ulvic, FailuresAreClearAndLeaveNoLabel) {
   EXPECT_EQ(static_cast<unsigned char>(bitmap[28]), 24);
 }
 
+// What a label leaves out reaches its caller in the render notes (removed
+// once read); a whole label has none.
+TEST(Ulvic, WhatALabelLeavesOutReachesTheCaller) {
+  DesignWriter lossy({1, 3, 1180, 220});
+  lossy.picture({100, 100, 300, 300}, u"gone.jpg");
+  const fs::path design = write("lossy.jvd", lossy.bytes());
+  RenderRun run = render(design);
+  ASSERT_EQ(run.status, RenderRun::Status::Rendered) << run.message;
+  EXPECT_EQ(run.notes,
+            (std::vector<std::string>{"Picture [gone.jpg] is not drawn: the file is not found"}));
+  EXPECT_FALSE(fs::exists(labels::renderNotesPath(design)));
+  run = render(write("whole.jvd", counterDesign(1, 1).bytes()));
+  ASSERT_EQ(run.status, RenderRun::Status::Rendered) << run.message;
+  EXPECT_TRUE(run.notes.empty());
+}
+
 TEST(Ulvic, ShippedSamplesRender) {
   const fs::path samples = testenv::root() / "samples";
   fs::remove_all(samples);
@@ -188,4 +203,21 @@ TEST(Ulvic, ShippedSamplesRender) {
   }
   EXPECT_NE(labels[0], labels[1]);
   EXPECT_NE(labels[1], labels[2]);
+}
+
+// Letters the design's face lacks print through the system's font fallback
+// (two CJK texts give two different labels, not the same boxes), and the
+// renderer's debug log goes to the suite's log folder.
+TEST(Ulvic, AnyScriptPrintsAndTheDebugLogGoesToTheLogFolder) {
+  const auto label = [](const char16_t* text, const char* name) {
+    DesignWriter w({1, 3, 1180, 220});
+    w.counter({300, 500, 900, 600}, counterBody(text, 1, 1));
+    return renderedBytes(write(name, w.bytes()));
+  };
+  const std::string east = label(u"東京 ???", "east.jvd"), west = label(u"京東 ???", "west.jvd");
+  ASSERT_FALSE(east.empty());
+  EXPECT_NE(east, west);
+  const auto log = plat::readFile(suite::suiteFolders().log / "Ulvic_DEBUG.log");
+  ASSERT_TRUE(log.has_value());
+  EXPECT_FALSE(log->empty());
 }

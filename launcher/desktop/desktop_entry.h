@@ -1,0 +1,30 @@
+// The desktop entries of the suite's windowed programs, written from their
+// AppInfo (freedesktop Desktop Entry format): the title as Name, the
+// launcher's description as Comment, the program's full path as Exec, the
+// program's icon name as Icon, the categories of disc-burning programs, and
+// the MIME types it opens where its AppInfo gives them. The robots manager's
+// entry is hidden from menus: the launcher starts it, and it serves for
+// autostart and to give its windows their picture.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace suite {
+struct AppInfo;
+}
+
+namespace desktop {
+
+// One argument of an Exec line, quoted and escaped so that a desktop splits
+// it back into exactly `argument`.
+std::string execArgument(std::string_view argument);
+
+// The whole entry of `app` whose program lies at `program`.
+std::string desktopEntry(const suite::AppInfo& app, const std::filesystem::path& program);
+
+// The file name of the entry ("<icon name>.desktop").
+std::string entryFileName(const suite::AppInfo& app);
+
+}  // namespace desktop

@@ -1,0 +1,58 @@
+// OrvanePro3, the launcher. With "-INIT" (or "INIT") as an argument it makes
+// the installation run and ends without a window; otherwise it starts the
+// robots manager and shows the registered applications. "-init" and "/INIT"
+// are no installation run.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/app_registration.h"
+#include "frame/icons/suite_icons.h"
+#include "frame/language.h"
+#include "launcher/forms/main_form.h"
+#include "launcher/owner/installation_run.h"
+#include "launcher/owner/launcher_app.h"
+#include "platform/core/files.h"
+#include "platform/core/process.h"
+#include "suite/day_log.h"
+#include "suite/program_start.h"
+#include "suite/programs.h"
+
+namespace {
+
+constexpr const char* kLogFile = "Launcher.log";
+
+int installationRun() {
+  suite::InitLog();
+  suite::SetLogFileName(kLogFile);
+  launcher::runInstallation(plat::programFolder(), plat::programPath(), launcher::kInstallationWait,
+                            [](const std::string& line) {
+                              std::fprintf(stderr, "OrvanePro3: %s\n", line.c_str());
+                              suite::WriteLogLine(line, kLogFile);
+                            });
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!suite::registryStoreOpens("OrvanePro3", kLogFile)) return suite::kRegistryUnusableExit;
+  if (frame::hasInitArgument(std::vector<std::string>(argv + 1, argv + argc)))
+    return installationRun();
+
+  const suite::AppInfo& info = suite::launcherApp();
+  QApplication application(argc, argv);
+  application.setApplicationName(info.title);
+  icons::setProgramIdentity(info);
+  suite::InitLog();
+  suite::SetLogFileName(kLogFile);
+  suite::WriteLogLine(std::string("Application started Version ") + info.version, kLogFile);
+  frame::UseProgramLanguage(plat::programPath());
+
+  launcher::LauncherApp app(plat::programPath());
+  app.start();
+  launcher::TfrmMain form(app);
+  if (plat::startedShow() == plat::Show::Normal) form.show();
+  return application.exec();
+}

@@ -1,0 +1,76 @@
+// The desktop entries of the suite's programs: an Exec line gives a desktop
+// back exactly the program's path, whatever it holds, and every entry passes
+// the freedesktop validator.
+#include "launcher/desktop/desktop_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "launcher/tests/desktop_exec.h"
+#include "launcher/tests/launcher_fixture.h"
+
+using namespace launchertest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path kValidator = "/usr/bin/desktop-file-validate";
+
+TEST(DesktopEntry, ExecGivesBackExactlyTheProgramsPath) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/opt/suite/Pellara", "/opt/suite/Pellara"},
+      {"/home/a b/Pellara", "\"/home/a b/Pellara\""},
+      {"/srv/100%/Kestrin", "/srv/100%%/Kestrin"},
+      {"/srv/$HOME/x", "\"/srv/\\$HOME/x\""},
+      {"/srv/it's \"here\"/x", "\"/srv/it's \\\"here\\\"/x\""},
+      {"/srv/back\\slash/x", "\"/srv/back\\\\slash/x\""},
+      {"/srv/a;b&c|d/x", "\"/srv/a;b&c|d/x\""},
+  };
+  for (const auto& [path, exec] : cases) {
+    EXPECT_EQ(desktop::execArgument(path), exec) << path;
+    const std::string entry = desktop::desktopEntry(*suite::findApp("Pellara"), path);
+    EXPECT_EQ(execArguments(entryValue(entry, "Exec")), std::vector<std::string>{path}) << entry;
+  }
+}
+
+TEST(DesktopEntry, EntriesCarryTheProgramsTextsPictureAndCategories) {
+  const std::string pellara = desktop::desktopEntry(*suite::findApp("Pellara"), "/p/Pellara");
+  EXPECT_EQ(entryValue(pellara, "Name"), "ZR Data To Disc");
+  EXPECT_EQ(entryValue(pellara, "Comment"),
+            "You can burn files/folders located on your computer to discs. Or you can burn and "
+            "print discs with publishing supported models.");
+  EXPECT_EQ(entryValue(pellara, "Icon"), "velmora-pellara");
+  EXPECT_EQ(entryValue(pellara, "Categories"), "AudioVideo;DiscBurning;");
+  EXPECT_EQ(entryValue(pellara, "MimeType"), "");
+  EXPECT_EQ(entryValue(pellara, "NoDisplay"), "");
+  EXPECT_EQ(desktop::entryFileName(*suite::findApp("Pellara")), "velmora-pellara.desktop");
+
+  EXPECT_EQ(entryValue(desktop::desktopEntry(suite::launcherApp(), "/p/OrvanePro3"), "Name"),
+            "Orvane Pro 3");
+  // The launcher starts the robots manager: no menu shows it.
+  EXPECT_EQ(entryValue(desktop::desktopEntry(suite::robotsManagerApp(), "/p/Harnel"), "NoDisplay"),
+            "true");
+
+  suite::AppInfo opener = *suite::findApp("Raskel");
+  opener.mimeTypes = "application/x-cd-image;";
+  EXPECT_EQ(entryValue(desktop::desktopEntry(opener, "/p/Raskel"), "MimeType"),
+            "application/x-cd-image;");
+}
+
+TEST(DesktopEntry, EveryEntryPassesTheValidator) {
+  ASSERT_TRUE(plat::isExecutableFile(kValidator))
+      << "./orvane setup installs desktop-file-utils (desktop-file-validate)";
+  const fs::path folder = testenv::root() / "a folder $with 100% of 'everything'";
+  for (const suite::AppInfo* app : suite::desktopPrograms()) {
+    const fs::path file = testenv::root() / desktop::entryFileName(*app);
+    writeFile(file, desktop::desktopEntry(*app, folder / app->program));
+    const auto run = testenv::run(kValidator, {file.string()}, 60s);
+    EXPECT_EQ(run.exitCode, 0) << app->program << ":\n" << run.out << run.err;
+    EXPECT_EQ(run.out + run.err, "") << app->program;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// INI files: language files, drives.ini, world.ini and a simulated disc's
+// medium.ini, read through the one reader; every section and key is looked up.
+#include "devices/sim/medium.h"
+#include "platform/core/ini.h"
+#include "tests/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto ini = plat::IniFile::parse(fuzzinput::bytes(data, size));
+  for (const std::string& section : ini.sections()) {
+    for (const auto& [key, value] : ini.entries(section)) ini.get(section, key, "", 64);
+  }
+  const auto disc = fuzzinput::folder() / "disc";
+  std::filesystem::create_directories(disc);
+  fuzzinput::asFile("disc/medium.ini", fuzzinput::bytes(data, size));
+  sim::readMedium(disc);
+  return 0;
+}
