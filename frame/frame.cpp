@@ -66,8 +66,8 @@ void Frame::FormCreate(plat::mailbox::Claim claim) {
   mediaEvents_ = std::make_unique<drives::MediaEvents>();
   connect(mediaEvents_.get(), &drives::MediaEvents::deviceChange, &driveWatch,
           [this](quint32 event, quint32 mask) { driveWatch.OnDeviceChange(event, mask); });
-  // The data-to-image program drives no robot: no "Check" at creation.
-  if (std::string_view(app_.program) != "Nollis") autoloaders.tmrCheckRobot.start();
+  // A program without robots looks for none: no "Check" at creation.
+  if (app_.robots == suite::RobotUse::Robot) autoloaders.tmrCheckRobot.start();
 }
 
 std::string Frame::aboutCaption() const { return "OrvanePro3:" + owner_.caption(); }

@@ -141,6 +141,10 @@ void MessageRouter::setPrintSettingsSink(std::function<void(const plat::NotifyMe
   printSettingsSink_ = std::move(sink);
 }
 
+void MessageRouter::takeAcknowledged() {
+  if (receiver_) receiver_->deliverPending();
+}
+
 std::optional<QueuedMessage> MessageRouter::takeMessage() {
   if (queue_.empty()) return std::nullopt;
   QueuedMessage message = std::move(queue_.front());

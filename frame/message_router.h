@@ -86,6 +86,10 @@ class MessageRouter : public QObject {
 
   // The owner's queue, in arrival order.
   std::optional<QueuedMessage> takeMessage();
+  // Every message the mailbox already acknowledged to its sender joins the
+  // queue at once (a program that ended after its last send has that send
+  // queued when its end is seen).
+  void takeAcknowledged();
   std::size_t queued() const { return queue_.size(); }
 
   // Handles one received message (normally called by the receiver);

@@ -60,6 +60,26 @@ ToolPaths readToolPaths(const fs::path& folder) {
   return p;
 }
 
+fs::path ToolPaths::*toolMember(suite::Tool tool) {
+  switch (tool) {
+    case suite::Tool::Testrel:
+      return &ToolPaths::testrel;
+    case suite::Tool::Trimbel:
+      return &ToolPaths::trimbel;
+    case suite::Tool::Corvath:
+      return &ToolPaths::corvath;
+    case suite::Tool::Eraser:
+      return &ToolPaths::eraser;
+    case suite::Tool::Lumerra:
+      return &ToolPaths::lumerra;
+    case suite::Tool::Sundral:
+      return &ToolPaths::sundral;
+    case suite::Tool::Grevik:
+      break;
+  }
+  return &ToolPaths::grevik;
+}
+
 bool isProgramFile(const fs::path& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;

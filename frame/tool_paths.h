@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "suite/programs.h"
+
 namespace frame {
 
 struct ToolPaths {
@@ -42,5 +44,8 @@ bool isProgramFile(const std::filesystem::path& path);
 
 // Reads every path; `programFolder` is the folder of the fall-backs.
 ToolPaths readToolPaths(const std::filesystem::path& programFolder);
+
+// The member of one of the suite's tools (ToolPaths::current reads it).
+std::filesystem::path ToolPaths::*toolMember(suite::Tool tool);
 
 }  // namespace frame

@@ -48,7 +48,8 @@ constexpr AppInfo kApps[] = {
      "You can erase the re-writable discs in the autoloader.", "OrvanePro3:Wendra", true,
      "velmora-wendra"},
     {"Nollis", "Data to Image", "Tools", "3.3.1.1", "ZR Data To Image",
-     "You can create an ISO image file from files/folders.", "ZR_Nollis:", false, "velmora-nollis"},
+     "You can create an ISO image file from files/folders.", "ZR_Nollis:", false, "velmora-nollis",
+     nullptr, RobotUse::None},
     {"Galdra", "Interleave Copy", "Bonus", "3.5.0.1", "ZR Interleave Copy",
      "You can copy multiple master discs in interleave mode.", "OrvanePro3:Galdra", true,
      "velmora-galdra"},
@@ -85,7 +86,27 @@ constexpr auto kDesktopPrograms = [] {
   return all;
 }();
 
+constexpr ToolInfo kTools[] = {
+    {Tool::Testrel, "Testrel", kTestrelSender, kTestrelVersion},
+    {Tool::Trimbel, "Trimbel", kTrimbelSender, kTrimbelVersion},
+    {Tool::Corvath, "Corvath", kCorvathSender, kCorvathVersion},
+    {Tool::Eraser, "Eraser", kEraserSender, kEraserVersion},
+    {Tool::Lumerra, "Lumerra", kLumerraSender, nullptr},
+    {Tool::Sundral, "Sundral", kSundralSender, kSundralVersion},
+    {Tool::Grevik, "Grevik", kGrevikSender, kGrevikVersion},
+};
+
 }  // namespace
+
+std::span<const ToolInfo> tools() { return kTools; }
+
+const ToolInfo& toolInfo(Tool tool) { return kTools[static_cast<std::size_t>(tool)]; }
+
+const ToolInfo* toolOfSender(std::string_view sender) {
+  for (const ToolInfo& tool : kTools)
+    if (sender == tool.sender) return &tool;
+  return nullptr;
+}
 
 const AppInfo* findApp(std::string_view program) {
   for (const AppInfo& app : kApps)

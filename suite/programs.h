@@ -7,6 +7,10 @@
 
 namespace suite {
 
+// How a program uses the robots: most choose one and drive it or hand it
+// jobs; a program without robots (data to image) looks for none.
+enum class RobotUse { Robot, None };
+
 // One GUI program's registration and mailbox caption.
 struct AppInfo {
   const char* program;      // executable name, e.g. "Tandrel"
@@ -23,6 +27,7 @@ struct AppInfo {
   // MIME types of files the program opens from its command line, as a
   // desktop entry lists them ("a/b;c/d;"), or null.
   const char* mimeTypes = nullptr;
+  RobotUse robots = RobotUse::Robot;
 };
 
 // The entry of a GUI program by executable name (case-insensitive), or null.
@@ -53,16 +58,37 @@ inline constexpr const char* kHarnelVersion = "2.9.9.7";
 inline constexpr const char* kAutoplayGuardProgram = "Stobbel";
 inline constexpr const char* kAutoplayGuardCaption = "Velmora Systems: Autoplay Stopper";
 
-// The worker tools: version texts of their logs, and the sender names of
-// their records.
+// The worker tools, the disc grabber and the audio burner: the programs
+// other programs start for one disc, with the sender names of their records
+// and the version texts of their logs.
 inline constexpr const char* kTestrelVersion = "Version 3.1.3.4";
 inline constexpr const char* kTestrelSender = "Testrel";
 inline constexpr const char* kTrimbelVersion = "Version 3.2.1.1";
 inline constexpr const char* kTrimbelSender = "Trimbor";
-// The audio burner and the disc grabber.
+inline constexpr const char* kCorvathVersion = "Version 3.2.0.7";
+inline constexpr const char* kCorvathSender = "Corvath";
+inline constexpr const char* kEraserVersion = "Version 3.1.2.6";
+inline constexpr const char* kEraserSender = "Eraser";
+inline constexpr const char* kLumerraSender = "Lumerra";  // it keeps no log: no version text
 inline constexpr const char* kSundralVersion = "Version 1.0.0.1";
 inline constexpr const char* kSundralSender = "Sundral";
 inline constexpr const char* kGrevikVersion = "Version 1.0.0.1";
 inline constexpr const char* kGrevikSender = "Grevik";
+
+enum class Tool { Testrel, Trimbel, Corvath, Eraser, Lumerra, Sundral, Grevik };
+
+struct ToolInfo {
+  Tool tool;
+  const char* program;  // executable name, e.g. "Trimbel"
+  const char* sender;   // the sender of its records, e.g. "Trimbor"
+  const char* version;  // the version text of its log, or null
+};
+
+// The seven tools, in the order of Tool.
+std::span<const ToolInfo> tools();
+const ToolInfo& toolInfo(Tool tool);
+// The tool whose records carry `sender` (compared exactly), or null: the one
+// table every program routes its records by.
+const ToolInfo* toolOfSender(std::string_view sender);
 
 }  // namespace suite

@@ -78,3 +78,18 @@ TEST_F(FrameUserLog, ATrayThatNeverOpensIsReported) {
   EXPECT_EQ(owner.openTrayReports, 0);
   EXPECT_TRUE(frame->trayWatch.watching('K'));
 }
+
+// A program that uses robots looks for them at once ("Check"); a program
+// without robots (by its entry in the program table) looks for none.
+TEST(FrameStart, OnlyAProgramThatUsesRobotsLooksForThem) {
+  testenv::qtApp();
+  for (const char* program : {"Halvek", "Nollis"}) {
+    SCOPED_TRACE(program);
+    frametest::RecordingOwner owner;
+    Frame frame(owner, *suite::findApp(program));
+    ASSERT_TRUE(frame.FormCreate());
+    EXPECT_EQ(frame.autoloaders.tmrCheckRobot.isActive(),
+              suite::findApp(program)->robots == suite::RobotUse::Robot);
+  }
+  EXPECT_EQ(suite::findApp("Nollis")->robots, suite::RobotUse::None);
+}

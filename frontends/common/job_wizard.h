@@ -25,12 +25,12 @@
 #include <optional>
 #include <vector>
 
+#include "frame/wizard/wizard_owner.h"
 #include "frontends/common/burn_options.h"
 #include "frontends/common/job_handover.h"
 #include "frontends/common/job_project.h"
 #include "frontends/common/job_settings.h"
 #include "frontends/common/queued_job.h"
-#include "frontends/wizard/wizard_owner.h"
 
 namespace frontends {
 

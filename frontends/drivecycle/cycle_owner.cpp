@@ -1,8 +1,11 @@
 // The robot-drive front end's owner; see cycle_owner.h.
 #include "frontends/drivecycle/cycle_owner.h"
 
+#include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
+#include "suite/tool_answers.h"
 
 namespace drivecycle {
 
@@ -35,8 +38,11 @@ CycleOwner::CycleOwner(const suite::AppInfo& app, CycleRules rules, CycleProgram
 CycleOwner::~CycleOwner() = default;
 
 void CycleOwner::wireCycle() {
-  connect(&frame(), &frame::Frame::discReady, this,
-          [this](char letter) { cycle_.OnDiscReady(letter, true); });
+  connect(&frame(), &frame::Frame::discReady, this, [this](char letter) {
+    // A new disc: its work starts from nothing.
+    setWriterProgress(cycle_.writerOfDevice(std::string(1, letter)), 0);
+    cycle_.OnDiscReady(letter, true);
+  });
   connect(&frame().driveWatch, &frame::DriveWatch::volumeRemoved, this,
           [this](char letter) { cycle_.OnDiscReady(letter, false); });
   connect(&frame().trayWatch, &frame::TrayWatch::trayOpened, &tmrOpenTrayReport,
@@ -98,7 +104,7 @@ void CycleOwner::nextClicked() {
 void CycleOwner::backClicked() {
   if (step() != 1) return;
   buttonsToSet().back.enabled = false;
-  robotCommands().send("Release", selectedAutoloader());
+  if (cycle_.rules().releaseOnBack) robotCommands().send("Release", selectedAutoloader());
   setStep(0);
   buttonsToSet().next.enabled = true;
   ShowStep();
@@ -124,10 +130,54 @@ void CycleOwner::reserveAnswered(const plat::NotifyMessage& answer) {
   publishAutoloader();
 }
 
-void CycleOwner::otherRecord(const plat::NotifyMessage& record) {
+void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) {
   const int w = cycle_.writerOfDevice(plat::deviceText(record));
-  cycle_.toolAlive(w);
-  toolRecord(w, record);
+  if (w >= 0 && std::size_t(w) < toolRuns_.size()) {
+    ToolRun& run = toolRuns_[std::size_t(w)];
+    if (run.start != 0 && run.tool == tool &&
+        suite::isFinalAnswer(tool, plat::resultText(record))) {
+      run.finalSeen = true;
+      cycle_.toolFinished(w);
+    }
+  }
+  if (plat::resultText(record) == "Progress") {
+    const std::string info = plat::infoText(record);
+    setWriterProgress(w, plat::leadingNumber<int>(info.substr(0, info.find('\n'))).value_or(0));
+  }
+  toolRecord(w, tool, record);
+}
+
+int CycleOwner::writerProgress(int w) const {
+  return w >= 0 && std::size_t(w) < progress_.size() ? progress_[std::size_t(w)] : 0;
+}
+
+void CycleOwner::setWriterProgress(int w, int percent) {
+  if (w < 0 || std::size_t(w) >= progress_.size()) return;
+  progress_[std::size_t(w)] = std::clamp(percent, 0, 100);
+  emit writerProgressChanged(w, progress_[std::size_t(w)]);
+}
+
+bool CycleOwner::saveLog(const std::filesystem::path& path, QString* error) const {
+  std::string text;
+  for (const QString& line : memoLines_) text += line.toStdString() + '\n';
+  std::string why;
+  if (plat::atomicReplace(path, text, &why)) return true;
+  if (error) *error = QString::fromStdString(why);
+  return false;
+}
+
+void CycleOwner::toolEnded(int start, suite::Tool tool) {
+  for (std::size_t w = 0; w < toolRuns_.size(); ++w) {
+    ToolRun& run = toolRuns_[w];
+    if (run.start != start) continue;
+    const bool failed = !run.finalSeen;
+    run = {};
+    if (failed)
+      cycle_.toolFailed(static_cast<int>(w), std::string(suite::toolInfo(tool).program) + " on " +
+                                                 cycle_.writers()[w].drive +
+                                                 " ended without a result");
+    return;
+  }
 }
 
 bool CycleOwner::FormCloseQuery() { return !cycle_.runStarted() || cycle_.FormCloseQuery(); }
@@ -135,17 +185,36 @@ bool CycleOwner::FormCloseQuery() { return !cycle_.runStarted() || cycle_.FormCl
 void CycleOwner::startRun() {
   emit busyChanged(true);
   cycle_.setWriters(autoloaderView().writers);
+  toolRuns_.assign(cycle_.writers().size(), {});
+  progress_.assign(cycle_.writers().size(), 0);
+  QStringList drives;
+  for (const Writer& writer : cycle_.writers()) drives << QString::fromStdString(writer.drive);
+  emit runStarted(drives);
   cycle_.startRun();
 }
 
+bool CycleOwner::startToolFor(int w, suite::Tool tool, const std::vector<std::string>& args) {
+  if (w < 0 || w >= static_cast<int>(cycle_.writers().size())) return false;
+  if (toolRuns_.size() < cycle_.writers().size()) toolRuns_.resize(cycle_.writers().size());
+  std::string why;
+  const int start = startTool(tool, args, &why);
+  const std::string program = suite::toolInfo(tool).program;
+  if (start == 0) {
+    toolRuns_[std::size_t(w)] = {};
+    cycle_.toolFailed(w, program + " cannot be started for " +
+                             cycle_.writers()[std::size_t(w)].drive + " (" + why + ")");
+    return false;
+  }
+  toolRuns_[std::size_t(w)] = {start, tool, false};
+  cycle_.toolStarted(w);
+  return true;
+}
+
 bool CycleOwner::startDiscInformation(int w) {
-  const Writer& writer = cycle_.writers()[std::size_t(w)];
-  const std::vector<std::string> args = {"--caller", frame().szMailboxTitle(), "--target",
-                                         writer.drive};
-  const plat::StartResult started = starter({frame().paths.testrel, args, plat::Show::Hidden}, {});
-  suite::ProgramLog("Calling Testrel [" + plat::joinCommandLine(args) + "]");
-  if (started.started) cycle_.toolStarted(w);
-  return started.started;
+  if (w < 0 || w >= static_cast<int>(cycle_.writers().size())) return false;
+  return startToolFor(
+      w, suite::Tool::Testrel,
+      {"--caller", frame().szMailboxTitle(), "--target", cycle_.writers()[std::size_t(w)].drive});
 }
 
 void CycleOwner::tmrOpenTrayReportTimer() {

@@ -14,9 +14,11 @@ class CyclePorts {
  public:
   virtual ~CyclePorts() = default;
 
-  // A robots-manager command ("load", "unload", "reject") for a drive;
-  // false when the robots manager could not be started.
-  virtual bool robotCommand(const std::string& verb, const std::string& drive) = 0;
+  // A robots-manager command ("load", "unload", "reject") for a drive or a
+  // printer, with the writer a disc comes from (`source`, "load" into a
+  // printer); false when the robots manager could not be started.
+  virtual bool robotCommand(const std::string& verb, const std::string& target,
+                            const std::string& source = {}) = 0;
   // The last command line sent, for the diagnostic log.
   virtual std::string lastCommandLine() const = 0;
   // A line of the log memo (time-stamped, also sent to the listeners).
@@ -45,8 +47,21 @@ class CycleProgram {
   // start the program's first tool on it. The program later calls
   // DriveCycle::UnloadDisc or RejectDisc.
   virtual void discDetected(int w) = 0;
-  // Further conditions for loading a disc (a read of a master running).
+  // Further conditions for loading a disc (a read of a master running), and
+  // for loading one into writer `w`.
   virtual bool mayLoad() const { return true; }
+  virtual bool mayLoadInto(int /*w*/) const { return true; }
+  // Seconds to wait after a load's "OK" before the disc is looked for (the
+  // drive settles); 0: at once.
+  virtual int detectionDelaySeconds() const { return 0; }
+  // The program's work is done: the run ends at the next disc that leaves,
+  // whatever the count (the box set's last set).
+  virtual bool workDone() const { return false; }
+  // The answer to a printer command (DriveCycle::LoadPrinter,
+  // PrinterCommand): the verb, whether it went through, and for a load the
+  // writer the disc came from (-1 otherwise).
+  virtual void printerAnswered(const std::string& /*printer*/, const std::string& /*verb*/,
+                               bool /*ok*/, int /*fromWriter*/) {}
   // Discs the program finished (counted against the number asked for).
   virtual int doneDiscs() const { return 0; }
   // The columns of a new report row between its number and its status.
@@ -57,9 +72,9 @@ class CycleProgram {
   virtual void discLeft(int /*w*/, bool /*unloaded*/) {}
   // The count asked for was reached at an unload: the program's notice.
   virtual void countReached() {}
-  // A tool on writer `w` sent nothing for longer than the limit. By default
-  // the disc is rejected.
-  virtual void toolSilent(int w);
+  // The tool on writer `w` could not be started, or ended without its final
+  // record: that disc's error. By default the disc is rejected.
+  virtual void toolFailed(int w);
 
   DriveCycle* cycle = nullptr;  // set by the engine
 };

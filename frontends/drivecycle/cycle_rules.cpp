@@ -44,6 +44,7 @@ CycleRules CycleRules::eraseDiscs() {
   r.pauseWhenBinEmpty = true;
   r.closeAllowedAtFinish = false;
   r.continueDeletesLastRow = true;
+  r.releaseOnBack = false;
   r.numberedLoads = true;
   r.trayRejectDelayMs = 0;
   return r;

@@ -34,6 +34,7 @@ struct CycleRules {
   DiscCount count = DiscCount::Loaded;
 
   bool loadNextAfterLoadOk = true;  // fill the next writer at once
+  bool releaseOnBack = true;        // Back from the settings releases the robot
   bool askWhenBinEmpty = true;      // "Loader is Empty": go on?
   bool pauseWhenBinEmpty = false;
   // Discs in progress go down at every reject OK (else only for a writer

@@ -1,7 +1,6 @@
 // The drive cycle's watches: the reports of the drive watch, the detection
-// tick that gives up a disc never reported, the reports of opened trays, and
-// the watchdog that settles lost robots-manager answers and ends the discs of
-// silent tools.
+// tick that gives up a disc never reported, the reports of opened trays, the
+// tools' ends, and the watchdog that settles lost robots-manager answers.
 #include "frontends/drivecycle/drive_cycle.h"
 #include "platform/core/timescale.h"
 
@@ -62,31 +61,42 @@ void DriveCycle::trayOpened(int command, const std::string& drive) {
 }
 
 void DriveCycle::toolStarted(int w) {
-  if (w < 0 || w >= static_cast<int>(writers_.size())) return;
-  writers_[std::size_t(w)].toolBusy = true;
-  writers_[std::size_t(w)].toolSince = Clock::now();
-}
-
-void DriveCycle::toolAlive(int w) {
-  if (w < 0 || w >= static_cast<int>(writers_.size())) return;
-  if (writers_[std::size_t(w)].toolBusy) writers_[std::size_t(w)].toolSince = Clock::now();
+  if (w >= 0 && w < static_cast<int>(writers_.size())) writers_[std::size_t(w)].toolBusy = true;
 }
 
 void DriveCycle::toolFinished(int w) {
   if (w >= 0 && w < static_cast<int>(writers_.size())) writers_[std::size_t(w)].toolBusy = false;
 }
 
+void DriveCycle::toolFailed(int w, const std::string& why) {
+  if (w < 0 || w >= static_cast<int>(writers_.size())) return;
+  writers_[std::size_t(w)].toolBusy = false;
+  ports_.memo(why);
+  ports_.diagnostic(why);
+  program_.toolFailed(w);
+}
+
 void DriveCycle::watchdogTick(Clock::time_point now) {
   for (std::size_t i = 0; i < writers_.size(); ++i) {
     Writer& writer = writers_[i];
-    const int w = static_cast<int>(i);
-    if (writer.awaitingAnswer && now - writer.commandSent >= answerLimit) {
-      settleLostAnswer(w);
-    } else if (writer.toolBusy && now - writer.toolSince >= toolLimit) {
-      writer.toolBusy = false;
-      ports_.memo("No answer from the tool on " + writer.drive);
-      program_.toolSilent(w);
+    if (writer.awaitingAnswer && now - writer.commandSent >= answerLimit)
+      settleLostAnswer(static_cast<int>(i));
+  }
+  // A printer cannot say where its disc is: a lost answer stops the robot's
+  // work with the error box, as a failed command does.
+  for (auto move = printerMoves_.begin(); move != printerMoves_.end();) {
+    if (now - move->sent < answerLimit) {
+      ++move;
+      continue;
     }
+    const PrinterMove lost = *move;
+    move = printerMoves_.erase(move);
+    ports_.memo("No answer from the robots manager for " + lost.printer);
+    robotError(lost.fromWriter,
+               lost.verb == "load"     ? CycleAlarm::LoadFailed
+               : lost.verb == "unload" ? CycleAlarm::UnloadFailed
+                                       : CycleAlarm::RejectFailed,
+               "No answer to the " + lost.verb + " of " + lost.printer);
   }
 }
 

@@ -17,7 +17,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void CycleProgram::toolSilent(int w) {
+void CycleProgram::toolFailed(int w) {
   const std::string drive = cycle->writers()[std::size_t(w)].drive;
   cycle->RejectDisc(drive);
 }
@@ -157,7 +157,8 @@ void DriveCycle::LoadNextDisc() {
   if (runEnded_ || movesInFlight_ > 0 || paused_ || !program_.mayLoad() || enoughLoaded()) return;
   int w = -1;
   for (std::size_t i = 0; i < writers_.size() && w < 0; ++i)
-    if (writers_[i].state == kIdle) w = static_cast<int>(i);
+    if (writers_[i].state == kIdle && program_.mayLoadInto(static_cast<int>(i)))
+      w = static_cast<int>(i);
   if (w < 0) return;
   Writer& writer = writers_[std::size_t(w)];
   if (rules_.numberedLoads) {
@@ -171,6 +172,7 @@ void DriveCycle::LoadNextDisc() {
   ++discsInProgress_;
   ++discsLoaded_;
   writer.readyHandled = false;
+  ++writer.loadSerial;
   writer.lastCommand = Writer::Command::Load;
   writer.awaitingAnswer = true;
   writer.commandSent = Clock::now();
@@ -248,6 +250,8 @@ void DriveCycle::closeConfirmed(bool ok) {
 // ---------------------------------------------------------------- answers
 
 void DriveCycle::HandleAutoloaderReply(const plat::NotifyMessage& answer) {
+  for (const PrinterMove& move : printerMoves_)
+    if (move.printer == plat::deviceText(answer)) return printerAnswer(answer);
   const int w = writerOfDevice(plat::deviceText(answer));
   if (w < 0) return;
   Writer& writer = writers_[std::size_t(w)];
@@ -294,6 +298,23 @@ void DriveCycle::loadAnswered(int w, const std::string& result, const std::strin
 
 void DriveCycle::loaded(int w) {
   Writer& writer = writers_[std::size_t(w)];
+  const int delay = program_.detectionDelaySeconds();
+  if (delay > 0 && writer.state == kLoading) {
+    // The drive settles first; the disc is looked for afterwards.
+    ports_.memo(plat::format("Delay %d sec to Detecting disc", delay));
+    const int serial = writer.loadSerial;
+    QTimer::singleShot(plat::scaledMs(delay * 1000), this, [this, w, serial] {
+      if (writers_[std::size_t(w)].loadSerial == serial &&
+          writers_[std::size_t(w)].state == kLoading)
+        detect(w);
+    });
+    return;
+  }
+  detect(w);
+}
+
+void DriveCycle::detect(int w) {
+  Writer& writer = writers_[std::size_t(w)];
   ports_.awaitDisc(writer.letter());
   if (writer.state == kLoading) {
     writer.detectTicks = 0;
@@ -332,7 +353,7 @@ void DriveCycle::unloadAnswered(int w, bool ok) {
   writer.reportRow = -1;
   setState(w, kIdle);
   program_.discLeft(w, true);
-  if (countReached()) {
+  if (countReached() || program_.workDone()) {
     program_.countReached();
     endRun();
     return;
@@ -350,7 +371,11 @@ void DriveCycle::rejectAnswered(int w, bool ok) {
   setState(w, kIdle);
   ports_.memo("Disc in " + writer.drive + " rejected.");
   program_.discLeft(w, false);
-  if (countReached()) {
+  runMayEnd();
+}
+
+void DriveCycle::runMayEnd() {
+  if (countReached() || program_.workDone()) {
     endRun();
     return;
   }
@@ -404,6 +429,69 @@ void DriveCycle::sendLeave(int w, bool unload) {
   }
   ports_.diagnostic((unload ? "Calling unload disc [" : "Reject disc [") +
                     ports_.lastCommandLine() + "]");
+}
+
+// ---------------------------------------------------------------- printers
+
+bool DriveCycle::LoadPrinter(const std::string& printer, int w) {
+  if (w < 0 || w >= static_cast<int>(writers_.size())) return false;
+  Writer& writer = writers_[std::size_t(w)];
+  ++movesInFlight_;
+  writer.toolBusy = false;
+  setState(w, rules_.unloadState);
+  ports_.memo("Moving disc from " + writer.drive + " to " + printer);
+  if (!ports_.robotCommand("load", printer, writer.drive)) {
+    robotError(w, CycleAlarm::LoadFailed, "The robots manager cannot be started");
+    return false;
+  }
+  ports_.diagnostic("Calling load printer [" + ports_.lastCommandLine() + "]");
+  printerMoves_.push_back({printer, "load", w, Clock::now()});
+  return true;
+}
+
+bool DriveCycle::PrinterCommand(const std::string& verb, const std::string& printer) {
+  ++movesInFlight_;
+  ports_.memo((verb == "unload" ? "Unloading disc from " : "Rejecting disc from ") + printer);
+  if (!ports_.robotCommand(verb, printer)) {
+    robotError(-1, verb == "unload" ? CycleAlarm::UnloadFailed : CycleAlarm::RejectFailed,
+               "The robots manager cannot be started");
+    return false;
+  }
+  ports_.diagnostic("Calling " + verb + " printer [" + ports_.lastCommandLine() + "]");
+  printerMoves_.push_back({printer, verb, -1, Clock::now()});
+  return true;
+}
+
+void DriveCycle::printerAnswer(const plat::NotifyMessage& answer) {
+  const std::string printer = plat::deviceText(answer);
+  const std::string action = plat::actionText(answer);
+  auto move = std::find_if(printerMoves_.begin(), printerMoves_.end(), [&](const PrinterMove& m) {
+    return m.printer == printer && m.verb == action;
+  });
+  if (move == printerMoves_.end()) return;  // not the answer waited for
+  const PrinterMove done = *move;
+  printerMoves_.erase(move);
+  const bool ok = plat::resultText(answer) == "OK";
+  if (!ok) {
+    const CycleAlarm alarm = done.verb == "load"     ? CycleAlarm::LoadFailed
+                             : done.verb == "unload" ? CycleAlarm::UnloadFailed
+                                                     : CycleAlarm::RejectFailed;
+    program_.printerAnswered(printer, done.verb, false, done.fromWriter);
+    return robotError(done.fromWriter, alarm, "Disc in " + printer + " failed: " + done.verb);
+  }
+  --movesInFlight_;
+  if (done.verb == "load") {
+    // The disc is in the printer: its writer takes the next one.
+    Writer& writer = writers_[std::size_t(done.fromWriter)];
+    writer.reportRow = -1;
+    setState(done.fromWriter, kIdle);
+    program_.printerAnswered(printer, done.verb, true, done.fromWriter);
+    LoadNextDisc();
+    return;
+  }
+  --discsInProgress_;
+  program_.printerAnswered(printer, done.verb, true, -1);
+  runMayEnd();
 }
 
 }  // namespace drivecycle

@@ -8,8 +8,9 @@
 // Every wait is bounded: a loaded disc that is never reported is given up
 // after the rules' detection ticks; a robots-manager answer that never comes
 // is settled after answerLimit by asking the drive where the disc is (never
-// by guessing); a tool that stays silent longer than toolLimit ends its disc
-// (CycleProgram::toolSilent).
+// by guessing); a tool that cannot be started, or ends without its final
+// record, is its disc's error at once (CycleProgram::toolFailed), however
+// long it worked.
 //
 // Widget-free: the robots manager, the drives and the logs are reached
 // through CyclePorts; message boxes and the window's changes are signals.
@@ -59,8 +60,8 @@ struct Writer {
   // should an answer come after all, it changes nothing.
   std::deque<Command> owedAnswers;
   Clock::time_point commandSent;
-  bool toolBusy = false;
-  Clock::time_point toolSince;
+  bool toolBusy = false;  // a tool works on its disc
+  int loadSerial = 0;     // which load the writer's disc came with
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
 
@@ -81,9 +82,8 @@ class DriveCycle : public QObject {
   DriveCycle(CycleRules rules, CyclePorts& ports, CycleProgram& program, QObject* parent = nullptr);
 
   const CycleRules& rules() const { return rules_; }
-  // The limits of the bounded waits (real time).
+  // How long a robots-manager answer may take (real time).
   std::chrono::milliseconds answerLimit{180000};
-  std::chrono::milliseconds toolLimit{150000};
 
   // ---- set up and run
   // The chosen robot's writers, by their drive texts, in the robot's order.
@@ -94,6 +94,13 @@ class DriveCycle : public QObject {
   void LoadNextDisc();
   void UnloadDisc(const std::string& drive);
   void RejectDisc(const std::string& drive);
+  // The disc in writer `w` goes into `printer` (a "load" with the writer as
+  // its source); once it is there the writer takes the next disc. Then
+  // PrinterCommand("unload" or "reject") takes it out of the printer. The
+  // answers reach CycleProgram::printerAnswered; a failed one raises the
+  // alarm as any robot error does.
+  bool LoadPrinter(const std::string& printer, int w);
+  bool PrinterCommand(const std::string& verb, const std::string& printer);
   // Continue after the input bin ran empty (the Yes of the question, or
   // Continue).
   void continueRun();
@@ -110,10 +117,12 @@ class DriveCycle : public QObject {
   void OnDiscReady(char letter, bool present);
   // The tray a postponed command waited for is open.
   void trayOpened(int command, const std::string& drive);
-  // The program's tool on writer `w` started, sent a record, or ended.
+  // The program's tool on writer `w` started, sent its final record, or
+  // failed (it could not be started, or ended without its final record):
+  // `why` goes to the memo and the disc is the program's to end.
   void toolStarted(int w);
-  void toolAlive(int w);
   void toolFinished(int w);
+  void toolFailed(int w, const std::string& why);
 
   // ---- state
   const std::vector<Writer>& writers() const { return writers_; }
@@ -136,7 +145,7 @@ class DriveCycle : public QObject {
   void tmrDetectingDiscTimer();
   void watchdogTick(Clock::time_point now);
   QTimer tmrDetectingDisc;  // 10,000 ms, repeating while the run goes
-  QTimer tmrWatchdog;       // 5,000 ms: lost answers and silent tools
+  QTimer tmrWatchdog;       // 5,000 ms: lost answers
 
  signals:
   void rowAdded(int row);
@@ -156,6 +165,9 @@ class DriveCycle : public QObject {
  private:
   void loadAnswered(int w, const std::string& result, const std::string& detail);
   void loaded(int w);
+  void detect(int w);
+  void printerAnswer(const plat::NotifyMessage& answer);
+  void runMayEnd();
   void inputBinEmpty(int w);
   void unloadAnswered(int w, bool ok);
   void rejectAnswered(int w, bool ok);
@@ -176,6 +188,13 @@ class DriveCycle : public QObject {
   CyclePorts& ports_;
   CycleProgram& program_;
   std::vector<Writer> writers_;
+  // Printer commands waiting for their answers, by printer.
+  struct PrinterMove {
+    std::string printer, verb;
+    int fromWriter = -1;
+    Clock::time_point sent;
+  };
+  std::vector<PrinterMove> printerMoves_;
   std::vector<ReportRow> rows_;
   std::optional<int> discLimit_;
   int discsInProgress_ = 0;

@@ -6,8 +6,10 @@
 
 namespace drivecycle {
 
-bool FramePorts::robotCommand(const std::string& verb, const std::string& drive) {
-  return commands_.send(verb, drive);
+bool FramePorts::robotCommand(const std::string& verb, const std::string& target,
+                              const std::string& source) {
+  if (source.empty()) return commands_.send(verb, target);
+  return commands_.send(verb, target, {"--source", source});
 }
 
 void FramePorts::memo(const std::string& text) {

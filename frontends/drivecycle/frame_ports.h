@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "frame/frame.h"
+#include "frame/wizard/robot_commands.h"
 #include "frontends/drivecycle/cycle_ports.h"
-#include "frontends/wizard/robot_commands.h"
 
 namespace drivecycle {
 
@@ -21,7 +21,8 @@ class FramePorts : public CyclePorts {
   // Receives every memo line, time-stamped ("YYYY-MM-DD hh:mm:ss text").
   std::function<void(const QString&)> memoShown;
 
-  bool robotCommand(const std::string& verb, const std::string& drive) override;
+  bool robotCommand(const std::string& verb, const std::string& target,
+                    const std::string& source = {}) override;
   std::string lastCommandLine() const override { return commands_.lastCommandLine(); }
   void memo(const std::string& text) override;
   void diagnostic(const std::string& text) override;

@@ -9,6 +9,7 @@
 #include "queue/engine/burner_options.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
+#include "suite/tool_answers.h"
 
 namespace kestrin {
 
@@ -120,7 +121,11 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   ports.diagLog(plat::format("TestrelNotify: [%s] [%s] [%s] ", drive.c_str(), discType.c_str(),
                              info[0].c_str()) +
                 (info.size() > 1 ? info[1] : std::string()));
-  if (earlierDisc_ && !earlierDiscFits(*job, discType, info[0])) return;
+  // Blank by the answer's form: a recorded disc whose label reads "Blank"
+  // is not blank.
+  const std::optional<suite::DiscInfo> disc = suite::readDiscInfo(discType, reply.info);
+  const bool blank = disc && disc->kind == suite::DiscInfo::Kind::Blank;
+  if (earlierDisc_ && !earlierDiscFits(*job, discType, blank)) return;
   if (discType == "Empty") {
     awaitingDisc_ = false;
     return rejectFailed(
@@ -135,14 +140,14 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     return rejectFailed(
         *job, plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
   }
-  if (contains(reply.info, "Blank") && info.size() > 1 && rec.bBD) {
-    const long megabytes = plat::leadingNumber<long>(info[1]).value_or(0);
+  if (blank && rec.bBD) {
+    const auto megabytes = static_cast<long>(disc->freeMb);
     if ((rec.bDL && megabytes < 40000) || (rec.bXL && megabytes < 80000))
       return rejectFailed(
           *job,
           plat::format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
   }
-  if (info[0] == "Blank") {
+  if (blank) {
     setState(kWriterWorking);
     workerSeconds_ = 0;
     workerBusy_ = true;
@@ -171,11 +176,10 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   startEraser(discType);
 }
 
-bool WriterCycle::earlierDiscFits(const Job& job, const std::string& discType,
-                                  const std::string& state) {
+bool WriterCycle::earlierDiscFits(const Job& job, const std::string& discType, bool blankDisc) {
   earlierDisc_ = false;
   const RobotQueue* robot = engine_->robotOf(job);
-  const bool blank = state == "Blank" && discType != "Empty" && !wrongKind(job.rec, discType);
+  const bool blank = blankDisc && !wrongKind(job.rec, discType);
   const bool needed = robot && engine_->runningJob(*robot) == &job &&
                       job.rec.nDoneDiscs + engine_->discsUnderWay(job) <= job.rec.nCopies;
   if (blank && needed) {
@@ -188,7 +192,7 @@ bool WriterCycle::earlierDiscFits(const Job& job, const std::string& discType,
       plat::format("[%s] Disc of an earlier run in [%s]: it is no blank disc job %s needs "
                    "(%s %s) and leaves",
                    engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
-                   discType.c_str(), state.c_str()));
+                   discType.c_str(), blankDisc ? "Blank" : "not blank"));
   return false;
 }
 

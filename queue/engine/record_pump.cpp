@@ -3,15 +3,29 @@
 
 #include <utility>
 
+#include "suite/programs.h"
+
 namespace kestrin {
 
+// By the suite's table of the tools' senders.
 RecordRoute routeOf(const plat::NotifyMessage& record) {
   const std::string sender = plat::senderText(record);
   if (sender == "Autoloader") return RecordRoute::Autoloader;
-  if (sender == "Testrel") return RecordRoute::Testrel;
-  if (sender == "Trimbor" || sender == "Sundral" || sender == "Lumerra" || sender == "Corvath")
-    return RecordRoute::Burner;
-  if (sender == "Eraser") return RecordRoute::Eraser;
+  const suite::ToolInfo* tool = suite::toolOfSender(sender);
+  if (!tool) return RecordRoute::Drop;
+  switch (tool->tool) {
+    case suite::Tool::Testrel:
+      return RecordRoute::Testrel;
+    case suite::Tool::Trimbel:
+    case suite::Tool::Corvath:
+    case suite::Tool::Lumerra:
+    case suite::Tool::Sundral:
+      return RecordRoute::Burner;
+    case suite::Tool::Eraser:
+      return RecordRoute::Eraser;
+    case suite::Tool::Grevik:
+      break;
+  }
   return RecordRoute::Drop;
 }
 

@@ -218,7 +218,7 @@ class WriterCycle {
   // The disc check of an earlier run's disc: false when the disc is no
   // blank disc the job still needs (it is then rejected as no disc of the
   // job, and counts as no failure).
-  bool earlierDiscFits(const Job& job, const std::string& discType, const std::string& state);
+  bool earlierDiscFits(const Job& job, const std::string& discType, bool blank);
   Job* jobOfResult(const std::filesystem::path& file) const;
   // The burn's result file has served (the final record was handled).
   void forgetBurnResult();

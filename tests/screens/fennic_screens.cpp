@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   const suite::AppInfo& info = *suite::findApp("Fennic");
   FennicApp app(info);
   Robot robot{*world, app, {}, 0};
-  app.startProgram = [&robot](const plat::ProgramStart& start, std::function<void(int)>) {
+  app.starter = [&robot](const plat::ProgramStart& start, std::function<void(int)>) {
     robot.commands.push_back(start.args);
     plat::StartResult result;
     result.started = true;
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   LabelDialogs dialogs(app, folders.root() / "Program");
-  TfrmMain form(app, dialogs, info);
+  TfrmMain form(app, dialogs, wizard::loadWizardCaptions(app.texts(), false));
   form.show();
   pause(200);
 

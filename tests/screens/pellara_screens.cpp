@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/common/forms/burn_options_dialog.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
-#include "frontends/wizard/tests/fake_peers.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/support/isolated_folders.h"
@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
   pellara::TfrmExplorer& explorer = *form.frmExplorer;
   explorer.resize(900, 640);
   explorer.ListSourceFolder(QString::fromStdString(tree.string()));
-  owner.addSources({QString::fromStdString((tree / "Photos").string()),
-                    QString::fromStdString((tree / "report.pdf").string()),
-                    QString::fromStdString((tree / "notes.txt").string()),
-                    QString::fromStdString((tree / "Empty Folder").string())});
+  owner.session().addSources({QString::fromStdString((tree / "Photos").string()),
+                              QString::fromStdString((tree / "report.pdf").string()),
+                              QString::fromStdString((tree / "notes.txt").string()),
+                              QString::fromStdString((tree / "Empty Folder").string())});
   pumpUntil([&] { return !owner.adding(); });
   pump(400);
   ok = save(&explorer, out, "03-compilation.png") && ok;
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   ok = save(form.frmDropping, out, "04-adding.png") && ok;
   form.frmDropping->hide();
 
-  owner.compilationNext();
+  owner.session().next();
   owner.setCopies(25);
   pump(50);
   ok = save(&form, out, "05-settings.png") && ok;

@@ -3,13 +3,14 @@
 // the image against the disc, the burn, and the one final record.
 #pragma once
 
+#include "suite/programs.h"
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 
 namespace corvath {
 
-inline constexpr const char* kSender = "Corvath";
-inline constexpr const char* kVersion = "Version 3.2.0.7";
+inline constexpr const char* kSender = suite::kCorvathSender;
+inline constexpr const char* kVersion = suite::kCorvathVersion;
 
 void runImageBurner(const tools::ToolCommandLine& line, tools::Reporter& reporter);
 

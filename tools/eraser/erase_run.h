@@ -4,13 +4,14 @@
 #pragma once
 
 #include "suite/day_log.h"
+#include "suite/programs.h"
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 
 namespace eraser {
 
-inline constexpr const char* kSender = "Eraser";
-inline constexpr const char* kVersion = "Version 3.1.2.6";
+inline constexpr const char* kSender = suite::kEraserSender;
+inline constexpr const char* kVersion = suite::kEraserVersion;
 
 void runEraser(const tools::ToolCommandLine& line, tools::Reporter& reporter, suite::DayLog& log);
 

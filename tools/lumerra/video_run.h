@@ -4,12 +4,13 @@
 // the one final record: "OK" with an empty info, or "Error" with the class.
 #pragma once
 
+#include "suite/programs.h"
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 
 namespace lumerra {
 
-inline constexpr const char* kSender = "Lumerra";
+inline constexpr const char* kSender = suite::kLumerraSender;
 
 void runDvdVideoBurner(const tools::ToolCommandLine& line, tools::Reporter& reporter);
 

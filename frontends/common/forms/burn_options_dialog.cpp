@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "frontends/wizard/wizard_texts.h"
+#include "frame/wizard/wizard_texts.h"
 
 namespace frontends {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "frontends/wizard/forms/wizard_window.h"
+#include "frame/wizard/forms/wizard_window.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "frontends/data/wizard/data_disc_wizard.h"
+#include "frontends/data/compilation_session.h"
 
 namespace pellara {
 
-TfrmDropping::TfrmDropping(DataDiscWizard& owner, QWidget* parent)
-    : QDialog(parent), owner_(owner) {
+TfrmDropping::TfrmDropping(compilation::CompilationSession& session, QWidget* parent)
+    : QDialog(parent), session_(session) {
   setWindowTitle(QStringLiteral("In Progress"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
   setModal(true);
@@ -29,15 +29,16 @@ TfrmDropping::TfrmDropping(DataDiscWizard& owner, QWidget* parent)
   layout->addWidget(busy);
   layout->addWidget(lblCount);
   layout->addWidget(btnCancel, 0, Qt::AlignRight);
-  connect(btnCancel, &QPushButton::clicked, &owner_, &DataDiscWizard::cancelAdding);
-  connect(&owner_, &DataDiscWizard::addingStarted, this, &TfrmDropping::started);
-  connect(
-      &owner_, &DataDiscWizard::addingProgress, this, [this](const QString& item, qint64 added) {
-        lblItemGoing->setText(
-            lblItemGoing->fontMetrics().elidedText(item, Qt::ElideMiddle, lblItemGoing->width()));
-        lblCount->setText(QStringLiteral("%1 entries added").arg(added));
-      });
-  connect(&owner_, &DataDiscWizard::addingFinished, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, &session_,
+          &compilation::CompilationSession::cancelAdding);
+  connect(&session_, &compilation::CompilationSession::addingStarted, this, &TfrmDropping::started);
+  connect(&session_, &compilation::CompilationSession::addingProgress, this,
+          [this](const QString& item, qint64 added) {
+            lblItemGoing->setText(lblItemGoing->fontMetrics().elidedText(item, Qt::ElideMiddle,
+                                                                         lblItemGoing->width()));
+            lblCount->setText(QStringLiteral("%1 entries added").arg(added));
+          });
+  connect(&session_, &compilation::CompilationSession::addingFinished, this, &QDialog::accept);
 }
 
 void TfrmDropping::started() {

@@ -8,14 +8,16 @@
 class QLabel;
 class QPushButton;
 
-namespace pellara {
+namespace compilation {
+class CompilationSession;
+}
 
-class DataDiscWizard;
+namespace pellara {
 
 class TfrmDropping : public QDialog {
   Q_OBJECT
  public:
-  TfrmDropping(DataDiscWizard& owner, QWidget* parent = nullptr);
+  TfrmDropping(compilation::CompilationSession& session, QWidget* parent = nullptr);
 
   QLabel* lblItemGoing;
   QLabel* lblCount;
@@ -23,7 +25,7 @@ class TfrmDropping : public QDialog {
 
  private:
   void started();
-  DataDiscWizard& owner_;
+  compilation::CompilationSession& session_;
 };
 
 }  // namespace pellara

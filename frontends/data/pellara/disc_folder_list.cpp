@@ -19,14 +19,14 @@ QStringList localPathsOf(const QMimeData* data) {
   return paths;
 }
 
-DiscFolderModel::DiscFolderModel(DataDiscWizard& owner, QObject* parent)
-    : QAbstractTableModel(parent), owner_(owner) {}
+DiscFolderModel::DiscFolderModel(compilation::CompilationSession& session, QObject* parent)
+    : QAbstractTableModel(parent), session_(session) {}
 
 void DiscFolderModel::refresh() {
-  if (owner_.adding()) return;
+  if (session_.adding()) return;
   beginResetModel();
   rows_.clear();
-  const compilation::Folder* folder = owner_.currentFolder();
+  const compilation::Folder* folder = session_.currentFolder();
   if (folder) {
     if (!folder->isDisc()) {
       DiscRow up;
@@ -94,10 +94,10 @@ bool DiscFolderModel::setData(const QModelIndex& index, const QVariant& value, i
   const QString name = value.toString();
   if (name == r.name) {
     // The name unchanged is a clash with itself: refused, as every clash is.
-    owner_.renameEntry(r.name, name, r.isFolder);
+    session_.renameEntry(r.name, name, r.isFolder);
     return false;
   }
-  return owner_.renameEntry(r.name, name, r.isFolder);
+  return session_.renameEntry(r.name, name, r.isFolder);
 }
 
 QVariant DiscFolderModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -120,14 +120,14 @@ Qt::DropActions DiscFolderModel::supportedDropActions() const {
 
 bool DiscFolderModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                       const QModelIndex&) const {
-  return !owner_.adding() && !localPathsOf(data).isEmpty();
+  return !session_.adding() && !localPathsOf(data).isEmpty();
 }
 
 // Every drop goes into the folder shown, whatever row it falls on.
 bool DiscFolderModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  owner_.addSources(localPathsOf(data));
+  session_.addSources(localPathsOf(data));
   return true;
 }
 

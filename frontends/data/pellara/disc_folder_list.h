@@ -13,7 +13,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "frontends/data/wizard/data_disc_wizard.h"
+#include "frontends/data/compilation_session.h"
 
 namespace pellara {
 
@@ -34,7 +34,7 @@ QStringList localPathsOf(const QMimeData* data);
 class DiscFolderModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit DiscFolderModel(DataDiscWizard& owner, QObject* parent = nullptr);
+  explicit DiscFolderModel(compilation::CompilationSession& session, QObject* parent = nullptr);
 
   void refresh();
   const DiscRow& row(int index) const { return rows_[std::size_t(index)]; }
@@ -53,7 +53,7 @@ class DiscFolderModel : public QAbstractTableModel {
                     const QModelIndex& parent) override;
 
  private:
-  DataDiscWizard& owner_;
+  compilation::CompilationSession& session_;
   std::vector<DiscRow> rows_;
 };
 

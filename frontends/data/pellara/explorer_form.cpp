@@ -24,10 +24,10 @@
 #include <set>
 
 #include "frame/icons/suite_icons.h"
+#include "frontends/data/compilation_session.h"
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
 #include "frontends/data/pellara/source_list.h"
-#include "frontends/data/wizard/data_disc_wizard.h"
 
 namespace pellara {
 namespace {
@@ -70,16 +70,16 @@ QToolButton* toolButton(const QIcon& icon, const QString& tip, bool checkable = 
 
 }  // namespace
 
-TfrmExplorer::TfrmExplorer(DataDiscWizard& owner, const wizard::WizardCaptions& captions,
-                           QWidget* parent)
-    : QWidget(parent), owner_(owner) {
+TfrmExplorer::TfrmExplorer(compilation::CompilationSession& session, wizard::WizardOwner& owner,
+                           const wizard::WizardCaptions& captions, QWidget* parent)
+    : QWidget(parent), session_(session), owner_(owner) {
   setWindowTitle(QStringLiteral("Drag and drop selected file/folders to disc content area."));
   setWindowIcon(icons::disc());
   resize(860, 640);
   setMinimumSize(720, 566);
   setAcceptDrops(true);
   sourceModel_ = new SourceListModel(this);
-  discModel_ = new DiscFolderModel(owner, this);
+  discModel_ = new DiscFolderModel(session, this);
 
   auto* split = new QSplitter(Qt::Vertical);
   split->addWidget(buildSource());
@@ -241,26 +241,26 @@ void TfrmExplorer::wire() {
   }
   connect(tvDiscs, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item)
-      owner_.openFolder(
+      session_.openFolder(
           static_cast<compilation::Folder*>(item->data(0, kFolderRole).value<void*>()));
   });
   connect(btnNewFolder, &QPushButton::clicked, this, [this] {
-    compilation::Folder* folder = owner_.makeNewFolder();
+    compilation::Folder* folder = session_.makeNewFolder();
     if (!folder) return;
     // After the list shows the new folder (its refresh is queued).
     QMetaObject::invokeMethod(
         this, [this, name = folder->name()] { editDiscName(name); }, Qt::QueuedConnection);
   });
   connect(btnDelete, &QPushButton::clicked, this, &TfrmExplorer::deleteSelected);
-  connect(btnBack, &QPushButton::clicked, &owner_, &DataDiscWizard::compilationBack);
-  connect(btnNext, &QPushButton::clicked, &owner_, &DataDiscWizard::compilationNext);
-  connect(btnCancel, &QPushButton::clicked, &owner_, &DataDiscWizard::compilationCancel);
-  connect(btnAbout, &QPushButton::clicked, &owner_, &DataDiscWizard::about);
+  connect(btnBack, &QPushButton::clicked, &session_, &compilation::CompilationSession::back);
+  connect(btnNext, &QPushButton::clicked, &session_, &compilation::CompilationSession::next);
+  connect(btnCancel, &QPushButton::clicked, &session_, &compilation::CompilationSession::cancel);
+  connect(btnAbout, &QPushButton::clicked, &owner_, &wizard::WizardOwner::about);
 
   // Queued: a change can come from inside a view's own handler (an edited
   // name, a chosen tree node), whose view must not be rebuilt under it.
   connect(
-      &owner_, &DataDiscWizard::compilationChanged, this,
+      &session_, &compilation::CompilationSession::changed, this,
       [this] {
         showTree();
         showFolder();
@@ -269,23 +269,24 @@ void TfrmExplorer::wire() {
       },
       Qt::QueuedConnection);
   connect(
-      &owner_, &DataDiscWizard::currentFolderChanged, this,
+      &session_, &compilation::CompilationSession::currentFolderChanged, this,
       [this] {
         showTree();
         showFolder();
       },
       Qt::QueuedConnection);
-  connect(&owner_, &DataDiscWizard::settingsChanged, this, &TfrmExplorer::showSize);
-  connect(&owner_, &DataDiscWizard::sizeChanged, this, &TfrmExplorer::showSize);
-  connect(&owner_, &DataDiscWizard::compilationShownChanged, this, [this](bool shown) {
+  connect(&session_, &compilation::CompilationSession::sizeChanged, this, &TfrmExplorer::showSize);
+  connect(&session_, &compilation::CompilationSession::shownChanged, this, [this](bool shown) {
     if (!shown) return;
     showTree();
     showFolder();
     showSize();
     showButtons();
   });
-  connect(&owner_, &DataDiscWizard::addingStarted, this, &TfrmExplorer::showButtons);
-  connect(&owner_, &DataDiscWizard::addingFinished, this, &TfrmExplorer::showButtons);
+  connect(&session_, &compilation::CompilationSession::addingStarted, this,
+          &TfrmExplorer::showButtons);
+  connect(&session_, &compilation::CompilationSession::addingFinished, this,
+          &TfrmExplorer::showButtons);
 }
 
 // ---------------------------------------------------------------- source
@@ -334,7 +335,7 @@ void TfrmExplorer::addSelectedSources() {
   QStringList paths;
   for (int row : rows)
     if (!sourceModel_->row(row).isParent) paths << sourceModel_->row(row).path;
-  owner_.addSources(paths);
+  session_.addSources(paths);
 }
 
 QAbstractItemView* TfrmExplorer::sourceView() const {
@@ -355,7 +356,7 @@ void TfrmExplorer::setReportStyle(bool report) {
 // ---------------------------------------------------------------- disc
 
 void TfrmExplorer::showTree() {
-  if (owner_.adding()) return;
+  if (session_.adding()) return;
   const QSignalBlocker quiet(tvDiscs);
   tvDiscs->clear();
   QTreeWidgetItem* current = nullptr;
@@ -364,11 +365,11 @@ void TfrmExplorer::showTree() {
         item->setText(0, folder->name());
         item->setIcon(0, folder->isDisc() ? icons::disc() : icons::folder());
         item->setData(0, kFolderRole, QVariant::fromValue(static_cast<void*>(folder)));
-        if (folder == owner_.currentFolder()) current = item;
+        if (folder == session_.currentFolder()) current = item;
         for (compilation::Folder* sub : folder->subfolders()) add(new QTreeWidgetItem(item), sub);
       };
   auto* disc = new QTreeWidgetItem(tvDiscs);
-  add(disc, owner_.compilation().disc());
+  add(disc, session_.compilation().disc());
   tvDiscs->expandToDepth(1);
   if (current) {
     tvDiscs->setCurrentItem(current);
@@ -379,13 +380,13 @@ void TfrmExplorer::showTree() {
 void TfrmExplorer::showFolder() { discModel_->refresh(); }
 
 void TfrmExplorer::showSize() {
-  capacityBar->show(owner_.rulerDiscType(), owner_.discTypeIndex(), owner_.settings().discType,
-                    owner_.discKb());
+  capacityBar->show(session_.rulerDiscType(), session_.discTypeIndex(), session_.discTypeText(),
+                    session_.discKb());
 }
 
 void TfrmExplorer::showButtons() {
-  const bool idle = !owner_.adding();
-  btnNext->setEnabled(owner_.compilationNextEnabled());
+  const bool idle = !session_.adding();
+  btnNext->setEnabled(session_.nextEnabled());
   btnBack->setEnabled(idle);
   btnAdd->setEnabled(idle);
   btnNewFolder->setEnabled(idle);
@@ -393,13 +394,13 @@ void TfrmExplorer::showButtons() {
 }
 
 void TfrmExplorer::discActivated(const QModelIndex& index) {
-  if (!index.isValid() || owner_.adding()) return;
+  if (!index.isValid() || session_.adding()) return;
   const DiscRow& row = discModel_->row(index.row());
-  compilation::Folder* folder = owner_.currentFolder();
+  compilation::Folder* folder = session_.currentFolder();
   if (row.isParent)
-    owner_.openFolder(folder->parent());
+    session_.openFolder(folder->parent());
   else if (row.isFolder)
-    owner_.openFolder(folder->subfolderNamed(row.name));
+    session_.openFolder(folder->subfolderNamed(row.name));
 }
 
 void TfrmExplorer::editDiscName(const QString& name) {
@@ -423,11 +424,11 @@ void TfrmExplorer::deleteSelected() {
     if (r.isParent) continue;
     (r.isFolder ? folders : files) << r.name;
   }
-  if (!files.isEmpty() || !folders.isEmpty()) owner_.removeEntries(files, folders);
+  if (!files.isEmpty() || !folders.isEmpty()) session_.removeEntries(files, folders);
 }
 
 void TfrmExplorer::discMenu(const QPoint& at) {
-  if (owner_.adding()) return;
+  if (session_.adding()) return;
   QAbstractItemView* view = discView();
   const QModelIndex under = view->indexAt(at);
   std::set<int> rows;
@@ -475,23 +476,24 @@ bool TfrmExplorer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmExplorer::dragEnterEvent(QDragEnterEvent* event) {
-  if (!owner_.adding() && !localPathsOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!session_.adding() && !localPathsOf(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
 }
 
 void TfrmExplorer::dropEvent(QDropEvent* event) {
   const QStringList paths = localPathsOf(event->mimeData());
-  if (paths.isEmpty() || owner_.adding()) return;
+  if (paths.isEmpty() || session_.adding()) return;
   event->acceptProposedAction();
-  owner_.addSources(paths);
+  session_.addSources(paths);
 }
 
 void TfrmExplorer::closeEvent(QCloseEvent* event) {
-  if (owner_.adding()) {
+  if (session_.adding()) {
     event->ignore();
     return;
   }
   event->accept();
-  if (owner_.compilationShown()) owner_.compilationClosed();
+  if (session_.shown()) session_.closedByUser();
 }
 
 }  // namespace pellara

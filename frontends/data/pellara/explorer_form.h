@@ -13,7 +13,8 @@
 
 #include <QWidget>
 
-#include "frontends/wizard/wizard_texts.h"
+#include "frame/wizard/wizard_owner.h"
+#include "frontends/data/compilation_session.h"
 
 class QAbstractItemView;
 class QComboBox;
@@ -27,22 +28,18 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace compilation {
-class Folder;
-}
-
 namespace pellara {
 
 class CapacityBar;
-class DataDiscWizard;
 class DiscFolderModel;
 class SourceListModel;
 
 class TfrmExplorer : public QWidget {
   Q_OBJECT
  public:
-  TfrmExplorer(DataDiscWizard& owner, const wizard::WizardCaptions& captions,
-               QWidget* parent = nullptr);
+  // `owner` shows the About box.
+  TfrmExplorer(compilation::CompilationSession& session, wizard::WizardOwner& owner,
+               const wizard::WizardCaptions& captions, QWidget* parent = nullptr);
 
   QComboBox* cbxSourceRoot;
   QLineEdit* edCurrentPath;
@@ -91,7 +88,8 @@ class TfrmExplorer : public QWidget {
   QAbstractItemView* sourceView() const;
   QAbstractItemView* discView() const;
 
-  DataDiscWizard& owner_;
+  compilation::CompilationSession& session_;
+  wizard::WizardOwner& owner_;
   SourceListModel* sourceModel_;
   DiscFolderModel* discModel_;
   QStackedWidget* sourceStyles_;

@@ -50,8 +50,8 @@ TfrmMain::TfrmMain(DataDiscWizard& owner, const wizard::WizardCaptions& captions
                                     t.own("Step3.CheckBox.Print.Caption", "Print Label")}));
   gbxStep5 = gbxBurnSettings;
   addStepPage(6, buildConfirm());
-  frmExplorer = std::make_unique<TfrmExplorer>(owner, captions);
-  frmDropping = new TfrmDropping(owner, frmExplorer.get());
+  frmExplorer = std::make_unique<TfrmExplorer>(owner.session(), owner, captions);
+  frmDropping = new TfrmDropping(owner.session(), frmExplorer.get());
   frmSpanMode = new TfrmSpanMode(owner.spanMode(), this);
   wire();
   showSettings();
@@ -108,7 +108,8 @@ void TfrmMain::wire() {
     showConfirmation();
   });
   connect(&owner_, &DataDiscWizard::stepChanged, this, &TfrmMain::showConfirmation);
-  connect(&owner_, &DataDiscWizard::compilationShownChanged, this, &TfrmMain::showCompilation);
+  connect(&owner_.session(), &compilation::CompilationSession::shownChanged, this,
+          &TfrmMain::showCompilation);
   connect(&owner_, &DataDiscWizard::closed, frmExplorer.get(), &QWidget::hide);
 }
 

@@ -20,18 +20,42 @@ DataDiscWizard::DataDiscWizard(const suite::AppInfo& app, QObject* parent)
   frontends::JobSettings& s = settingsToSet();
   s.discTitle = texts().own("Step2.Edit.DiscTitle.Text", "My Disc");
   s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
-  compilation_.setDiscTitle(s.discTitle);
-  currentFolder_ = compilation_.disc();
+  session_.compilation().setDiscTitle(s.discTitle);
   FillDiscTypes(false);
-  tmrMeasure.setSingleShot(true);
-  tmrMeasure.setInterval(plat::scaledMs(300));
-  connect(&tmrMeasure, &QTimer::timeout, this, &DataDiscWizard::measure);
-  connect(&compilation_, &cp::Compilation::changed, this, &DataDiscWizard::compilationEdited);
+  wireSession();
   ShowStep();
 }
 
-DataDiscWizard::~DataDiscWizard() {
-  if (addingRun_) addingRun_->cancel();
+DataDiscWizard::~DataDiscWizard() = default;
+
+// The compilation window's buttons move the wizard; the compilation's size
+// raises the job's time-out.
+void DataDiscWizard::wireSession() {
+  connect(&session_, &cp::CompilationSession::nextRequested, this, [this] { leaveCompilation(5); });
+  connect(&session_, &cp::CompilationSession::backRequested, this, [this] { leaveCompilation(3); });
+  connect(&session_, &cp::CompilationSession::closeRequested, this,
+          [this] { leaveCompilation(step()); });
+  connect(&session_, &cp::CompilationSession::cancelRequested, this, &DataDiscWizard::close);
+  connect(&session_, &cp::CompilationSession::entriesRefused, this, &DataDiscWizard::refusalNotice);
+  const auto raiseTimeout = [this] {
+    settingsToSet().timeout = cp::raisedTimeout(session_.discKb(), settings().timeout);
+  };
+  connect(&session_, &cp::CompilationSession::sizeChanged, this, raiseTimeout);
+  connect(&session_, &cp::CompilationSession::addingFinished, this, raiseTimeout);
+}
+
+void DataDiscWizard::leaveCompilation(int step) {
+  setStep(step);
+  session_.show(false);
+  ShowStep();
+}
+
+void DataDiscWizard::refusalNotice(const std::vector<cp::RefusedEntry>& refused) {
+  notify({wizard::Notice::Kind::Error,
+          QString(),
+          cp::refusalNoticeText(refused),
+          wizard::Notice::Choice::Ok,
+          {}});
 }
 
 QStringList DataDiscWizard::fileSystems() {
@@ -81,7 +105,7 @@ void DataDiscWizard::nextClicked() {
       setStep(3);
       break;
     case 3:
-      showCompilation(true);
+      session_.show(true);
       break;
     case 5:
       setStep(6);
@@ -100,7 +124,7 @@ void DataDiscWizard::backClicked() {
         robotCommands().send("Release", target);
       break;
     case 5:
-      showCompilation(true);
+      session_.show(true);
       break;
     case 6:
       setStep(5);
@@ -143,6 +167,7 @@ void DataDiscWizard::FillDiscTypes(bool bluRay) {
     settingsToSet().discType = QStringLiteral("DVD");
     speedsOutdated();
   }
+  session_.setDiscType(discTypeIndex(), settings().discType);
   emit settingsChanged();
 }
 
@@ -152,21 +177,20 @@ void DataDiscWizard::chooseDiscType(int index) {
   if (index < 0 || index >= discTypes_.size()) return;
   settingsToSet().discType = discTypes_[index];
   speedsOutdated();
+  session_.setDiscType(discTypeIndex(), settings().discType);
   emit settingsChanged();
-  emit compilationChanged();
 }
 
 void DataDiscWizard::chooseFileSystem(int index) {
   if (step() != 3 || index < 0 || index > 2 || index == fileSystemIndex()) return;
-  compilation_.setFileSystem(static_cast<cp::FileSystem>(index));
-  currentFolder_ = compilation_.disc();
-  emit currentFolderChanged();
+  session_.compilation().setFileSystem(static_cast<cp::FileSystem>(index));
+  session_.showDisc();
   emit settingsChanged();
 }
 
 void DataDiscWizard::setDiscTitle(const QString& title) {
   settingsToSet().discTitle = title;
-  compilation_.setDiscTitle(title);
+  session_.compilation().setDiscTitle(title);
   emit settingsChanged();
 }
 
@@ -174,8 +198,8 @@ Confirmation DataDiscWizard::confirmation() const {
   const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
   c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
-  c.discType =
-      settings().discType + QStringLiteral(", ") + cp::fileSystemText(compilation_.fileSystem());
+  c.discType = settings().discType + QStringLiteral(", ") +
+               cp::fileSystemText(session_.compilation().fileSystem());
   c.discTitle = settings().discTitle;
   c.copies = QString::number(settings().copies);
   c.speed = settings().speed;
@@ -184,7 +208,7 @@ Confirmation DataDiscWizard::confirmation() const {
 }
 
 frontends::JobWizard::LabelMacros DataDiscWizard::labelMacros() const {
-  return {settings().discType, settings().discTitle, cp::totalSizeText(discKb())};
+  return {settings().discType, settings().discTitle, cp::totalSizeText(session_.discKb())};
 }
 
 }  // namespace pellara

@@ -1,10 +1,9 @@
 // DataDiscWizard, the data-disc program's widget-free owner: a job-writing
 // wizard (JobWizard) with its steps (1 the autoloader, 3 the disc's format,
 // the compilation window, 5 the burn settings, 6 the confirmation), the
-// disc types its robot takes, the compilation and what the compilation
-// window does with it (adding on a worker thread, folders made, renamed and
-// removed, the size against the disc), the span-mode choices, and its job
-// and projects: the compilation's DATA lines, and its file system.
+// disc types its robot takes, the compilation session of the compilation
+// window, the span-mode choices, and its job and projects: the
+// compilation's DATA lines, and its file system.
 //
 // Process (JobWizard) writes the job into the chosen robot's queue folder
 // and hands it to the queue manager; the program ends once the queue
@@ -13,14 +12,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "frontends/common/job_wizard.h"
-#include "frontends/data/adding_run.h"
-#include "frontends/data/compilation.h"
+#include "frontends/data/compilation_session.h"
 #include "frontends/data/data_job.h"
 #include "frontends/data/data_project.h"
 #include "frontends/data/span_mode.h"
@@ -39,25 +35,16 @@ class DataDiscWizard : public frontends::JobWizard {
   ~DataDiscWizard() override;
 
   // ---- what the windows show
-  compilation::Compilation& compilation() { return compilation_; }
+  compilation::CompilationSession& session() { return session_; }
+  compilation::Compilation& compilation() { return session_.compilation(); }
+  bool adding() const { return session_.adding(); }
   compilation::SpanMode& spanMode() { return spanMode_; }
   const QStringList& discTypes() const { return discTypes_; }
   int discTypeIndex() const { return static_cast<int>(discTypes_.indexOf(settings().discType)); }
   static QStringList fileSystems();
-  int fileSystemIndex() const { return static_cast<int>(compilation_.fileSystem()); }
+  int fileSystemIndex() const { return static_cast<int>(session_.compilation().fileSystem()); }
   Confirmation confirmation() const;
   LabelMacros labelMacros() const override;
-  // The compilation window replaces the wizard between steps 3 and 5.
-  bool compilationShown() const { return compilationShown_; }
-  bool compilationNextEnabled() const;
-  // The disc-type index the ruler was drawn for (-1 before the first showing).
-  int rulerDiscType() const { return rulerDiscType_; }
-  // The disc's size as the bar and the total show it (while an adding run
-  // works, the size before it).
-  std::uint64_t discKb() const;
-  // The folder the compilation window shows (tvDiscs' selection).
-  compilation::Folder* currentFolder() const { return currentFolder_; }
-  bool adding() const { return addingRun_ != nullptr; }
 
   // ---- the wizard's steps
   void nextClicked() override;
@@ -65,32 +52,6 @@ class DataDiscWizard : public frontends::JobWizard {
   void chooseDiscType(int index);
   void chooseFileSystem(int index);
   void setDiscTitle(const QString& title);
-
-  // ---- the compilation window
-  void compilationNext();
-  void compilationBack();
-  void compilationCancel();
-  // The window's close box: back to the wizard at its step.
-  void compilationClosed();
-  void openFolder(compilation::Folder* folder);
-  // Adds files and folders (full paths) to the current folder on a worker
-  // thread; addingFinished() follows.
-  void addSources(const QStringList& paths);
-  void cancelAdding();
-  compilation::Folder* makeNewFolder();
-  bool renameEntry(const QString& oldName, const QString& newName, bool isFolder);
-  void removeEntries(const QStringList& files, const QStringList& folders);
-
- signals:
-  void compilationShownChanged(bool shown);
-  void currentFolderChanged();
-  // The compilation's tree changed (never while adding).
-  void compilationChanged();
-  // The disc's size was measured anew.
-  void sizeChanged();
-  void addingStarted();
-  void addingProgress(const QString& itemGoing, qint64 entriesAdded);
-  void addingFinished();
 
  protected:
   void ShowStep() override;
@@ -112,23 +73,14 @@ class DataDiscWizard : public frontends::JobWizard {
 
  private:
   void FillDiscTypes(bool bluRay);
-  void showCompilation(bool shown);
-  void addingDone();
-  void measureSoon();
-  void measure();
-  void compilationEdited();
+  void wireSession();
+  void leaveCompilation(int step);
   void refusalNotice(const std::vector<compilation::RefusedEntry>& refused);
 
-  compilation::Compilation compilation_;
+  compilation::CompilationSession session_;
   compilation::SpanMode spanMode_;
   QStringList discTypes_;
-  bool compilationShown_ = false;
-  int rulerDiscType_ = -1;
-  mutable std::uint64_t lastKb_ = 0;
-  compilation::Folder* currentFolder_ = nullptr;
-  std::unique_ptr<compilation::AddingRun> addingRun_;
   std::vector<compilation::RefusedEntry> projectRefused_;
-  QTimer tmrMeasure;  // the image size, a moment after an edit
 };
 
 }  // namespace pellara

@@ -8,13 +8,13 @@ namespace cp = compilation;
 
 std::optional<std::vector<jobfile::Line>> DataDiscWizard::jobLines(
     const frontends::JobSettings& job, QString* error) const {
-  return cp::dataJobLines(job, compilation_, error);
+  return cp::dataJobLines(job, session_.compilation(), error);
 }
 
 frontends::ProjectRead DataDiscWizard::readProject(const std::filesystem::path& path,
                                                    const QStringList& online,
                                                    frontends::JobSettings& read) {
-  cp::DataProjectRead result = cp::readDataProject(path, online, read, compilation_);
+  cp::DataProjectRead result = cp::readDataProject(path, online, read, session_.compilation());
   projectRefused_ = std::move(result.refused);
   return result;
 }
@@ -22,11 +22,10 @@ frontends::ProjectRead DataDiscWizard::readProject(const std::filesystem::path& 
 // The project's settings are the wizard's now: the disc title is the
 // compilation's, a disc type the robot does not take becomes "DVD".
 void DataDiscWizard::adoptProject() {
-  compilation_.setDiscTitle(settings().discTitle);
+  session_.compilation().setDiscTitle(settings().discTitle);
   if (!discTypes_.contains(settings().discType)) settingsToSet().discType = QStringLiteral("DVD");
-  currentFolder_ = compilation_.disc();
-  emit currentFolderChanged();
-  emit compilationChanged();
+  session_.setDiscType(discTypeIndex(), settings().discType);
+  session_.showDisc();
 }
 
 void DataDiscWizard::projectRead(const frontends::ProjectRead& /*read*/, bool /*applied*/) {

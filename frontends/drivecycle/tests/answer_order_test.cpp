@@ -54,7 +54,8 @@ class RobotModel : public dc::CyclePorts {
     int unanswered = 0;          // commands whose answer the cycle still waits for
   };
 
-  bool robotCommand(const std::string& verb, const std::string& drive) override {
+  bool robotCommand(const std::string& verb, const std::string& drive,
+                    const std::string& = {}) override {
     Drive& d = drives[index(drive)];
     if (d.unanswered > 0) ++commandsOverUnanswered;
     ++d.unanswered;

@@ -1,14 +1,23 @@
 // The robot-drive front end's owner on fake peers: the reservation on
 // leaving the first step (refused, unanswered, granted), the release on
-// going back, and its use of the tray watch.
+// going back, the tools started for a disc, and its use of the tray watch.
 #include "frontends/drivecycle/cycle_owner.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <fstream>
+#include <tuple>
+
 #include "frame/tray_watch.h"
-#include "frontends/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/fake_peers.h"
+#include "frontends/drivecycle/forms/run_page.h"
 #include "suite/programs.h"
 #include "tests/support/sim_world.h"
+#include "tests/support/test_env.h"
 
 using namespace frontendtest;
 namespace dc = drivecycle;
@@ -20,10 +29,25 @@ class NoDiscWork : public dc::CycleProgram {
   void discDetected(int) override {}
 };
 
+// Asks the disc-information tool about every disc the drive reports.
+class DiscInformation : public dc::CycleProgram {
+ public:
+  void discDetected(int w) override { owner->startDiscInformation(w); }
+  dc::CycleOwner* owner = nullptr;
+};
+
+class ToolOwner : public dc::CycleOwner {
+ public:
+  explicit ToolOwner(DiscInformation& work)
+      : CycleOwner(*suite::findApp("Halvek"), dc::CycleRules::discToImage(), work) {}
+  void ShowStep() override { publishStep(); }
+};
+
 class SmallOwner : public dc::CycleOwner {
  public:
-  explicit SmallOwner(NoDiscWork& work)
-      : CycleOwner(*suite::findApp("Wendra"), dc::CycleRules::eraseDiscs(), work) {}
+  explicit SmallOwner(NoDiscWork& work, const char* program = "Wendra",
+                      dc::CycleRules rules = dc::CycleRules::eraseDiscs())
+      : CycleOwner(*suite::findApp(program), rules, work) {}
   void ShowStep() override { publishStep(); }
 };
 
@@ -44,14 +68,29 @@ class CycleOwnerTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CycleOwnerTest, AGrantedReservationMovesOnAndBackReleasesTheRobot) {
-  owner.nextClicked();
-  ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
-  EXPECT_EQ(peers.count(kFakeHarnel, "--target", kRobotId), 2);  // Check and Reserve
-  owner.backClicked();
-  EXPECT_EQ(owner.step(), 0);
-  EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), 1);
-  EXPECT_TRUE(owner.buttons().next.enabled);
+// Back releases the robot, except in the erase program, which sends no
+// command on Back.
+TEST(CycleOwnerBack, AGrantedReservationMovesOnAndBackReleasesTheRobotWhereTheProgramDoes) {
+  widgetApp();
+  publishRobot();
+  const std::tuple<const char*, dc::CycleRules, int> programs[] = {
+      {"Halvek", dc::CycleRules::discToImage(), 1}, {"Wendra", dc::CycleRules::eraseDiscs(), 0}};
+  for (const auto& [program, rules, releases] : programs) {
+    SCOPED_TRACE(program);
+    NoDiscWork work;
+    SmallOwner owner(work, program, rules);
+    FakePeers peers(owner);
+    owner.starter = peers.starter();
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
+    owner.nextClicked();
+    ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
+    EXPECT_EQ(peers.count(kFakeHarnel, "--target", kRobotId), 2);  // Check and Reserve
+    owner.backClicked();
+    EXPECT_EQ(owner.step(), 0);
+    EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), releases);
+    EXPECT_TRUE(owner.buttons().next.enabled);
+  }
 }
 
 TEST_F(CycleOwnerTest, ARefusedReservationShowsWhyAndStaysOnTheFirstStep) {
@@ -89,4 +128,90 @@ TEST_F(CycleOwnerTest, ATrayReportNoDiscWaitsForLeavesTheNextCommandWaitingForIt
   tray.nDriveCommand = frame::kRejectWriter;
   EXPECT_TRUE(tray.StartTrayWatch("E:"));
   ASSERT_TRUE(reported());
+}
+
+// A tool that cannot be started, or ends without its final record, is its
+// disc's error at once: the disc goes to the reject place. A tool that sent
+// its final record before it ended costs nothing.
+TEST(CycleOwnerTools, AToolThatFailsToStartOrEndsWithoutAResultRejectsItsDiscAtOnce) {
+  widgetApp();
+  publishRobot();
+  enum class Tool { CannotStart, EndsSilent, Answers };
+  for (Tool behaviour : {Tool::CannotStart, Tool::EndsSilent, Tool::Answers}) {
+    SCOPED_TRACE(static_cast<int>(behaviour));
+    DiscInformation work;
+    ToolOwner owner(work);
+    work.owner = &owner;
+    FakePeers peers(owner);
+    std::function<void(int)> toolExit;
+    peers.onTool = [&](const plat::ProgramStart&, std::function<void(int)> onExit) {
+      plat::StartResult result;
+      result.started = behaviour != Tool::CannotStart;
+      if (!result.started) result.error = "no such program";
+      toolExit = std::move(onExit);
+      return result;
+    };
+    owner.starter = peers.starter();
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().writers.size() == 2; }));
+    owner.startRun();
+    peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+    ASSERT_TRUE(pumpUntil([&] { return owner.cycle().writers()[0].state == dc::kDetecting; }));
+    owner.cycle().OnDiscReady('E', true);
+    if (behaviour == Tool::Answers) {
+      peers.post(plat::makeNotify("Testrel", "E:", "E: SIM WRITER", "DVD-R", "Blank\n4489.25 MB"));
+      ASSERT_TRUE(pumpUntil([&] { return !owner.cycle().writers()[0].toolBusy; }));
+    }
+    // The tool's end is told through the event loop, at once.
+    if (behaviour != Tool::CannotStart) toolExit(0);
+    QCoreApplication::sendPostedEvents();
+    const bool rejected = peers.count(kFakeHarnel, "--action", "reject") == 1;
+    EXPECT_EQ(rejected, behaviour != Tool::Answers);
+    if (rejected) {
+      EXPECT_NE(owner.memoLines().join(u'\n').indexOf("Testrel"), -1)
+          << owner.memoLines().join(u'\n').toStdString();
+    }
+  }
+}
+
+// The run page shows the run: a row per disc with its status, a bar per
+// writer that a tool's progress moves, the memo; Save Log writes the memo.
+TEST(CycleOwnerRunPage, TheRunPageShowsRowsBarsAndTheLogAndSaveLogWritesIt) {
+  widgetApp();
+  publishRobot();
+  DiscInformation work;
+  ToolOwner owner(work);
+  work.owner = &owner;
+  FakePeers peers(owner);
+  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
+    plat::StartResult result;
+    result.started = true;
+    return result;
+  };
+  owner.starter = peers.starter();
+  ASSERT_TRUE(owner.start());
+  dc::CycleWindow window(owner, wizard::loadWizardCaptions(owner.texts(), false), 1,
+                         {QStringLiteral("Title")});
+  ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().writers.size() == 2; }));
+  owner.startRun();
+  dc::RunPage& page = *window.runPage;
+  ASSERT_EQ(page.bars.size(), 2u);
+  EXPECT_EQ(page.lvStepReport->topLevelItemCount(), 1);
+  EXPECT_EQ(page.lvStepReport->topLevelItem(0)->text(2), "Loading");
+  peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+  ASSERT_TRUE(pumpUntil([&] { return page.lvStepReport->topLevelItemCount() == 2; }));
+  EXPECT_EQ(page.lvStepReport->topLevelItem(0)->text(2), "Detecting");
+  owner.cycle().OnDiscReady('E', true);
+  peers.post(plat::makeNotify("Grevik", "E:", "grab", "Progress", "40"));
+  ASSERT_TRUE(pumpUntil([&] { return page.bars[0]->value() == 40; }));
+  EXPECT_EQ(page.bars[1]->value(), 0);
+  EXPECT_TRUE(page.memoLog->toPlainText().contains("Loading disc to E:"));
+
+  const std::filesystem::path log = testenv::root() / "run.log";
+  window.chooseLogFile = [&] { return QString::fromStdString(log.string()); };
+  window.btnSaveLogClick();
+  std::ifstream in(log);
+  std::string first;
+  ASSERT_TRUE(std::getline(in, first));
+  EXPECT_EQ(QString::fromStdString(first), owner.memoLines().first());
 }

@@ -2,7 +2,7 @@
 // another, a disc's road from the input bin to the output bin, the empty
 // input bin (end, ask, continue), counting, row reuse, the detection
 // time-out, robot errors, the close after the current disc, lost answers,
-// silent tools, trays, and the rules of the other programs.
+// failed tools, trays, and the rules of the other programs.
 #include "frontends/drivecycle/tests/fake_cycle.h"
 
 using namespace cycletest;
@@ -235,16 +235,15 @@ TEST_F(CycleTest, ALostAnswerIsSettledByAskingTheDrive) {
   EXPECT_EQ(alarms.back(), CycleAlarm::LoadFailed);  // the drive cannot say
 }
 
-TEST_F(CycleTest, ASilentToolEndsItsDiscByTheRejectPlace) {
+TEST_F(CycleTest, AToolThatFailsEndsItsDiscByTheRejectPlaceAtOnce) {
   make(CycleRules::discToImage(), {"E: A"});
-  cycle->toolLimit = std::chrono::milliseconds(1000);
   cycle->startRun();
   bringDisc("E:");
   cycle->toolStarted(0);
-  cycle->watchdogTick(std::chrono::steady_clock::now());
-  EXPECT_EQ(state(0), dc::kDetected);
-  cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
-  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "No answer from the tool on E:");
+  EXPECT_TRUE(cycle->writers()[0].toolBusy);
+  cycle->toolFailed(0, "Testrel on E: ended without a result");
+  EXPECT_FALSE(cycle->writers()[0].toolBusy);
+  EXPECT_EQ(ports.memos[ports.memos.size() - 2], "Testrel on E: ended without a result");
   EXPECT_EQ(ports.commands.back(), (Command{"reject", "E:"}));
 }
 
@@ -360,4 +359,83 @@ TEST_F(CycleTest, DiscToHardDiskIgnoresASecondReportAndWaitsBeforeAReject) {
       std::chrono::seconds(20)));
   cycle->RejectDisc("E:");  // a second leave of one disc is not sent
   EXPECT_EQ(cycle->movesInFlight(), 1);
+}
+
+// The hooks of the programs still to come: a disc moved from a writer into
+// a printer and out of it, the answers passed to the program; a pause
+// before a loaded disc is looked for; the program's say on loading and on
+// the end.
+class HookedProgram : public KeepingProgram {
+ public:
+  bool mayLoadInto(int w) const override { return w != skipWriter; }
+  int detectionDelaySeconds() const override { return delay; }
+  bool workDone() const override { return done >= workDoneAfter; }
+  void printerAnswered(const std::string& printer, const std::string& verb, bool ok,
+                       int fromWriter) override {
+    printerAnswers.push_back(printer + " " + verb + (ok ? " OK " : " Error ") +
+                             std::to_string(fromWriter));
+  }
+  int skipWriter = -1, delay = 0, workDoneAfter = 1000;
+  std::vector<std::string> printerAnswers;
+};
+
+class HookTest : public CycleTest {
+ protected:
+  void makeHooked(const QStringList& writers = {"E: A", "F: B"}) {
+    testenv::qtApp();
+    cycle = std::make_unique<dc::DriveCycle>(CycleRules::discToImage(), ports, hooked);
+    cycle->setWriters(writers);
+    QObject::connect(cycle.get(), &dc::DriveCycle::ended, [this] { ++ends; });
+    QObject::connect(cycle.get(), &dc::DriveCycle::robotAlarm,
+                     [this](CycleAlarm a) { alarms.push_back(a); });
+  }
+  HookedProgram hooked;
+};
+
+TEST_F(HookTest, ADiscGoesFromItsWriterIntoThePrinterAndOut) {
+  makeHooked({"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  ASSERT_TRUE(cycle->LoadPrinter("PRINTER 1", 0));
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "PRINTER 1"}));
+  EXPECT_EQ(ports.sources.back(), "E:");
+  EXPECT_EQ(cycle->movesInFlight(), 1);
+  reply("load", "PRINTER 1");
+  // The writer is free for the next disc while the first one prints.
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+  ASSERT_TRUE(cycle->PrinterCommand("unload", "PRINTER 1"));
+  reply("unload", "PRINTER 1");
+  EXPECT_EQ(hooked.printerAnswers,
+            (std::vector<std::string>{"PRINTER 1 load OK 0", "PRINTER 1 unload OK -1"}));
+  EXPECT_EQ(cycle->movesInFlight(), 0);
+  EXPECT_EQ(cycle->discsInProgress(), 1);  // only the disc now loading into E:
+
+  ASSERT_TRUE(cycle->PrinterCommand("reject", "PRINTER 1"));
+  reply("reject", "PRINTER 1", "Error", "Error code = 7");
+  EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::RejectFailed});
+}
+
+TEST_F(HookTest, TheProgramChoosesItsWritersAndSaysWhenItsWorkIsDone) {
+  makeHooked({"E: A", "F: B"});
+  hooked.skipWriter = 0;
+  hooked.workDoneAfter = 1;
+  cycle->startRun();
+  EXPECT_EQ(ports.commands, (std::vector<Command>{{"load", "F:"}}));
+  bringDisc("F:");
+  cycle->UnloadDisc("F:");
+  reply("unload", "F:");
+  EXPECT_EQ(ends, 1);  // no count was asked for: the program ended the run
+}
+
+TEST_F(HookTest, ALoadedDiscIsLookedForAfterTheProgramsPause) {
+  makeHooked({"E: A"});
+  hooked.delay = 2;  // scaled by the test's time scale
+  cycle->startRun();
+  reply("load", "E:");
+  EXPECT_EQ(ports.memos.back(), "Delay 2 sec to Detecting disc");
+  EXPECT_TRUE(ports.awaited.empty());
+  EXPECT_EQ(state(0), dc::kLoading);
+  ASSERT_TRUE(
+      testenv::pumpUntil([&] { return state(0) == dc::kDetecting; }, std::chrono::seconds(20)));
+  EXPECT_EQ(ports.awaited, std::set<char>{'E'});
 }

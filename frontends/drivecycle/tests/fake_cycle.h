@@ -25,9 +25,11 @@ struct Command {
 
 class FakePorts : public drivecycle::CyclePorts {
  public:
-  bool robotCommand(const std::string& verb, const std::string& drive) override {
+  bool robotCommand(const std::string& verb, const std::string& drive,
+                    const std::string& source = {}) override {
     if (!robotsManagerRuns) return false;
     commands.push_back({verb, drive});
+    sources.push_back(source);
     return true;
   }
   std::string lastCommandLine() const override { return "command"; }
@@ -49,6 +51,7 @@ class FakePorts : public drivecycle::CyclePorts {
 
   bool robotsManagerRuns = true;
   std::vector<Command> commands;
+  std::vector<std::string> sources;  // by command
   std::vector<Command> postponed;
   std::vector<std::string> memos, diagnostics;
   std::set<char> awaited;

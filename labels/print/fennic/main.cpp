@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "frame/app_registration.h"
-#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "labels/print/fennic/main_form.h"
 #include "labels/print/owner/fennic_app.h"
 #include "labels/print/owner/label_dialogs.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "suite/day_log.h"
 #include "suite/program_guard.h"
 #include "suite/program_start.h"
@@ -46,14 +47,13 @@ int run(int argc, char** argv) {
     return 1;
   }
   fennic::LabelDialogs dialogs(owner, programPath.parent_path());
-  fennic::TfrmMain form(owner, dialogs, app);
+  fennic::TfrmMain form(owner, dialogs, wizard::loadWizardCaptions(owner.texts(), false));
+  if (plat::startedShow() != plat::Show::Hidden) form.show();
   QObject::connect(&owner, &fennic::FennicApp::closed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   // Closes as "Exit" answered OK does: a running print loads no further disc
   // and the program ends once the last disc has left the robot.
-  application.closeOnStopSignal([&owner](const QString&) {
-    if (owner.FormCloseQuery([] { return true; })) owner.close();
-  });
+  application.closeOnStopSignal([&owner](const QString&) { owner.endAfterRun(); });
   return application.exec();
 }
 

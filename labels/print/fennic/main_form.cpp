@@ -1,16 +1,11 @@
 // The print-label program's main window (see main_form.h).
 #include "labels/print/fennic/main_form.h"
 
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "frame/icons/suite_icons.h"
-#include "frame/language.h"
 #include "labels/print/dialogs/forms/probe_wait.h"
 #include "platform/core/process.h"
 
@@ -51,13 +45,13 @@ QTreeWidget* reportList(const QStringList& columns, QWidget* parent) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(FennicApp& app, LabelDialogs& dialogs, const suite::AppInfo& info)
-    : app_(app), dialogs_(dialogs) {
-  setWindowTitle(qs(info.program == std::string("Fennic") ? "Print Label" : info.title));
+TfrmMain::TfrmMain(FennicApp& app, LabelDialogs& dialogs, const wizard::WizardCaptions& captions)
+    : WizardWindow(app, captions), pnlSteps(pages), app_(app), dialogs_(dialogs) {
   setWindowIcon(icons::printer());
   frmMessage = std::make_unique<frame::TfrmMessage>(app.frame());
-  frmAbout = std::make_unique<frame::TfrmAbout>(app.frame(), info, this);
-  buildWindow();
+  addStepPage(2, buildStep2());
+  addStepPage(3, buildStep3());
+  addStepPage(4, buildStep4());
   frmPrintPopup =
       std::make_unique<labelforms::TfrmPrintPopup>(dialogs.source(), dialogs.host(), this);
   frmPrintSetting = std::make_unique<labelforms::TfrmPrintSetting>(
@@ -68,27 +62,12 @@ TfrmMain::TfrmMain(FennicApp& app, LabelDialogs& dialogs, const suite::AppInfo& 
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::buildWindow() {
-  setFixedSize(500, 350);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  pnlSteps = new QStackedWidget(this);
-  pnlSteps->addWidget(buildStep1());
-  pnlSteps->addWidget(buildStep2());
-  pnlSteps->addWidget(buildStep3());
-  pnlSteps->addWidget(buildStep4());
-  layout->addWidget(pnlSteps, 1);
-  layout->addWidget(buildBottomPanel());
-  ShowStep(1);
-}
-
 // A step's page: its group box, 16 pixels in from the window's edges.
 QWidget* TfrmMain::stepPage(const std::string& caption, QGroupBox*& group, QVBoxLayout*& inner,
                             QVBoxLayout** outerLayout) {
   auto* page = new QWidget;
   auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(16, 16, 16, 0);
+  outer->setContentsMargins(8, 8, 8, 0);
   group = new QGroupBox(qs(caption), page);
   inner = new QVBoxLayout(group);
   inner->setContentsMargins(8, 12, 8, 8);
@@ -97,78 +76,8 @@ QWidget* TfrmMain::stepPage(const std::string& caption, QGroupBox*& group, QVBox
   return page;
 }
 
-QWidget* TfrmMain::buildBottomPanel() {
-  const FennicTexts& t = app_.texts();
-  pnlBottom = new QWidget(this);
-  pnlBottom->setFixedHeight(48);
-  auto* row = new QHBoxLayout(pnlBottom);
-  row->setContentsMargins(48, 8, 8, 8);
-  row->addStretch(1);
-  btnBack = button(t.back, pnlBottom);
-  btnBack->hide();
-  btnNext = button(t.next, pnlBottom);
-  btnNext->setEnabled(false);
-  btnProcess = button(t.process, pnlBottom);
-  btnProcess->hide();
-  btnCancel = button(t.cancel, pnlBottom);
-  btnAbout = button(t.about, pnlBottom);
-  for (QPushButton* b : {btnBack, btnNext, btnProcess, btnCancel, btnAbout}) row->addWidget(b);
-  connect(btnNext, &QPushButton::clicked, this, [this] { app_.btnNextClick(); });
-  connect(btnBack, &QPushButton::clicked, this, [this] { app_.btnBackClick(); });
-  connect(btnProcess, &QPushButton::clicked, this, [this] {
-    btnProcess->setEnabled(false);
-    app_.btnProcessClick();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-  connect(btnAbout, &QPushButton::clicked, this, [this] { frmAbout->exec(); });
-  return pnlBottom;
-}
-
-QWidget* TfrmMain::buildStep1() {
-  const FennicTexts& t = app_.texts();
-  QGroupBox* group = nullptr;
-  QVBoxLayout* inner = nullptr;
-  QWidget* page = stepPage(t.selectGroup, group, inner);
-
-  auto* intro = new QLabel(qs(t.selectLabel), group);
-  cbxAutoloaders = new QComboBox(group);
-  cbxAutoloaders->setMinimumWidth(200);
-  imgRobot = new QLabel(group);
-  imgRobot->setFixedSize(48, 48);
-  auto* chooser = new QHBoxLayout;
-  auto* chooserText = new QVBoxLayout;
-  chooserText->addWidget(intro);
-  chooserText->addWidget(cbxAutoloaders);
-  chooser->addLayout(chooserText, 1);
-  chooser->addWidget(imgRobot);
-  inner->addLayout(chooser);
-
-  auto* grid = new QGridLayout;
-  grid->setContentsMargins(16, 8, 0, 0);
-  grid->setColumnMinimumWidth(0, 72);
-  grid->setColumnStretch(1, 1);
-  const auto pair = [&](const std::string& caption, QLabel*& label, QLabel*& value, int line) {
-    label = new QLabel(qs(caption), group);
-    value = new QLabel(group);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(label, line, 0, Qt::AlignTop);
-    grid->addWidget(value, line, 1, Qt::AlignTop);
-  };
-  pair(t.model, lblModel, txtModel, 0);
-  pair(t.status, lblStatus, txtStatus, 1);
-  pair(t.writer, lblWriter, txtWriters, 2);
-  pair(t.printer, lblPrinter, txtPrinters, 3);
-  pair(t.type, lblType, txtType, 4);
-  inner->addLayout(grid);
-  inner->addStretch(1);
-  connect(cbxAutoloaders, qOverload<int>(&QComboBox::activated), this,
-          [this](int index) { app_.cbxAutoloadersChange(index); });
-  showRobot();
-  return page;
-}
-
 QWidget* TfrmMain::buildStep2() {
-  const FennicTexts& t = app_.texts();
+  const FennicTexts& t = app_.fennicTexts();
   QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
   QWidget* page = stepPage(t.step2Group, group, inner);
@@ -191,7 +100,7 @@ QWidget* TfrmMain::buildStep2() {
 }
 
 QWidget* TfrmMain::buildStep3() {
-  const FennicTexts& t = app_.texts();
+  const FennicTexts& t = app_.fennicTexts();
   QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
   QWidget* page = stepPage(t.step3Group, group, inner);
@@ -225,7 +134,7 @@ QWidget* TfrmMain::buildStep3() {
 }
 
 QWidget* TfrmMain::buildStep4() {
-  const FennicTexts& t = app_.texts();
+  const FennicTexts& t = app_.fennicTexts();
   QGroupBox* group = nullptr;
   QVBoxLayout* inner = nullptr;
   QVBoxLayout* outer = nullptr;
@@ -256,14 +165,7 @@ QWidget* TfrmMain::buildStep4() {
 }
 
 void TfrmMain::observe() {
-  connect(&app_, &FennicApp::arranged, this, [this] {
-    if (plat::startedShow() == plat::Show::Hidden) return;
-    show();
-    btnAbout->setFocus();
-  });
-  connect(&app_, &FennicApp::stepShown, this, &TfrmMain::ShowStep);
-  connect(&app_, &FennicApp::nextEnabledChanged, btnNext, &QPushButton::setEnabled);
-  connect(&app_, &FennicApp::robotChanged, this, &TfrmMain::showRobot);
+  connect(&app_, &FennicApp::stepChanged, this, &TfrmMain::stepShown);
   connect(&app_, &FennicApp::coversChanged, this, &TfrmMain::showCovers);
   connect(&app_, &FennicApp::userLogLine, this, [this](const QString& line) {
     memoUserLog->appendPlainText(line);
@@ -275,34 +177,15 @@ void TfrmMain::observe() {
           [this](bool busy) { frmAbout->ShowScanProgress(pnlBottom, busy); });
   connect(&app_, &FennicApp::labelSourceRequested, this,
           [this] { QTimer::singleShot(0, this, &TfrmMain::chooseLabelSource); });
-  connect(&app_, &FennicApp::messageBox, this, &TfrmMain::showMessage);
-  connect(&app_, &FennicApp::emptyLoaderQuestion, this, &TfrmMain::askEmptyLoader);
-  connect(&app_, &FennicApp::terminating, this, [this] {
-    btnCancel->setEnabled(false);
-    lvPrinting->setEnabled(false);
-  });
+  connect(&app_, &FennicApp::terminating, this, [this] { lvPrinting->setEnabled(false); });
   connect(&app_, &FennicApp::closed, this, [this] {
     programClosed_ = true;
-    hide();
     frmAbout->hide();
     frmPrintSetting->hide();
     frmPrintPopup->hide();
   });
-
-  frame::AutoloaderList& list = app_.frame().autoloaders;
-  connect(&list, &frame::AutoloaderList::autoloaderNamesListed, this,
-          [this](const std::vector<std::string>& names) {
-            cbxAutoloaders->clear();
-            for (const std::string& name : names) cbxAutoloaders->addItem(qs(name));
-          });
-  connect(&list, &frame::AutoloaderList::autoloaderIndexChosen, cbxAutoloaders,
-          &QComboBox::setCurrentIndex);
-  connect(&list, &frame::AutoloaderList::autoloadersEnabled, cbxAutoloaders,
-          &QComboBox::setEnabled);
-
   PrintRun& run = app_.run();
   connect(&run, &PrintRun::jobRowChanged, this, &TfrmMain::showJobRow);
-  connect(&run, &PrintRun::finishShown, this, &TfrmMain::showFinish);
   connect(&run, &PrintRun::slotProgress, this, [this](int slot, int percent) {
     // Two bars: the first two printers' prints.
     if (slot >= 0 && slot < static_cast<int>(progressBars.size()))
@@ -310,11 +193,7 @@ void TfrmMain::observe() {
   });
 }
 
-void TfrmMain::ShowStep(int step) {
-  pnlSteps->setCurrentIndex(step - 1);
-  btnNext->setVisible(step < 4);
-  btnProcess->setVisible(step == 4);
-  cbxAutoloaders->setEnabled(true);
+void TfrmMain::stepShown(int step) {
   if (step == 2) {
     txtFileSource->setText(qs(app_.wszLabelSource));
     cseCopies->setValue(app_.cseCopies);
@@ -328,29 +207,6 @@ void TfrmMain::ShowStep(int step) {
     if (devices >= 2)
       progressBars[1]->setFormat(qs(app_.run().deviceSlots()[1].szDeviceName) + " %p%");
   }
-}
-
-void TfrmMain::showRobot() {
-  const bool shown = app_.robotShown;
-  txtModel->setText(qs(app_.txtModel));
-  txtStatus->setText(qs(app_.txtStatus));
-  txtType->setText(qs(app_.txtType));
-  QStringList writers, printers;
-  for (const std::string& w : app_.WriterLabels) writers << qs(w);
-  for (const std::string& p : app_.PrinterLabels) printers << qs(p);
-  txtWriters->setText(writers.join('\n'));
-  txtPrinters->setText(printers.join('\n'));
-  for (QLabel* label : {lblModel, txtModel, lblType, txtType}) label->setVisible(shown);
-  lblStatus->setVisible(shown || !app_.txtStatus.empty());
-  txtStatus->setVisible(lblStatus->isVisible());
-  lblWriter->setVisible(shown && !writers.isEmpty());
-  txtWriters->setVisible(lblWriter->isVisible());
-  lblPrinter->setVisible(shown && !printers.isEmpty());
-  txtPrinters->setVisible(lblPrinter->isVisible());
-  imgRobot->setVisible(shown);
-  if (shown)
-    imgRobot->setPixmap(
-        icons::robot(icons::robotGroupOf(qs(app_.txtModel)), true).pixmap(QSize(48, 48)));
 }
 
 void TfrmMain::showCovers() {
@@ -381,11 +237,6 @@ void TfrmMain::showJobRow(int row) {
   item->setText(1, qs(rows[row].progress));
   item->setText(2, jobRowStatusText(rows[row].status));
   item->setIcon(0, icons::jobStateOfCode(rows[row].status));
-}
-
-void TfrmMain::showFinish() {
-  btnCancel->setText(qs(app_.texts().finish));
-  btnCancel->setEnabled(true);
 }
 
 void TfrmMain::observeLabelDialogs() {
@@ -427,47 +278,6 @@ void TfrmMain::btnSetupClick() {
   if (programClosed_) return;  // Finish of the caddy change ended the program
   frmPrintPopup->move(frmPrintSetting->pos());
   frmPrintPopup->show();
-}
-
-void TfrmMain::showMessage(const QString& title, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
-}
-
-void TfrmMain::askEmptyLoader(const QString& title, const QString& text) {
-  auto* box =
-      new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box](int) {
-    app_.run().emptyLoaderAnswered(box->clickedButton() == box->button(QMessageBox::Yes));
-  });
-  box->open();
-}
-
-bool TfrmMain::askExit() {
-  const frame::PopupTexts& popup = frame::currentLanguage().popup;
-  return QMessageBox::warning(this, qs(popup.get("Popup.Title.ExitAgterDiscDone")),
-                              qs(popup.get("Popup.Content.ExitAgterDiscDone")),
-                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-}
-
-void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (!app_.FormCloseQuery([this] { return askExit(); })) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  app_.close();
-}
-
-// The etched line above the bottom panel.
-void TfrmMain::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  QPainter painter(this);
-  const int y = pnlBottom->y() - 3;
-  painter.fillRect(QRect(4, y, width() - 8, 2), QColor(128, 128, 128));
-  painter.fillRect(QRect(4, y + 2, width() - 8, 1), Qt::white);
 }
 
 }  // namespace fennic

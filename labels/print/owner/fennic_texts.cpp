@@ -15,19 +15,6 @@ void read(std::string& text, const char* key, std::size_t room = 2048, bool line
 
 FennicTexts LoadTexts() {
   FennicTexts t;
-  read(t.about, "Button.About.Caption");
-  read(t.next, "Button.Next.Caption");
-  read(t.cancel, "Button.Cancel.Caption");
-  read(t.back, "Button.Back.Caption");
-  read(t.process, "Button.Process.Caption");
-  read(t.selectGroup, "SelectAutoloader.GroupBox.Caption");
-  read(t.selectLabel, "SelectAutoloader.Label.Select.Caption");
-  read(t.model, "SelectAutoloader.Label.Model.Caption");
-  read(t.status, "SelectAutoloader.Label.Status.Caption");
-  read(t.writer, "SelectAutoloader.Label.Writer.Caption");
-  read(t.printer, "SelectAutoloader.Label.Printer.Caption");
-  read(t.type, "SelectAutoloader.Label.Type.Caption");
-  read(t.finish, "Button.Finish.Caption", 32);
   read(t.noDiscCaption, "Popup.NoDisc.Caption", 64);
   read(t.noDiscText, "Popup.NoDisc.Text", 1024);
   read(t.errorTitle, "Popup.Title.AutoloaderError", 64);

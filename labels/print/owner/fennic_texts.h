@@ -1,5 +1,5 @@
-// The print-label program's texts in the current language: the captions of
-// its window (LoadTexts) and the texts of its message boxes.
+// The print-label program's own texts in the current language: the
+// captions of its steps (LoadTexts) and the texts of its message boxes.
 #pragma once
 
 #include <string>
@@ -10,20 +10,8 @@
 namespace fennic {
 
 struct FennicTexts {
-  // From the suite's language file.
-  std::string about = "&About";
-  std::string next = "&Next";
-  std::string cancel = "&Cancel";
-  std::string back = "&Back";
-  std::string process = "&Process";
-  std::string selectGroup = "Select Autoloader";
-  std::string selectLabel = "Please select an autoloader...";
-  std::string model = "Model:";
-  std::string status = "Status:";
-  std::string writer = "Writer:";
-  std::string printer = "Printer:";
-  std::string type = "Type:";
-  std::string finish = "&Finish";
+  // From the suite's language file (the wizard's shared captions are the
+  // wizard pattern's).
   std::string noDiscCaption = "Loader is Empty";
   std::string noDiscText = "Would you like to continue?";
   std::string errorTitle = "Error";

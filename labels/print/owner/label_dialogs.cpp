@@ -19,7 +19,7 @@ LabelDialogs::LabelDialogs(FennicApp& app, const std::filesystem::path& programF
   host_.writers = [&app] { return static_cast<int>(app.WriterLabels.size()); };
   host_.currentPrinterType = [&app] { return app.probe().printerType(); };
   host_.starter = [&app](const plat::ProgramStart& start, std::function<void(int)> onExit) {
-    return app.startProgram(start, std::move(onExit));
+    return app.starter(start, std::move(onExit));
   };
   connect(&source_, &LabelSource::closed, this, &LabelDialogs::sourceClosed);
   connect(&app_, &FennicApp::labelFileDelivered, this,

@@ -15,7 +15,7 @@ OwnerPorts::OwnerPorts(FennicApp& app)
       }) {}
 
 bool OwnerPorts::robotCommand(const std::string& verb, const std::string& target) {
-  return app_.sendRobotCommand(verb, target);
+  return app_.robotCommands().send(verb, target);
 }
 
 int OwnerPorts::print(const std::string& device, const std::filesystem::path& bitmap, int quality) {

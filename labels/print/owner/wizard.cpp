@@ -8,17 +8,13 @@
 
 namespace fennic {
 
-void FennicApp::setNextEnabled(bool enabled) {
-  nextEnabled_ = enabled;
-  emit nextEnabledChanged(enabled);
-}
-
 void FennicApp::btnNextClick() {
   switch (nStep) {
     case 1:
       bReserved = false;
-      setNextEnabled(false);
-      sendRobotCommand("Reserve", frame_.autoloaders.szSelectedAutoloader);
+      buttonsToSet().next.enabled = false;
+      publishButtons();
+      robotCommands().send("Reserve", selectedAutoloader());
       return;
     case 2: {
       Cover cover;
@@ -41,11 +37,6 @@ void FennicApp::btnNextClick() {
   }
 }
 
-void FennicApp::btnBackClick() {
-  nStep = std::max(1, nStep - 1);
-  ShowStep();
-}
-
 void FennicApp::btnAnotherCoverClick() {
   nStep = 1;
   btnNextClick();
@@ -59,25 +50,55 @@ void FennicApp::btnRemoveSelectClick(std::vector<int> rows) {
   emit coversChanged();
 }
 
+// The step's panel and buttons: Next on the first three steps (on the first
+// as the robot's check left it), Process on the last; Back is never shown.
 void FennicApp::ShowStep() {
   nStep = std::clamp(nStep, 1, 4);
   if (nStep == 4 && !run_->bRunning) run_->setJobRows(covers_);
-  emit stepShown(nStep);
+  setStep(nStep);
+  wizard::Buttons& b = buttonsToSet();
+  b.back.visible = false;
+  b.next.visible = nStep < 4;
+  if (nStep > 1) b.next.enabled = true;
+  b.process = {nStep == 4, nStep == 4 && !run_->bRunning};
+  publishButtons();
+  publishStep();
   if (nStep == 1 && bReserved) emit labelSourceRequested();
 }
 
 void FennicApp::btnProcessClick() {
-  if (nStep != 4) return;
+  if (nStep != 4 || run_->bRunning) return;
+  buttonsToSet().process.enabled = false;
+  publishButtons();
   run_->btnProcessClick();
 }
 
-bool FennicApp::FormCloseQuery(const std::function<bool()>& askExit) {
+// During a run the exit question is asked once; after OK the window
+// closes by itself when the last disc has left the devices.
+bool FennicApp::FormCloseQuery() {
   if (run_->mayClose()) return true;
-  if (run_->closeAsks() && askExit()) {
-    emit terminating();
-    run_->userTerminates();
-  }
+  if (!run_->closeAsks() || exitAsked_) return false;
+  exitAsked_ = true;
+  const wizard::Texts& t = texts();
+  notify({wizard::Notice::Kind::Warning, t.popup("Popup.Title.ExitAgterDiscDone", "Exit"),
+          t.popup("Popup.Content.ExitAgterDiscDone"), wizard::Notice::Choice::OkCancel,
+          [this](bool ok) {
+            exitAsked_ = false;
+            if (ok) terminate();
+          }});
   return false;
+}
+
+void FennicApp::endAfterRun() {
+  if (run_->mayClose()) return close();
+  if (run_->closeAsks()) terminate();
+}
+
+void FennicApp::terminate() {
+  buttonsToSet().cancel.enabled = false;
+  publishButtons();
+  emit terminating();
+  run_->userTerminates();
 }
 
 // ---------------------------------------------------------------- label source
@@ -94,18 +115,21 @@ void FennicApp::labelSourceChosen(const LabelChoice& choice) {
   nStep = 2;
   cseCopies = 1;
   ShowStep();
-  setNextEnabled(true);
 }
 
 void FennicApp::labelSourceBack() {
   nStep = 1;
-  setNextEnabled(true);
-  emit stepShown(nStep);
+  bReserved = false;
+  ShowStep();
+  buttonsToSet().next.enabled = true;
+  publishButtons();
 }
 
 void FennicApp::labelSourceCanceled() {
-  setNextEnabled(true);
-  emit stepShown(nStep);
+  bReserved = false;
+  ShowStep();
+  buttonsToSet().next.enabled = true;
+  publishButtons();
 }
 
 }  // namespace fennic

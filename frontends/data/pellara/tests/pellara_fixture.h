@@ -13,10 +13,10 @@
 #include <fstream>
 #include <memory>
 
+#include "frame/wizard/forms/autoloader_page.h"
+#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
-#include "frontends/wizard/forms/autoloader_page.h"
-#include "frontends/wizard/tests/fake_peers.h"
 #include "suite/programs.h"
 #include "tests/support/test_env.h"
 
@@ -94,9 +94,9 @@ class PellaraFixture : public ::testing::Test {
     ASSERT_TRUE(robotListed());
     owner->nextClicked();
     owner->nextClicked();
-    owner->addSources({QString::fromStdString(source.string())});
+    owner->session().addSources({QString::fromStdString(source.string())});
     ASSERT_TRUE(added());
-    owner->compilationNext();
+    owner->session().next();
     owner->nextClicked();
     ASSERT_EQ(owner->step(), 6);
   }

@@ -165,7 +165,7 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   dropFiles(&explorer, {source / "c.txt"});
   ASSERT_TRUE(added());
   EXPECT_EQ(discNames(), (QStringList{"docs", "readme.txt", "b.txt", "c.txt"}));
-  owner->removeEntries({"c.txt"}, {});
+  owner->session().removeEntries({"c.txt"}, {});
   dropFiles(explorer.lvDiscFolder->viewport(), {source / "c.txt"});
   ASSERT_TRUE(added());
   EXPECT_TRUE(discNames().contains("c.txt"));
@@ -176,7 +176,9 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   click(explorer.btnNewFolder);
   QLineEdit* editor = nullptr;
   ASSERT_TRUE(pumpUntil([&] { return (editor = explorer.lvDiscFolder->findChild<QLineEdit*>()); }));
-  pump(400);  // the disc's size is measured meanwhile; the name stays in edit
+  // The disc's size is measured meanwhile; the name stays in edit.
+  ASSERT_TRUE(pumpUntil([&] { return owner->compilation().imageSectors().has_value(); }));
+  ASSERT_TRUE(settle());
   ASSERT_EQ(editor, explorer.lvDiscFolder->findChild<QLineEdit*>());
   editor->selectAll();
   QTest::keyClicks(editor, "Photos");
@@ -236,16 +238,16 @@ TEST_F(PellaraWizard, ARenameThatClashesOrHoldsABadCharacterIsRefusedAndShown) {
   ASSERT_TRUE(robotListed());
   owner->nextClicked();
   owner->nextClicked();
-  owner->addSources({QString::fromStdString((source / "readme.txt").string()),
-                     QString::fromStdString((source / "b.txt").string())});
+  owner->session().addSources({QString::fromStdString((source / "readme.txt").string()),
+                               QString::fromStdString((source / "b.txt").string())});
   ASSERT_TRUE(added());
   for (const QString& bad : {QString("b.txt"), QString("a:b.txt")}) {
-    EXPECT_FALSE(owner->renameEntry("readme.txt", bad, false));
+    EXPECT_FALSE(owner->session().renameEntry("readme.txt", bad, false));
     ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
     EXPECT_TRUE(noticeText().contains(bad)) << noticeText().toStdString();
     closeNotices();
   }
-  EXPECT_TRUE(owner->renameEntry("readme.txt", "Liesmich.txt", false));
+  EXPECT_TRUE(owner->session().renameEntry("readme.txt", "Liesmich.txt", false));
   EXPECT_TRUE(discNames().contains("Liesmich.txt"));
 }
 
@@ -302,7 +304,7 @@ TEST_F(PellaraWizard, AProjectSavedAndOpenedAgainComesBackWhole) {
   // Emptied by a change of file system at the format step, then opened.
   owner->backClicked();
   owner->backClicked();
-  owner->compilationBack();
+  owner->session().back();
   owner->chooseFileSystem(0);
   ASSERT_TRUE(owner->compilation().isEmpty());
   owner->setCopies(1);
@@ -340,7 +342,7 @@ class PellaraRobotStyle : public PellaraFixture, public ::testing::WithParamInte
 
 TEST_P(PellaraRobotStyle, TheRobotsStyleDecidesNextAndPrinting) {
   ASSERT_TRUE(pumpUntil([&] { return owner->autoloaderView().typeShown; }));
-  pump(50);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(owner->buttons().next.enabled, GetParam().next);
   EXPECT_EQ(owner->printAllowed(), GetParam().print);
 }
@@ -384,7 +386,7 @@ TEST_F(PellaraWizard, TheChosenDiscTypeStaysWhenTheRobotIsListedAgain) {
   owner->chooseDiscType(0);
   peers->post(plat::makeNotify("Autoloader", "", "Refresh", "", ""));
   ASSERT_TRUE(pumpUntil([&] { return peers->count(kFakeHarnel, "--target", "E:") >= 2; }));
-  pump(50);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(owner->settings().discType, "CD");
   EXPECT_EQ(owner->step(), 3);
 }

@@ -24,7 +24,8 @@ class FennicForms : public OwnerTest {
     addRobot("Printer only", {"Disc Printer"});
     start(4);
     dialogs = std::make_unique<LabelDialogs>(*app, testenv::root() / "Program");
-    form = std::make_unique<TfrmMain>(*app, *dialogs, *suite::findApp("Fennic"));
+    form =
+        std::make_unique<TfrmMain>(*app, *dialogs, wizard::loadWizardCaptions(app->texts(), false));
     form->show();
     picture = testenv::root() / "label.bmp";
     QImage blue(120, 120, QImage::Format_RGB32);

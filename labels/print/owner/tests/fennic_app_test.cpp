@@ -16,7 +16,7 @@ TEST_F(OwnerTest, FromTheRobotListThroughTheStepsToTheFirstLoad) {
   EXPECT_TRUE(app->robotShown);
   EXPECT_EQ(app->PrinterLabels, std::vector<std::string>{"Disc Printer"});
   EXPECT_EQ(app->txtType, "Printer only");
-  EXPECT_TRUE(startedWith("--Caller OrvanePro3:Fennic1 --action Check --target " + kRobot));
+  EXPECT_TRUE(startedWith("--caller OrvanePro3:Fennic1 --action Check --target " + kRobot));
   EXPECT_FALSE(app->nextEnabled());
   answer("Check", kRobot, "OK", "Free");
   EXPECT_EQ(app->txtStatus, "Free");
@@ -117,14 +117,12 @@ TEST_F(OwnerTest, ClosingDuringARunAsksOnceAndTheProgramEndsWhenTheLastDiscIsOut
   app->btnNextClick();
   app->btnProcessClick();
   settle();
-  int asked = 0;
-  const auto ask = [&] {
-    ++asked;
-    return true;
-  };
-  EXPECT_FALSE(app->FormCloseQuery(ask));
-  EXPECT_FALSE(app->FormCloseQuery(ask));
-  EXPECT_EQ(asked, 1);
+  const std::size_t before = boxes.size();
+  EXPECT_FALSE(app->requestClose());
+  EXPECT_FALSE(app->requestClose());
+  EXPECT_EQ(boxes.size(), before + 1);  // asked once
+  ASSERT_TRUE(answerNotice);
+  answerNotice(true);
   // A disc lay in the printer: it goes to the reject place, then the
   // program ends, having loaded nothing more.
   answer("load", "Disc Printer", "Error", "Has disc");
@@ -164,7 +162,7 @@ TEST_F(OwnerTest, ALabelFileFromTheDesignerBecomesTheLabelSource) {
   EXPECT_EQ(app->wszLabelSource, path);
 }
 
-TEST_F(OwnerTest, WithNoRobotListedTheCheckGoesOncePerChoiceNeverInALoop) {
+TEST_F(OwnerTest, WithNoRobotListedTheListIsReadAgainWithoutALoopOfChecks) {
   auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   tree->setString({}, (testenv::root() / "no-robots-manager").string());
   start();
@@ -179,8 +177,8 @@ TEST_F(OwnerTest, WithNoRobotListedTheCheckGoesOncePerChoiceNeverInALoop) {
   EXPECT_EQ(checks(), 1);
   EXPECT_FALSE(app->robotShown);
   EXPECT_TRUE(app->frame().autoloaders.szSelectedAutoloader.empty());
-  // The user's choice asks once more, and again only once.
+  // The user's choice with no robot listed has nothing to check.
   app->cbxAutoloadersChange(0);
   for (int answers = 0; answers < 3; ++answers) listRobots();
-  EXPECT_EQ(checks(), 2);
+  EXPECT_EQ(checks(), 1);
 }

@@ -77,7 +77,7 @@ TEST_F(LabelDialogsTest, ATemplatesTypedTextsAndQualityBecomeTheCoverTheRunPrint
 
 TEST_F(LabelDialogsTest, BackCancelAndTheCloseBoxEachEndTheDialogAsTheWizardNeeds) {
   int shown = 0;
-  QObject::connect(app.get(), &FennicApp::stepShown, [&](int) { ++shown; });
+  QObject::connect(app.get(), &FennicApp::stepChanged, [&](int) { ++shown; });
   show();
   source().btnBackClick();  // Back on the first page
   EXPECT_EQ(app->nStep, 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ class OwnerTest : public ::testing::Test {
   void start(int type = 4) {
     app = std::make_unique<FennicApp>(*suite::findApp("Fennic"),
                                       [type](const std::string&) { return type; });
-    app->startProgram = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+    app->starter = [this](const plat::ProgramStart& start, std::function<void(int)>) {
       started.push_back(start.program.filename().string() + " " +
                         plat::joinCommandLine(start.args));
       plat::StartResult result;
@@ -64,15 +65,22 @@ class OwnerTest : public ::testing::Test {
       return result;
     };
     QObject::connect(app.get(), &FennicApp::labelSourceRequested, [this] { ++labelRequests; });
-    QObject::connect(
-        app.get(), &FennicApp::messageBox,
-        [this](const QString&, const QString& text) { boxes.push_back(text.toStdString()); });
+    QObject::connect(app.get(), &FennicApp::noticeRaised, [this](const wizard::Notice& notice) {
+      boxes.push_back(notice.text.toStdString());
+      if (notice.answered) answerNotice = notice.answered;
+    });
     QObject::connect(app.get(), &FennicApp::closed, [this] { ++closes; });
     std::string error;
     ASSERT_TRUE(app->start(&error)) << error;
     settle();
   }
-  void settle(std::chrono::milliseconds time = 50ms) { testenv::pumpEvents(time); }
+  // Until the owner has done what the last step started (see pumpUntilIdle).
+  void settle() { ASSERT_TRUE(testenv::pumpUntilIdle()); }
+  // Until `done` holds: for what other threads do (the printer-type probe,
+  // the label's checks).
+  static bool until(const std::function<bool()>& done) {
+    return testenv::pumpUntil(done, std::chrono::seconds(20));
+  }
 
   // A record as the mailbox hands it over.
   void receive(const plat::NotifyMessage& record) {
@@ -86,10 +94,13 @@ class OwnerTest : public ::testing::Test {
     receive(plat::makeNotify("Autoloader", device, action, result, info));
   }
   // The robots manager's answer to the frame's "Check": the robot list is
-  // read, the robot chosen and checked.
+  // read, the robot chosen and checked, and its printer's type known.
+  // The printer-type probe of a robot shown has answered.
   void listRobots() {
     answer("Check", "Version 2.9.9.7", "OK", "Single");
-    settle();
+    if (app->robotShown) {
+      ASSERT_TRUE(until([this] { return app->run().printerType() != 0; }));
+    }
   }
   bool startedWith(const std::string& part) const {
     for (const auto& s : started)
@@ -107,6 +118,7 @@ class OwnerTest : public ::testing::Test {
   std::unique_ptr<FennicApp> app;
   std::vector<std::string> started;
   std::vector<std::string> boxes;
+  std::function<void(bool)> answerNotice;  // the last question's answer
   int labelRequests = 0;
   int closes = 0;
 };

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "frame/forms/about_form.h"
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
 
 class QPushButton;
 class QStackedWidget;

@@ -1,5 +1,5 @@
 // The autoloader step; see autoloader_page.h.
-#include "frontends/wizard/forms/autoloader_page.h"
+#include "frame/wizard/forms/autoloader_page.h"
 
 #include <QComboBox>
 #include <QFormLayout>

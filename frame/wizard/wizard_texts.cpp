@@ -1,5 +1,5 @@
 // Front-end texts; see wizard_texts.h.
-#include "frontends/wizard/wizard_texts.h"
+#include "frame/wizard/wizard_texts.h"
 
 #include "frame/language.h"
 

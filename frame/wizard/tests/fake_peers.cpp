@@ -1,5 +1,5 @@
 // The wizard's fake peers; see fake_peers.h.
-#include "frontends/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/fake_peers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -9,6 +9,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "tests/support/event_pump.h"
 
 namespace frontendtest {
 
@@ -54,6 +55,8 @@ void pump(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+bool settle() { return testenv::pumpUntilIdle(); }
 
 bool pumpUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer clock;
@@ -106,6 +109,8 @@ plat::ProgramStarter FakePeers::starter() {
     } else if (start.program == kFakeKestrin) {
       result.started = true;
       if (onKestrin) onKestrin(start, onExit);
+    } else if (onTool) {
+      result = onTool(start, onExit);
     } else {
       result.error = "not a program of this test";
     }

@@ -1,5 +1,5 @@
 // Robots-manager commands; see robot_commands.h.
-#include "frontends/wizard/robot_commands.h"
+#include "frame/wizard/robot_commands.h"
 
 #include "platform/core/process.h"
 #include "suite/day_log.h"

@@ -3,7 +3,7 @@
 // brings the error box and the first step back.
 #include <gtest/gtest.h>
 
-#include "frontends/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/fake_peers.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/wizard/wizard_owner.h"
 #include "platform/core/process.h"
-#include "frontends/wizard/wizard_owner.h"
 
 namespace frontendtest {
 
@@ -27,8 +27,11 @@ QApplication& widgetApp();
 // robot tree, with the fake robots manager and queue manager registered.
 void publishRobot(const std::string& style = "Writer-Printer");
 
-// Runs the event loop for about `ms` milliseconds.
+// Runs the event loop for about `ms` milliseconds (the screenshot helpers).
 void pump(int ms);
+// Runs the event loop until it has nothing left to do (see
+// testenv::pumpUntilIdle); false when it is still busy after 20 s.
+bool settle();
 // Runs the event loop until `done` holds, at most `ms` milliseconds.
 bool pumpUntil(const std::function<bool()>& done, int ms = 10000);
 
@@ -47,6 +50,8 @@ class FakePeers {
   std::string reserveInfo;
   // What a start of the queue manager does (nothing by default).
   std::function<void(const plat::ProgramStart&, std::function<void(int)>)> onKestrin;
+  // What a start of any other program (a tool) does; not set: it fails.
+  plat::ProgramStarter onTool;
 
   std::vector<plat::ProgramStart> starts;
   // The starts of `program` whose "--action" (or "--SOURCE") is `value`.

@@ -3,7 +3,7 @@
 // "Check" and the answer in the status line, and the bounded waits for both.
 #include <algorithm>
 
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 
@@ -69,7 +69,7 @@ void WizardOwner::checkAnswered(const plat::NotifyMessage& answer) {
     tmrCheckAnswer.stop();
     view_.status = firstLine(plat::infoText(answer));
     emit autoloaderChanged();
-    if (style_.check == CheckStyle::RobotFree && view_.status == u"Free") {
+    if (style_.check == CheckStyle::RobotFree && view_.status == u"Free" && robotUsable()) {
       buttons_.next.enabled = true;
       publishButtons();
     }

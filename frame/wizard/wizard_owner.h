@@ -29,9 +29,10 @@
 #include "frame/app_registration.h"
 #include "frame/frame.h"
 #include "frame/frame_queries.h"
-#include "frontends/wizard/robot_commands.h"
-#include "frontends/wizard/wizard_texts.h"
+#include "frame/wizard/robot_commands.h"
+#include "frame/wizard/wizard_texts.h"
 #include "platform/core/process.h"
+#include "suite/programs.h"
 
 namespace wizard {
 
@@ -154,6 +155,15 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // A notice for the windows (message boxes).
   void notify(Notice notice) { emit noticeRaised(notice); }
 
+  // ---- the tools (the worker tools, the disc grabber, the audio burner)
+  // Starts `tool` hidden (its path is the frame's) with `args`. Its records
+  // reach toolAnswer(); its end reaches toolEnded() at once, on the main
+  // thread, after every record it sent before it ended was handled. Returns
+  // the start's number (1, 2, ...), 0 when the tool could not be started
+  // (`error` says why). The command line goes to the day log either way.
+  int startTool(suite::Tool tool, const std::vector<std::string>& args,
+                std::string* error = nullptr);
+
  signals:
   void stepChanged(int step);
   void buttonsChanged();
@@ -175,9 +185,16 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   virtual int firstStep() const { return 0; }
   // After the autoloader step listed the chosen robot (null: none).
   virtual void autoloaderListed(const frame::RobotNode* /*robot*/) {}
+  // Whether the listed robot can serve the program (with CheckStyle
+  // RobotFree, "Free" enables Next only for a robot that can).
+  virtual bool robotUsable() const { return true; }
   // Answers of the robots manager other than "Check" and "Refresh".
   virtual void robotAnswer(const plat::NotifyMessage& /*answer*/) {}
-  // Records of other senders (the worker tools, the queue manager).
+  // A record of one of the suite's tools (found by its sender).
+  virtual void toolAnswer(suite::Tool /*tool*/, const plat::NotifyMessage& /*record*/) {}
+  // The tool started as `start` ended (its records handled before).
+  virtual void toolEnded(int /*start*/, suite::Tool /*tool*/) {}
+  // Records of other senders (the queue manager).
   virtual void otherRecord(const plat::NotifyMessage& /*record*/) {}
   // The chosen robot went offline: by default the error box, the texts
   // emptied and back to the first step.
@@ -208,6 +225,8 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   void wire();
   void started();
   void ProcessNextReply();
+  void handleMessage(const frame::QueuedMessage& message);
+  void toolExited(int start, suite::Tool tool);
   void HandleAutoloaderReply(const plat::NotifyMessage& answer);
   void checkAnswered(const plat::NotifyMessage& answer);
   void rescan();
@@ -231,6 +250,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   bool scanDisplay_ = false;
   bool scanStopped_ = false;
   bool closed_ = false;
+  int toolStarts_ = 0;
 
   QTimer tmrArrangeUI;          // 5 ms after the start: the scan display
   QTimer tmrProcessMessage;     // one queued record

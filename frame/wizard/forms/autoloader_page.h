@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
 
 class QComboBox;
 class QLabel;

@@ -1,12 +1,16 @@
 // The front-end owner: start, wiring, the record pump and closing; the
 // autoloader step is in autoloader_step.cpp.
-#include "frontends/wizard/wizard_owner.h"
+#include "frame/wizard/wizard_owner.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include "frame/language.h"
 #include "platform/core/files.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/day_log.h"
+#include "suite/programs.h"
 
 namespace wizard {
 namespace {
@@ -153,17 +157,71 @@ void WizardOwner::closeWhenAllowed() {
 // One queued message, oldest first; the next one a pause later.
 void WizardOwner::ProcessNextReply() {
   if (closed_) return;
-  if (auto message = frame_.takeMessage()) {
-    if (message->record) {
-      if (plat::senderText(*message->record) == "Autoloader")
-        HandleAutoloaderReply(*message->record);
-      else
-        otherRecord(*message->record);
-    } else if (message->kind == plat::COPYDATA_LABEL_FILE) {
-      emit labelFileArrived(QString::fromStdString(message->text));
-    }
-  }
+  if (auto message = frame_.takeMessage()) handleMessage(*message);
   if (!closed_ && frame_.router.queued() > 0) tmrProcessMessage.start();
+}
+
+// By its sender: the robots manager's answers, the tools' records (by the
+// suite's table of senders), anything else.
+void WizardOwner::handleMessage(const frame::QueuedMessage& message) {
+  if (message.record) {
+    const std::string sender = plat::senderText(*message.record);
+    if (sender == "Autoloader")
+      HandleAutoloaderReply(*message.record);
+    else if (const suite::ToolInfo* tool = suite::toolOfSender(sender))
+      toolAnswer(tool->tool, *message.record);
+    else
+      otherRecord(*message.record);
+  } else if (message.kind == plat::COPYDATA_LABEL_FILE) {
+    emit labelFileArrived(QString::fromStdString(message.text));
+  }
+}
+
+// ---------------------------------------------------------------- tools
+
+int WizardOwner::startTool(suite::Tool tool, const std::vector<std::string>& args,
+                           std::string* error) {
+  const char* program = suite::toolInfo(tool).program;
+  const std::filesystem::path path =
+      frame_.paths.current(frame::toolMember(tool), plat::programFolder());
+  const std::string line = plat::joinCommandLine(args);
+  std::string why = std::string(program) + " is not installed";
+  if (!path.empty()) {
+    const int start = ++toolStarts_;
+    QPointer<WizardOwner> self(this);
+    // Told on a thread of its own; handled on the main thread.
+    const auto ended = [self, start, tool](int) {
+      if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [self, start, tool] {
+              if (self) self->toolExited(start, tool);
+            },
+            Qt::QueuedConnection);
+    };
+    const plat::StartResult started = starter({path, args, plat::Show::Hidden}, ended);
+    if (started.started) {
+      suite::ProgramLog("Calling " + std::string(program) + " [" + line + "]");
+      return start;
+    }
+    why = started.error;
+  }
+  suite::ProgramLog(std::string(program) + " not started (" + why + "): " + line);
+  if (error) *error = why;
+  return 0;
+}
+
+// The tool's last records were acknowledged before it ended: they are
+// handled before its end is told.
+void WizardOwner::toolExited(int start, suite::Tool tool) {
+  if (closed_) return;
+  frame_.router.takeAcknowledged();
+  while (!closed_) {
+    auto message = frame_.takeMessage();
+    if (!message) break;
+    handleMessage(*message);
+  }
+  if (!closed_) toolEnded(start, tool);
 }
 
 void WizardOwner::stopScanDisplay() {

@@ -1,5 +1,5 @@
 // The front-end wizard window; see wizard_window.h.
-#include "frontends/wizard/forms/wizard_window.h"
+#include "frame/wizard/forms/wizard_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "frontends/wizard/forms/autoloader_page.h"
+#include "frame/wizard/forms/autoloader_page.h"
 
 namespace wizard {
 namespace {
