@@ -21,11 +21,13 @@ class LabelledRoad : public QueueRoad {
     fs::copy_file(testenv::sourceDir() / "labels/render/samples/disc_label.jvd", design_);
   }
 
-  // A labelled data job through the job file library, handed to Kestrin.
-  void submitLabelled(int copies, const std::string& title) {
-    const auto w = testenv::run(
-        testenv::program("queue-job-writer"),
-        {std::to_string(copies), source_.string(), title, "", "DVD", design_.string()}, 30s);
+  // A labelled data job through the job file library, handed to Kestrin;
+  // the label is the sample design unless given.
+  void submitLabelled(int copies, const std::string& title, const fs::path& label = {}) {
+    const auto w = testenv::run(testenv::program("queue-job-writer"),
+                                {std::to_string(copies), source_.string(), title, "", "DVD",
+                                 (label.empty() ? design_ : label).string()},
+                                30s);
     ASSERT_EQ(w.exitCode, 0) << w.err;
     const std::string job = w.out.substr(0, w.out.find('\n'));
     const auto h = testenv::run(testenv::program("Kestrin"), {"--SOURCE", job}, 30s);
