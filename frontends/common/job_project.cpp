@@ -130,6 +130,7 @@ ProjectRead readJobProject(const std::filesystem::path& path, jobfile::JobKind k
     return result;
   }
   result.applied = true;
+  settings.options = {};
   applyShared(read, onlineAutoloaders, settings, result);
   if (payload)
     for (const auto& raw : *lines)
