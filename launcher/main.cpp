@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/app_registration.h"
+#include "frame/forms/error_box.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "launcher/forms/main_form.h"
@@ -16,6 +17,7 @@
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 #include "suite/program_start.h"
 #include "suite/programs.h"
 
@@ -34,15 +36,16 @@ int installationRun() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (!suite::registryStoreOpens("OrvanePro3", kLogFile)) return suite::kRegistryUnusableExit;
   if (frame::hasInitArgument(std::vector<std::string>(argv + 1, argv + argc)))
     return installationRun();
 
   const suite::AppInfo& info = suite::launcherApp();
-  QApplication application(argc, argv);
+  suite::GuardedApplication<QApplication> application(argc, argv, "OrvanePro3", kLogFile);
+  application.showError = frame::showErrorBox;
+  // Asked to end (a logout, kill): it ends as its Exit ends it.
+  application.closeOnStopSignal([&](const QString&) { application.quit(); });
   application.setApplicationName(info.title);
   icons::setProgramIdentity(info);
   suite::InitLog();
@@ -55,4 +58,10 @@ int main(int argc, char** argv) {
   launcher::TfrmMain form(app);
   if (plat::startedShow() == plat::Show::Normal) form.show();
   return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("OrvanePro3", kLogFile, [&] { return run(argc, argv); });
 }

@@ -293,11 +293,23 @@ TEST(FrameHost, ListsTheSimulatedRobotAndReportsALoadedDiscOnce) {
   expected += " main";
   ASSERT_TRUE(
       testenv::waitFor([&] { return !linesStarting(host.report, "disc ").empty(); }, kWait));
-  // Several more poll rounds and a rescan later, still reported once.
+  // Several more poll rounds and a rescan later, still reported once. A
+  // watched letter without a drive counts the rounds: each one logs that it
+  // found no drive there.
+  const auto rounds = [] {
+    const std::string log = plat::readFile(todayLog("FrameHost.log")).value_or("");
+    std::size_t count = 0;
+    const std::string line = "[DriveReadyThread] Detecting Disc in drive Q failed";
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    return count;
+  };
+  host.send(command("WatchDrive", "Q:", ""));
+  ASSERT_TRUE(testenv::waitFor([&] { return rounds() >= 1; }, kWait));
+  const std::size_t before = rounds();
   host.send(plat::makeNotify("Autoloader", "", "Refresh", "OK", ""));
   ASSERT_TRUE(testenv::waitFor(
       [&] { return linesStarting(host.report, "robot ").size() >= robots.size() + 1; }, kWait));
-  testenv::sleepMs(200);
+  ASSERT_TRUE(testenv::waitFor([&] { return rounds() >= before + 3; }, kWait));
   EXPECT_EQ(linesStarting(host.report, "disc "), std::vector<std::string>{expected});
   EXPECT_EQ(host.terminate(), 0);
 

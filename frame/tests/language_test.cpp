@@ -104,7 +104,11 @@ TEST(LanguageTexts, FormTextsComeFromTheFileTheirKeyBelongsTo) {
 
 // Qt's own buttons follow the desktop's language, and back.
 TEST(QtTranslations, QtsOwnTextsFollowTheLocale) {
-  testenv::qtApp();
+  // An application of its own, as the other tests of this program make.
+  int argc = 1;
+  char name[] = "language_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
   const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_TRUE(UseQtTranslations());

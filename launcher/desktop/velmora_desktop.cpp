@@ -17,6 +17,7 @@
 #include "frame/icons/suite_icons.h"
 #include "launcher/desktop/desktop_entry.h"
 #include "platform/core/files.h"
+#include "platform/core/regular_file.h"
 #include "suite/programs.h"
 
 namespace fs = std::filesystem;

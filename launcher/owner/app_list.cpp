@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "frame/language.h"
-#include "platform/core/files.h"
 #include "platform/core/ini.h"
+#include "platform/core/regular_file.h"
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"

@@ -20,6 +20,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "platform/mailbox/receiver.h"
 #include "suite/day_log.h"
+#include "suite/program_guard.h"
 #include "suite/programs.h"
 
 namespace {
@@ -30,9 +31,7 @@ constexpr std::chrono::seconds kClosingWait{5};
 
 void writeLog(const std::string& line) { suite::WriteLogLine(line, kLogFile); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   namespace mb = plat::mailbox;
   const std::vector<std::string> args(argv + 1, argv + argc);
   mb::ClaimOrHandOver start =
@@ -44,7 +43,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QCoreApplication application(argc, argv);
+  suite::GuardedApplication<QCoreApplication> application(argc, argv, "Stobbel", kLogFile);
+  // Asked to end (a logout, a service manager, kill): it ends as when its
+  // time is up, and nobody is started anew.
+  bool stopRequested = false;
+  application.closeOnStopSignal([&](const QString&) {
+    stopRequested = true;
+    application.quit();
+  });
   suite::InitLog();
   suite::SetLogFileName(kLogFile);
   std::optional<mb::Receiver> receiver;
@@ -60,21 +66,25 @@ int main(int argc, char** argv) {
                    &stobbel::AutoplayGuard::mediumArrived);
   QObject::connect(&*receiver, &mb::Receiver::received, &guard,
                    &stobbel::AutoplayGuard::handedOver);
-  bool startedLate = false;
-  QObject::connect(&guard, &stobbel::AutoplayGuard::finished, &application, [&] {
-    // A start from now on waits for the caption and guards itself; one
-    // handed over just before is served by a guard started anew.
-    receiver->stopTaking();
-    startedLate = receiver->pending() > 0;
-    inhibitor.release();
-    application.quit();
-  });
+  QObject::connect(&guard, &stobbel::AutoplayGuard::finished, &application,
+                   &QCoreApplication::quit);
   guard.start();
   const int code = application.exec();
+  // A start from now on waits for the caption and guards itself; one handed
+  // over just before is served by a guard started anew.
+  receiver->stopTaking();
+  const bool startedLate = !stopRequested && receiver->pending() > 0;
+  inhibitor.release();
   receiver.reset();  // the caption is free
   if (startedLate) {
     writeLog("Started again as it ended: a new guard takes over");
     plat::startProgram(plat::programPath(), {}, plat::Show::Hidden);
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return suite::guardedMain("Stobbel", kLogFile, [&] { return run(argc, argv); });
 }

@@ -82,6 +82,7 @@ TEST(InstallationRun, OnlyAWholeInitArgumentMakesTheRun) {
       EXPECT_TRUE(testenv::waitFor([&] { return fs::exists(mark); }, 30s)) << c.argument;
       EXPECT_FALSE(launcher.exitCode()) << c.argument << " ended the launcher";
       EXPECT_TRUE(defaultValue(suite::kProductKey).empty()) << c.argument;
+      EXPECT_EQ(launcher.stop(), 0) << "a request to end closes the window as Exit does";
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "frame/app_registration.h"
 #include "launcher/owner/launcher_app.h"
 #include "platform/core/files.h"
+#include "platform/core/regular_file.h"
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"

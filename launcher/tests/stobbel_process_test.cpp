@@ -201,16 +201,30 @@ TEST_F(StobbelProcess, ASecondStartHandsOverAndTheGuardStaysTenSecondsFromIt) {
   EXPECT_TRUE(testenv::waitFor([&] { return session.dropped(1); }, 30s));
 }
 
-TEST_F(StobbelProcess, AKilledGuardLosesTheInhibitorWithItsConnection) {
+// Asked to end, it gives the inhibitor back; killed, the session drops it
+// with its connection. Either way its caption is free at once.
+TEST_F(StobbelProcess, AGuardEndedBySignalLeavesNoInhibitorBehind) {
   PrivateSession session(true);
   ASSERT_TRUE(session.ready());
-  testenv::RunningProgram guard = startGuard();
-  ASSERT_TRUE(testenv::waitFor([&] { return session.inhibits() == 1; }, 30s));
-  guard.kill();
-  EXPECT_TRUE(testenv::waitFor([&] { return session.has("gone 1"); }, 30s));
-  // Its caption is free at once: the next start guards.
-  testenv::RunningProgram next = startGuard();
-  EXPECT_TRUE(testenv::waitFor([&] { return session.inhibits() == 2; }, 30s));
+  struct Case {
+    int signal;
+    const char* dropped;
+  };
+  int cookie = 0;
+  for (const Case& c : {Case{SIGTERM, "uninhibit"}, Case{SIGKILL, "gone"}}) {
+    ++cookie;
+    testenv::RunningProgram guard("Stobbel");
+    ASSERT_TRUE(guard.started()) << guard.error();
+    ASSERT_TRUE(testenv::waitFor([&] { return session.inhibits() == cookie; }, 30s));
+    if (c.signal == SIGTERM) {
+      EXPECT_EQ(guard.stop(), 0);
+    } else {
+      guard.kill();
+    }
+    EXPECT_TRUE(testenv::waitFor(
+        [&] { return session.has(c.dropped + (" " + std::to_string(cookie))); }, 30s))
+        << c.dropped;
+  }
 }
 
 // With no session manager on the bus, and with no session bus at all.

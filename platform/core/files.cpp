@@ -366,10 +366,4 @@ std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxByte
   return bytes;
 }
 
-bool isExecutableFile(const std::filesystem::path& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
 }  // namespace plat

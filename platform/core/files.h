@@ -88,11 +88,6 @@ bool writeKeepingHoles(int fd, std::string_view bytes);
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
 
-// True for a regular file (a link to one counts) that this user may run: the
-// only kind of path a program start from outside input (a registry value)
-// may name.
-bool isExecutableFile(const std::filesystem::path& path);
-
 // The whole file, or nothing when it cannot be read, is not a regular file
 // (a FIFO, a device or a folder is refused before it is opened) or exceeds
 // `maxBytes`.

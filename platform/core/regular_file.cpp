@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -58,6 +59,10 @@ UniqueFd openRegularFile(const std::filesystem::path& path, std::string* why) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+bool isExecutableFile(const std::filesystem::path& path) {
+  return !path.empty() && isRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace plat

@@ -25,4 +25,9 @@ bool isRegularFile(const std::filesystem::path& path, std::string* why = nullptr
 // or cannot be opened.
 UniqueFd openRegularFile(const std::filesystem::path& path, std::string* why = nullptr);
 
+// True for a regular file (a link to one counts) that this user may run: the
+// only kind of path a program start from outside input (a registry value)
+// may name.
+bool isExecutableFile(const std::filesystem::path& path);
+
 }  // namespace plat

@@ -204,7 +204,10 @@ struct Receiver::Listener {
         frame.substr(wire::kHeaderSize + c.header.captionLength, c.header.payloadLength);
     const bool fromCheckedSender = checkSender(c, payload);
     std::lock_guard lock(mutex);
-    if (closing) return wire::StatusClosing;
+    if (closing) {
+      ++refused;
+      return wire::StatusClosing;
+    }
     if (queue.size() >= kMaxQueuedMessages || queuedBytes + payload.size() > kMaxQueuedBytes) {
       return wire::StatusBusy;
     }
@@ -238,7 +241,8 @@ struct Receiver::Listener {
   const std::chrono::milliseconds readTimeout;
   UniqueFd wake;
   mutable std::mutex mutex;
-  bool closing = false;  // stopTaking() was called
+  bool closing = false;     // stopTaking() was called
+  std::size_t refused = 0;  // messages refused since then
   std::deque<Message> queue;
   std::size_t queuedBytes = 0;
   std::thread thread;
@@ -258,6 +262,11 @@ Receiver::~Receiver() { listener_.reset(); }
 const std::string& Receiver::caption() const { return listener_->claim.caption(); }
 
 std::size_t Receiver::pending() const { return listener_->size(); }
+
+std::size_t Receiver::refusedWhileClosing() const {
+  std::lock_guard lock(listener_->mutex);
+  return listener_->refused;
+}
 
 void Receiver::stopTaking() {
   std::lock_guard lock(listener_->mutex);

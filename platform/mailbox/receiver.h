@@ -51,6 +51,8 @@ class Receiver : public QObject {
   // an owner that closes takes nothing it would not handle. Messages
   // acknowledged before stay pending.
   void stopTaking();
+  // The messages refused since stopTaking().
+  std::size_t refusedWhileClosing() const;
   // Hands out at once, in arrival order, every message already acknowledged
   // to its sender: an owner that is about to close answers what its senders
   // believe delivered instead of dropping it.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -61,11 +62,27 @@ std::optional<std::uint32_t> readStatus(int fd, Clock::time_point deadline) {
   return wire::decodeU32(std::string_view(buffer, sizeof buffer));
 }
 
+// The mailbox folder as a sender finds it: checked once a thread for each
+// runtime folder the environment names, then taken as it is (a folder that
+// has gone since holds no mailbox: the connect says so, and every peer is
+// checked on its own connection).
+std::filesystem::path sendFolder() {
+  thread_local std::string checkedFor;
+  thread_local std::filesystem::path checked;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string key = runtime ? runtime : "";
+  if (checked.empty() || key != checkedFor) {
+    checked = mailboxFolder();
+    checkedFor = key;
+  }
+  return checked;
+}
+
 // A socket connected to the mailbox file `name`, or none with `failure` set.
 // A receiver whose backlog is full is tried again until the deadline.
 UniqueFd connectTo(const std::string& name, std::string_view caption, Clock::time_point deadline,
                    Outcome& failure) {
-  const std::filesystem::path folder = mailboxFolder();
+  const std::filesystem::path folder = sendFolder();
   if (folder.empty()) {
     failure = {SendResult::Failed, "the mailbox folder cannot be used safely"};
     return {};

@@ -72,6 +72,7 @@ void CallerList::tmrScanCallersTimer() {
     QMetaObject::invokeMethod(
         this,
         [this, gone] {
+          ++scans_;
           if (!gone.empty()) remove(gone);
           if (!stopped_) tmrScanCallers_.start();
         },

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "robots/engine/answer_outbox.h"
 #include "platform/mailbox/send_queue.h"
+#include "robots/engine/answer_outbox.h"
 
 namespace robots {
 
@@ -38,6 +38,8 @@ class CallerList : public QObject {
 
   // The scan (5000 ms) runs from the first call on, until stop().
   void startScan();
+  // The scans that have ended.
+  std::size_t scans() const { return scans_; }
   void stop();
   // Sends "Refresh" to every caller 20 ms from now.
   void refreshSoon();
@@ -59,6 +61,7 @@ class CallerList : public QObject {
   std::vector<std::string> callers_;
   std::vector<std::string> terminated_;
   bool scanStarted_ = false;
+  std::size_t scans_ = 0;
   bool stopped_ = false;
   QTimer tmrScanCallers_;
   QTimer tmrDeviceChanged_;

@@ -70,6 +70,8 @@ class RobotManager : public QObject, private CommandPort {
   const std::deque<std::string>& commandQueue() const { return queue_; }
   std::vector<AnswerRow> answerQueue() const { return outbox_.pending(); }
   const std::vector<std::string>& callers() const { return callers_.captions(); }
+  // The caller scans that have ended.
+  std::size_t callerScans() const { return callers_.scans(); }
   // The robots of the last connect, with their owners as they are now.
   std::vector<RobotRow> robotRows() const;
   // "Exit" is offered while no robot is connected or no caller is listed.

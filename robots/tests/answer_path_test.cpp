@@ -173,7 +173,9 @@ TEST_F(AnswerPath, ACallerThatStopsReadingHoldsUpNoOtherCaller) {
   ASSERT_EQ(plat::mailbox::send(suite::kRobotManagerCaption, 0,
                                 std::string("--caller \"Caller S\" --action Check") + '\0'),
             plat::mailbox::SendResult::Delivered);
-  testenv::pumpEvents(50ms);
+  // S's command is taken: its answer is on its way to S.
+  const robots::RobotManager& engine = app_->engine();
+  ASSERT_TRUE(pumpUntil([&] { return !engine.callers().empty(); }));
   const auto answer = a.askHandIn({"--action", "Check"});
   EXPECT_EQ(answer.action + "/" + answer.result, "Check/OK");
 
@@ -206,7 +208,8 @@ TEST_F(AnswerPath, AStoppedCallerKeepsItsReservedRobotUntilItsMailboxIsGone) {
 
   ASSERT_TRUE(caller.pause());
   // Several scans, each of which waits for the stopped caller's mailbox.
-  testenv::pumpEvents(6s);
+  const std::size_t scans = engine.callerScans();
+  ASSERT_TRUE(pumpUntil([&] { return engine.callerScans() >= scans + 3; }));
   EXPECT_EQ(ownerOf(engine, id), "Caller S");
   EXPECT_EQ(engine.callers(), std::vector<std::string>{"Caller S"});
 

@@ -27,7 +27,7 @@ TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
   int closeRequests = 0;
   QObject::connect(&manager, &robots::RobotManager::closeRequested, [&] { ++closeRequests; });
   manager.ReceiveCommand("--caller Caller Early --action Check");
-  testenv::pumpEvents(50ms);
+  ASSERT_TRUE(testenv::pumpUntilIdle());  // the command waits for the start
 
   // The start fails: the command that waited for it is told, and the engine
   // closes.

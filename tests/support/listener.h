@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/mailbox/receiver.h"
+#include "tests/support/event_pump.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace testenv {

@@ -21,10 +21,10 @@ bool isDriveTarget(std::string_view target) {
          std::isalpha(static_cast<unsigned char>(target[0]));
 }
 
-bool buildTree(BurnerRun& run, FileTree& tree) {
+bool buildTree(BurnerRun& run, FileTree& tree, bool lastBuild) {
   run.log.write("Start BuildISO9660JolietFileTree");
   std::string error;
-  if (!buildFileTree(run.job, run.item, tree, error)) {
+  if (!buildFileTree(run.job, run.item, tree, error, lastBuild)) {
     run.log.write("The file tree cannot be built: " + error);
     return false;
   }

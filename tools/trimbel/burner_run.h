@@ -44,6 +44,6 @@ Outcome sourceFailure(const std::string& source);
 bool isDriveTarget(std::string_view target);
 
 // Builds the job's file tree; false (logged) when it cannot be built.
-bool buildTree(BurnerRun& run, FileTree& tree);
+bool buildTree(BurnerRun& run, FileTree& tree, bool lastBuild);
 
 }  // namespace trimbel

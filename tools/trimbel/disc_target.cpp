@@ -49,7 +49,8 @@ class DiscBurner {
   bool pass(std::string& failure) {
     if (!prepare(failure)) return false;
     FileTree tree;
-    if (!buildTree(run_, tree)) {
+    // The test pass of a test-then-real job builds the tree again after it.
+    if (!buildTree(run_, tree, !(testWrite_ && run_.job.realWrite))) {
       releaseDevice();
       failure = "Source";
       return false;

@@ -38,10 +38,11 @@ bool addNodes(const DiscNode& node, Tree& tree, Tree::Node* parent, const DataJo
 
 }  // namespace
 
-bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& error) {
+bool buildFileTree(DataJob& job, int& item, FileTree& out, std::string& error, bool lastBuild) {
   Tree tree;
   const bool iso = job.fileSystem != kUdf;
   if (!addNodes(job.root, tree, tree.root(), job, iso ? &item : nullptr, out, error)) return false;
+  if (lastBuild) job.root.children.clear();
   if (out.files + out.folders == 0) {
     error = "the job holds no files or folders";
     return false;

@@ -24,7 +24,10 @@ struct FileTree {
 // entries; it is not reset between builds of one run. False with `error` when
 // the tree cannot be built (a source refused without "IGNORE MISSING FILE",
 // an empty tree, a layout failure).
-bool buildFileTree(const DataJob& job, int& item, FileTree& out, std::string& error);
+// With `lastBuild` the job's disc tree is let go once the file tree holds
+// what it needs, before the image is laid out (a job may name a million
+// files); a job that builds again (the real pass after a test pass) keeps it.
+bool buildFileTree(DataJob& job, int& item, FileTree& out, std::string& error, bool lastBuild);
 
 // The image as the device layer reads it (the failed source of a read kept).
 using ImageStream = burn::ImageStream;

@@ -75,7 +75,7 @@ void traceIsoTree(BurnerRun& run, const burn::image::Image& image) {
 Outcome writeImageTarget(BurnerRun& run) {
   run.trace("This job is target to write iso file");
   FileTree tree;
-  if (!buildTree(run, tree)) return {false, "Source"};
+  if (!buildTree(run, tree, true)) return {false, "Source"};
   const bool iso = run.job.fileSystem != kUdf;
   const std::uint64_t size = tree.image->size();
   const fs::path target(run.line.target);

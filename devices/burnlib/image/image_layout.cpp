@@ -594,7 +594,7 @@ struct Builder {
   Result run() {
     const std::size_t entries = tree.fileCount() + tree.folderCount();
     items.reserve(entries + 1);
-    out.entries.reserve(entries);
+    if (options.listEntries) out.entries.reserve(entries);
     items.push_back(Item{});
     items[0].node = tree.root();
     items[0].parent = 0;
@@ -621,6 +621,9 @@ struct Builder {
     dataOrder.insert(dataOrder.end(), rest.begin(), rest.end());
     std::uint64_t nextId = 16;
     for (std::size_t i = 1; i < items.size(); ++i) items[i].uniqueId = nextId++;
+    // Sized once: a vector that doubles holds up to twice what it needs.
+    out.files.reserve(dataOrder.size());
+    out.pieces.reserve(dataOrder.size() + 64);
     for (int f : dataOrder) {
       Item& it = items[f];
       it.file = out.files.size();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/printlib/printlib.h"
+#include "devices/printlib/sessions.h"
 #include "tests/support/test_env.h"
 
 namespace plibtest {
@@ -45,5 +46,16 @@ struct Recorder {
     return testenv::waitFor([&] { return ends() > 0; }, limit);
   }
 };
+
+// The messages of the sessions go out one by one, in order: once a session
+// started now has had its end delivered, whatever the sessions reported
+// before has been delivered too, or never will be.
+inline void deliveredSoFar(plib::Sessions& sessions = plib::Sessions::instance()) {
+  Recorder marker;
+  const int id = sessions.start(&marker, &Recorder::callback, 10s,
+                                [](plib::Session& s) { s.end(ZR_PRN_COMPLETED, "marker"); });
+  sessions.publish(id);
+  ASSERT_TRUE(marker.waitForEnd());
+}
 
 }  // namespace plibtest

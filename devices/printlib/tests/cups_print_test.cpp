@@ -161,7 +161,7 @@ TEST_F(CupsPrinting, JobStatesBecomeTheEndCodes) {
       ASSERT_TRUE(testenv::waitFor([&] { return cancelActiveJobs(c.queue); }, 10s));
     }
     ASSERT_TRUE(recorder.waitForEnd(30s));
-    testenv::sleepMs(500);
+    plibtest::deliveredSoFar();
     EXPECT_EQ(recorder.ends(), 1);
     EXPECT_EQ(recorder.taken().back().value, c.expected);
     char why[128];

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "devices/printlib/tests/callback_recorder.h"
@@ -11,20 +13,38 @@
 namespace {
 
 using namespace std::chrono_literals;
+using plibtest::deliveredSoFar;
 using plibtest::Recorder;
+
+// Runs a backend's work and tells when it has returned.
+struct Returned {
+  std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+  plib::Sessions::Work around(plib::Sessions::Work work) const {
+    return [flag = flag, work = std::move(work)](plib::Session& s) {
+      work(s);
+      *flag = true;
+    };
+  }
+  bool wait() const {
+    return testenv::waitFor([&] { return flag->load(); }, 20s);
+  }
+};
 
 TEST(PrintSessions, OneEndPerSessionAndNothingAfterIt) {
   plib::Sessions sessions;
   Recorder recorder;
-  const int id = sessions.start(&recorder, &Recorder::callback, 10s, [](plib::Session& s) {
-    s.progress(40);
-    s.end(ZR_PRN_COMPLETED, "done");
-    s.end(ZR_PRN_CANCELED, "a second end");
-    s.progress(90);
-  });
+  const Returned returned;
+  const int id =
+      sessions.start(&recorder, &Recorder::callback, 10s, returned.around([](plib::Session& s) {
+        s.progress(40);
+        s.end(ZR_PRN_COMPLETED, "done");
+        s.end(ZR_PRN_CANCELED, "a second end");
+        s.progress(90);
+      }));
   sessions.publish(id);
   ASSERT_TRUE(recorder.waitForEnd());
-  testenv::sleepMs(100);
+  ASSERT_TRUE(returned.wait());
+  deliveredSoFar(sessions);
   const auto seen = recorder.taken();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].message, ZR_PRN_MSG_PROGRESS);
@@ -41,9 +61,12 @@ TEST(PrintSessions, OneEndPerSessionAndNothingAfterIt) {
 TEST(PrintSessions, NothingReachesTheCallerBeforeTheNumberIsPublished) {
   plib::Sessions sessions;
   Recorder recorder;
-  const int id = sessions.start(&recorder, &Recorder::callback, 10s,
-                                [](plib::Session& s) { s.end(ZR_PRN_PRINT_FAILED, "at once"); });
-  testenv::sleepMs(200);
+  const Returned returned;
+  const int id = sessions.start(
+      &recorder, &Recorder::callback, 10s,
+      returned.around([](plib::Session& s) { s.end(ZR_PRN_PRINT_FAILED, "at once"); }));
+  ASSERT_TRUE(returned.wait());
+  deliveredSoFar(sessions);
   EXPECT_TRUE(recorder.taken().empty());
   sessions.publish(id);
   EXPECT_TRUE(recorder.waitForEnd());
@@ -68,7 +91,8 @@ TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
       {"returns without an end", [](plib::Session&) {}, ZR_PRN_PRINT_FAILED},
       {"ends late, after the limit",
        [](plib::Session& s) {
-         std::this_thread::sleep_for(600ms);
+         while (s.pause(50ms)) {
+         }
          s.end(ZR_PRN_COMPLETED, "too late");
        },
        ZR_PRN_CANCELED},
@@ -93,10 +117,12 @@ TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
-    const int id = sessions.start(&recorder, &Recorder::callback, 300ms, c.work);
+    const Returned returned;
+    const int id = sessions.start(&recorder, &Recorder::callback, 300ms, returned.around(c.work));
     sessions.publish(id);
     ASSERT_TRUE(recorder.waitForEnd());
-    testenv::sleepMs(500);
+    ASSERT_TRUE(returned.wait());
+    deliveredSoFar(sessions);
     EXPECT_EQ(recorder.ends(), 1);
     EXPECT_EQ(recorder.taken().back().value, c.expected);
   }
@@ -105,13 +131,19 @@ TEST(PrintSessions, EveryBackendOutcomeEndsOnce) {
 TEST(PrintSessions, AForgottenContextHearsNothingMore) {
   plib::Sessions sessions;
   Recorder recorder;
-  const int id = sessions.start(&recorder, &Recorder::callback, 10s, [](plib::Session& s) {
-    s.pause(300ms);
-    s.end(ZR_PRN_COMPLETED, "done");
-  });
+  const Returned returned;
+  std::atomic<bool> forgotten{false};
+  const int id = sessions.start(&recorder, &Recorder::callback, 10s,
+                                returned.around([&forgotten](plib::Session& s) {
+                                  testenv::waitFor([&] { return forgotten.load(); }, 20s);
+                                  s.progress(50);
+                                  s.end(ZR_PRN_COMPLETED, "done");
+                                }));
   sessions.publish(id);
   sessions.forget(&recorder);
-  testenv::sleepMs(600);
+  forgotten = true;
+  ASSERT_TRUE(returned.wait());
+  deliveredSoFar(sessions);
   EXPECT_TRUE(recorder.taken().empty());
   EXPECT_EQ(sessions.endMessage(id, nullptr), ZR_PRN_COMPLETED);
 }

@@ -141,7 +141,7 @@ TEST_F(SimPrinting, EveryStartedPrintEndsOnce) {
     Recorder recorder;
     ASSERT_GE(print(kPrinter, recorder, file), 1);
     ASSERT_TRUE(recorder.waitForEnd(10s));
-    testenv::sleepMs(300);
+    plibtest::deliveredSoFar();
     EXPECT_EQ(recorder.ends(), 1);
     EXPECT_EQ(recorder.taken().back().value, c.expected);
     EXPECT_FALSE(sim::readLabelFacts(world->findDisc(disc)->folder));
@@ -170,7 +170,7 @@ TEST_F(SimPrinting, RefusalsComeBackAtOnceWithoutACallback) {
   EXPECT_EQ(print("", recorder), ZR_PRN_NOT_SUPPORTED);
   world->setFault("Unplugged.1", "1");
   EXPECT_EQ(print(kPrinter, recorder), ZR_PRN_DEVICE_ERROR);
-  testenv::sleepMs(200);
+  plibtest::deliveredSoFar();
   EXPECT_TRUE(recorder.taken().empty());
 }
 
@@ -203,11 +203,16 @@ TEST_F(SimPrinting, AWriterThatPrintsLabelsPrintsOnTheDiscInItsDrive) {
 
 TEST_F(SimPrinting, AForgottenContextIsNeverCalled) {
   Recorder recorder;
-  ASSERT_GE(print(kPrinter, recorder), 1);
+  const int session = print(kPrinter, recorder);
+  ASSERT_GE(session, 1);
   ZR_Prns_Forget(&recorder);
   const std::size_t before = recorder.taken().size();
   ASSERT_TRUE(testenv::waitFor([&] { return sim::readLabelFacts(discFolder()).has_value(); }, 5s));
-  testenv::sleepMs(100);
+  // The print has ended, and what it reported has gone out.
+  char why[64];
+  ASSERT_TRUE(testenv::waitFor(
+      [&] { return ZR_Prns_GetMessage(session, why, sizeof why) == ZR_PRN_COMPLETED; }, 5s));
+  plibtest::deliveredSoFar();
   EXPECT_EQ(recorder.taken().size(), before);
 }
 

@@ -126,9 +126,12 @@ TEST(RobotEvents, UnpluggingAndPluggingInTellRemovalAndArrival) {
   ASSERT_TRUE(world.clearFault("Unplugged.1"));
   EXPECT_TRUE(pumpUntil([&] { return arrived == 1; }));
   ASSERT_TRUE(world.clearFault("NotReady.1"));
-  EXPECT_FALSE(pumpUntil([&] { return arrived + removed > 2; }, std::chrono::milliseconds(300)));
+  // The next change that does tell comes alone after it.
+  ASSERT_TRUE(world.setFault("Unplugged.1", "1"));
+  EXPECT_TRUE(pumpUntil([&] { return removed >= 2; }));
+  EXPECT_TRUE(testenv::pumpUntilIdle());
   EXPECT_EQ(arrived, 1);
-  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(removed, 2);
 }
 
 }  // namespace

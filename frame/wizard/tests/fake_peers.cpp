@@ -9,6 +9,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "tests/support/event_pump.h"
 
 namespace frontendtest {
 
@@ -54,6 +55,8 @@ void pump(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+bool settle() { return testenv::pumpUntilIdle(); }
 
 bool pumpUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer clock;

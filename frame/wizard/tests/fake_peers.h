@@ -27,8 +27,11 @@ QApplication& widgetApp();
 // robot tree, with the fake robots manager and queue manager registered.
 void publishRobot(const std::string& style = "Writer-Printer");
 
-// Runs the event loop for about `ms` milliseconds.
+// Runs the event loop for about `ms` milliseconds (the screenshot helpers).
 void pump(int ms);
+// Runs the event loop until it has nothing left to do (see
+// testenv::pumpUntilIdle); false when it is still busy after 20 s.
+bool settle();
 // Runs the event loop until `done` holds, at most `ms` milliseconds.
 bool pumpUntil(const std::function<bool()>& done, int ms = 10000);
 

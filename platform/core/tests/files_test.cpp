@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 #include "tests/support/test_env.h"
@@ -211,24 +210,4 @@ TEST(core_files, WritesKeepHolesWhereBlocksAreZeros) {
   char buffer[16384];
   EXPECT_EQ(::read(pipe[0], buffer, sizeof buffer), 8192);
   ::close(pipe[0]);
-}
-
-TEST(core_files, OnlyExecutableRegularFilesCountAsPrograms) {
-  const fs::path dir = testenv::root() / "programs";
-  fs::create_directories(dir / "folder");
-  const auto make = [&](const char* name, fs::perms perms) {
-    std::ofstream(dir / name) << "#!/bin/sh\n";
-    fs::permissions(dir / name, perms);
-    return dir / name;
-  };
-  const fs::path program = make("program", fs::perms::owner_all);
-  const fs::path text = make("text", fs::perms::owner_read | fs::perms::owner_write);
-  fs::create_symlink(program, dir / "link");
-  ::mkfifo((dir / "fifo").c_str(), 0700);
-  EXPECT_TRUE(plat::isExecutableFile(program));
-  EXPECT_TRUE(plat::isExecutableFile(dir / "link"));
-  for (const fs::path& refused :
-       {text, dir / "folder", dir / "fifo", dir / "missing", fs::path()}) {
-    EXPECT_FALSE(plat::isExecutableFile(refused)) << refused;
-  }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "platform/core/files.h"
 #include "tests/support/test_env.h"
 
@@ -32,8 +34,10 @@ TEST(core_regular_file, OnlyRegularFilesAndLinksToThemAreTakenAndOpened) {
     fs::path path;
     const char* says;
   } refused[] = {
-      {dir / "pipe", "is a FIFO"},        {dir / "link-to-pipe", "is a FIFO"},
-      {dir, "is a folder"},               {"/dev/null", "is a character device"},
+      {dir / "pipe", "is a FIFO"},
+      {dir / "link-to-pipe", "is a FIFO"},
+      {dir, "is a folder"},
+      {"/dev/null", "is a character device"},
       {dir / "missing", "does not exist"},
   };
   for (const auto& r : refused) {
@@ -46,5 +50,25 @@ TEST(core_regular_file, OnlyRegularFilesAndLinksToThemAreTakenAndOpened) {
     EXPECT_NE(why.find(r.says), std::string::npos) << why;
     // The readers built on it refuse the same paths, and never block on them.
     EXPECT_FALSE(readFile(r.path).has_value());
+  }
+}
+
+TEST(core_regular_file, OnlyExecutableRegularFilesCountAsPrograms) {
+  const fs::path dir = testenv::root() / "programs";
+  fs::create_directories(dir / "folder");
+  const auto make = [&](const char* name, fs::perms perms) {
+    std::ofstream(dir / name) << "#!/bin/sh\n";
+    fs::permissions(dir / name, perms);
+    return dir / name;
+  };
+  const fs::path program = make("program", fs::perms::owner_all);
+  const fs::path text = make("text", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(program, dir / "link");
+  ::mkfifo((dir / "fifo").c_str(), 0700);
+  EXPECT_TRUE(plat::isExecutableFile(program));
+  EXPECT_TRUE(plat::isExecutableFile(dir / "link"));
+  for (const fs::path& refused :
+       {text, dir / "folder", dir / "fifo", dir / "missing", fs::path()}) {
+    EXPECT_FALSE(plat::isExecutableFile(refused)) << refused;
   }
 }

@@ -3,6 +3,7 @@
 #include "platform/mailbox/handover.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/mailbox/receiver.h"
 #include "tests/support/listener.h"
+#include "tests/support/test_env.h"
 
 namespace mb = plat::mailbox;
 using Outcome = mb::ClaimOrHandOver::Outcome;
@@ -63,8 +65,11 @@ TEST(mailbox_handover, AnOwnerThatNeverAnswersFailsTheHandOverInTime) {
 TEST(mailbox_handover, ACaptionFreedMidHandOverIsClaimed) {
   auto owner = mb::claim("Passing On:");
   ASSERT_TRUE(owner);
+  // The owner takes nothing: the start's connection waits on its socket.
+  // Once it is there, the owner goes.
   std::thread release([&] {
-    std::this_thread::sleep_for(200ms);
+    pollfd waiting{owner->listenFd(), POLLIN, 0};
+    ::poll(&waiting, 1, 20000);
     owner.reset();
   });
   const auto result = mb::claimOrHandOver("Passing On:", 0, "x", 20s);
@@ -87,9 +92,11 @@ TEST(mailbox_handover, AClosingOwnerIsWaitedForAndItsCaptionClaimed) {
     mb::ClaimOrHandOver result;
     std::thread start(
         [&] { result = mb::claimOrHandOver("Closing Owner:", 0, "x", 100ms, waits ? 20s : 0ms); });
-    std::this_thread::sleep_for(500ms);
-    owner.reset();  // the owner has closed
-    start.join();
+    // The owner refused the record, then it closes.
+    EXPECT_TRUE(testenv::waitFor([&] { return owner->refusedWhileClosing() > 0; }, 20s));
+    if (!waits) start.join();
+    owner.reset();
+    if (waits) start.join();
     if (waits) {
       EXPECT_EQ(result.outcome, Outcome::Claimed) << result.error;
     } else {

@@ -480,11 +480,15 @@ TEST_F(mailbox_ipc, AClaimIsNotRefusedByAProbeOfTheFreeCaption) {
   const std::string caption = "ZR_Spooler:";
   const int asker = openLock(caption);
   ASSERT_EQ(::flock(asker, LOCK_SH | LOCK_NB), 0);
-  std::thread release([asker] {
-    std::this_thread::sleep_for(10ms);
+  // The asker lets go as the claim begins: the claim finds the shared lock
+  // held and waits for it, or finds the caption free.
+  std::atomic<bool> claiming{false};
+  std::thread release([asker, &claiming] {
+    testenv::waitFor([&] { return claiming.load(); }, 20s);
     ::close(asker);
   });
   mb::ClaimError error;
+  claiming = true;
   const auto owned = mb::claim(caption, &error);
   EXPECT_TRUE(owned) << error.message;
   release.join();

@@ -223,7 +223,9 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   start();
   ASSERT_TRUE(engine->CancelJob(*job()));
   ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1u; }));
-  enginetest::settleFor(300);  // the preparation comes back meanwhile
+  // The preparation comes back meanwhile.
+  ASSERT_TRUE(settle([&] { return !queues.history()->JobList.front()->preparingTracks; }));
+  ASSERT_TRUE(enginetest::settleIdle());
   EXPECT_EQ(loads(), 0);
   EXPECT_FALSE(ports.userLogHas("Start job"));
   for (const auto& entry : fs::directory_iterator(QueueFolder::ensure(kRobot)))

@@ -117,7 +117,7 @@ TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   queues.removeJob(*job());
   for (int i = 0; i < frame::kDriveLetters; ++i) EXPECT_EQ(engine->writerJob(i), nullptr);
   answer("E:", "unload", "OK");
-  settleFor(50);
+  ASSERT_TRUE(settleIdle());
   engine->TestrelNotify(rec("Testrel", "F:", "", "DVD-R", "Blank\n4489.00 MB"));
   // The disc of the removed job leaves by the reject place; nothing is loaded.
   EXPECT_EQ(ports.robotCommands().back(), "reject F:");
@@ -320,7 +320,7 @@ TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
   EXPECT_EQ(job()->rec.status(), JobStatus::OutOfDiscs);
   EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
   answer(kRobot, "Release", "OK");
-  settleFor(100);
+  ASSERT_TRUE(settleIdle(plat::scaled(3000)));
   EXPECT_EQ(loads(), 1);  // no retry while it is off
   engine->setAutoCheckDisc(true);
   // The released robot is taken again before the load.
@@ -334,7 +334,7 @@ TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
   // being released.
   answer("E:", "load", "Error", "No disc");
   EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
-  settleFor(100);
+  ASSERT_TRUE(settleIdle(plat::scaled(3000)));  // the retry's turn has come
   EXPECT_EQ(loads(), 2);
   answer(kRobot, "Release", "OK");
   ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == reserveAgain; }));

@@ -20,6 +20,14 @@ bool settle(Condition done) {
       std::chrono::seconds(10));
 }
 
+// Runs the event loop until it has nothing left to do (see
+// testenv::pumpUntilIdle): every step the last action started has been
+// taken, and every timer of up to `longestTimer` started before has had its
+// turn. False when it is still busy after 20 s.
+inline bool settleIdle(std::chrono::milliseconds longestTimer = std::chrono::milliseconds(5)) {
+  return testenv::pumpUntilIdle(longestTimer);
+}
+
 // Runs the event loop for `ms` milliseconds.
 inline void settleFor(int ms) { testenv::pumpEvents(std::chrono::milliseconds(ms)); }
 

@@ -10,8 +10,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QTreeWidget>
 
 #include "frame/forms/list_columns.h"
@@ -22,7 +22,7 @@
 
 using namespace managertest;
 using enginetest::settle;
-using enginetest::settleFor;
+using enginetest::settleIdle;
 
 namespace {
 
@@ -111,8 +111,8 @@ TEST_F(KestrinFormsTest, TheRobotListShowsEachRobotsPictureAndTakesRenameAndRemo
   ASSERT_NE(editor, nullptr);
   editor->setText("Front Robot");
   QTest::keyClick(editor, Qt::Key_Return);
-  settleFor(50);  // the editor hands its text over once the key is handled
-  EXPECT_EQ(manager->queues().robot(kRobot)->szCallName, "Front Robot");
+  // The editor hands its text over once the key is handled.
+  ASSERT_TRUE(settle([&] { return manager->queues().robot(kRobot)->szCallName == "Front Robot"; }));
   EXPECT_EQ(entry(kRobot)->text(), "Front Robot");
   EXPECT_TRUE(startedWith("--action Rename"));
 
@@ -211,14 +211,14 @@ TEST_F(KestrinFormsTest, TheUserLogFollowsItsNewestLineAfterTheWindowWasHidden) 
   QScrollBar* bar = form->memoUserLog->verticalScrollBar();
   const auto log = [&](int from, int to) {
     for (int i = from; i < to; ++i) manager->AppendLogLine("line " + std::to_string(i));
-    settleFor(20);
+    ASSERT_TRUE(settleIdle());
   };
   log(0, 20);
   EXPECT_EQ(bar->value(), bar->maximum());
   form->hide();
   log(20, 40);
   form->popAdvacedViewClick();
-  settleFor(20);
+  ASSERT_TRUE(settleIdle());
   log(40, 60);
   EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());

@@ -9,7 +9,7 @@
 
 using namespace managertest;
 using enginetest::settle;
-using enginetest::settleFor;
+using enginetest::settleIdle;
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(ClosingTest, TheFirstCloseGoesToTheTrayAndACloseFromTheTrayEndsAnIdleProg
 
 TEST_F(ClosingTest, ASecondStartBringsTheWindowBackAndTheNextCloseGoesToTheTrayAgain) {
   startWatching();
-  settleFor(50);
+  ASSERT_TRUE(settle([&] { return !views.empty(); }));  // the start shows its view
   views.clear();
   ASSERT_FALSE(manager->FormCloseQuery(answering({})));
   // A start without arguments brings the advanced view; one with a command

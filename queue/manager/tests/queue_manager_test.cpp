@@ -13,7 +13,7 @@
 
 using namespace managertest;
 using enginetest::settle;
-using enginetest::settleFor;
+using enginetest::settleIdle;
 
 TEST_F(QueueManagerTest, ARobotTheCheckListsGetsItsQueueAndItsHeldJobsGoOn) {
   addOnlineRobot();
@@ -53,7 +53,8 @@ TEST_F(QueueManagerTest, ARobotTheCheckListsGetsItsQueueAndItsHeldJobsGoOn) {
   // A second "Check" answer while the robot stays online changes nothing.
   const std::size_t starts = started.size();
   receive(checkAnswer());
-  settleFor(200);
+  ASSERT_TRUE(settleIdle());
+  ASSERT_TRUE(manager->frame().router.relayed(std::chrono::seconds(20)));
   EXPECT_EQ(started.size(), starts);
   for (const auto& message : listener.takeAll()) EXPECT_FALSE(isRefresh(message.record()));
 }
@@ -64,7 +65,7 @@ TEST_F(QueueManagerTest, TheOwnFirstCommandWaitsForTheFirstScanThenTakesTheComma
   start({"--SOURCE", job.string()});
   EXPECT_EQ(manager->viewMode(), 1);
   const fs::path stateFile = JobStateFile::pathForJob(job);
-  settleFor(300);  // many turns of the 1,000 ms (scaled) timer
+  ASSERT_TRUE(settleIdle(3 * plat::scaled(1000)));  // turns of the 1,000 ms timer
   EXPECT_FALSE(fs::exists(stateFile));
 
   receive(checkAnswer());
@@ -87,9 +88,9 @@ TEST_F(QueueManagerTest, TheScriptModeShowsNoWindowAndAShortCommandOnlyBringsThe
     views.clear();
     start(c.args);
     EXPECT_EQ(manager->showWindows(), c.windows);
-    settleFor(50);
+    ASSERT_TRUE(settleIdle());
     manager->handleCommandText("x");
-    settleFor(50);
+    ASSERT_TRUE(settleIdle());
     if (c.windows) {
       EXPECT_EQ(views, (std::vector<ViewRequest>{ViewRequest::Current, ViewRequest::Advanced}));
     } else {
@@ -140,7 +141,7 @@ TEST_F(QueueManagerTest, CommandsOnARobotsQueue) {
   manager->handleCommandText("--CHANGETARGECOPIES " + kRobot + " 0");
   manager->handleCommandText("--CHANGETARGECOPIES " + kRobot + " 2x");
   ASSERT_TRUE(settle([&] { return logged("is not a number of copies"); }));
-  settleFor(50);
+  ASSERT_TRUE(settleIdle());
   EXPECT_EQ(robot->JobList.size(), 2u);
   manager->handleCommandText("--CHANGETARGECOPIES " + kRobot + " 3");
   ASSERT_TRUE(settle([&] { return heldJob.rec.nCopies == 3; }));

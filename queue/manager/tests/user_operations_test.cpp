@@ -12,7 +12,7 @@
 
 using namespace managertest;
 using enginetest::settle;
-using enginetest::settleFor;
+using enginetest::settleIdle;
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST_F(UserOperationsTest, ACanceledJobStaysHeldAcrossARestartUntilProcess) {
   startOnline();
   ASSERT_EQ(robot(kRobot)->JobList.size(), 1u);
   const Job& loaded = *robot(kRobot)->JobList.front();
-  settleFor(100);
+  ASSERT_TRUE(settleIdle());
   EXPECT_EQ(loaded.rec.status(), JobStatus::Pending);
   EXPECT_FALSE(startedWith("--action Reserve"));
   // "Process" is what takes it up again.
@@ -397,7 +397,7 @@ TEST_F(UserOperationsTest, ARenameReachesTheJobsTheRobotTreeAndTheRobotsManager)
   }));
   // The next scan keeps the new name.
   receive(checkAnswer());
-  settleFor(100);
+  ASSERT_TRUE(settleIdle());
   EXPECT_EQ(robot(kRobot)->szCallName, "Front Robot");
 }
 

@@ -276,7 +276,17 @@ TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopi
     sundral = childNamed(kestrin_.pid(), "Sundral");
     return sundral > 0;
   }));
-  testenv::sleepMs(300);  // mid-burn
+  // Mid-burn: the burner has told the queue manager its write began.
+  const auto writing = [] {
+    const std::string log = dayLog("ZRQueneManager.log");
+    for (auto at = log.find("[Sundral] "); at != std::string::npos;
+         at = log.find("[Sundral] ", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      if (line.find(" Start") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testenv::waitFor(writing, 60s));
   ASSERT_EQ(::kill(sundral, SIGKILL), 0);
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Killed Burn"); }, 120s));
   EXPECT_EQ(stateOf("Killed Burn")->nDoneDiscs, 2);

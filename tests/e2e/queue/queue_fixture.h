@@ -208,6 +208,21 @@ class QueueRoad : public ::testing::Test {
           << disc.serial;
   }
 
+  // A day log of the programs (its file name: "Harnel.log"), read whole.
+  static std::string dayLog(const std::string& file) {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
+      if (entry.path().filename() == file) all += plat::readFile(entry.path()).value_or("");
+    return all;
+  }
+  static std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  // The processes of a program of this test's world (its VELMORA_SIM), so a
+  // test never touches another test's programs.
   static std::vector<pid_t> ourProcesses(const std::string& program) {
     return testenv::processesOfThisWorld(program);
   }

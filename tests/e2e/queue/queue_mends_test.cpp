@@ -173,7 +173,9 @@ TEST_F(QueueMends, BlankDiscsLoadedWhileTheQueueManagerIsGoneBecomeCopies) {
         return r && r->status() == kestrin::JobStatus::Processing;
       },
       60s));
-  testenv::sleepMs(500);  // the loads are on their way
+  // Both loads are on their way: the robot moves them.
+  ASSERT_TRUE(testenv::waitFor(
+      [&] { return occurrences(dayLog("Harnel.log"), "ZR_Robots_LoadDrive(") >= 2; }, 60s));
   killKestrin();
   ASSERT_TRUE(testenv::waitFor([&] { return world_->discCount(kInput) == 2; }, 60s));
   startKestrin();
@@ -215,7 +217,12 @@ TEST_F(QueueMends, AFullOutputBinHoldsTheBurnedDiscsUntilItIsEmptied) {
     return world_->discCount(kOutput) == 2u && world_->discCount(sim::Place::writer('E')) == 1u &&
            world_->discCount(sim::Place::writer('F')) == 1u && done("Road Job") == 4;
   }));
-  testenv::sleepMs(500);
+  // Two more unloads refused for the full bin: still no disc is loaded.
+  const auto refused = [&] {
+    return occurrences(dayLog("Harnel.log"), "Additional Info: [Output full]");
+  };
+  const std::size_t before = refused();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return refused() >= before + 2; }));
   EXPECT_EQ(world_->discCount(kInput), 2u) << "a disc was loaded while the bin was full";
   const auto taken = emptyOutput();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));

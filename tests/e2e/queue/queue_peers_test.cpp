@@ -8,26 +8,6 @@
 
 using namespace queuee2e;
 
-namespace {
-
-// Kestrin's day log, read whole.
-std::string kestrinLog() {
-  std::string all;
-  for (const auto& entry : fs::recursive_directory_iterator(testenv::root())) {
-    if (entry.path().filename() == "ZRQueneManager.log")
-      all += plat::readFile(entry.path()).value_or("");
-  }
-  return all;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-}  // namespace
-
 // The program that hands the job in names itself with "--CALLER" and then
 // stops (SIGSTOP): every record the queue manager relays or writes to it
 // waits for the send time-out (5 s). The job of two copies still finishes
@@ -56,8 +36,9 @@ TEST_F(QueueRoad, AStoppedListenerHoldsUpNoJob) {
   expectGoodCopies(2);
   // Three sends in a row have failed by their time-out: it is dropped, once.
   const std::string dropped = "Listener [" + caption + "] dropped";
-  EXPECT_TRUE(testenv::waitFor([&] { return occurrences(kestrinLog(), dropped) > 0; }, 60s));
-  EXPECT_EQ(occurrences(kestrinLog(), dropped), 1u);
+  EXPECT_TRUE(testenv::waitFor(
+      [&] { return occurrences(dayLog("ZRQueneManager.log"), dropped) > 0; }, 60s));
+  EXPECT_EQ(occurrences(dayLog("ZRQueneManager.log"), dropped), 1u);
   listener.resume();
 }
 
@@ -75,12 +56,12 @@ TEST_F(QueueRoad, SigtermClosesTheQueueManagerAsExitDoesAndTheJobGoesOn) {
     return r && r->nDoneDiscs >= 1;
   }));
   EXPECT_EQ(kestrin_.stop(), 0);  // SIGTERM
-  const std::string log = kestrinLog();
+  const std::string log = dayLog("ZRQueneManager.log");
   EXPECT_NE(log.find("Stop requested by SIGTERM"), std::string::npos) << log;
   EXPECT_NE(log.find("Application stopped."), std::string::npos) << log;
-  const auto userLog = plat::readFile(suite::suiteFolders().log /
-                                      plat::format("%02d", plat::localNow().tm_mday) /
-                                      "QueueUserLog.log");
+  const auto userLog =
+      plat::readFile(suite::suiteFolders().log / plat::format("%02d", plat::localNow().tm_mday) /
+                     "QueueUserLog.log");
   ASSERT_TRUE(userLog);
   EXPECT_NE(userLog->find("asked to end (SIGTERM)"), std::string::npos) << *userLog;
   for (const auto& entry : fs::directory_iterator(job.parent_path()))

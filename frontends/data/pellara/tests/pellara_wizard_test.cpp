@@ -176,7 +176,9 @@ TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   click(explorer.btnNewFolder);
   QLineEdit* editor = nullptr;
   ASSERT_TRUE(pumpUntil([&] { return (editor = explorer.lvDiscFolder->findChild<QLineEdit*>()); }));
-  pump(400);  // the disc's size is measured meanwhile; the name stays in edit
+  // The disc's size is measured meanwhile; the name stays in edit.
+  ASSERT_TRUE(pumpUntil([&] { return owner->compilation().imageSectors().has_value(); }));
+  ASSERT_TRUE(settle());
   ASSERT_EQ(editor, explorer.lvDiscFolder->findChild<QLineEdit*>());
   editor->selectAll();
   QTest::keyClicks(editor, "Photos");
@@ -340,7 +342,7 @@ class PellaraRobotStyle : public PellaraFixture, public ::testing::WithParamInte
 
 TEST_P(PellaraRobotStyle, TheRobotsStyleDecidesNextAndPrinting) {
   ASSERT_TRUE(pumpUntil([&] { return owner->autoloaderView().typeShown; }));
-  pump(50);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(owner->buttons().next.enabled, GetParam().next);
   EXPECT_EQ(owner->printAllowed(), GetParam().print);
 }
@@ -384,7 +386,7 @@ TEST_F(PellaraWizard, TheChosenDiscTypeStaysWhenTheRobotIsListedAgain) {
   owner->chooseDiscType(0);
   peers->post(plat::makeNotify("Autoloader", "", "Refresh", "", ""));
   ASSERT_TRUE(pumpUntil([&] { return peers->count(kFakeHarnel, "--target", "E:") >= 2; }));
-  pump(50);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(owner->settings().discType, "CD");
   EXPECT_EQ(owner->step(), 3);
 }

@@ -33,7 +33,7 @@ class CaddyChangeTest : public ::testing::Test {
   void receive(const plat::NotifyMessage& record) {
     ASSERT_TRUE(host.sink) << "the answers are not routed to the dialog";
     host.sink(record);
-    testenv::pumpEvents(10ms);
+    ASSERT_TRUE(testenv::pumpUntilIdle());
   }
   const CaddyButtons& buttons() { return settings.caddy.buttons(); }
 

@@ -181,8 +181,8 @@ TEST_F(TestPrintOnTheWorld, AFailedLoadOrALostAnswerEndsTheTestPrintUsable) {
   settings.FormActivate();
   settings.btnPrintClick();
   answer("load", false, "No disc");
-  testenv::pumpEvents(20ms);
-  EXPECT_EQ(settings.testPrint(), PrintSettings::TestPrint::Idle);
+  EXPECT_TRUE(dialogtest::pumpUntil(
+      [&] { return settings.testPrint() == PrintSettings::TestPrint::Idle; }));
   EXPECT_TRUE(settings.FormCloseQuery());
   ASSERT_EQ(problems.size(), 1);
   EXPECT_TRUE(problems[0].contains("No disc"));
@@ -205,7 +205,7 @@ TEST_F(TestPrintOnTheWorld, APrintThatFailsStillTakesTheDiscOut) {
   answer("load");
   EXPECT_TRUE(dialogtest::pumpUntil([&] { return host.verbs().back() == "unload"; }, 20s));
   answer("unload");
-  testenv::pumpEvents(20ms);
-  EXPECT_EQ(settings.testPrint(), PrintSettings::TestPrint::Idle);
+  EXPECT_TRUE(dialogtest::pumpUntil(
+      [&] { return settings.testPrint() == PrintSettings::TestPrint::Idle; }));
   EXPECT_FALSE(sim::readLabelFacts(world->topDisc(testenv::kOutputBin)->folder));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +74,13 @@ class OwnerTest : public ::testing::Test {
     ASSERT_TRUE(app->start(&error)) << error;
     settle();
   }
-  void settle(std::chrono::milliseconds time = 50ms) { testenv::pumpEvents(time); }
+  // Until the owner has done what the last step started (see pumpUntilIdle).
+  void settle() { ASSERT_TRUE(testenv::pumpUntilIdle()); }
+  // Until `done` holds: for what other threads do (the printer-type probe,
+  // the label's checks).
+  static bool until(const std::function<bool()>& done) {
+    return testenv::pumpUntil(done, std::chrono::seconds(20));
+  }
 
   // A record as the mailbox hands it over.
   void receive(const plat::NotifyMessage& record) {
@@ -87,10 +94,13 @@ class OwnerTest : public ::testing::Test {
     receive(plat::makeNotify("Autoloader", device, action, result, info));
   }
   // The robots manager's answer to the frame's "Check": the robot list is
-  // read, the robot chosen and checked.
+  // read, the robot chosen and checked, and its printer's type known.
+  // The printer-type probe of a robot shown has answered.
   void listRobots() {
     answer("Check", "Version 2.9.9.7", "OK", "Single");
-    settle();
+    if (app->robotShown) {
+      ASSERT_TRUE(until([this] { return app->run().printerType() != 0; }));
+    }
   }
   bool startedWith(const std::string& part) const {
     for (const auto& s : started)

@@ -77,12 +77,7 @@ TEST_F(RunTest, APrinterThatNeverAnswersHasItsDiscRejectedAndItsLateEndIgnored) 
   start({"Disc Printer"}, 4, {bitmapCover(1)});
   answer("load", "Disc Printer");
   const int hung = lastSession();
-  ASSERT_TRUE(testenv::waitFor(
-      [&] {
-        settle(1ms);
-        return ports.count("reject") == 1;
-      },
-      5s));
+  ASSERT_TRUE(testenv::pumpUntil([&] { return ports.count("reject") == 1; }, 5s));
   EXPECT_TRUE(ports.logged("did not report the end of print session"));
   printEnd(hung);  // the printer wakes up
   EXPECT_EQ(ports.count("unload"), 0u);
@@ -95,12 +90,7 @@ TEST_F(RunTest, ARobotAnswerThatNeverComesStopsTheRunAndLetsAClosingWindowGo) {
   TimeScale fast("0.001");
   start({"Disc Printer"}, 4, {bitmapCover(2)});
   run->userTerminates();  // the user closes meanwhile
-  ASSERT_TRUE(testenv::waitFor(
-      [&] {
-        settle(1ms);
-        return closes == 1;
-      },
-      5s));
+  ASSERT_TRUE(testenv::pumpUntil([&] { return closes == 1; }, 5s));
   EXPECT_EQ(errors, std::vector<RunError>{RunError::LoadFailed});
   EXPECT_EQ(rowStatus(), kRowAborted);
   EXPECT_TRUE(ports.logged("No answer from the robots manager to \"load\" for Disc Printer"));

@@ -72,20 +72,14 @@ TEST_F(RunTest, ADrivePrinterPrintsOnceItsDiscIsReportedOrAfterTheLimit) {
   EXPECT_EQ(ports.prints.size(), 1u);
   answer("load", "H:");
   EXPECT_EQ(ports.prints.size(), 2u);
-  settle(100ms);
-  EXPECT_EQ(ports.prints.size(), 2u);
+  EXPECT_FALSE(run->deviceSlots()[0].bAwaitingDisc);  // no detection limit counts for it
   printEnd(lastSession());
   answer("unload", "H:");
 
   // Never reported: printed after six ticks of the disc-ready timeout.
   answer("load", "H:");
   EXPECT_TRUE(ports.prints.size() == 2u);
-  ASSERT_TRUE(testenv::waitFor(
-      [&] {
-        settle(1ms);
-        return ports.prints.size() == 3u;
-      },
-      5s));
+  ASSERT_TRUE(testenv::pumpUntil([&] { return ports.prints.size() == 3u; }, 5s));
   EXPECT_TRUE(ports.logged("Detecting disc in [H:] time out"));
   printEnd(lastSession());
   answer("unload", "H:");

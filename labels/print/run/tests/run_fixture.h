@@ -182,8 +182,9 @@ class RunTest : public ::testing::Test {
     return Cover{file.string(), std::to_string(copies), "", 2};
   }
 
-  // Lets queued work (renderings, the unload timer) run.
-  void settle(std::chrono::milliseconds time = 30ms) { testenv::pumpEvents(time); }
+  // Until queued work (renderings, the unload timer) has run (see
+  // pumpUntilIdle).
+  void settle() { ASSERT_TRUE(testenv::pumpUntilIdle()); }
 
   void answer(const std::string& verb, const std::string& device, const std::string& result = "OK",
               const std::string& info = " ") {
