@@ -240,7 +240,7 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve, bool
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
-  reservationSent_ = std::chrono::steady_clock::now();
+  reservationSent_ = clock();
   auto& inFlight = reserve ? reserving_ : releasing_;
   if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
     inFlight.push_back(robotId);
