@@ -28,7 +28,12 @@ TEST_F(LostMove, ARobotsManagerThatEndsMidMoveIntoThePrinterCostsNoCopy) {
   harnel_.kill();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Moved", 2); }, 240s))
       << dayLog("ZRQueneManager.log");
-  EXPECT_EQ(occurrences(dayLog("ZRQueneManager.log"), "The robots manager has ended"), 1u);
+  // Told once: the robots manager seen gone, or (when another instance ran
+  // by then) the move's answer missed.
+  const std::string log = dayLog("ZRQueneManager.log");
+  EXPECT_EQ(occurrences(log, "The robots manager has ended") +
+                occurrences(log, "No answer from the robots manager for"),
+            1u);
   EXPECT_TRUE(rejected_.empty());
   EXPECT_EQ(world_->discCount(kInput), 2u);
   expectGoodCopies(2);
