@@ -92,6 +92,8 @@ int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, b
   return started.pid > 0 ? started.pid : -1;
 }
 
+void ManagerPorts::takeDeliveredMessages() { manager_.takeDeliveredMessages(); }
+
 void ManagerPorts::stopWorker(int id) {
   if (id > 0) plat::stopProgram(id);
 }
