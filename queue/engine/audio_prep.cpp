@@ -32,6 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// True when the job has moved to the history (ended) since its preparation began.
+bool inHistory(const QueueData& queues, const Job& job) {
+  const RobotQueue* history = queues.history();
+  if (!history) return false;
+  for (const auto& listed : history->JobList)
+    if (listed.get() == &job) return true;
+  return false;
+}
+
 void putLe32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -154,15 +163,18 @@ void JobEngine::prepareAudioJob(Job& job) {
         *prep = PrepareAudioJob(jobFile, normalize, stamp);
         return 0;
       },
-      [this, prep, serial](int) {
+      [this, prep, serial, jobFile](int) {
         Job* job = queues_.findJobBySerial(serial);
-        if (!job) {
-          // The job went while its files were made: its copies go too.
+        if (job) job->preparingTracks = false;
+        if (!job || inHistory(queues_, *job)) {
+          // The job ended or went while its files were made: its copies go
+          // too, and so does the job file the preparation wrote anew after
+          // the job's own files had gone (it would come back as a queued job).
           std::error_code ec;
           for (const auto& copy : prep->copies) fs::remove(copy, ec);
+          if (!prep->copies.empty()) fs::remove(jobFile, ec);
           return;
         }
-        job->preparingTracks = false;
         for (const auto& line : prep->lines) {
           ports_.diagLog(line);
           ports_.userLog(line);

@@ -213,8 +213,7 @@ class JobEngine : public QObject {
   std::chrono::milliseconds printLimit{plat::scaled(kPrintLimitMs)};
   // The least real time a robot command waits before the robots manager's
   // absence counts as its answer being lost (a robots manager that is just
-  // starting is not there yet), and a worker program's final record is
-  // waited for after its end.
+  // starting is not there yet).
   std::chrono::milliseconds answerGrace{2000};
   // The pauses a drive takes before its disc is worked on (scaled): from the
   // report of its disc to the disc check, and from the check to the burner's
@@ -403,12 +402,12 @@ class JobEngine : public QObject {
   void later(std::chrono::milliseconds pause, std::function<void()> action) {
     later(static_cast<int>(pause.count()), std::move(action));
   }
-  // The same, waiting at least `minimum` real time (what another program
-  // does takes real time, whatever the time scale).
-  void laterAtLeast(int ms, std::chrono::milliseconds minimum, std::function<void()> action);
   // Runs `work` off the main thread and hands its result to `done` on the
   // main thread, unless the engine has gone by then.
   void inBackground(std::function<int()> work, std::function<void(int)> done);
+  // Takes every message the mailbox acknowledged and handles every queued
+  // record now; false (nothing handled) when called from inside a handler.
+  bool handleDeliveredRecords();
   std::string callNameOf(const Job& job) const;
 
   QueueData& queues_;

@@ -278,6 +278,7 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   content.audioTracks = {{tagged.string(), "A", "One"}};
   addAudioJob(content, jobfile::JobKind::BurnAudio);
   start();
+  const fs::path jobFile = job()->rec.szJobFile;
   ASSERT_TRUE(engine->CancelJob(*job()));
   ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1u; }));
   // The preparation comes back meanwhile.
@@ -287,6 +288,8 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   EXPECT_FALSE(ports.userLogHas("Start job"));
   for (const auto& entry : fs::directory_iterator(QueueFolder::ensure(kRobot)))
     EXPECT_EQ(entry.path().filename().string().find("tmp~"), std::string::npos) << entry.path();
+  // A preparation that ends after the job's files went writes no job file anew.
+  EXPECT_FALSE(fs::exists(jobFile));
   EXPECT_TRUE(fs::exists(tagged));
 }
 
