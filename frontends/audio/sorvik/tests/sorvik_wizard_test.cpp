@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 
+#include "frame/single_instance.h"
 #include "frame/wizard/tests/fake_peers.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/sorvik/editing_form.h"
@@ -360,10 +361,14 @@ TEST_F(SorvikWizard, FilesGivenAsArgumentsBecomeTracksAlsoFromASecondStart) {
   owner->programArguments({"-x"});
   ASSERT_TRUE(added());
   EXPECT_EQ(owner->tracks().count(), 1);
-  // What a second start hands over.
-  owner->programArguments({file("arg2.mp3").toStdString()});
+  // A second start hands its files over through the mailbox and ends.
+  const frame::SingleStart second =
+      frame::claimOrHandOverStart("ZR_Sorvik:", {file("arg2 é.mp3").toStdString()});
+  EXPECT_FALSE(second.claim);
+  EXPECT_EQ(second.exitCode, 0) << second.error;
+  ASSERT_TRUE(pumpUntil([&] { return owner->tracks().count() == 2; }));
   ASSERT_TRUE(added());
-  EXPECT_EQ(titles(), (QStringList{"arg1", "arg2"}));
+  EXPECT_EQ(titles(), (QStringList{"arg1", "arg2 é"}));
 }
 
 TEST_F(SorvikWizard, EveryCdSpeedOfferedReachesTheBurnersTable) {
