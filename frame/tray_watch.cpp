@@ -36,11 +36,15 @@ bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
   const int index = letter - 'A';
 
   std::lock_guard lock(mutex_);
-  if (!pending_[index]) pending_[index] = TrayRequest{nDriveCommand, drivePath};
   if (trayOpened_[index]) {
+    // The command re-issued for the opened tray goes now: its request is
+    // done, so the drive's next command waits for the tray again under
+    // its own kind.
     trayOpened_[index] = false;
+    pending_[index].reset();
     return false;
   }
+  if (!pending_[index]) pending_[index] = TrayRequest{nDriveCommand, drivePath};
   if (!running_[index]) {
     if (threads_[index].joinable()) threads_[index].join();  // a finished earlier watch
     running_[index] = true;
