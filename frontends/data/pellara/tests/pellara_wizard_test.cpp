@@ -451,3 +451,47 @@ TEST_F(PellaraWizard, TheSpanModeDialogOffersItsArrangementsAndPlacesOnlyWithALi
   span->ckbAddListFile->click();
   EXPECT_FALSE(span->rbtnInAllDisc->isEnabled());
 }
+
+// A CD holds 700 MB: 750 MB of files turn the bar red, Next is refused with
+// the total and the capacity, and no job is written; Process refuses it too
+// (a project opens at the confirmation without the compilation window).
+TEST_F(PellaraWizard, AnOverfullCompilationIsRefusedWithItsTotalAndCapacityAndWritesNoJob) {
+  const fs::path big = testenv::root() / "big" / "video.bin";
+  fs::create_directories(big.parent_path());
+  std::ofstream(big, std::ios::binary).close();
+  fs::resize_file(big, 750ull << 20);  // sparse: nothing is read
+  ASSERT_TRUE(robotListed());
+  click(form->btnNext);
+  owner->chooseDiscType(0);  // CD
+  click(form->btnNext);
+  pellara::TfrmExplorer* explorer = form->frmExplorer.get();
+  ASSERT_TRUE(pumpUntil([&] { return explorer->isVisible(); }));
+  owner->session().addSources({QString::fromStdString(big.string())});
+  ASSERT_TRUE(added());
+  ASSERT_TRUE(pumpUntil([&] { return explorer->capacityBar->overfull(); }));
+  click(explorer->btnNext);
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("more than a CD holds (700 MB)")) << noticeText().toStdString();
+  EXPECT_TRUE(noticeText().contains("751 MB") || noticeText().contains("752 MB"))
+      << noticeText().toStdString();
+  // The message shows over the compilation window, which stays.
+  EXPECT_EQ(form->openNotices().back()->parentWidget(), explorer);
+  closeNotices();
+  EXPECT_TRUE(explorer->isVisible());
+  EXPECT_EQ(owner->step(), 3);
+
+  // A DVD takes it: the bar is blue again and Next goes on.
+  owner->chooseDiscType(1);
+  EXPECT_FALSE(explorer->capacityBar->overfull());
+  click(explorer->btnNext);
+  ASSERT_TRUE(pumpUntil([&] { return owner->step() == 5; }));
+  owner->chooseDiscType(0);
+  owner->nextClicked();
+  ASSERT_EQ(owner->step(), 6);
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("more than a CD holds")) << noticeText().toStdString();
+  EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
+  const fs::path queue = suite::suiteFolders().queue / kRobotId;
+  EXPECT_TRUE(!fs::exists(queue) || fs::is_empty(queue));
+}
