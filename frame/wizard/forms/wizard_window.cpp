@@ -118,14 +118,14 @@ QPushButton* WizardWindow::defaultButton() const {
   return nullptr;
 }
 
-// Enter presses the button that has the focus, else the page's default
-// button (Next, or Process on the last page) when it can be pressed; a
-// window that is not a dialog does neither by itself.
+// Enter presses the step's default button (Next, or Process on the last
+// step) when it can be pressed, wherever the focus is (About has it at the
+// start); Space presses the focused button. A window that is not a dialog
+// does neither by itself.
 void WizardWindow::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) return QWidget::keyPressEvent(event);
-  auto* focused = qobject_cast<QPushButton*>(focusWidget());
-  QPushButton* button = focused && focused->isVisible() ? focused : defaultButton();
+  QPushButton* button = defaultButton();
   if (button && button->isVisible() && button->isEnabled()) {
     button->click();
     return;

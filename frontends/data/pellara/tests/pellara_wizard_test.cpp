@@ -27,6 +27,7 @@
 #include "suite/jobfile.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
+#include "tests/support/window_keys.h"
 
 using namespace pellaratest;
 using namespace frontendtest;
@@ -494,4 +495,44 @@ TEST_F(PellaraWizard, AnOverfullCompilationIsRefusedWithItsTotalAndCapacityAndWr
   EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
   const fs::path queue = suite::suiteFolders().queue / kRobotId;
   EXPECT_TRUE(!fs::exists(queue) || fs::is_empty(queue));
+}
+
+// Keys: on every step Enter presses the step's default button (Next, and
+// Process on the confirmation), and no accelerator opens two controls of a
+// window (the wizard on each step, the compilation window).
+TEST_F(PellaraWizard, EnterPressesEachStepsDefaultButtonAndAcceleratorsAreUnique) {
+  ASSERT_TRUE(robotListed());
+  pellara::TfrmExplorer* explorer = form->frmExplorer.get();
+  const auto enter = [&](QWidget* window) {
+    QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focused, Qt::Key_Return);
+  };
+  struct Step {
+    int step;
+    QPushButton* defaultButton;
+  };
+  for (const Step& s : {Step{1, form->btnNext}, Step{3, form->btnNext}}) {
+    SCOPED_TRACE(s.step);
+    ASSERT_EQ(owner->step(), s.step);
+    EXPECT_EQ(form->defaultButton(), s.defaultButton);
+    EXPECT_TRUE(s.defaultButton->isDefault());
+    EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+    enter(form.get());
+  }
+  ASSERT_TRUE(pumpUntil([&] { return explorer->isVisible(); }));
+  EXPECT_EQ(testenv::acceleratorClashes(explorer), QStringList());
+  owner->session().addSources({QString::fromStdString(source.string())});
+  ASSERT_TRUE(added());
+  click(explorer->btnNext);
+  ASSERT_TRUE(pumpUntil([&] { return owner->step() == 5 && form->isVisible(); }));
+  EXPECT_EQ(form->defaultButton(), form->btnNext);
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  enter(form.get());
+  ASSERT_EQ(owner->step(), 6);
+  EXPECT_EQ(form->defaultButton(), form->btnProcess);
+  EXPECT_TRUE(form->btnProcess->isDefault() && !form->btnNext->isDefault());
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  enter(form.get());  // Process: the job goes to the queue manager
+  EXPECT_TRUE(
+      pumpUntil([&] { return peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:") == 1; }));
 }
