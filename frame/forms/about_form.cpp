@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frame/frame.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/language.h"
@@ -97,6 +98,7 @@ void TfrmAbout::showEvent(QShowEvent* event) {
     const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
     setWindowTitle(QStringLiteral("OrvanePro3:") + (main ? main->windowTitle() : QString()));
   }
+  placeAsAsked(this);
   QDialog::showEvent(event);
 }
 
