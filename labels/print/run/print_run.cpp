@@ -300,7 +300,10 @@ void PrintRun::emptyLoaderAnswered(bool tryAgain) {
     LoadDisc();
     return;
   }
-  if (!bStopped) stopRun(kRowOutOfDiscs);
+  if (!bStopped) {
+    ports_.userLog("The run stops: out of discs. Fill the robot's input bin to print again.");
+    stopRun(kRowOutOfDiscs);
+  }
   requestCloseIfEmpty();
 }
 

@@ -181,6 +181,13 @@ TEST_F(RunTest, AnEmptyInputAsksAndNoEndsTheCoverOutOfDiscs) {
   EXPECT_EQ(questions, 2);
   run->emptyLoaderAnswered(false);
   EXPECT_EQ(rowStatus(), kRowOutOfDiscs);
+  // The user log says why (the question's box is gone by then).
+  const auto userLogged = [&](const std::string& part) {
+    return std::any_of(ports.userLines.begin(), ports.userLines.end(),
+                       [&](const std::string& line) { return line.find(part) == 0; });
+  };
+  EXPECT_TRUE(userLogged("No disc to load to Disc Printer: the robot's input bin is empty"));
+  EXPECT_TRUE(userLogged("The run stops: out of discs."));
   EXPECT_TRUE(run->bStopped);
   EXPECT_TRUE(run->mayClose());
   EXPECT_EQ(ports.count("load"), 2u);
