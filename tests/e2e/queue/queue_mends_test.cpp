@@ -298,9 +298,13 @@ TEST_F(QueueMends, AnUnloadAnsweredNoDiscWhileTheDriveHoldsTheCopyCostsNoCopy) {
   expectCopiesDespite("ZR_Robots_UnloadDrive", "423", 3);
 }
 
-// A robot-library error on a load holds the job; it goes on by itself.
+// A robot-library error on a load or an unload holds the job; it goes on by
+// itself, the copy of the failed unload counted once.
 TEST_F(QueueMends, AJobHeldByARobotLibraryErrorGoesOnByItself) {
   expectCopiesDespite("ZR_Robots_LoadDrive", "500", 2);
+}
+TEST_F(QueueMends, AJobHeldByARobotLibraryErrorOnAnUnloadGoesOnByItself) {
+  expectCopiesDespite("ZR_Robots_UnloadDrive", "500", 2);
 }
 
 // The robot library fails to start while burners work: the queue manager
