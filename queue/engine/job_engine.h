@@ -70,11 +70,12 @@
 
 namespace kestrin {
 
-// Audio job preparation (off the main thread): the job's tracks are read
-// and checked for an audio CD; for a "Burn Audio" job (`normalize`), WAV
-// files with chunks in front of their format and data chunks are copied
-// without them to "tmp~<n>_<stamp>.wav" files beside the job file, and the
-// job file's lines are pointed at the copies. DeleteTempAudio removes those
+// Audio job preparation (off the main thread): for a "Burn Audio" job
+// (`normalize`), every track that is not CD audio as it stands (an MP3, a
+// WMA, a mono or other WAV file, or a CD audio WAV with chunks in front of
+// its format and data chunks) is made so in a "tmp~<n>_<stamp>.wav" file
+// beside the job file, and the job file's lines are pointed at the copies;
+// then the tracks are checked for an audio CD. DeleteTempAudio removes those
 // copies at the end of the job (never the user's own files).
 struct AudioPreparation {
   std::string problem;                        // why the job cannot be burned; empty when it can
