@@ -98,6 +98,10 @@ void DriveCycle::setRowStatus(int row, const QString& status) {
   emit rowChanged(row);
 }
 
+void DriveCycle::closeRow(int w) {
+  if (w >= 0 && w < static_cast<int>(writers_.size())) writers_[std::size_t(w)].reportRow = -1;
+}
+
 // ---------------------------------------------------------------- the run
 
 void DriveCycle::startRun() {
