@@ -1,6 +1,8 @@
 // Reading and checking the tracks of an audio CD job.
 #include "suite/audio_job.h"
 
+#include "suite/job.h"
+
 #include "suite/wav_file.h"
 
 namespace audiojob {
@@ -70,24 +72,29 @@ std::optional<Track> parseAudioPath(std::string_view value, std::string* error) 
 }
 
 std::optional<AudioJob> audioJobOf(const std::vector<jobfile::Line>& lines, std::string* error) {
+  const jobfile::Job read = jobfile::readJob(lines).job;
   AudioJob job;
-  for (const auto& line : lines) {
-    if (line.key == "AUDIOPATH") {
-      auto track = parseAudioPath(line.value, error);
-      if (!track) return std::nullopt;
-      job.tracks.push_back(std::move(*track));
-    } else if (line.key == "AUDIOARTIST") {
-      job.albumArtist = line.value;
-    } else if (line.key == "AUDIOTITLE") {
-      job.albumTitle = line.value;
-    } else if (line.key == "OPTION") {
-      job.cdText |= line.value == "CDTEXT";
-      job.gapless |= line.value == "CDGAPLESS";
-      job.emulate |= line.value == "EMULATE";
-      job.emulateBurn |= line.value == "EMULATEBURN";
-      job.verify |= line.value == "VERIFY";
+  for (const jobfile::AudioTrack& written : read.audioTracks) {
+    // readJob keeps a line that is not a path, artist and title whole.
+    if (written.path.find('|') != std::string::npos) {
+      if (error)
+        *error = "the track line \"" + written.path +
+                 "\" cannot be read: a file name, artist or title holds '|'";
+      return std::nullopt;
     }
+    if (written.path.empty()) {
+      if (error) *error = "a track line names no file";
+      return std::nullopt;
+    }
+    job.tracks.push_back({written.path, written.artist, written.title});
   }
+  job.albumArtist = read.audioArtist;
+  job.albumTitle = read.audioTitle;
+  job.cdText = read.cdText;
+  job.gapless = read.cdGapless;
+  job.emulate = read.emulation == jobfile::Emulation::EmulateOnly;
+  job.emulateBurn = read.emulation == jobfile::Emulation::EmulateBeforeBurning;
+  job.verify = read.verify;
   if (job.tracks.empty()) {
     if (error) *error = "the job names no audio track";
     return std::nullopt;

@@ -236,7 +236,7 @@ void JobEngine::setAutoCheckDisc(bool on) {
 
 // ---------------------------------------------------------------- reservation
 
-void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
+void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve, bool retry) {
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
@@ -245,6 +245,7 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
   if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
     inFlight.push_back(robotId);
   robotCommand(reserve ? "Reserve" : "Release", robotId);
+  if (retry) return;
   if (const RobotQueue* robot = queues_.robot(robotId); robot && !robot->isHistory()) {
     ports_.userLog(
         plat::format(reserve ? "[%s] Reserving autoloader %s" : "[%s] Releasing autoloader %s",
@@ -259,11 +260,18 @@ bool JobEngine::robotTaken(const RobotQueue& robot) const {
          std::find(releasing_.begin(), releasing_.end(), robot.szAutoloaderKey) == releasing_.end();
 }
 
+// A robot another program holds is tried again only when its growing
+// interval has passed, whatever asks for it meanwhile.
 void JobEngine::takeRobot(const std::string& robotId) {
   const auto has = [&](const std::vector<std::string>& list) {
     return std::find(list.begin(), list.end(), robotId) != list.end();
   };
-  if (!has(reserving_) && !has(releasing_)) ReserveAutoloader(robotId, true);
+  if (has(reserving_) || has(releasing_)) return;
+  RetryBackoff& held = robotHeld_[robotId];
+  const auto now = clock();
+  if (!held.due(now)) return;
+  if (held.waiting()) held.tried(now, retryFirst, retryLongest);
+  ReserveAutoloader(robotId, true, held.waiting());
 }
 
 void JobEngine::jobQueued(Job& job) {
@@ -275,7 +283,8 @@ void JobEngine::jobQueued(Job& job) {
     if (!robot->bJobProcessing) ProcessNextJob(robot->szAutoloaderKey);
     return;
   }
-  takeRobot(robot->szAutoloaderKey);
+  // Behind a job that ran out of discs it waits for that job's Continue.
+  if (robotNeedsTaking(*robot)) takeRobot(robot->szAutoloaderKey);
 }
 
 void JobEngine::robotOnline(const std::string& robotId) {

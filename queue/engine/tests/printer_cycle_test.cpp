@@ -425,5 +425,44 @@ TEST_F(PrinterCycleTest, ADiscWhoseMoveIntoThePrinterWasNotAnsweredIsFoundAndPri
   }
 }
 
+// The robots manager ends while a burned disc moves into the printer, the
+// writer's tray open for the move: the tray is closed to ask the writer
+// where the disc is, and the job goes on without being held.
+TEST_F(PrinterCycleTest, AMoveLostWithTheRobotsManagerIsSettledByItsWritersClosedTray) {
+  for (const bool inWriter : {false, true}) {
+    SCOPED_TRACE(inWriter ? "still in the writer" : "in the printer");
+    addLabelledJob(1, inWriter ? "in the writer" : "in the printer");
+    reserve();
+    ASSERT_TRUE(settle([&] { return loads() >= 1; }));
+    burnDisc('E');
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    ports.discInClosed['E' - 'A'] = inWriter;  // the open tray cannot tell
+    loseRobotsManager();
+    ports.managerRuns = true;
+    if (inWriter) {
+      // The disc goes into the printer again once the robot is taken again.
+      ASSERT_TRUE(settle([&] { return engine->writer('E' - 'A').state() == kWriterToPrinter; }));
+      engine->tmrRetryRobotsTimer();
+      answer(kRobot, "Reserve", "OK");
+      ASSERT_TRUE(settle([&] { return commands("load " + kPrinter) == 2; }));
+      printerAnswer("load", "OK");
+    }
+    ASSERT_TRUE(settle([&] { return ports.prints.size() == 1; }));
+    EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+    engine->PrintCallback(ports.prints.back().session, 1001, 400);
+    printerAnswer("unload", "OK");
+    ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+    EXPECT_EQ(queues.history()->JobList.back()->rec.nDoneDiscs, 1);
+    ports.started.clear();
+    ports.prints.clear();
+    ports.discIn = {};
+    ports.discInClosed = {};
+    renewEngine();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    robot->nDiscsInRobot = 0;
+  }
+}
+
 }  // namespace
 }  // namespace enginetest
