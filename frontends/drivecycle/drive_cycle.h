@@ -133,6 +133,9 @@ class DriveCycle : public QObject {
   // The program ended the work on writer `w`'s disc: its row stays as it
   // is and the writer's next disc gets a new one.
   void closeRow(int w);
+  // A row of the program's own (a program whose rows are not the loads'):
+  // numbered after the rows before it; returns its index.
+  int appendRow(const QStringList& columns, const QString& status);
   int discsInProgress() const { return discsInProgress_; }
   // Discs counted against the number asked for: every load sent, less the
   // loads that brought no disc ("No disc", "Has disc", a failed load).

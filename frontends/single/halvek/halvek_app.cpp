@@ -4,6 +4,7 @@
 #include "frontends/common/disc_names.h"
 #include "platform/core/text.h"
 #include "suite/suite_folders.h"
+#include "suite/tool_answers.h"
 
 namespace halvek {
 
@@ -27,24 +28,21 @@ std::vector<std::string> lines(const std::string& text) {
 
 DiscFacts readDiscFacts(const std::string& result, const std::string& info) {
   DiscFacts facts;
-  // "Empty" and "Error" are no disc types: whatever the detail says (an
-  // "Error" with "Drive" is not a disc titled "Drive"), nothing is read.
-  if (result.empty() || result == "Empty" || result == "Error") return facts;
-  const std::vector<std::string> l = lines(info);
-  if (info.empty()) return facts;
-  const bool used = l.size() >= 2 && l[1].starts_with("Used Space=");
-  // A blank disc's second line is its free space; a recorded disc labelled
-  // "Blank" has its used space there.
-  if (l[0] == "Blank" && !used) {
+  // "Empty", "Error" and an answer of no known form: nothing is read.
+  const auto disc = suite::readDiscInfo(result, info);
+  if (!disc || disc->kind == suite::DiscInfo::Kind::Empty ||
+      disc->kind == suite::DiscInfo::Kind::Error)
+    return facts;
+  if (disc->kind == suite::DiscInfo::Kind::Blank) {
     facts.kind = DiscFacts::Kind::Blank;
     return facts;
   }
-  if (!used) return facts;
+  const std::vector<std::string> l = lines(info);
   facts.kind = DiscFacts::Kind::Recorded;
   facts.title = l[0].empty() ? QStringLiteral("Unnamed") : QString::fromStdString(l[0]);
   facts.size = QString::fromStdString(l[1].substr(l[1].find('=') + 1));
   facts.sizeMB = plat::leadingNumber<std::uint64_t>(facts.size.toStdString()).value_or(0);
-  facts.audio = l.size() > 2 && l[2] == "Audio track";
+  facts.audio = disc->audioTracks;
   return facts;
 }
 
