@@ -102,6 +102,10 @@ void DriveCycle::closeRow(int w) {
   if (w >= 0 && w < static_cast<int>(writers_.size())) writers_[std::size_t(w)].reportRow = -1;
 }
 
+void DriveCycle::setWorking(int w) {
+  if (w >= 0 && w < static_cast<int>(writers_.size())) setState(w, kProcessing);
+}
+
 int DriveCycle::appendRow(const QStringList& columns, const QString& status) {
   ReportRow row;
   row.number = static_cast<int>(rows_.size()) + 1;

@@ -136,6 +136,8 @@ class DriveCycle : public QObject {
   // A row of the program's own (a program whose rows are not the loads'):
   // numbered after the rows before it; returns its index.
   int appendRow(const QStringList& columns, const QString& status);
+  // The program works on writer `w`'s disc now (its state Processing).
+  void setWorking(int w);
   int discsInProgress() const { return discsInProgress_; }
   // Discs counted against the number asked for: every load sent, less the
   // loads that brought no disc ("No disc", "Has disc", a failed load).

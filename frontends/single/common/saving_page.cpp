@@ -11,9 +11,10 @@
 
 namespace single {
 
-SavingPage::SavingPage(SavingStep& step, const wizard::Texts& t, const QString& info,
-                       QWidget* parent)
-    : QGroupBox(t.own("Step2.GroupBox.Caption", "Set Saving Path"), parent), step_(step) {
+SavingPage::SavingPage(SavingApp& owner, const QString& info, QWidget* parent)
+    : QGroupBox(owner.texts().own("Step2.GroupBox.Caption", "Set Saving Path"), parent),
+      step_(owner.saving) {
+  const wizard::Texts& t = owner.texts();
   auto* lblOutputPathInfo = new QLabel(info);
   lblOutputPathInfo->setWordWrap(true);
   lvSavingPath = new QTreeWidget;
@@ -56,6 +57,7 @@ SavingPage::SavingPage(SavingStep& step, const wizard::Texts& t, const QString& 
     step_.btnRemoveClick(rows);
     showPaths();
   });
+  connect(&owner, &wizard::WizardOwner::buttonsChanged, this, &SavingPage::showPaths);
   connect(lvSavingPath, &QTreeWidget::itemSelectionChanged, this,
           [this] { btnRemove->setEnabled(!lvSavingPath->selectedItems().isEmpty()); });
 }

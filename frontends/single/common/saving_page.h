@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <functional>
 
-#include "frontends/single/common/saving_step.h"
+#include "frontends/single/common/saving_app.h"
 
 class QPushButton;
 class QTreeWidget;
@@ -16,8 +16,9 @@ namespace single {
 class SavingPage : public QGroupBox {
   Q_OBJECT
  public:
-  SavingPage(SavingStep& step, const wizard::Texts& texts, const QString& info,
-             QWidget* parent = nullptr);
+  // `info` is the explanation above the list; the page follows the
+  // owner's list.
+  SavingPage(SavingApp& owner, const QString& info, QWidget* parent = nullptr);
 
   QTreeWidget* lvSavingPath;
   QPushButton *btnAdd, *btnRemove;

@@ -47,42 +47,10 @@ DiscFacts readDiscFacts(const std::string& result, const std::string& info) {
 }
 
 HalvekApp::HalvekApp(const suite::AppInfo& app)
-    : SingleApp(app, drivecycle::CycleRules::discToImage()),
-      saving(texts(), [this](wizard::Notice n) { notify(std::move(n)); },
-             [this] {
-               if (step() == 1) ShowStep();
-             }) {}
+    : SavingApp(app, drivecycle::CycleRules::discToImage()) {}
 
-void HalvekApp::ShowStep() {
-  wizard::Buttons& b = buttonsToSet();
-  const int s = step();
-  b.back = {s == 1 || s == 2, s == 1 || s == 2};
-  b.next.visible = s < 2;
-  if (s == 1) b.next.enabled = !saving.paths.empty();
-  b.process.visible = s == 2;
-  if (s == 2) {
-    b.process.enabled = !namingManually() || manualNames.size() >= cseDiscs;
-  }
-  b.saveLog = {s == 3, s == 3};
-  publishButtons();
-  publishStep();
-}
-
-void HalvekApp::nextClicked() {
-  if (step() == 0) return SingleApp::nextClicked();
-  if (step() == 1 && !saving.paths.empty()) {
-    setStep(2);
-    ShowStep();
-  }
-}
-
-void HalvekApp::backClicked() {
-  if (step() == 2) {
-    setStep(1);
-    ShowStep();
-    return;
-  }
-  SingleApp::backClicked();
+bool HalvekApp::processAllowed() const {
+  return !namingManually() || manualNames.size() >= cseDiscs;
 }
 
 void HalvekApp::btnRefreshClick() {
@@ -99,26 +67,9 @@ void HalvekApp::settingsChanged() {
 }
 
 void HalvekApp::processClicked() {
-  if (step() != 2) return;
-  setStep(3);
-  ShowStep();
-  saving.renames.clear();
-  saving.paths.refresh();
+  if (!enterRun()) return;
   grabs_.assign(std::size_t(writerCount()), {});
   beginRun();
-}
-
-void HalvekApp::cancelClicked() {
-  saving.showRenames(texts().own("RenameTitle", "Rename Disc Title"));
-  SingleApp::cancelClicked();
-}
-
-void HalvekApp::inputBinEmpty() {
-  saving.showRenames(texts().own("RenameTitle", "Rename Disc Title"));
-}
-
-void HalvekApp::countReached() {
-  saving.showRenames(texts().own("RenameTitle", "Rename Disc Title"));
 }
 
 QStringList HalvekApp::newRowColumns(int /*w*/) const {

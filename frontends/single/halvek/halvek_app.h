@@ -14,8 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontends/single/common/saving_step.h"
-#include "frontends/single/common/single_app.h"
+#include "frontends/single/common/saving_app.h"
 
 namespace halvek {
 
@@ -30,11 +29,9 @@ struct DiscFacts {
 };
 DiscFacts readDiscFacts(const std::string& result, const std::string& info);
 
-class HalvekApp : public single::SingleApp {
+class HalvekApp : public single::SavingApp {
  public:
   explicit HalvekApp(const suite::AppInfo& app);
-
-  single::SavingStep saving;
 
   // ckbFileNameAsDiscTitle, and lvNamingManually's names (shown while it is
   // unticked).
@@ -44,20 +41,15 @@ class HalvekApp : public single::SingleApp {
   void btnRefreshClick();  // manualNames follow cseDiscs
   void settingsChanged();  // the Process button follows the settings
 
-  void nextClicked() override;
-  void backClicked() override;
   void processClicked() override;
-  void cancelClicked() override;
 
   // ---- the disc work
   void discDetected(int w) override;
   QStringList newRowColumns(int w) const override;
   void toolFailed(int w) override;
-  void inputBinEmpty() override;
-  void countReached() override;
 
  protected:
-  void ShowStep() override;
+  bool processAllowed() const override;
   void toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) override;
 
  private:

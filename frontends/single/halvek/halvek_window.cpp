@@ -11,28 +11,26 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include "frontends/single/common/disc_count.h"
+
 namespace halvek {
 
 TfrmMain::TfrmMain(HalvekApp& owner, const wizard::WizardCaptions& captions)
     : CycleWindow(owner, captions, 3, {}), owner_(owner) {
   const wizard::Texts& t = owner.texts();
   savingPage = new single::SavingPage(
-      owner.saving, t,
-      t.own("Step2.Label.SavePath.Caption",
-            "Please select the path to save the disc image files.\nYou can select more than one "
+      owner, t.own("Step2.Label.SavePath.Caption",
+                   "Please select the path to save the disc image files.\nYou can select more than one "
             "output path to avoid out of HDD space."));
   addStepPage(1, savingPage);
-  connect(&owner, &wizard::WizardOwner::buttonsChanged, savingPage, &single::SavingPage::showPaths);
 
   auto* gbxStep3 = new QGroupBox(t.own("Step3.GroupBox.Caption", "Settings"));
-  rbtnAllDiscs =
-      new QRadioButton(t.own("Step3.Radio.AllDiscs.Caption", "Read all discs in the input bin."));
-  rbtnCustomDiscs = new QRadioButton(
+  discs = single::makeDiscCountChoice(
+      t.own("Step3.Radio.AllDiscs.Caption", "Read all discs in the input bin."),
       t.own("Step3.Radio.CustomDiscs.Caption", "Assign the number of discs to read."));
-  rbtnAllDiscs->setChecked(true);
-  cseDiscs = new QSpinBox;
-  cseDiscs->setRange(1, 999);
-  cseDiscs->setEnabled(false);
+  rbtnAllDiscs = discs.rbtnAllDiscs;
+  rbtnCustomDiscs = discs.rbtnCustomDiscs;
+  cseDiscs = discs.cseDiscs;
   ckbFileNameAsDiscTitle =
       new QCheckBox(t.own("Step3.CheckBox.NameByTitle.Caption", "Naming the files as disc title."));
   ckbFileNameAsDiscTitle->setChecked(true);

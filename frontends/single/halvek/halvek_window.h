@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frontends/drivecycle/forms/run_page.h"
+#include "frontends/single/common/disc_count.h"
 #include "frontends/single/common/saving_page.h"
 #include "frontends/single/halvek/halvek_app.h"
 
@@ -21,6 +22,7 @@ class TfrmMain : public drivecycle::CycleWindow {
   TfrmMain(HalvekApp& owner, const wizard::WizardCaptions& captions);
 
   single::SavingPage* savingPage;
+  single::DiscCountChoice discs;
   QRadioButton *rbtnAllDiscs, *rbtnCustomDiscs;
   QSpinBox* cseDiscs;
   QCheckBox* ckbFileNameAsDiscTitle;
