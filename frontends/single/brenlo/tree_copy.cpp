@@ -64,7 +64,8 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
   return ::close(out.release()) == 0;
 }
 
-bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to) {
+bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to,
+                const struct stat& targetTop) {
   bool ok = true;
   std::error_code ec;
   fs::directory_iterator it(from, ec);
@@ -80,13 +81,17 @@ bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to) 
     if (::lstat(source.c_str(), &st) != 0) {
       log(copy, "File Copy Error :" + source.string());
       ok = false;
+    } else if (S_ISDIR(st.st_mode) && st.st_dev == targetTop.st_dev &&
+               st.st_ino == targetTop.st_ino) {
+      // The copy's own target inside the tree: copying it would never end.
+      log(copy, "Skipped (the copy itself): " + source.string());
     } else if (S_ISDIR(st.st_mode)) {
       if (::mkdir(target.c_str(), 0755) != 0 && errno != EEXIST) {
         log(copy, "File Copy Error :" + source.string());
         ok = false;
         continue;
       }
-      ok = copyFolder(copy, source, target) && ok;
+      ok = copyFolder(copy, source, target, targetTop) && ok;
       ::chmod(target.c_str(), (st.st_mode & 07777) | S_IWUSR | S_IXUSR);
     } else if (S_ISREG(st.st_mode)) {
       if (!copyFile(copy, source, target, st.st_mode)) {
@@ -104,7 +109,12 @@ bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to) 
 }  // namespace
 
 bool CopyTree(const TreeCopy& copy) {
-  return copyFolder(copy, copy.source, copy.target) && !stopped(copy);
+  struct stat targetTop {};
+  if (::stat(copy.target.c_str(), &targetTop) != 0) {
+    log(copy, "File Copy Error :" + copy.target.string());
+    return false;
+  }
+  return copyFolder(copy, copy.source, copy.target, targetTop) && !stopped(copy);
 }
 
 void DeleteDiscFolder(const fs::path& folder) {

@@ -97,6 +97,18 @@ TEST(TreeCopy, AFileThatExistsFailsTheCopyAndCancelStopsIt) {
   EXPECT_FALSE(CopyTree(copy));
 }
 
+TEST(TreeCopy, ATargetInsideTheSourceIsNotCopiedIntoItself) {
+  const fs::path source = testenv::smallTree(testenv::root() / "tree", 1);
+  const fs::path target = source / "copy";
+  fs::create_directories(target);
+  std::vector<std::string> lines;
+  EXPECT_TRUE(CopyTree({source, target, true, nullptr, nullptr,
+                        [&](const std::string& line) { lines.push_back(line); }}));
+  EXPECT_TRUE(fs::exists(target / "docs" / "data.bin"));
+  EXPECT_FALSE(fs::exists(target / "copy"));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Skipped (the copy itself): " + target.string()}));
+}
+
 TEST(TreeCopy, DeletingADiscFolderEmptiesReadOnlyPartsAndFollowsNoLink) {
   const fs::path outside = testenv::root() / "outside";
   fs::create_directories(outside);
