@@ -38,6 +38,10 @@ class EnginePorts {
   // id is what stopWorker takes; 0 when the start failed.
   virtual int startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
                           std::string* error, std::function<void()> exited) = 0;
+  // Every message the mailbox already acknowledged to its sender is handed
+  // to the engine's record pump now: a worker program's records, sent before
+  // it ended, are queued when its end is seen.
+  virtual void takeDeliveredMessages() {}
   // Stops a worker program the engine gave up on (it keeps running
   // otherwise, also after the queue manager has ended).
   virtual void stopWorker(int /*id*/) {}

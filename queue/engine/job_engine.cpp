@@ -91,15 +91,6 @@ void JobEngine::later(int ms, std::function<void()> action) {
   });
 }
 
-void JobEngine::laterAtLeast(int ms, std::chrono::milliseconds minimum,
-                             std::function<void()> action) {
-  std::weak_ptr<bool> alive = alive_;
-  const auto wait = std::max<std::chrono::milliseconds>(plat::scaled(ms), minimum);
-  QTimer::singleShot(wait, this, [alive, action = std::move(action)] {
-    if (auto a = alive.lock(); a && *a) action();
-  });
-}
-
 void JobEngine::inBackground(std::function<int()> work, std::function<void(int)> done) {
   std::weak_ptr<bool> alive = alive_;
   background_.emplace_back([this, alive, work = std::move(work), done = std::move(done)] {
@@ -112,6 +103,13 @@ void JobEngine::inBackground(std::function<int()> work, std::function<void(int)>
         },
         Qt::QueuedConnection);
   });
+}
+
+bool JobEngine::handleDeliveredRecords() {
+  if (pump_->handling()) return false;
+  ports_.takeDeliveredMessages();
+  pump_->drainAll();
+  return true;
 }
 
 // ---------------------------------------------------------------- writers
@@ -240,7 +238,7 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve, bool
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
-  reservationSent_ = std::chrono::steady_clock::now();
+  reservationSent_ = clock();
   auto& inFlight = reserve ? reserving_ : releasing_;
   if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
     inFlight.push_back(robotId);

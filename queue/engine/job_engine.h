@@ -70,11 +70,12 @@
 
 namespace kestrin {
 
-// Audio job preparation (off the main thread): the job's tracks are read
-// and checked for an audio CD; for a "Burn Audio" job (`normalize`), WAV
-// files with chunks in front of their format and data chunks are copied
-// without them to "tmp~<n>_<stamp>.wav" files beside the job file, and the
-// job file's lines are pointed at the copies. DeleteTempAudio removes those
+// Audio job preparation (off the main thread): for a "Burn Audio" job
+// (`normalize`), every track that is not CD audio as it stands (an MP3, a
+// WMA, a mono or other WAV file, or a CD audio WAV with chunks in front of
+// its format and data chunks) is made so in a "tmp~<n>_<stamp>.wav" file
+// beside the job file, and the job file's lines are pointed at the copies;
+// then the tracks are checked for an audio CD. DeleteTempAudio removes those
 // copies at the end of the job (never the user's own files).
 struct AudioPreparation {
   std::string problem;                        // why the job cannot be burned; empty when it can
@@ -212,8 +213,7 @@ class JobEngine : public QObject {
   std::chrono::milliseconds printLimit{plat::scaled(kPrintLimitMs)};
   // The least real time a robot command waits before the robots manager's
   // absence counts as its answer being lost (a robots manager that is just
-  // starting is not there yet), and a worker program's final record is
-  // waited for after its end.
+  // starting is not there yet).
   std::chrono::milliseconds answerGrace{2000};
   // The pauses a drive takes before its disc is worked on (scaled): from the
   // report of its disc to the disc check, and from the check to the burner's
@@ -402,12 +402,12 @@ class JobEngine : public QObject {
   void later(std::chrono::milliseconds pause, std::function<void()> action) {
     later(static_cast<int>(pause.count()), std::move(action));
   }
-  // The same, waiting at least `minimum` real time (what another program
-  // does takes real time, whatever the time scale).
-  void laterAtLeast(int ms, std::chrono::milliseconds minimum, std::function<void()> action);
   // Runs `work` off the main thread and hands its result to `done` on the
   // main thread, unless the engine has gone by then.
   void inBackground(std::function<int()> work, std::function<void(int)> done);
+  // Takes every message the mailbox acknowledged and handles every queued
+  // record now; false (nothing handled) when called from inside a handler.
+  bool handleDeliveredRecords();
   std::string callNameOf(const Job& job) const;
 
   QueueData& queues_;

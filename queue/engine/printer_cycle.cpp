@@ -547,7 +547,13 @@ void PrinterCycle::moveSettled(std::optional<bool> inWriter) {
       writer.commandFailed(*job, plat::format("[%s] No answer for the move of the disc in %s to %s",
                                               engine_->ports_.caption().c_str(),
                                               writer.drive().c_str(), name().c_str()));
+    return;
   }
+  // Still in the writer: it goes into the printer again now when the robot
+  // is still ours, else once it is taken again.
+  if (const RobotQueue* robot = engine_->queues_.robot(robotId());
+      robot && engine_->robotTaken(*robot))
+    engine_->dispatchLabelled(robotId());
 }
 
 void PrinterCycle::watchdogTick(Clock::time_point now) {

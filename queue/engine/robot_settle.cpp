@@ -127,7 +127,7 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
 void JobEngine::tmrRetryRobotsTimer() {
   tmrRetryRobots.stop();
   checkRobotsManager();
-  checkReservations(WriterCycle::Clock::now());
+  checkReservations(clock());
   for (WriterCycle& writer : writers_) writer.adoptedTick();
   for (const auto& entry : queues_.robots()) {
     RobotQueue& robot = *entry;
@@ -149,7 +149,7 @@ void JobEngine::checkRobotsManager() {
   const auto now = WriterCycle::Clock::now();
   const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
   const bool reservationWaits =
-      (!reserving_.empty() || !releasing_.empty()) && now - reservationSent_ >= settled;
+      (!reserving_.empty() || !releasing_.empty()) && clock() - reservationSent_ >= settled;
   const bool waiting = reservationWaits ||
                        std::any_of(writers_.begin(), writers_.end(),
                                    [&](const WriterCycle& w) {
@@ -165,22 +165,30 @@ void JobEngine::checkRobotsManager() {
   if (++managerMissing_ >= 2) robotsManagerLost();
 }
 
+// A lost reservation is the robots manager's lost state: told once (and
+// again when it answers), and its robot taken again at growing intervals.
 void JobEngine::checkReservations(std::chrono::steady_clock::time_point now) {
   if (reserving_.empty() && releasing_.empty()) return;
   const auto limit =
       std::max<std::chrono::milliseconds>(plat::scaled(kAnswerLimit * 1000LL), minimumWait);
   if (now - reservationSent_ < limit) return;
-  const std::string line =
-      plat::format("[%s] No answer from the robots manager for a reservation: it is asked again",
-                   ports_.caption().c_str());
-  ports_.userLog(line);
-  ports_.diagLog(line);
+  if (!managerLost_) {
+    const std::string line =
+        plat::format("[%s] No answer from the robots manager for a reservation: it is asked again",
+                     ports_.caption().c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
+  managerLost_ = true;
   std::vector<std::string> releases;
   releases.swap(releasing_);
-  for (const std::string& id : reserving_)
+  for (const std::string& id : reserving_) {
     if (RobotQueue* robot = queues_.robot(id)) robot->bRobotReserved = false;
+    if (RetryBackoff& retry = robotHeld_[id]; !retry.waiting())
+      retry.tried(now, retryFirst, retryLongest);
+  }
   reserving_.clear();
-  for (const std::string& id : releases) ReserveAutoloader(id, false);
+  for (const std::string& id : releases) ReserveAutoloader(id, false, true);
 }
 
 void JobEngine::resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now) {

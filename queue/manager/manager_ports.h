@@ -28,6 +28,7 @@ class ManagerPorts : public EnginePorts {
   void stopWorker(int id) override;
   bool toolInstalled(Tool tool) const override;
   bool robotsManagerRunning() const override;
+  void takeDeliveredMessages() override;
   void userLog(std::string_view text) override;
   void diagLog(std::string_view text) override;
   void sharedLog(std::string_view text) override;

@@ -111,6 +111,28 @@ TEST_F(FailingDiscs, AWorkerToolThatDiesCostsItsDiscAndTheJobGoesOn) {
   EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
 }
 
+// A burner's end seen before its final record came through the mailbox
+// (a slow machine): the record, acknowledged to the burner before it ended,
+// is handled first, and the burned disc is a copy, not a reject.
+TEST_F(FailingDiscs, AToolsEndSeenBeforeItsFinalRecordCostsNoDisc) {
+  addJob(1);
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  checkDisc('E', "DVD-R");
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "Start"));
+  ports.onTakeDelivered = [&] {
+    engine->post({plat::COPYDATA_NOTIFY, rec("Trimbor", "E:", "Burning", "OK", "100"), {}});
+    ports.onTakeDelivered = nullptr;
+  };
+  ports.endLastWorker();
+  ASSERT_TRUE(settleIdle());
+  EXPECT_FALSE(ports.userLogHas("ended without a result"));
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+}
+
 // The watchdog that gives up on a silent tool stops it.
 TEST_F(FailingDiscs, AToolTheWatchdogGivesUpOnIsStopped) {
   addJob(1);

@@ -50,6 +50,10 @@ class FakePorts : public kestrin::EnginePorts {
     return static_cast<int>(workerEnds.size());
   }
   void stopWorker(int id) override { stopped.push_back(id); }
+  // The mailbox hands over what it acknowledged: a record a test holds back.
+  void takeDeliveredMessages() override {
+    if (onTakeDelivered) onTakeDelivered();
+  }
   bool toolInstalled(kestrin::Tool tool) const override { return tool != missingTool; }
   bool robotsManagerRunning() const override { return managerRuns; }
   std::optional<bool> discInDrive(char letter) const override {
@@ -141,6 +145,7 @@ class FakePorts : public kestrin::EnginePorts {
 
   kestrin::Tool missingTool = kestrin::Tool::Ulvic;
   std::vector<std::function<void()>> workerEnds;
+  std::function<void()> onTakeDelivered;
   std::vector<int> stopped;
   bool managerRuns = true;
   std::array<std::optional<bool>, 26> discIn{};

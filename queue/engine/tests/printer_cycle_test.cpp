@@ -429,21 +429,41 @@ TEST_F(PrinterCycleTest, ADiscWhoseMoveIntoThePrinterWasNotAnsweredIsFoundAndPri
 // writer's tray open for the move: the tray is closed to ask the writer
 // where the disc is, and the job goes on without being held.
 TEST_F(PrinterCycleTest, AMoveLostWithTheRobotsManagerIsSettledByItsWritersClosedTray) {
-  for (const bool inWriter : {false, true}) {
-    SCOPED_TRACE(inWriter ? "still in the writer" : "in the printer");
-    addLabelledJob(1, inWriter ? "in the writer" : "in the printer");
+  struct Case {
+    const char* name;
+    bool inWriter;
+    bool managerEnds;  // else it runs and never answers
+  };
+  for (const Case& c : {Case{"in the printer", false, true}, Case{"in the writer", true, true},
+                        Case{"unanswered, in the writer", true, false}}) {
+    SCOPED_TRACE(c.name);
+    addLabelledJob(1, c.name);
     reserve();
     ASSERT_TRUE(settle([&] { return loads() >= 1; }));
     burnDisc('E');
     ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
-    ports.discInClosed['E' - 'A'] = inWriter;  // the open tray cannot tell
-    loseRobotsManager();
-    ports.managerRuns = true;
-    if (inWriter) {
-      // The disc goes into the printer again once the robot is taken again.
-      ASSERT_TRUE(settle([&] { return engine->writer('E' - 'A').state() == kWriterToPrinter; }));
-      engine->tmrRetryRobotsTimer();
-      answer(kRobot, "Reserve", "OK");
+    ports.discInClosed['E' - 'A'] = c.inWriter;  // the open tray cannot tell
+    if (c.managerEnds) {
+      loseRobotsManager();
+      ports.managerRuns = true;
+    } else {
+      // The answer limit passes; the robot stays reserved.
+      ASSERT_TRUE(settle([&] {
+        engine->tmrSystemTimeoutCheckTimer();
+        return ports.userLogHas("No answer from the robots manager for");
+      }));
+    }
+    if (c.inWriter) {
+      // The disc goes into the printer again, once the robot is taken again
+      // when the robots manager ended.
+      ASSERT_TRUE(settle([&] {
+        return engine->writer('E' - 'A').state() == kWriterToPrinter ||
+               commands("load " + kPrinter) == 2;
+      }));
+      if (c.managerEnds) {
+        engine->tmrRetryRobotsTimer();
+        answer(kRobot, "Reserve", "OK");
+      }
       ASSERT_TRUE(settle([&] { return commands("load " + kPrinter) == 2; }));
       printerAnswer("load", "OK");
     }
@@ -457,6 +477,7 @@ TEST_F(PrinterCycleTest, AMoveLostWithTheRobotsManagerIsSettledByItsWritersClose
     ports.prints.clear();
     ports.discIn = {};
     ports.discInClosed = {};
+    ports.user.clear();
     renewEngine();
     robot->bRobotReserved = false;
     robot->bJobProcessing = false;

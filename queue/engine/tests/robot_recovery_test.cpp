@@ -440,25 +440,37 @@ TEST_F(RobotRecovery, AnUnloadAnsweredNoDiscIsSettledByAskingTheDrive) {
   EXPECT_EQ(job()->rec.nDoneDiscs, 1);
 }
 
-// A Reserve lost with a robots manager that ended (another one may run
-// now): past the answer limit it is asked again, and the job runs.
-TEST_F(RobotRecovery, AReservationWithoutAnswerIsAskedAgainAndTheJobRuns) {
-  addJob(1);
-  engine->jobQueued(*job());
-  const auto reserves = [&] {
-    int n = 0;
-    for (const auto& c : ports.robotCommands()) n += c == "Reserve " + kRobot;
-    return n;
+// A Reserve lost with the robots manager, one that runs and never answers
+// or one that ended: the robots manager's lost state is told once, the
+// robot is asked again after 10, 20 and 40 seconds, and its answer ends the
+// waiting (told once) and the job runs.
+TEST_F(RobotRecovery, AReservationWithoutAnswerIsAskedAgainAtGrowingIntervalsAndToldOnce) {
+  struct Case {
+    const char* name;
+    bool managerRuns;
+    const char* told;
   };
-  ASSERT_EQ(reserves(), 1);
-  ASSERT_TRUE(settle([&] {
-    engine->tmrRetryRobotsTimer();
-    return reserves() == 2;
-  }));
-  EXPECT_TRUE(ports.userLogHas("No answer from the robots manager for a reservation"));
-  answer(kRobot, "Reserve", "OK");
-  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
-  EXPECT_EQ(loads(), 1);
+  for (const Case& c : {Case{"silent", true, "No answer from the robots manager"},
+                        Case{"ended", false, "The robots manager has ended"}}) {
+    SCOPED_TRACE(c.name);
+    addJob(1);
+    useFakeClock();
+    ports.managerRuns = c.managerRuns;
+    engine->jobQueued(*job());
+    ASSERT_TRUE(sent("Reserve " + kRobot));
+    const auto reserveSent = [&](std::size_t from) { return sent("Reserve " + kRobot, from); };
+    EXPECT_EQ(triesOver(80, reserveSent, [] {}), (std::vector<int>{12, 32, 72}));
+    EXPECT_EQ(userLines(c.told), 1);
+    EXPECT_EQ(userLines("Reserving autoloader"), 1) << "every try was logged";
+    EXPECT_EQ(job()->rec.status(), JobStatus::Waiting);
+    ports.managerRuns = true;
+    answer(kRobot, "Reserve", "OK");
+    EXPECT_EQ(userLines("The robots manager answers again"), 1);
+    EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+    EXPECT_EQ(loads(), 1);
+    startAfresh();
+    ports.user.clear();
+  }
 }
 
 // A job held by failed robot commands goes on by itself, at growing
