@@ -40,6 +40,12 @@ BrenloApp::BrenloApp(const suite::AppInfo& app)
     const std::string drive = driveOf(w);
     return drive.empty() ? fs::path() : burn::discFilesFolder(drive[0]);
   };
+  // A volume removed while its disc is copied makes the copy incomplete.
+  connect(&frame().driveWatch, &frame::DriveWatch::volumeRemoved, this, [this](char letter) {
+    const int w = cycle().writerOfDevice(std::string(1, letter));
+    if (w >= 0 && std::size_t(w) < copies_.size() && copies_[std::size_t(w)]->thread.joinable())
+      copies_[std::size_t(w)]->volumeRemoved = true;
+  });
   tmrCopyWatch.setInterval(plat::scaledMs(200));
   connect(&tmrCopyWatch, &QTimer::timeout, this, &BrenloApp::tmrCopyWatchTimer);
 }
@@ -149,8 +155,7 @@ void BrenloApp::startCopy(int w, const QString& title, std::uint64_t sizeMB, dou
                  QMetaObject::invokeMethod(this, [this, line] { ports().memo(line); },
                                            Qt::QueuedConnection);
                }};
-  const char letter = drive[0];
-  frame().driveWatch.VolumeRemoved[std::size_t(letter - 'A')] = 0;
+  copy.volumeRemoved = false;
   copy.thread = std::thread([&copy, job] {
     copy.ok = CopyTree(job);
     copy.done = true;
@@ -175,9 +180,7 @@ void BrenloApp::copyEnded(int w) {
   const std::string drive = driveOf(w);
   saving.paths.release(copy.hold);
   copy.hold = 0;
-  // A volume removed while it was copied makes the copy incomplete.
-  const bool removed = frame().driveWatch.VolumeRemoved[std::size_t(drive[0] - 'A')] != 0;
-  if (copy.ok && !removed) {
+  if (copy.ok && !copy.volumeRemoved) {
     setWriterProgress(w, 100);
     ports().memo("Copy Finish!");
     cycle().setRowStatus(copy.row, QStringLiteral("OK"));

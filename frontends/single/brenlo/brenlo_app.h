@@ -58,6 +58,7 @@ class BrenloApp : public single::SavingApp {
     std::atomic<bool> done{false};
     std::atomic<std::uint64_t> copied{0};
     bool ok = false;
+    bool volumeRemoved = false;  // the drive's volume went away meanwhile
     std::uint64_t total = 0;
     std::filesystem::path folder;  // the disc's own folder (sub-folder option)
     single::SavingPaths::Hold hold = 0;
