@@ -41,7 +41,7 @@ class FrameUserLog : public ::testing::Test {
   void start() {
     frame = std::make_unique<Frame>(owner, *suite::findApp("Tandrel"));
     owner.watch(*frame);
-    ASSERT_TRUE(frame->FormCreate());
+    ASSERT_TRUE(frame->start());
   }
 };
 
@@ -87,7 +87,7 @@ TEST(FrameStart, OnlyAProgramThatUsesRobotsLooksForThem) {
     SCOPED_TRACE(program);
     frametest::RecordingOwner owner;
     Frame frame(owner, *suite::findApp(program));
-    ASSERT_TRUE(frame.FormCreate());
+    ASSERT_TRUE(frame.start());
     EXPECT_EQ(frame.autoloaders.tmrCheckRobot.isActive(),
               suite::findApp(program)->robots == suite::RobotUse::Robot);
   }

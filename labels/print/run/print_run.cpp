@@ -304,7 +304,7 @@ void PrintRun::userTerminates() {
   if (!preparing_) requestCloseIfEmpty();
 }
 
-void PrintRun::FormClose() {
+void PrintRun::end() {
   tmrUnloadDisc.stop();
   tmrDiscReadyTimeout.stop();
   tmrWatchdog.stop();

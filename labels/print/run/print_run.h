@@ -105,8 +105,8 @@ class PrintRun : public QObject {
   // OK on the exit question: no further disc is loaded, and the window
   // closes once the last disc has left the devices.
   void userTerminates();
-  // FormClose: the temporary files go.
-  void FormClose();
+  // The run is over: its timers stop and the temporary files go.
+  void end();
 
   bool bRunning = false;
   bool bStopped = false;
