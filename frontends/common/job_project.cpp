@@ -27,6 +27,12 @@ bool isShared(const std::string& key) {
   return kShared.count(key) > 0;
 }
 
+// An OPTION word the shared options know; the others (an audio CD's CDTEXT
+// and CDGAPLESS) are the program's.
+bool isSharedOption(const std::string& word) {
+  return word == "AUTOERASE" || word == "EMULATE" || word == "EMULATEBURN" || word == "VERIFY";
+}
+
 // The shared keys the file names into the settings (CLIENTID, TIMEOUT and
 // FIELDTEXT are not read back); a key the file does not name keeps its value.
 void applyShared(const jobfile::ReadJob& read, const QStringList& online, JobSettings& s,
@@ -134,7 +140,9 @@ ProjectRead readJobProject(const std::filesystem::path& path, jobfile::JobKind k
   applyShared(read, onlineAutoloaders, settings, result);
   if (payload)
     for (const auto& raw : *lines)
-      if (const jobfile::Line line = jobfile::keyedLine(raw); !isShared(line.key)) payload(line);
+      if (const jobfile::Line line = jobfile::keyedLine(raw);
+          !isShared(line.key) || (line.key == "OPTION" && !isSharedOption(line.value)))
+        payload(line);
   return result;
 }
 

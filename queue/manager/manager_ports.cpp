@@ -114,6 +114,8 @@ int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, b
   return started.pid > 0 ? started.pid : -1;
 }
 
+void ManagerPorts::takeDeliveredMessages() { manager_.takeDeliveredMessages(); }
+
 void ManagerPorts::stopWorker(int id) {
   if (id > 0) plat::stopProgram(id);
 }
@@ -167,30 +169,33 @@ std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   }
 }
 
+std::optional<bool> ManagerPorts::discInClosedDrive(char letter) {
+  if (drives::mediaState(letter) == drives::MediaState::TrayOpen) drives::closeTray(letter);
+  return discInDrive(letter);
+}
+
 void ManagerPorts::jobChanged(int jobId) {
   if (Job* job = manager_.queues().findJobById(jobId)) manager_.queues().touch(*job);
 }
 
-// Progress shows for the robot whose jobs are shown: the writer with that
-// number among its writers, while a worker program works on it.
-void ManagerPorts::writerProgress(int writerNumber, std::string_view text) {
-  const JobEngine& engine = manager_.engine();
-  for (int i = 0; i < frame::kDriveLetters; ++i) {
-    const WriterCycle& writer = engine.writer(i);
-    if (!writer.online() || writer.slot().nWriterNumber != writerNumber ||
-        manager_.selectedRobot() != writer.slot().szAutoloaderKey ||
-        writer.state() != kWriterWorking)
-      continue;
-    // "Burning 45 %": the whole number before the percent sign.
-    const std::string_view head = text.substr(0, text.rfind(" %"));
-    const std::size_t blank = head.rfind(' ');
-    const int percent = blank == std::string_view::npos
-                            ? 0
-                            : plat::leadingNumber<int>(head.substr(blank + 1), 0, 100).value_or(0);
-    emit manager_.writerProgress(writerNumber, QString::fromStdString(writer.drive()),
-                                 QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
+// Progress shows for the robot whose jobs are shown: its writer of that
+// drive, under the writer's number among the robot's writers, while a worker
+// program works on it. A writer of another robot never shows there.
+void ManagerPorts::writerProgress(char driveLetter, std::string_view text) {
+  const int index = frame::AutoloaderList::letterIndex(driveLetter);
+  if (index < 0) return;
+  const WriterCycle& writer = manager_.engine().writer(index);
+  if (!writer.online() || manager_.selectedRobot() != writer.slot().szAutoloaderKey ||
+      writer.state() != kWriterWorking)
     return;
-  }
+  // "Burning 45 %": the whole number before the percent sign.
+  const std::string_view head = text.substr(0, text.rfind(" %"));
+  const std::size_t blank = head.rfind(' ');
+  const int percent = blank == std::string_view::npos
+                          ? 0
+                          : plat::leadingNumber<int>(head.substr(blank + 1), 0, 100).value_or(0);
+  emit manager_.writerProgress(writer.slot().nWriterNumber, QString::fromStdString(writer.drive()),
+                               QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
 }
 
 }  // namespace kestrin

@@ -186,6 +186,11 @@ void QueueManager::messageArriving(quint32 kind, qsizetype bytes) {
   QTimer::singleShot(0, this, [this] { tmrMessage.start(); });
 }
 
+void QueueManager::takeDeliveredMessages() {
+  frame_.router.takeAcknowledged();
+  tmrMessageTimer();
+}
+
 void QueueManager::tmrMessageTimer() {
   while (auto message = frame_.takeMessage()) {
     if (message->kind == plat::COPYDATA_ARGUMENTS && plat::utf8ToUtf16(message->text).size() < 4)

@@ -98,7 +98,7 @@ class PrintRun : public QObject {
   void emptyLoaderAnswered(bool tryAgain);
 
   // ---- closing
-  // Whether the window may close now (FormCloseQuery's rule).
+  // Whether the window may close now (the owner's mayClose asks it).
   bool mayClose() const;
   // Whether closing asks the exit question (refused, and not asked yet).
   bool closeAsks() const { return !mayClose() && !m_bUserTerminating; }
