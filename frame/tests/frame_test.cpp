@@ -72,8 +72,7 @@ TEST_F(FrameUserLog, ATrayThatNeverOpensIsReported) {
   std::ofstream(config) << "[K]\nKind=optical\nDevice="
                         << (testenv::root() / "no-such-drive").string() << "\n";
   start();
-  frame->trayWatch.nDriveCommand = kUnloadWriter;
-  EXPECT_TRUE(frame->trayWatch.StartTrayWatch("K:"));
+  EXPECT_TRUE(frame->trayWatch.postponeUntilOpen(kUnloadWriter, "K:"));
   ASSERT_TRUE(logged(owner.userLog, "The tray of drive K: did not open after 51 attempts"));
   EXPECT_EQ(owner.openTrayReports, 0);
   EXPECT_TRUE(frame->trayWatch.watching('K'));
