@@ -5,7 +5,9 @@
 // job has ended.
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -60,6 +62,15 @@ QTreeWidget* TfrmMain::createJobList(const RobotQueue& queue) {
       BuildJobMenu(row, list->viewport()->mapToGlobal(at));
   });
   list->installEventFilter(this);
+  if (queue.isHistory()) {
+    // The history is read a page at a time: the next older page comes when
+    // the list is scrolled to its end.
+    QScrollBar* bar = list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+      if (value == bar->maximum() && manager_.queues().historyUnread() > 0)
+        manager_.queues().readMoreHistory();
+    });
+  }
   return list;
 }
 
@@ -97,13 +108,27 @@ void TfrmMain::showJob(Job* job) {
                                 ? QStringLiteral("%1 (%2)").arg(texts.value(0), statusText(*job))
                                 : texts.value(0));
   list->setEnabled(!hasCancelingJob(*job->robot));
-  fitJobList(list);
+  fitJobListSoon(list);
 }
 
 // Each column as wide as the layout gives it, or as its texts need; the
 // title takes what the others leave.
 void TfrmMain::fitJobList(QTreeWidget* list) {
   frame::fitColumns(list, list->property(kWidthsProperty).value<QList<int>>(), 0);
+}
+
+void TfrmMain::fitJobListSoon(QTreeWidget* list) {
+  const bool first = listsToFit_.empty();
+  listsToFit_.insert(list);
+  if (!first) return;
+  QTimer::singleShot(0, this, [this] {
+    const std::set<QTreeWidget*> lists = std::move(listsToFit_);
+    listsToFit_.clear();
+    for (QTreeWidget* l : lists)
+      if (std::any_of(robotLists_.begin(), robotLists_.end(),
+                      [l](const auto& entry) { return entry.second == l; }))
+        fitJobList(l);
+  });
 }
 
 void TfrmMain::dropJob(Job* job) {

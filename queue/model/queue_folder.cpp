@@ -95,4 +95,21 @@ std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
   return files;
 }
 
+std::vector<fs::path> QueueFolder::newestFirst(std::vector<fs::path> files) {
+  std::vector<std::pair<fs::file_time_type, fs::path>> dated;
+  dated.reserve(files.size());
+  for (fs::path& file : files) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    dated.emplace_back(ec ? fs::file_time_type::min() : written, std::move(file));
+  }
+  std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second > b.second;
+  });
+  std::vector<fs::path> sorted;
+  sorted.reserve(dated.size());
+  for (auto& entry : dated) sorted.push_back(std::move(entry.second));
+  return sorted;
+}
+
 }  // namespace kestrin

@@ -45,6 +45,9 @@ struct QueueFolder {
   // The state files of a folder (isStateFileName), sorted by name so the
   // order is the same at every start.
   static std::vector<std::filesystem::path> stateFiles(const std::filesystem::path& folder);
+  // The same files, the last written first (a job's state file is written
+  // last when it moves to the history); by name, last first, when alike.
+  static std::vector<std::filesystem::path> newestFirst(std::vector<std::filesystem::path> files);
 };
 
 }  // namespace kestrin
