@@ -139,6 +139,14 @@ World makeWorld(const std::string& name) {
   return world;
 }
 
+// A state file as Kestrin writes it, without its flush to disk (thousands
+// of them are made for each run of this benchmark).
+bool writeQuickly(const fs::path& path, const kestrin::JobRecord& record) {
+  std::ofstream out(path, std::ios::binary);
+  out << kestrin::JobStateFile::encode(record);
+  return bool(out);
+}
+
 // Run inside a world (its environment set): the robot in the robot tree,
 // `history` finished jobs in History and `queued` pending ones in the
 // robot's queue, and the marker job file. Prints the queue folder.
@@ -165,13 +173,13 @@ int fillWorld(int history, int queued) {
   };
   for (int i = 0; i < history; ++i) {
     const auto path = hist / plat::format("job%06d.jif", i);
-    if (!kestrin::JobStateFile::write(path, record(i, kestrin::JobStatus::Finished))) return 1;
+    if (!writeQuickly(path, record(i, kestrin::JobStatus::Finished))) return 1;
   }
   for (int i = 0; i < queued; ++i) {
     const auto path = robot / plat::format("job%06d.jif", i);
     auto rec = record(i, kestrin::JobStatus::Pending);
     plat::copyToField(rec.szJobFile, (robot / plat::format("job%06d.ovj", i)).string());
-    if (!kestrin::JobStateFile::write(path, rec)) return 1;
+    if (!writeQuickly(path, rec)) return 1;
   }
   std::printf("%s\n", suite::suiteFolders().log.string().c_str());
   return 0;
@@ -229,24 +237,41 @@ struct StartRun {
   bool ok = false;
 };
 
-// One start: Kestrin until it has logged the command a second start handed
-// over, then killed (its state files stay as they are).
-StartRun timeStart(const World& world) {
+// Starts Kestrin and waits until it has logged the command a second start
+// handed over: its queues and windows are built and it takes messages.
+bool startReady(const World& world, Child& first) {
   static int count = 0;
   const std::string marker = "bench-ready-" + std::to_string(++count);
   const fs::path kestrin = programFolder() / "Kestrin";
-  StartRun run;
-  const auto start = Clock::now();
-  Child first = spawnIn(world, {kestrin.string()});
-  if (first.pid < 0) return run;
-  if (waitUntil([&] { return fs::exists(socketOf(world)); }, 60s)) {
-    Child second = spawnIn(world, {kestrin.string(), "--CHECKQUEUE", marker});
-    run.ok = waitUntil([&] { return logHolds(world, marker); }, 60s);
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (second.pid > 0) reap(second.pid);
+  // A killed instance leaves its socket file: the new one must bind its own
+  // before the second start looks for it.
+  std::error_code ec;
+  fs::remove(socketOf(world), ec);
+  first = spawnIn(world, {kestrin.string()});
+  if (first.pid < 0 || !waitUntil([&] { return fs::exists(socketOf(world)); }, 60s)) return false;
+  Child second = spawnIn(world, {kestrin.string(), "--CHECKQUEUE", marker});
+  bool ready = waitUntil([&] { return logHolds(world, marker); }, 60s);
+  // A second start that took the caption itself is no hand-over.
+  if (!waitUntil([&] { return ::waitpid(second.pid, nullptr, WNOHANG) == second.pid; }, 30s)) {
+    ::kill(second.pid, SIGKILL);
+    reap(second.pid);
+    ready = false;
   }
-  ::kill(first.pid, SIGKILL);
-  run.peakKb = reap(first.pid);
+  return ready;
+}
+
+// One start, timed to its readiness; then killed (its state files stay as
+// they are).
+StartRun timeStart(const World& world) {
+  StartRun run;
+  Child first;
+  const auto start = Clock::now();
+  run.ok = startReady(world, first);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (first.pid > 0) {
+    ::kill(first.pid, SIGKILL);
+    run.peakKb = reap(first.pid);
+  }
   return run;
 }
 
@@ -310,22 +335,30 @@ long residentKb(pid_t pid) {
 }
 
 // Run inside a world: `count` hand-overs (the record a second start sends)
-// to the running instance `pid`, its resident memory every tenth of them.
+// to the running instance `pid`; every tenth of them, once the instance has
+// logged all sent so far, its resident memory.
 int handOvers(pid_t pid, int count) {
-  const auto record = kestrin::argumentsRecord("--CHECKQUEUE bench");
-  if (!record) return 1;
+  World here;
+  here.logFolder = suite::suiteFolders().log;
+  const auto send = [](const std::string& text) {
+    std::string error;
+    const auto record = kestrin::argumentsRecord(text);
+    const auto sent = plat::mailbox::send(suite::kQueueManagerCaption, plat::COPYDATA_ARGUMENTS,
+                                          record.value_or(""), 5s, &error);
+    if (sent == plat::mailbox::SendResult::Delivered) return true;
+    std::fprintf(stderr, "hand-over not delivered: %s\n", error.c_str());
+    return false;
+  };
   const auto start = Clock::now();
   std::printf("  hand-overs  resident memory\n  %10d  %8.1f MB\n", 0, residentKb(pid) / 1024.0);
+  const int step = std::max(1, count / 10);
   for (int i = 1; i <= count; ++i) {
-    std::string error;
-    const auto sent = plat::mailbox::send(suite::kQueueManagerCaption, plat::COPYDATA_ARGUMENTS,
-                                          *record, 5s, &error);
-    if (sent != plat::mailbox::SendResult::Delivered) {
-      std::fprintf(stderr, "hand-over %d not delivered: %s\n", i, error.c_str());
+    if (!send("--CHECKQUEUE bench")) return 1;
+    if (i % step != 0) continue;
+    const std::string mark = "bench-mark-" + std::to_string(i);
+    if (!send("--CHECKQUEUE " + mark) || !waitUntil([&] { return logHolds(here, mark); }, 60s))
       return 1;
-    }
-    if (i % (count / 10 ? count / 10 : 1) == 0)
-      std::printf("  %10d  %8.1f MB\n", i, residentKb(pid) / 1024.0);
+    std::printf("  %10d  %8.1f MB\n", i, residentKb(pid) / 1024.0);
   }
   std::printf("  %.1f s for %d hand-overs\n",
               std::chrono::duration<double>(Clock::now() - start).count(), count);
@@ -335,9 +368,15 @@ int handOvers(pid_t pid, int count) {
 void runningMemory(const World& world, int count) {
   std::printf("\nA running instance over %d hand-overs (\"--CHECKQUEUE\"), load before %s\n",
               count, loadAverage().c_str());
-  const fs::path kestrin = programFolder() / "Kestrin";
-  Child first = spawnIn(world, {kestrin.string()});
-  if (!waitUntil([&] { return fs::exists(socketOf(world)); }, 60s)) return;
+  Child first;
+  if (!startReady(world, first)) {
+    std::printf("  (Kestrin did not start)\n");
+    if (first.pid > 0) {
+      ::kill(first.pid, SIGKILL);
+      reap(first.pid);
+    }
+    return;
+  }
   const std::string self = (programFolder() / "bench_queue_scale").string();
   std::fflush(stdout);
   Child sender = spawnIn(world, {self, "--handovers", std::to_string(first.pid),

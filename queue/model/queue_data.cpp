@@ -112,9 +112,10 @@ void QueueData::loadQueueFolder(RobotQueue& queue, const fs::path& folder) {
     for (const fs::path& file : QueueFolder::stateFiles(folder)) loadStateFile(queue, file);
     return;
   }
-  historyUnread_.clear();
-  for (const fs::path& file : QueueFolder::newestFirst(QueueFolder::stateFiles(folder)))
-    historyUnread_.push_back(file);
+  historyFolder_ = folder;
+  historyUnread_ = QueueFolder::stateFileNamesNewestFirst(folder);
+  std::reverse(historyUnread_.begin(), historyUnread_.end());
+  historyUnread_.shrink_to_fit();
   readMoreHistory(kHistoryPage);
 }
 
@@ -122,8 +123,8 @@ std::size_t QueueData::readMoreHistory(std::size_t count) {
   RobotQueue* hist = history();
   std::size_t listed = 0;
   while (hist && listed < count && !historyUnread_.empty()) {
-    const fs::path file = std::move(historyUnread_.front());
-    historyUnread_.pop_front();
+    const fs::path file = historyFolder_ / historyUnread_.back();
+    historyUnread_.pop_back();
     if (loadStateFile(*hist, file, true)) ++listed;
   }
   return listed;

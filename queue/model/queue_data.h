@@ -221,7 +221,10 @@ class QueueData : public QObject {
   void appendShared(const std::string& line);
 
   std::vector<std::unique_ptr<RobotQueue>> robots_;
-  std::deque<std::filesystem::path> historyUnread_;  // newest first
+  // The history's unread state files: their folder, and their names with
+  // the newest last (names only: a history holds tens of thousands).
+  std::filesystem::path historyFolder_;
+  std::vector<std::string> historyUnread_;
   std::int32_t sequence_ = 0;
   std::uint64_t nextSerial_ = 1;
 };

@@ -1,6 +1,9 @@
 // Queue folders by robot id, and the check that a job file lies in one.
 #include "queue/model/queue_folder.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -95,21 +98,31 @@ std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
   return files;
 }
 
-std::vector<fs::path> QueueFolder::newestFirst(std::vector<fs::path> files) {
-  std::vector<std::pair<fs::file_time_type, fs::path>> dated;
-  dated.reserve(files.size());
-  for (fs::path& file : files) {
-    std::error_code ec;
-    const auto written = fs::last_write_time(file, ec);
-    dated.emplace_back(ec ? fs::file_time_type::min() : written, std::move(file));
+std::vector<std::string> QueueFolder::stateFileNamesNewestFirst(const fs::path& folder) {
+  struct Entry {
+    timespec written;
+    std::string name;
+  };
+  std::vector<Entry> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (!JobStateFile::isStateFileName(name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), item->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    entries.push_back({st.st_mtim, name});
   }
-  std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second > b.second;
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.written.tv_sec != b.written.tv_sec) return a.written.tv_sec > b.written.tv_sec;
+    if (a.written.tv_nsec != b.written.tv_nsec) return a.written.tv_nsec > b.written.tv_nsec;
+    return a.name > b.name;
   });
-  std::vector<fs::path> sorted;
-  sorted.reserve(dated.size());
-  for (auto& entry : dated) sorted.push_back(std::move(entry.second));
-  return sorted;
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (Entry& entry : entries) names.push_back(std::move(entry.name));
+  return names;
 }
 
 }  // namespace kestrin

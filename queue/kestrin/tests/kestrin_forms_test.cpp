@@ -227,6 +227,14 @@ TEST_F(KestrinFormsTest, TheUserLogFollowsItsNewestLineAfterTheWindowWasHidden) 
   EXPECT_EQ(bar->value(), bar->maximum());
   const QTextBlock last = form->memoUserLog->document()->lastBlock();
   EXPECT_TRUE(last.text().endsWith("line 59"));
+
+  // A long-running queue manager keeps only the newest lines in the window.
+  log(60, 60 + kUserLogShownLines);
+  EXPECT_EQ(form->memoUserLog->document()->blockCount(), kUserLogShownLines);
+  EXPECT_TRUE(form->memoUserLog->document()->firstBlock().text().endsWith("line 60"));
+  EXPECT_TRUE(form->memoUserLog->document()->lastBlock().text().endsWith(
+      "line " + QString::number(59 + kUserLogShownLines)));
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(KestrinFormsTest, TheFirstCloseHidesTheWindowsInTheTray) {
