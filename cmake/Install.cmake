@@ -2,6 +2,7 @@
 #   <prefix>/lib/orvane-pro3/            every program, in one program folder
 #   <prefix>/share/applications/         a desktop entry per windowed program
 #   <prefix>/share/icons/hicolor/scalable/apps/   their pictures
+#   <prefix>/share/mime/packages/        the suite's own MIME types (*.O3A)
 #   <prefix>/share/orvane-pro3/install-manifest.txt   every file installed
 # The programs find each other in their program folder, so they stay
 # together; the desktop entries name them by full path.
@@ -41,6 +42,8 @@ install(CODE "
   file(GLOB _pictures \"\${_stage}/icons/*.svg\")
   file(INSTALL \${_pictures}
     DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps\")
+  file(INSTALL \"\${_stage}/mime/packages/velmora-orvane.xml\"
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/mime/packages\")
 ")
 
 # Last: the list of every file installed, kept in the prefix, so that

@@ -15,8 +15,7 @@ namespace frame {
 
 DriveWatch::DriveWatch(AutoloaderList& autoloaders, QObject* parent)
     : QObject(parent), autoloaders_(autoloaders) {
-  for (auto& off : DriveWatchOff) off = 1;
-  for (auto& removed : VolumeRemoved) removed = 0;
+  for (auto& off : ignored_) off = 1;
 }
 
 DriveWatch::~DriveWatch() {
@@ -28,13 +27,24 @@ DriveWatch::~DriveWatch() {
   if (thread_.joinable()) thread_.join();
 }
 
-void DriveWatch::StartDriveReadyThread() {
-  if (!bRunStarted) {
-    suite::ProgramLog("No Thread [DriveReadyThread]");
-    return;
-  }
+void DriveWatch::startRun() {
+  if (runStarted_) return;
+  runStarted_ = true;
   suite::ProgramLog("CreateThread [DriveReadyThread]");
-  if (!thread_.joinable()) thread_ = std::thread([this] { DriveReadyThread(); });
+  thread_ = std::thread([this] { DriveReadyThread(); });
+}
+
+void DriveWatch::awaitDisc(char letter) {
+  if (const int i = AutoloaderList::letterIndex(letter); i >= 0) ignored_[std::size_t(i)] = 0;
+}
+
+void DriveWatch::ignoreDrive(char letter) {
+  if (const int i = AutoloaderList::letterIndex(letter); i >= 0) ignored_[std::size_t(i)] = 1;
+}
+
+bool DriveWatch::ignores(char letter) const {
+  const int i = AutoloaderList::letterIndex(letter);
+  return i < 0 || ignored_[std::size_t(i)] != 0;
 }
 
 void DriveWatch::DriveReadyThread() {
@@ -42,7 +52,7 @@ void DriveWatch::DriveReadyThread() {
   while (!stop_) {
     lock.unlock();
     for (int i = 0; i < kDriveLetters; ++i) {
-      if (DriveWatchOff[i] != 0) continue;
+      if (ignored_[i] != 0) continue;
       const char letter = static_cast<char>('A' + i);
       const drives::MediaState state = drives::mediaState(letter);
       if (state == drives::MediaState::NoDevice) {
@@ -52,7 +62,7 @@ void DriveWatch::DriveReadyThread() {
       }
       std::uint8_t waiting = 0;
       if (state == drives::MediaState::DiscPresent &&
-          DriveWatchOff[i].compare_exchange_strong(waiting, 1)) {
+          ignored_[i].compare_exchange_strong(waiting, 1)) {
         suite::ProgramLog(std::string("[DriveReadyThread] Disc in drive ") + letter + " detected");
         QMetaObject::invokeMethod(
             this, [this, letter] { reportDisc(letter); }, Qt::QueuedConnection);
@@ -74,12 +84,12 @@ bool DriveWatch::printerSeenAsDrive(char letter) const {
 }
 
 bool DriveWatch::passGate(int index) {
-  if (!bRunStarted) {
-    DriveWatchOff[index] = 1;
+  if (!runStarted_) {
+    ignored_[index] = 1;
     return true;
   }
   std::uint8_t waiting = 0;
-  return DriveWatchOff[index].compare_exchange_strong(waiting, 1);
+  return ignored_[index].compare_exchange_strong(waiting, 1);
 }
 
 void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
@@ -101,7 +111,7 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
           suite::ProgramLog("Autorun suppressor not started: " + started.error);
         }
       }
-      if (!bRunStarted) {
+      if (!runStarted_) {
         for (const WriterSlot& slot : autoloaders_.writers) {
           if (slot.szDrive[0] != letter) continue;
           suite::ProgramLog(std::string("Disc in drive ") + letter + " detected by OnDeviceChange");
@@ -116,8 +126,6 @@ void DriveWatch::OnDeviceChange(std::uint32_t event, std::uint32_t unitMask) {
       return;
     }
   } else if (event == kDeviceRemoveComplete) {
-    for (int i = 0; i < kDriveLetters; ++i)
-      if ((unitMask >> i) & 1u) VolumeRemoved[i] = 1;
     for (int i = 0; i < kDriveLetters; ++i) {
       if (!((unitMask >> i) & 1u)) continue;
       autoloaders_.armCheck(3000);

@@ -2,7 +2,7 @@
 // read, and tells the owner (discReady, its OnDiscReady) on the main thread.
 //
 // Two detectors: DriveReadyThread polls, every 2000 ms, the media state of
-// the drives whose DriveWatchOff entry an engine cleared; OnDeviceChange
+// the drives an engine awaits a disc in (awaitDisc); OnDeviceChange
 // reacts to volume arrivals and removals. Every detection reaches the owner
 // on the main thread, in the order it was made, and each disc is reported
 // once: after the run started, writer arrivals are left to the polling, and a
@@ -35,17 +35,23 @@ class DriveWatch : public QObject {
   explicit DriveWatch(AutoloaderList& autoloaders, QObject* parent = nullptr);
   ~DriveWatch() override;
 
-  // 1 = the watch ignores the letter; 0 = an engine waits for a disc there.
-  std::array<std::atomic<std::uint8_t>, kDriveLetters> DriveWatchOff;
-  // Set by a volume removal's unit mask; cleared by the owner when it loads.
-  std::array<std::atomic<std::uint8_t>, kDriveLetters> VolumeRemoved;
-  bool bRunStarted = false;
   // The autorun suppressor started on an arrival in a robot drive.
   std::filesystem::path quellanPath;
 
-  // Starts the polling thread once, when the run has started.
-  void StartDriveReadyThread();
+  // The run has started: from now on the watch reports the discs engines
+  // wait for, and its polling thread runs (started once, however often the
+  // run is said to start).
+  void startRun();
+  bool runStarted() const { return runStarted_; }
   bool threadRunning() const { return thread_.joinable(); }
+
+  // An engine waits for a disc in the drive of `letter` (its load was
+  // answered): the next disc found there is reported, once.
+  void awaitDisc(char letter);
+  // No engine waits there any more: the drive is not reported.
+  void ignoreDrive(char letter);
+  // Whether the drive is ignored (true for a letter that is no drive's).
+  bool ignores(char letter) const;
 
   // A volume event: `event` kDeviceArrival or kDeviceRemoveComplete, unit
   // mask bit 0 = A:. Other events are ignored.
@@ -63,12 +69,16 @@ class DriveWatch : public QObject {
   bool printerSeenAsDrive(char letter) const;
   // The drive watch's gate for an arrival in the drive of `index`. Once the
   // run has started, the watch reports the discs engines wait for: an
-  // arrival passes only when an engine waits there (its DriveWatchOff entry
+  // arrival passes only when an engine waits there (its ignored_ entry
   // is 0) and turns the entry to 1, so the watch and the arrival never both
   // report one disc. Before the run every arrival passes, as the detection
   // it is.
   bool passGate(int index);
 
+  // Per drive letter: 1 = the watch ignores the drive; 0 = an engine waits
+  // for a disc there.
+  std::array<std::atomic<std::uint8_t>, kDriveLetters> ignored_;
+  bool runStarted_ = false;
   bool suppressorMissingLogged_ = false;
 
   AutoloaderList& autoloaders_;

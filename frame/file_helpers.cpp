@@ -148,7 +148,8 @@ int ProbeLabelFile(const fs::path& path) {
 
 std::vector<std::string> FillSpeedList(int mediaClass) { return suite::speedTexts(mediaClass); }
 
-std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields) {
+std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields, int discNumber) {
+  const std::string number = std::to_string(discNumber);
   std::vector<std::string> texts;
   texts.reserve(fields.size());
   for (const std::u16string& field : fields) {
@@ -156,7 +157,7 @@ std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields) {
     std::string replaced;
     for (std::size_t p = 0; p < text.size(); ++p) {
       if (text[p] == '|' && p + 1 < text.size() && text[p + 1] == 'p') {
-        replaced += '1';
+        replaced += number;
         ++p;
       } else {
         replaced += text[p];

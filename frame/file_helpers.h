@@ -53,11 +53,12 @@ int probeLabelBytes(std::string_view head, std::string_view path);
 // media class (-1 all, 0 CD, 1 and 2 DVD, 3 and 4 BD; any other: "MAX" only).
 std::vector<std::string> FillSpeedList(int mediaClass);
 
-// The one line of the merge-field file (without its line end): every "|p" of
-// a field replaced by "1", then the fields quoted and joined by ", " with the
-// suite's one merge-field quoting rule (suite/merge_line.h), which the label
-// renderer reads back: a double quote inside a field is doubled.
-std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields);
+// The one line of the merge-field file of disc `discNumber` (without its line
+// end): every "|p" of a field replaced by the disc's number, then the fields
+// quoted and joined by ", " with the suite's one merge-field quoting rule
+// (suite/merge_line.h), which the label renderer reads back: a double quote
+// inside a field is doubled.
+std::string BuildMergeFieldLine(const std::vector<std::u16string>& fields, int discNumber);
 
 // Deletes the files named by the AUDIOPATH lines of an audio list or job file
 // (UTF-16LE with FF FE, else 8-bit). Only files inside `allowedFolder` (the

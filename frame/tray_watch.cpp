@@ -36,11 +36,14 @@ bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
   const int index = letter - 'A';
 
   std::lock_guard lock(mutex_);
-  if (!pending_[index]) pending_[index] = TrayRequest{nDriveCommand, drivePath};
   if (trayOpened_[index]) {
+    // The tray is open: this command goes now, and no command of the drive
+    // waits any more (a stored one would be sent again at the next opening).
     trayOpened_[index] = false;
+    pending_[index].reset();
     return false;
   }
+  pending_[index] = TrayRequest{nDriveCommand, drivePath};  // the newest command waits
   if (!running_[index]) {
     if (threads_[index].joinable()) threads_[index].join();  // a finished earlier watch
     running_[index] = true;
@@ -96,8 +99,14 @@ std::optional<TrayRequest> TrayWatch::openedRequest() const {
 void TrayWatch::finish(char letter) {
   const char l = drives::driveLetterOf(std::string(1, letter) + ":");
   if (l == 0) return;
+  const int index = l - 'A';
   std::lock_guard lock(mutex_);
-  pending_[l - 'A'].reset();
+  // A new watch the re-issued command started keeps its own request.
+  if (running_[index]) return;
+  pending_[index].reset();
+  // The report consumes the open mark, also when the owner sent nothing (its
+  // command was no longer wanted): a later command waits for its own tray.
+  trayOpened_[index] = false;
 }
 
 bool TrayWatch::watching(char letter) const {

@@ -5,9 +5,13 @@
 // postponed command again; the second call then finds the tray open and lets
 // it go.
 //
-// Each drive keeps its own pending command: a request for a drive that
-// already waits never overwrites it, and a request for another drive gets
-// its own watch. A watch whose tray never opened says so (trayNotOpened).
+// Each drive keeps one pending command, the newest: a request for a drive
+// that already waits replaces the older one, and a request for another drive
+// gets its own watch. A command sent at once (its tray was marked open)
+// clears what was stored for the drive, and every report of an opened tray
+// consumes its mark (finish), so no command is ever sent for a tray that
+// opened for another one. A watch whose tray never opened says so
+// (trayNotOpened).
 #pragma once
 
 #include <QObject>
@@ -58,7 +62,8 @@ class TrayWatch : public QObject {
   // For the owner's tmrOpenTrayReport: the first drive (A..Z) whose tray was
   // opened, with the request that waits for it.
   std::optional<TrayRequest> openedRequest() const;
-  // The owner re-issued the command of that drive: its request is done.
+  // The owner handled the report of that drive (re-issued its command, or
+  // found it no longer wanted): its request is done and its open mark gone.
   void finish(char letter);
   // Whether a request waits for that drive (the owner ignores disc arrivals there).
   bool watching(char letter) const;

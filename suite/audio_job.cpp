@@ -1,6 +1,8 @@
 // Reading and checking the tracks of an audio CD job.
 #include "suite/audio_job.h"
 
+#include "suite/job.h"
+
 #include "suite/wav_file.h"
 
 namespace audiojob {
@@ -70,24 +72,29 @@ std::optional<Track> parseAudioPath(std::string_view value, std::string* error) 
 }
 
 std::optional<AudioJob> audioJobOf(const std::vector<jobfile::Line>& lines, std::string* error) {
+  const jobfile::Job read = jobfile::readJob(lines).job;
   AudioJob job;
-  for (const auto& line : lines) {
-    if (line.key == "AUDIOPATH") {
-      auto track = parseAudioPath(line.value, error);
-      if (!track) return std::nullopt;
-      job.tracks.push_back(std::move(*track));
-    } else if (line.key == "AUDIOARTIST") {
-      job.albumArtist = line.value;
-    } else if (line.key == "AUDIOTITLE") {
-      job.albumTitle = line.value;
-    } else if (line.key == "OPTION") {
-      job.cdText |= line.value == "CDTEXT";
-      job.gapless |= line.value == "CDGAPLESS";
-      job.emulate |= line.value == "EMULATE";
-      job.emulateBurn |= line.value == "EMULATEBURN";
-      job.verify |= line.value == "VERIFY";
+  for (const jobfile::AudioTrack& written : read.audioTracks) {
+    // readJob keeps a line that is not a path, artist and title whole.
+    if (written.path.find('|') != std::string::npos) {
+      if (error)
+        *error = "the track line \"" + written.path +
+                 "\" cannot be read: a file name, artist or title holds '|'";
+      return std::nullopt;
     }
+    if (written.path.empty()) {
+      if (error) *error = "a track line names no file";
+      return std::nullopt;
+    }
+    job.tracks.push_back({written.path, written.artist, written.title});
   }
+  job.albumArtist = read.audioArtist;
+  job.albumTitle = read.audioTitle;
+  job.cdText = read.cdText;
+  job.gapless = read.cdGapless;
+  job.emulate = read.emulation == jobfile::Emulation::EmulateOnly;
+  job.emulateBurn = read.emulation == jobfile::Emulation::EmulateBeforeBurning;
+  job.verify = read.verify;
   if (job.tracks.empty()) {
     if (error) *error = "the job names no audio track";
     return std::nullopt;
@@ -123,12 +130,27 @@ int cdTextPacks(const AudioJob& job) {
   return static_cast<int>((titles + 11) / 12 + (performers + 11) / 12);
 }
 
+std::uint64_t discSectors(const std::vector<std::uint64_t>& trackFrames, bool gapless) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < trackFrames.size(); ++i)
+    total += pauseBefore(i, gapless) + sectorsOfFrames(trackFrames[i]);
+  return total;
+}
+
+std::string minutesText(std::uint64_t sectors) {
+  const std::uint64_t seconds = (sectors + 74) / 75;
+  const std::uint64_t minutes = seconds / 60;
+  std::string text = (minutes < 10 ? "0" : "") + std::to_string(minutes) + ":";
+  text += (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+  return text;
+}
+
 std::string burnProblem(const AudioJob& job, std::uint64_t* sectors) {
   if (job.tracks.empty()) return "the job names no audio track";
   if (job.tracks.size() > kMaxTracks) {
     return "an audio CD holds at most 99 tracks, the job has " + std::to_string(job.tracks.size());
   }
-  std::uint64_t total = 0;
+  std::vector<std::uint64_t> frames;
   for (std::size_t i = 0; i < job.tracks.size(); ++i) {
     std::string error;
     const auto layout = wav::readLayout(job.tracks[i].path, &error);
@@ -136,12 +158,13 @@ std::string burnProblem(const AudioJob& job, std::uint64_t* sectors) {
     if (const std::string why = wav::cdAudioProblem(*layout); !why.empty())
       return trackName(i, job.tracks[i]) + ": " + why;
     if (wav::cdAudioBytes(*layout) == 0) return trackName(i, job.tracks[i]) + " holds no sound";
-    total += sectorsOf(wav::cdAudioBytes(*layout)) + (i > 0 && !job.gapless ? kPauseSectors : 0);
+    frames.push_back(wav::cdAudioBytes(*layout) / wav::kCdFrameBytes);
   }
+  const std::uint64_t total = discSectors(frames, job.gapless);
   if (sectors) *sectors = total;
-  if (total > kMaxSectors) {
-    return "the tracks play " + std::to_string(total / 75 / 60) +
-           " minutes with their pauses; an audio CD holds at most 80";
+  if (!fitsOnCd(total)) {
+    return "the tracks play " + minutesText(total) +
+           " with their pauses; an audio CD holds at most 80:00";
   }
   if (!job.cdText) return {};
   for (const std::string* text : {&job.albumArtist, &job.albumTitle}) {

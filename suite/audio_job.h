@@ -59,8 +59,23 @@ std::optional<AudioJob> audioJobOf(const std::vector<jobfile::Line>& lines,
 std::optional<AudioJob> readAudioJob(const std::filesystem::path& file,
                                      std::string* error = nullptr);
 
+// ---- the length of an audio CD, one rule for every program that counts it
 // CD-DA sectors of `bytes` of CD audio (a part sector counts whole).
 inline std::uint64_t sectorsOf(std::uint64_t bytes) { return (bytes + 2351) / 2352; }
+// CD-DA sectors of `cdFrames` 44.1 kHz stereo samples (588 a sector).
+inline std::uint64_t sectorsOfFrames(std::uint64_t cdFrames) { return (cdFrames + 587) / 588; }
+// The silence before track `index` (from 0): none before the first (it lies
+// in the lead-in) and none on a gapless disc.
+inline std::uint32_t pauseBefore(std::size_t index, bool gapless) {
+  return index > 0 && !gapless ? kPauseSectors : 0;
+}
+// The disc's length in sectors: each track in whole sectors after its pause.
+std::uint64_t discSectors(const std::vector<std::uint64_t>& trackFrames, bool gapless);
+// Whether a length in sectors fits on an audio CD (80:00 itself does).
+inline bool fitsOnCd(std::uint64_t sectors) { return sectors <= kMaxSectors; }
+// "80:18": minutes and seconds of a length in sectors, a part second counted
+// whole.
+std::string minutesText(std::uint64_t sectors);
 
 // What keeps the job from going on an audio CD: more than 99 tracks, a
 // track whose file is no CD audio WAV file (read with its chunk layout),

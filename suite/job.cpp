@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/core/text.h"
+
 namespace jobfile {
 namespace {
 
@@ -164,6 +166,125 @@ std::optional<std::vector<Line>> jobLines(const Job& job, JobKind kind, std::str
 bool writeJob(const std::filesystem::path& path, const Job& job, JobKind kind, std::string* error) {
   auto lines = jobLines(job, kind, error);
   return lines && save(path, *lines, error);
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+std::optional<JobKind> kindOf(std::string_view jobType) {
+  for (JobKind kind : {JobKind::BurnData, JobKind::BurnImage, JobKind::CopyDisc,
+                       JobKind::CopyAudioCD, JobKind::BurnAudio})
+    if (jobType == jobTypeText(kind)) return kind;
+  return std::nullopt;
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (plat::upperAscii(a[i]) != plat::upperAscii(b[i])) return false;
+  return true;
+}
+
+AudioTrack trackOf(std::string_view value) {
+  const std::size_t first = value.find('|');
+  const std::size_t second = first == std::string_view::npos ? first : value.find('|', first + 1);
+  if (second == std::string_view::npos || value.find('|', second + 1) != std::string_view::npos)
+    return {std::string(value), {}, {}};
+  return {std::string(value.substr(0, first)),
+          std::string(value.substr(first + 1, second - first - 1)),
+          std::string(value.substr(second + 1))};
+}
+
+}  // namespace
+
+Line keyedLine(const Line& line) {
+  if (!line.key.empty()) return line;
+  const std::size_t start = line.value.find_first_not_of('=');
+  const std::size_t eq =
+      start == std::string::npos ? std::string::npos : line.value.find('=', start);
+  if (eq == std::string::npos) return line;
+  return {line.value.substr(start, eq - start), line.value.substr(eq + 1)};
+}
+
+namespace {
+
+class Reader {
+ public:
+  Reader(ReadJob& read, Payload payload) : read_(read), job_(read.job), payload_(payload) {}
+
+  void take(const Line& raw) {
+    const Line line = keyedLine(raw);
+    const std::string& key = line.key;
+    const std::string& value = line.value;
+    read_.keys.insert(key);
+    if (key == "AUTOLOADER") job_.autoloader = value;
+    else if (key == "CLIENTID") job_.clientId = value;
+    else if (key == "JOBTYPE") {
+      read_.jobType = value;
+      read_.kind = kindOf(value);
+    } else if (key == "JOBTITLE") job_.jobTitle = value;
+    else if (key == "PRIORITY") number(line, job_.priority);
+    else if (key == "DISC") job_.disc = value;
+    else if (key == "FILESYSTEM") job_.fileSystem = value;
+    else if (key == "COPIES") number(line, job_.copies);
+    else if (key == "TIMEOUT") number(line, job_.timeout);
+    else if (key == "SPEED") job_.speed = value;
+    else if (key == "LABEL") job_.label = value;
+    else if (key == "PRINTLABEL") job_.printLabel = value;
+    else if (key == "QUALITY") {
+      int quality = 0;
+      if (number(line, quality)) job_.quality = quality;
+    } else if (key == "FIELDTEXT") job_.fieldTexts.push_back(value);
+    else if (key == "OPTION") option(value);
+    else if (key == "AUDIOARTIST") job_.audioArtist = value;
+    else if (key == "AUDIOTITLE") job_.audioTitle = value;
+    else if (key == "IMAGEFILE") job_.imageFile = value;
+    else if (key == "VIDEO SOURCE PATH") read_.videoSource = value;
+    else if (payload_ == Payload::Skip) return;
+    else if (key == "AUDIOPATH") job_.audioTracks.push_back(trackOf(value));
+    else if (key == "DATA" || key == "FILE") job_.data.push_back(dataEntryOf(value));
+  }
+
+ private:
+  // A key given again replaces what its earlier value said, a bad number too.
+  bool number(const Line& line, int& field) {
+    std::erase_if(read_.badNumbers, [&](const Line& bad) { return bad.key == line.key; });
+    if (const auto n = plat::parseNumber<int>(line.value)) {
+      field = *n;
+      return true;
+    }
+    read_.badNumbers.push_back(line);
+    return false;
+  }
+  void option(const std::string& word) {
+    if (sameWord(word, "AUTOERASE")) job_.autoErase = true;
+    else if (sameWord(word, "EMULATE")) job_.emulation = Emulation::EmulateOnly;
+    else if (sameWord(word, "EMULATEBURN")) job_.emulation = Emulation::EmulateBeforeBurning;
+    else if (sameWord(word, "VERIFY")) job_.verify = true;
+    else if (sameWord(word, "CDGAPLESS")) job_.cdGapless = true;
+    else if (sameWord(word, "CDTEXT")) job_.cdText = true;
+    else if (sameWord(word, "IGNORE MISSING FILE")) read_.ignoreMissingFiles = true;
+  }
+
+  ReadJob& read_;
+  Job& job_;
+  Payload payload_;
+};
+
+}  // namespace
+
+DataEntry dataEntryOf(std::string_view value) {
+  const std::size_t lt = value.find('<');
+  if (lt == std::string_view::npos) return {std::string(value), {}};
+  return {std::string(value.substr(0, lt)), std::string(value.substr(lt + 1))};
+}
+
+ReadJob readJob(const std::vector<Line>& lines, Payload payload) {
+  ReadJob read;
+  Reader reader(read, payload);
+  for (const Line& line : lines) reader.take(line);
+  return read;
 }
 
 }  // namespace jobfile

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,5 +78,42 @@ std::optional<std::vector<Line>> jobLines(const Job& job, JobKind kind,
 // jobLines() then save(): false (and no file) when either refuses.
 bool writeJob(const std::filesystem::path& path, const Job& job, JobKind kind,
               std::string* error = nullptr);
+
+// A job file read back: the job its lines say, as jobLines() wrote it, and
+// what readers take besides.
+struct ReadJob {
+  Job job;
+  std::string jobType;          // JOBTYPE as written ("Burn Video" too)
+  std::optional<JobKind> kind;  // the kind of jobType (BurnData for "Burn Data")
+  bool ignoreMissingFiles = false;  // OPTION=IGNORE MISSING FILE (the data burner)
+  std::string videoSource;          // VIDEO SOURCE PATH (a DVD-Video job)
+  // The numeric keys whose last value is no number ("COPIES=ten"), as read;
+  // their fields keep what an earlier line or the default gave them.
+  std::vector<Line> badNumbers;
+  // The keys the lines held (a field of a key not given keeps its default).
+  std::set<std::string> keys;
+  bool has(const std::string& key) const { return keys.count(key) > 0; }
+};
+
+// Whether readJob() keeps the payload lines (DATA, FILE, AUDIOPATH) in the
+// job or leaves them to a reader that walks them itself (a job may name a
+// million files).
+enum class Payload { Keep, Skip };
+
+// The writer's inverse: readJob(jobLines(job, kind)).job holds every field
+// jobLines() wrote for the kind. Keys are compared exactly; a value is taken
+// as it stands; options are compared without regard to case; a scalar key
+// given twice takes its last value; FILE lines count as DATA lines; a line
+// that begins with '=' is read as the key that follows the '=' signs. A DATA
+// value is split at its first '<'; an AUDIOPATH value with two '|' is path,
+// artist and title, any other value is a path alone.
+ReadJob readJob(const std::vector<Line>& lines, Payload payload = Payload::Keep);
+
+// One DATA (or FILE) value: the disc path and, after the first '<', the
+// source (empty for an empty folder).
+DataEntry dataEntryOf(std::string_view value);
+// A line as readJob() takes it: one that begins with '=' gets the key that
+// follows the '=' signs.
+Line keyedLine(const Line& line);
 
 }  // namespace jobfile

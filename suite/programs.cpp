@@ -13,7 +13,8 @@ constexpr AppInfo kApps[] = {
     {"Sorvik", "Burn Audio", "Jobs", "3.5.0.3", "ZR Burn Audio",
      "You can burn audio files located on your computer to discs.\nOr you can burn and print discs "
      "with publishing supported models.",
-     "ZR_Sorvik:", false, "velmora-sorvik"},
+     "ZR_Sorvik:", false, "velmora-sorvik",
+     "audio/mpeg;audio/x-ms-wma;audio/x-wav;application/x-orvane-audio-project;"},
     {"Tandrel", "Dev Evi Vada", "Bonus", "3.5.0.1", "Dev Evi Vada",
      "You can burn a disc set to many copies.\nOr you can burn and print the set with publishing "
      "supported models.",

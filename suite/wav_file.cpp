@@ -90,6 +90,9 @@ std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
       layout.dataOffset = offset + 8;
       layout.dataBytes = c.size;
     } else if (end > size) {
+      // Bytes after the sound that are no whole chunk (an ID3v1 tag
+      // appended to the file) end the walk; before it they are damage.
+      if (haveFormat && haveData) break;
       return fail(error, file.string() + " is damaged: its chunk \"" + c.id +
                              "\" runs past the end of the file");
     } else if (c.id == "fmt ") {

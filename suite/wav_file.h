@@ -42,7 +42,8 @@ struct Layout {
 
 // Reads the layout of a WAV file; nothing, with `error` saying why, when the
 // file cannot be read, is no RIFF/WAVE file, lacks its format or sound data,
-// or ends before a chunk it announces does.
+// or ends before a chunk it announces does (bytes after the format and the
+// sound that make no whole chunk, such as an appended tag, are left alone).
 std::optional<Layout> readLayout(const std::filesystem::path& file, std::string* error = nullptr);
 
 // Why the sound cannot go on an audio CD as it stands ("48000 Hz, 24-bit,

@@ -76,6 +76,12 @@ QIcon executableFile() { return themed("application-x-executable"); }
 QIcon parentFolder() { return themed("go-up"); }
 QIcon listView() { return themed("view-list"); }
 QIcon detailView() { return themed("view-list-details"); }
+QIcon moveUp() { return themed("go-up"); }
+QIcon moveDown() { return themed("go-down"); }
+QIcon moveToTop() { return themed("go-top"); }
+QIcon moveToBottom() { return themed("go-bottom"); }
+QIcon editEntry() { return themed("document-edit"); }
+QIcon audioFile() { return themed("audio-x-generic"); }
 QIcon deleteEntry() { return themed("edit-delete"); }
 QIcon exitProgram() { return themed("application-exit"); }
 

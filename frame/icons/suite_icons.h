@@ -31,6 +31,12 @@ QIcon newFolder();       // folder-new
 QIcon genericFile();     // text-x-generic: a file of no known type
 QIcon executableFile();  // application-x-executable
 QIcon parentFolder();    // go-up
+QIcon moveUp();          // go-up: a track one place up
+QIcon moveDown();        // go-down
+QIcon moveToTop();       // go-top
+QIcon moveToBottom();    // go-bottom
+QIcon editEntry();       // document-edit
+QIcon audioFile();       // audio-x-generic
 QIcon listView();        // view-list: the compact list style
 QIcon detailView();      // view-list-details: the report style
 QIcon deleteEntry();     // edit-delete

@@ -48,23 +48,23 @@ TEST_F(DeviceChange, BeforeTheRunEveryRobotDriveArrivalIsReported) {
   arrive('E');
   arrive('H');
   EXPECT_EQ(reported, (std::vector<char>{'E', 'H'}));
-  EXPECT_EQ(watch.DriveWatchOff['H' - 'A'], 1);
+  EXPECT_TRUE(watch.ignores('H'));
 }
 
 // Once the run has started, a printer seen as a drive passes the drive
 // watch's gate like a writer: reported only when an engine waits for its
 // disc, and then once, however many arrivals and polls follow.
 TEST_F(DeviceChange, AfterTheRunAPrinterDriveArrivalPassesTheDriveWatchGate) {
-  watch.bRunStarted = true;
+  watch.startRun();
   arrive('E');  // writers are left to the polling
   arrive('H');  // no engine waits for a disc in H:
   EXPECT_TRUE(reported.empty());
 
-  watch.DriveWatchOff['H' - 'A'] = 0;  // a load into the printer was answered
+  watch.awaitDisc('H');  // a load into the printer was answered
   arrive('H');
   arrive('H');
   EXPECT_EQ(reported, std::vector<char>{'H'});
-  EXPECT_EQ(watch.DriveWatchOff['H' - 'A'], 1);  // the polling will not report it again
+  EXPECT_TRUE(watch.ignores('H'));  // the polling will not report it again
 }
 
 // A printer whose robot went offline keeps its slot's texts, but no arrival

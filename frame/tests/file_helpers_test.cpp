@@ -102,15 +102,17 @@ TEST(ProbeLabelFile, ClassesByHeadAndName) {
 }
 
 TEST(TextHelpers, MergeLineLeadingNumberSpeedLists) {
-  EXPECT_EQ(BuildMergeFieldLine({u"A", u"Page |p", u""}), "\"A\", \"Page 1\", \"\"");
-  EXPECT_EQ(BuildMergeFieldLine({u"\u00e9|p|"}),
+  // Every design's line carries its own disc's number.
+  EXPECT_EQ(BuildMergeFieldLine({u"A", u"Page |p", u""}, 1), "\"A\", \"Page 1\", \"\"");
+  EXPECT_EQ(BuildMergeFieldLine({u"Disc |p of 3, |P|p"}, 12), "\"Disc 12 of 3, |P12\"");
+  EXPECT_EQ(BuildMergeFieldLine({u"\u00e9|p|", u"no macro |"}, 7),
             "\"\xC3\xA9"
-            "1|\"");
-  EXPECT_EQ(BuildMergeFieldLine({}), "");
+            "7|\", \"no macro |\"");
+  EXPECT_EQ(BuildMergeFieldLine({}, 1), "");
   // A field's own quotes, separators and line breaks reach the label renderer
   // whole: it reads the line back with the same quoting rule.
   const std::vector<std::string> read = suite::splitMergeColumns(
-      BuildMergeFieldLine({u"He said \"hi\", twice", u"line\nbreak", u"\"|p\""}), ",", "\"");
+      BuildMergeFieldLine({u"He said \"hi\", twice", u"line\nbreak", u"\"|p\""}, 1), ",", "\"");
   EXPECT_EQ(read, (std::vector<std::string>{"He said \"hi\", twice", "line\nbreak", "\"1\""}));
 
   EXPECT_EQ(LeadingNumber(u"1002"), 1002);

@@ -111,9 +111,8 @@ class HostForm : public QWidget {
         if (action == "ShowAbout") showAbout();
         if (action == "WatchDrive") {
           const char letter = plat::deviceText(record).c_str()[0];
-          frame_.driveWatch.bRunStarted = true;
-          if (letter >= 'A' && letter <= 'Z') frame_.driveWatch.DriveWatchOff[letter - 'A'] = 0;
-          frame_.driveWatch.StartDriveReadyThread();
+          frame_.driveWatch.awaitDisc(letter);
+          frame_.driveWatch.startRun();
         }
       } else if (sender == "Autoloader" && (action == "Check" || action == "Refresh")) {
         if (frame_.autoloaders.bCheckRequested || action == "Refresh") {

@@ -7,6 +7,7 @@
 
 #include "frame/language.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/day_log.h"
@@ -123,6 +124,7 @@ void WizardOwner::started() {
   commands_.setCaller(frame_.szMailboxTitle());
   tmrReplyPump.start();
   tmrArrangeUI.start();
+  programStarted();
 }
 
 void WizardOwner::setRobotsManager(const std::filesystem::path& harnel) {
@@ -174,6 +176,8 @@ void WizardOwner::handleMessage(const frame::QueuedMessage& message) {
       otherRecord(*message.record);
   } else if (message.kind == plat::COPYDATA_LABEL_FILE) {
     emit labelFileArrived(QString::fromStdString(message.text));
+  } else if (message.kind == plat::COPYDATA_ARGUMENTS) {
+    programArguments(plat::splitCommandLine(message.text));
   }
 }
 

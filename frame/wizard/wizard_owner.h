@@ -155,6 +155,11 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // A notice for the windows (message boxes).
   void notify(Notice notice) { emit noticeRaised(notice); }
 
+  // The program's arguments: those of its own start (given once it runs)
+  // and those a second start handed over (kind 1002). Nothing is done with
+  // them unless the program takes them (the audio CD adds files as tracks).
+  virtual void programArguments(const std::vector<std::string>& /*args*/) {}
+
   // ---- the tools (the worker tools, the disc grabber, the audio burner)
   // Starts `tool` hidden (its path is the frame's) with `args`. Its records
   // reach toolAnswer(); its end reaches toolEnded() at once, on the main
@@ -202,6 +207,8 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // Whether the window may close now (the robot-drive programs refuse while
   // a disc is on its way).
   virtual bool FormCloseQuery() { return true; }
+  // The program holds its caption and runs (once, at the end of start()).
+  virtual void programStarted() {}
 
   // ---- for the programs
   void setStep(int step) { step_ = step; }

@@ -1,6 +1,8 @@
 // Reading a job project's shared keys; see job_project.h.
 #include "frontends/common/job_project.h"
 
+#include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "platform/core/regular_file.h"
@@ -10,65 +12,61 @@ namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
-std::optional<int> number(const std::string& value) {
-  bool ok = false;
-  const int n = text(value).trimmed().toInt(&ok);
-  return ok ? std::optional<int>(n) : std::nullopt;
+void applyOptions(const jobfile::Job& job, OptionFlags& options) {
+  options.erase = job.autoErase;
+  options.emulate = job.emulation != jobfile::Emulation::Off;
+  options.emulateOnly = job.emulation == jobfile::Emulation::EmulateOnly;
+  options.verify = job.verify;
 }
 
-void applyOption(const QString& word, OptionFlags& options) {
-  if (word == u"AUTOERASE") options.erase = true;
-  if (word == u"EMULATE") options.emulate = options.emulateOnly = true;
-  if (word == u"EMULATEBURN") options.emulate = true;
-  if (word == u"VERIFY") options.verify = true;
+// The keys every job writer shares; the other lines are the program's.
+bool isShared(const std::string& key) {
+  static const std::set<std::string> kShared = {
+      "AUTOLOADER", "JOBTITLE", "PRIORITY", "COPIES",   "SPEED",   "DISC",      "LABEL",
+      "PRINTLABEL", "QUALITY",  "OPTION",   "JOBTYPE",  "CLIENTID", "TIMEOUT", "FIELDTEXT"};
+  return kShared.count(key) > 0;
 }
 
-bool ofKind(const std::vector<jobfile::Line>& lines, jobfile::JobKind kind) {
-  for (const auto& line : lines)
-    if (line.key == "JOBTYPE") return line.value == jobfile::jobTypeText(kind);
-  return false;
+// An OPTION word the shared options know; the others (an audio CD's CDTEXT
+// and CDGAPLESS) are the program's.
+bool isSharedOption(const std::string& word) {
+  return word == "AUTOERASE" || word == "EMULATE" || word == "EMULATEBURN" || word == "VERIFY";
 }
 
-// One shared key into the settings; false when the key is not a shared one.
-bool applyShared(const jobfile::Line& line, const QStringList& online, JobSettings& s,
+// The shared keys the file names into the settings (CLIENTID, TIMEOUT and
+// FIELDTEXT are not read back); a key the file does not name keeps its value.
+void applyShared(const jobfile::ReadJob& read, const QStringList& online, JobSettings& s,
                  ProjectRead& result) {
-  const std::string& key = line.key;
-  const QString value = text(line.value);
-  if (key == "AUTOLOADER") {
-    const int at = static_cast<int>(online.indexOf(value));
-    if (at >= 0) {
+  const jobfile::Job& job = read.job;
+  const auto bad = [&](const char* key) {
+    return std::any_of(read.badNumbers.begin(), read.badNumbers.end(),
+                       [&](const jobfile::Line& line) { return line.key == key; });
+  };
+  if (read.has("AUTOLOADER")) {
+    const QString id = text(job.autoloader);
+    if (const int at = static_cast<int>(online.indexOf(id)); at >= 0) {
       result.autoloaderIndex = at;
-      s.autoloader = value;
+      s.autoloader = id;
     } else {
-      result.messages.push_back({LoadProblem::Autoloader, value});
+      result.messages.push_back({LoadProblem::Autoloader, id});
     }
-  } else if (key == "JOBTITLE") {
-    s.jobTitle = value;
-  } else if (key == "PRIORITY") {
-    if (auto n = number(line.value)) s.priority = *n;
-  } else if (key == "COPIES") {
-    if (auto n = number(line.value); n && *n >= 1 && *n <= 999) s.copies = *n;
-  } else if (key == "SPEED") {
-    s.speed = value;
-  } else if (key == "DISC") {
-    s.discType = value;
-  } else if (key == "LABEL") {
-    s.discTitle = value;
-  } else if (key == "PRINTLABEL") {
-    if (sourceUsable(value))
-      s.labelPath = value;
-    else
-      result.messages.push_back({LoadProblem::LabelFile, value});
-  } else if (key == "QUALITY") {
-    if (auto n = number(line.value)) s.quality = *n;
-  } else if (key == "OPTION") {
-    applyOption(value, s.options);
-  } else {
-    // JOBTYPE was checked; CLIENTID, TIMEOUT and FIELDTEXT are not read
-    // back; the rest is the program's.
-    return key == "JOBTYPE" || key == "CLIENTID" || key == "TIMEOUT" || key == "FIELDTEXT";
   }
-  return true;
+  if (read.has("JOBTITLE")) s.jobTitle = text(job.jobTitle);
+  if (read.has("PRIORITY") && !bad("PRIORITY")) s.priority = job.priority;
+  if (read.has("COPIES") && !bad("COPIES") && job.copies >= 1 && job.copies <= 999)
+    s.copies = job.copies;
+  if (read.has("SPEED")) s.speed = text(job.speed);
+  if (read.has("DISC")) s.discType = text(job.disc);
+  if (read.has("LABEL")) s.discTitle = text(job.label);
+  if (job.printLabel) {
+    const QString label = text(*job.printLabel);
+    if (sourceUsable(label))
+      s.labelPath = label;
+    else
+      result.messages.push_back({LoadProblem::LabelFile, label});
+  }
+  if (job.quality) s.quality = *job.quality;
+  applyOptions(job, s.options);
 }
 
 }  // namespace
@@ -132,14 +130,19 @@ ProjectRead readJobProject(const std::filesystem::path& path, jobfile::JobKind k
     result.messages.push_back({LoadProblem::FileUnreadable, QString::fromStdString(path.string())});
     return result;
   }
-  if (!ofKind(*lines, kind)) {
+  const jobfile::ReadJob read = jobfile::readJob(*lines, jobfile::Payload::Skip);
+  if (read.jobType != jobfile::jobTypeText(kind)) {
     result.messages.push_back({LoadProblem::JobType, QString::fromStdString(path.string())});
     return result;
   }
   result.applied = true;
   settings.options = {};
-  for (const auto& line : *lines)
-    if (!applyShared(line, onlineAutoloaders, settings, result) && payload) payload(line);
+  applyShared(read, onlineAutoloaders, settings, result);
+  if (payload)
+    for (const auto& raw : *lines)
+      if (const jobfile::Line line = jobfile::keyedLine(raw);
+          !isShared(line.key) || (line.key == "OPTION" && !isSharedOption(line.value)))
+        payload(line);
   return result;
 }
 

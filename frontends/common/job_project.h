@@ -43,7 +43,8 @@ struct ProjectRead {
   std::vector<LoadMessage> messages;   // in the order found
 };
 
-// A line the shared keys do not take, for the program.
+// A line the shared keys do not take, for the program (also an OPTION line
+// whose word the shared options do not know).
 using PayloadLine = std::function<void(const jobfile::Line& line)>;
 
 // `onlineAutoloaders` are the ids of the online autoloaders in list order.

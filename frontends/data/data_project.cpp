@@ -82,12 +82,12 @@ DataProjectRead readDataProject(const std::filesystem::path& path,
   QStringList missing, unplaced;
   compilation.beginBatch();
   const auto payload = [&](const jobfile::Line& line) {
-    const QString value = QString::fromStdString(line.value);
-    if (line.key == "FILESYSTEM") return applyFileSystem(value, compilation);
-    if (line.key != "DATA") return;
-    const qsizetype lt = value.indexOf(u'<');
-    const QString discPath = lt < 0 ? value : value.left(lt);
-    const QString source = lt < 0 ? QString() : value.mid(lt + 1);
+    if (line.key == "FILESYSTEM")
+      return applyFileSystem(QString::fromStdString(line.value), compilation);
+    if (line.key != "DATA" && line.key != "FILE") return;
+    const jobfile::DataEntry entry = jobfile::dataEntryOf(line.value);
+    const QString discPath = QString::fromStdString(entry.discPath);
+    const QString source = QString::fromStdString(entry.sourcePath);
     if (!discPathTakeable(discPath)) {
       unplaced << discPath.left(260);
       return;

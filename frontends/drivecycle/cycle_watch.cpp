@@ -48,12 +48,15 @@ void DriveCycle::giveUp(int w) {
   if (rules_.errorRowAtGiveUp) setRowStatus(row, QStringLiteral("Error"));
 }
 
+// The tray opened for the command: it goes now (a reject after its pause),
+// without a second wait for the tray, whose report has been consumed.
 void DriveCycle::trayOpened(int command, const std::string& drive) {
+  const int w = writerOfDevice(drive);
   if (command == 4) {
-    UnloadDisc(drive);
+    leave(w, true, true);
   } else if (command == 5) {
     QTimer::singleShot(plat::scaledMs(rules_.trayRejectDelayMs), this,
-                       [this, drive] { RejectDisc(drive); });
+                       [this, w] { leave(w, false, true); });
   }
 }
 

@@ -395,14 +395,14 @@ void DriveCycle::UnloadDisc(const std::string& drive) { leave(writerOfDevice(dri
 
 void DriveCycle::RejectDisc(const std::string& drive) { leave(writerOfDevice(drive), false); }
 
-void DriveCycle::leave(int w, bool unload) {
+void DriveCycle::leave(int w, bool unload, bool trayOpen) {
   if (w < 0) return;
   Writer& writer = writers_[std::size_t(w)];
   using Command = Writer::Command;
   if (rules_.skipRepeatedLeave &&
       (writer.lastCommand == Command::Unload || writer.lastCommand == Command::Reject))
     return;
-  if (ports_.postponeForTray(unload ? 4 : 5, writer.drive)) return;
+  if (!trayOpen && ports_.postponeForTray(unload ? 4 : 5, writer.drive)) return;
   ++movesInFlight_;
   writer.toolBusy = false;
   writer.lastCommand = unload ? Command::Unload : Command::Reject;

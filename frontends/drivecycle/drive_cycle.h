@@ -175,7 +175,8 @@ class DriveCycle : public QObject {
   bool enoughLoaded() const;  // no further load
   bool countReached() const;  // the run's discs are done
   bool loadUnanswered() const;
-  void leave(int w, bool unload);
+  // `trayOpen`: the tray watch opened the tray for this command already.
+  void leave(int w, bool unload, bool trayOpen = false);
   void sendLeave(int w, bool unload);
   void giveUp(int w);
   void settleLostAnswer(int w);

@@ -21,15 +21,11 @@ void FramePorts::memo(const std::string& text) {
 void FramePorts::diagnostic(const std::string& text) { suite::ProgramLog(text); }
 
 void FramePorts::startDriveWatch() {
-  frame_.driveWatch.bRunStarted = true;
-  frame_.driveWatch.StartDriveReadyThread();
+  frame_.driveWatch.startRun();
 }
 
 void FramePorts::awaitDisc(char letter) {
-  const int i = frame::AutoloaderList::letterIndex(letter);
-  if (i < 0) return;
-  frame_.driveWatch.VolumeRemoved[std::size_t(i)] = 0;
-  frame_.driveWatch.DriveWatchOff[std::size_t(i)] = 0;
+  frame_.driveWatch.awaitDisc(letter);
 }
 
 bool FramePorts::postponeForTray(int command, const std::string& drive) {

@@ -61,13 +61,25 @@ std::string desktopEntry(const suite::AppInfo& app, const std::filesystem::path&
   std::string entry = "[Desktop Entry]\nType=Application\n";
   entry += "Name=" + escapeValue(app.title) + "\n";
   entry += "Comment=" + escapeValue(oneLine(app.defaultText)) + "\n";
-  entry += "Exec=" + escapeValue(execArgument(program.string())) + "\n";
+  const bool opensFiles = app.mimeTypes && *app.mimeTypes;
+  entry += "Exec=" + escapeValue(execArgument(program.string())) + (opensFiles ? " %F" : "") + "\n";
   entry += "Icon=" + std::string(app.icon) + "\n";
   entry += "Terminal=false\n";
   entry += "Categories=AudioVideo;DiscBurning;\n";
   if (app.mimeTypes && *app.mimeTypes) entry += "MimeType=" + std::string(app.mimeTypes) + "\n";
   if (&app == &suite::robotsManagerApp()) entry += "NoDisplay=true\n";
   return entry;
+}
+
+std::string mimePackage() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+         "  <mime-type type=\"application/x-orvane-audio-project\">\n"
+         "    <comment>Orvane audio project</comment>\n"
+         "    <glob pattern=\"*.O3A\"/>\n"
+         "    <glob pattern=\"*.o3a\"/>\n"
+         "  </mime-type>\n"
+         "</mime-info>\n";
 }
 
 }  // namespace desktop

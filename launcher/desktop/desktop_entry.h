@@ -2,7 +2,8 @@
 // AppInfo (freedesktop Desktop Entry format): the title as Name, the
 // launcher's description as Comment, the program's full path as Exec, the
 // program's icon name as Icon, the categories of disc-burning programs, and
-// the MIME types it opens where its AppInfo gives them. The robots manager's
+// the MIME types it opens where its AppInfo gives them (its Exec line then
+// takes the files, %F). The robots manager's
 // entry is hidden from menus: the launcher starts it, and it serves for
 // autostart and to give its windows their picture.
 #pragma once
@@ -26,5 +27,10 @@ std::string desktopEntry(const suite::AppInfo& app, const std::filesystem::path&
 
 // The file name of the entry ("<icon name>.desktop").
 std::string entryFileName(const suite::AppInfo& app);
+
+// The MIME types the suite defines itself (the audio-CD program's projects,
+// "*.O3A"), as a shared-mime-info package, and its file name.
+std::string mimePackage();
+inline constexpr const char* kMimePackageFile = "velmora-orvane.xml";
 
 }  // namespace desktop

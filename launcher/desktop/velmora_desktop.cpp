@@ -6,8 +6,9 @@
 //
 // EXEC_FOLDER is the program folder as the entries name it, INSTALLED_FOLDER
 // where its programs lie now (the same, unless a staging root comes first),
-// OUT_FOLDER receives applications/<name>.desktop and icons/<name>.svg
-// (files of those kinds already there are replaced or removed).
+// OUT_FOLDER receives applications/<name>.desktop, icons/<name>.svg and
+// mime/packages/velmora-orvane.xml, the suite's own MIME types (files of
+// those kinds already there are replaced or removed).
 #include <QFile>
 #include <cstdio>
 #include <filesystem>
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path execFolder = argv[1], installed = argv[2], out = argv[3];
-  const fs::path entries = out / "applications", pictures = out / "icons";
-  if (!freshFolder(entries) || !freshFolder(pictures)) {
+  const fs::path entries = out / "applications", pictures = out / "icons",
+                 mime = out / "mime" / "packages";
+  if (!freshFolder(entries) || !freshFolder(pictures) || !freshFolder(mime)) {
     std::fprintf(stderr, "velmora-desktop: cannot make %s\n", out.c_str());
     return 1;
   }
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora-desktop: cannot write %s\n", picture.toLocal8Bit().data());
       return 1;
     }
+  }
+  if (std::string error;
+      !plat::atomicReplace(mime / desktop::kMimePackageFile, desktop::mimePackage(), &error)) {
+    std::fprintf(stderr, "velmora-desktop: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }

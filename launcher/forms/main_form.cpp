@@ -22,6 +22,9 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// An application's cell in the lists: its picture over two lines of title.
+const QSize kCellSize(104, 64);
+
 }  // namespace
 
 TfrmMain::TfrmMain(LauncherApp& app, QWidget* parent) : QWidget(parent), app_(app) {
@@ -101,7 +104,10 @@ QListWidget* TfrmMain::makeList(Tab tab) {
   auto* list = new QListWidget;
   list->setViewMode(QListView::IconMode);
   list->setIconSize(QSize(32, 32));
-  list->setGridSize(QSize(112, 72));
+  // Cells of one size with room around them, so the first row does not
+  // touch the list's edge.
+  list->setUniformItemSizes(true);
+  list->setSpacing(6);
   list->setWordWrap(true);
   list->setMovement(QListView::Static);
   list->setResizeMode(QListView::Adjust);
@@ -120,7 +126,9 @@ void TfrmMain::fillLists() {
     for (const ListedApp& listed : app_.apps(static_cast<Tab>(t))) {
       const QIcon picture =
           listed.info ? icons::application(*listed.info) : icons::executableFile();
-      lists_[t]->addItem(new QListWidgetItem(picture, qs(listed.caption)));
+      auto* item = new QListWidgetItem(picture, qs(listed.caption));
+      item->setSizeHint(kCellSize);
+      lists_[t]->addItem(item);
     }
   }
 }

@@ -54,6 +54,16 @@ TEST(DesktopEntry, EntriesCarryTheProgramsTextsPictureAndCategories) {
   EXPECT_EQ(entryValue(desktop::desktopEntry(suite::robotsManagerApp(), "/p/Harnel"), "NoDisplay"),
             "true");
 
+  // The audio-CD program opens audio files and its projects: its Exec line
+  // takes them, and the projects' type is the suite's own.
+  const std::string sorvik = desktop::desktopEntry(*suite::findApp("Sorvik"), "/p/Sorvik");
+  EXPECT_EQ(entryValue(sorvik, "MimeType"),
+            "audio/mpeg;audio/x-ms-wma;audio/x-wav;application/x-orvane-audio-project;");
+  EXPECT_EQ(entryValue(sorvik, "Exec"), "/p/Sorvik %F");
+  EXPECT_NE(desktop::mimePackage().find("type=\"application/x-orvane-audio-project\""),
+            std::string::npos);
+  EXPECT_NE(desktop::mimePackage().find("pattern=\"*.O3A\""), std::string::npos);
+
   suite::AppInfo opener = *suite::findApp("Raskel");
   opener.mimeTypes = "application/x-cd-image;";
   EXPECT_EQ(entryValue(desktop::desktopEntry(opener, "/p/Raskel"), "MimeType"),

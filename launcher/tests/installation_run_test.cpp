@@ -1,6 +1,7 @@
 // The launcher's installation run as the installer makes it, on a fresh
-// profile without a display: every built program of its table registers or
-// records its path, the robots manager its robot tree, the product key names
+// profile without a display (no display server, no offscreen platform):
+// every built program of its table registers or records its path and ends by
+// itself, the robots manager records its robot tree, the product key names
 // the launcher, and each program that is not there is named in one line.
 // Only a whole "-INIT" (or "INIT") argument makes the run.
 #include "launcher/owner/installation_run.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,32 @@ std::string defaultValue(const std::string& key) {
   return open ? open->getString().value_or("") : "";
 }
 
+// Takes the display away from the programs started while it lives: a
+// program that opened a window during the run could not start.
+class NoDisplay {
+ public:
+  NoDisplay() {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+  }
+  ~NoDisplay() {
+    for (const auto& [name, value] : saved_)
+      if (value) ::setenv(name, value->c_str(), 1);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 TEST(InstallationRun, RegistersEveryBuiltProgramAndNamesTheMissingOnes) {
-  const auto run = testenv::run(testenv::program("OrvanePro3"), {"-INIT"}, 120s);
+  const auto run = [] {
+    NoDisplay noDisplay;
+    return testenv::run(testenv::program("OrvanePro3"), {"-INIT"}, 120s);
+  }();
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.err;
 
@@ -56,6 +83,7 @@ TEST(InstallationRun, RegistersEveryBuiltProgramAndNamesTheMissingOnes) {
     }
   }
   EXPECT_NE(run.err.find("Vantrel not started"), std::string::npos);
+  EXPECT_EQ(run.err.find("did not end"), std::string::npos) << run.err;
 }
 
 // A normal start starts the robots manager (a stand-in here, which leaves a

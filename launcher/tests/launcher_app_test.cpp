@@ -148,6 +148,9 @@ TEST_F(LauncherWindowTest, EnterAndDoubleClickStartTheActiveTabsSelection) {
   EXPECT_EQ(form->lvAppList->count(), 4);
   EXPECT_EQ(form->lvTools->count(), 5);
   EXPECT_EQ(form->lvBunus->count(), 3);
+  for (QListWidget* list : {form->lvAppList, form->lvTools, form->lvBunus})
+    for (int row = 0; row < list->count(); ++row)
+      EXPECT_FALSE(list->item(row)->icon().isNull()) << list->item(row)->text().toStdString();
 
   form->PageControl1->setCurrentIndex(1);
   form->lvTools->setCurrentRow(3);  // Print Label

@@ -1,13 +1,18 @@
-// Audio job preparation, before an audio job loads its first disc: the
-// job's tracks are read with the WAV reader, and a job whose tracks an audio
-// CD cannot carry (a file that is not 44.1 kHz 16-bit stereo, a '|' in a
-// name, more than 80 minutes, CD-Text it cannot hold) ends Aborted with the
-// reason before any disc moves. For "Burn Audio" jobs, WAV files whose RIFF
-// header is followed by chunks before "fmt " or "data" are copied without
-// those chunks to "tmp~" files beside the job file, so the audio burner reads
-// plain WAV files, and the job file is rewritten (atomically, by the job file
-// codec) to point at the copies. The work runs off the main thread; its end
-// comes back to it. At the end of the job only those copies are deleted.
+// Audio job preparation, before an audio job loads its first disc. For a
+// "Burn Audio" job every track that is not yet CD audio is made so beside
+// the job file, into "tmp~" WAV files the audio burner reads as they are: an
+// MP3, a WMA, a mono WAV or a WAV of another format is decoded (the suite's
+// one decoding, suite/audio_decode.h: a mono track lies unchanged on both
+// channels), and a CD audio WAV whose RIFF header is followed by chunks
+// before "fmt " or "data" is copied without them. The job file is rewritten
+// (atomically, by the job file codec) to point at the copies, and then the
+// tracks are checked as the burner takes them: a job an audio CD cannot
+// carry (a track that cannot be decoded, a '|' in a name, more than 80
+// minutes with the pauses, CD-Text it cannot hold) ends Aborted with the
+// reason before any disc moves, and its copies go. "Copy Audio CD" jobs,
+// whose tracks Grevik grabbed as CD audio, are checked only. The work runs
+// off the main thread; its end comes back to it. At the end of the job only
+// the copies are deleted.
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -16,6 +21,7 @@
 
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
+#include "suite/audio_decode.h"
 #include "suite/audio_job.h"
 #include "suite/jobfile.h"
 #include "suite/wav_file.h"
@@ -25,6 +31,15 @@ namespace kestrin {
 namespace fs = std::filesystem;
 
 namespace {
+
+// True when the job has moved to the history (ended) since its preparation began.
+bool inHistory(const QueueData& queues, const Job& job) {
+  const RobotQueue* history = queues.history();
+  if (!history) return false;
+  for (const auto& listed : history->JobList)
+    if (listed.get() == &job) return true;
+  return false;
+}
 
 void putLe32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -83,8 +98,10 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
     prep.problem = error;
     return prep;
   }
-  prep.problem = audiojob::burnProblem(*job);
-  if (!prep.problem.empty() || !normalize) return prep;
+  if (!normalize || job->tracks.size() > audiojob::kMaxTracks) {
+    prep.problem = audiojob::burnProblem(*job);
+    return prep;
+  }
 
   int track = 0, copied = 0;
   bool changed = false;
@@ -92,16 +109,26 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
     if (line.key != "AUDIOPATH") continue;
     ++track;
     const std::size_t bar = line.value.find('|');
-    const fs::path wav = line.value.substr(0, bar);
-    const auto layout = wav::readLayout(wav);
-    if (!layout || layout->leadingBytes == 0) continue;
-    prep.lines.push_back("Refomating audio track # " + std::to_string(track));
+    const fs::path source = line.value.substr(0, bar);
+    const auto layout = wav::readLayout(source);
+    const bool cdAudio = layout && wav::cdAudioProblem(*layout).empty();
+    if (cdAudio && layout->leadingBytes == 0) continue;
     const fs::path temp =
         jobFile.parent_path() / ("tmp~" + std::to_string(++copied) + "_" + stamp + ".wav");
-    if (!copyWithout(wav, temp, layout->leadingBytes, layout->fileSize)) {
-      prep.problem = "track " + std::to_string(track) + " (" + wav.string() +
-                     ") cannot be copied without its leading chunks";
-      break;
+    const std::string name = "track " + std::to_string(track) + " (" + source.string() + ")";
+    if (cdAudio) {
+      prep.lines.push_back("Refomating audio track # " + std::to_string(track));
+      if (!copyWithout(source, temp, layout->leadingBytes, layout->fileSize)) {
+        prep.problem = name + " cannot be copied without its leading chunks";
+        break;
+      }
+    } else {
+      prep.lines.push_back("Decoding audio track # " + std::to_string(track));
+      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(source, temp);
+      if (!decoded.ok) {
+        prep.problem = name + " cannot be decoded: " + decoded.error;
+        break;
+      }
     }
     prep.copies.push_back(temp);
     line.value = temp.string() + (bar == std::string::npos ? "" : line.value.substr(bar));
@@ -109,6 +136,15 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
   }
   if (prep.problem.empty() && changed && !jobfile::save(jobFile, *lines, &error))
     prep.problem = "the job file cannot be rewritten: " + error;
+  if (prep.problem.empty()) {
+    const auto prepared = audiojob::audioJobOf(*lines, &error);
+    prep.problem = prepared ? audiojob::burnProblem(*prepared) : error;
+  }
+  if (!prep.problem.empty()) {
+    // Nothing of a job that cannot be burned stays behind.
+    std::error_code ec;
+    for (const auto& copy : prep.copies) fs::remove(copy, ec);
+  }
   return prep;
 }
 
@@ -127,15 +163,18 @@ void JobEngine::prepareAudioJob(Job& job) {
         *prep = PrepareAudioJob(jobFile, normalize, stamp);
         return 0;
       },
-      [this, prep, serial](int) {
+      [this, prep, serial, jobFile](int) {
         Job* job = queues_.findJobBySerial(serial);
-        if (!job) {
-          // The job went while its files were made: its copies go too.
+        if (job) job->preparingTracks = false;
+        if (!job || inHistory(queues_, *job)) {
+          // The job ended or went while its files were made: its copies go
+          // too, and so does the job file the preparation wrote anew after
+          // the job's own files had gone (it would come back as a queued job).
           std::error_code ec;
           for (const auto& copy : prep->copies) fs::remove(copy, ec);
+          if (!prep->copies.empty()) fs::remove(jobFile, ec);
           return;
         }
-        job->preparingTracks = false;
         for (const auto& line : prep->lines) {
           ports_.diagLog(line);
           ports_.userLog(line);

@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "suite/job.h"
 #include "suite/jobfile.h"
 
 namespace kestrin {
@@ -10,12 +11,10 @@ namespace kestrin {
 std::string imageBurnerAction(const JobRecord& record) {
   bool emulate = record.bEmulate, emulateBurn = false, verify = record.bVerify;
   if (const auto lines = jobfile::load(record.szJobFile)) {
-    for (const auto& line : *lines) {
-      if (line.key != "OPTION") continue;
-      emulate = emulate || line.value == "EMULATE";
-      emulateBurn = emulateBurn || line.value == "EMULATEBURN";
-      verify = verify || line.value == "VERIFY";
-    }
+    const jobfile::Job job = jobfile::readJob(*lines, jobfile::Payload::Skip).job;
+    emulate = emulate || job.emulation == jobfile::Emulation::EmulateOnly;
+    emulateBurn = job.emulation == jobfile::Emulation::EmulateBeforeBurning;
+    verify = verify || job.verify;
   }
   std::string action = emulate ? "EMULATE" : emulateBurn ? "EMULATEBURN" : "burn";
   if (verify) action += "/VERIFY";
@@ -25,9 +24,7 @@ std::string imageBurnerAction(const JobRecord& record) {
 std::string videoSourceProblem(const std::filesystem::path& jobFile) {
   const auto lines = jobfile::load(jobFile);
   if (!lines) return "the job file [" + jobFile.string() + "] cannot be read";
-  std::string source;
-  for (const auto& line : *lines)
-    if (line.key == "VIDEO SOURCE PATH") source = line.value;
+  const std::string source = jobfile::readJob(*lines, jobfile::Payload::Skip).videoSource;
   std::error_code ec;
   const std::filesystem::path ifo = std::filesystem::path(source) / "VIDEO_TS" / "VIDEO_TS.IFO";
   if (source.empty() || !std::filesystem::is_regular_file(ifo, ec))

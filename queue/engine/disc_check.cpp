@@ -70,23 +70,27 @@ bool WriterCycle::startWorker(Tool tool, const std::vector<std::string>& args, b
   return false;
 }
 
-// The program ended. Its final record, sent before it ended, may still wait
-// in the record pump: it gets a moment to come first.
+// The program ended. Every record it sent was acknowledged to it before it
+// ended: they are all handled first, so a final record still on its way
+// through the mailbox or the record pump is never taken for missing,
+// however slow the machine.
 void WriterCycle::workerEnded(std::uint64_t run) {
-  engine_->laterAtLeast(1000, engine_->answerGrace / 4, [this, run] {
-    if (run != workerRun_ || !workerBusy_) return;
-    workerBusy_ = false;
-    EnginePorts& ports = engine_->ports_;
-    const std::string line =
-        plat::format("[%s] %s on %s ended without a result", ports.caption().c_str(),
-                     toolName(worker_), drive().c_str());
-    Job* job = this->job();
-    if (!job) {
-      ports.userLog(line);
-      return orphan();
-    }
-    rejectFailed(*job, line);
-  });
+  if (!engine_->handleDeliveredRecords()) {
+    // Seen from inside a record's handler: once that handler is done.
+    return engine_->later(0, [this, run] { workerEnded(run); });
+  }
+  if (run != workerRun_ || !workerBusy_) return;
+  workerBusy_ = false;
+  EnginePorts& ports = engine_->ports_;
+  const std::string line =
+      plat::format("[%s] %s on %s ended without a result", ports.caption().c_str(),
+                   toolName(worker_), drive().c_str());
+  Job* job = this->job();
+  if (!job) {
+    ports.userLog(line);
+    return orphan();
+  }
+  rejectFailed(*job, line);
 }
 
 void WriterCycle::rejectDisc(const std::string& line) {

@@ -49,6 +49,16 @@ void JobEngine::RejectDisc(const std::string& drive) {
 
 void JobEngine::UnloadDisc(const std::string& drive) {
   WriterCycle* writer = writerOfDevice(drive.substr(0, 2));
+  if (writer && !writer->burnedGood()) {
+    // Only a disc whose burn on this writer ended OK is a copy: anything
+    // else asked to leave by the output bin goes to the reject place.
+    const std::string line = plat::format(
+        "[%s] The disc in %s has no good burn result: it is rejected, not counted as a copy",
+        ports_.caption().c_str(), drive.c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+    return RejectDisc(drive);
+  }
   // The disc counts as done as soon as it is on its way out, before the
   // wait for its tray and before the robots manager is asked: a disc that
   // waits for its tray is neither under way nor done otherwise, and the
@@ -63,26 +73,44 @@ void JobEngine::UnloadDisc(const std::string& drive) {
   robotCommand("unload", drive);
   if (writer) writer->setState(kWriterUnloadSent);
   const std::string line = plat::format("Unloading disc from [%s]", drive.c_str());
-  ports_.userLog(line);
   ports_.diagLog(line);
+  if (writer && writer->resending()) return;
+  ports_.userLog(line);
   later(100, [this, drive] {
     ports_.sendToListeners(plat::makeNotify("Autoburner", drive, "BurnerInfo", "Complete", ""));
   });
 }
 
+// The command that goes is the one the device's own state waits for, never
+// only the reported one: a report meant for an earlier command of the drive
+// can never turn a reject into an unload.
 void JobEngine::openTrayReport(int driveCommand, const std::string& drive) {
-  if (driveCommand == frame::kUnloadWriter) {
-    UnloadDisc(drive);
-  } else if (driveCommand == frame::kRejectWriter) {
-    RejectDisc(drive);
-    sendRejectInfo(drive);
-  } else if (driveCommand == frame::kMoveToPrinter) {
-    if (WriterCycle* writer = writerOfDevice(drive.substr(0, 2));
-        writer && writer->state() == kWriterToPrinter)
-      MoveDiscToPrinter(*writer);
-  } else if (driveCommand == frame::kUnloadPrinter || driveCommand == frame::kRejectPrinter) {
+  if (driveCommand == frame::kUnloadPrinter || driveCommand == frame::kRejectPrinter) {
     for (PrinterCycle& printer : printers_)
       if (printer.name() == drive) printer.trayOpened();
+    return;
+  }
+  WriterCycle* writer = writerOfDevice(drive.substr(0, 2));
+  if (!writer) return;
+  const int waits = writer->trayCommand();
+  if (waits != driveCommand) {
+    const std::string line =
+        waits == frame::kNoDriveCommand
+            ? plat::format("[%s] The tray of %s opened for command %d, which no disc waits for",
+                           ports_.caption().c_str(), drive.c_str(), driveCommand)
+            : plat::format(
+                  "[%s] The tray of %s opened for command %d; its disc waits for command %d",
+                  ports_.caption().c_str(), drive.c_str(), driveCommand, waits);
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
+  if (waits == frame::kUnloadWriter) {
+    UnloadDisc(drive);
+  } else if (waits == frame::kRejectWriter) {
+    RejectDisc(drive);
+    sendRejectInfo(drive);
+  } else if (waits == frame::kMoveToPrinter) {
+    MoveDiscToPrinter(*writer);
   }
 }
 

@@ -38,6 +38,10 @@ class EnginePorts {
   // id is what stopWorker takes; 0 when the start failed.
   virtual int startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
                           std::string* error, std::function<void()> exited) = 0;
+  // Every message the mailbox already acknowledged to its sender is handed
+  // to the engine's record pump now: a worker program's records, sent before
+  // it ended, are queued when its end is seen.
+  virtual void takeDeliveredMessages() {}
   // Stops a worker program the engine gave up on (it keeps running
   // otherwise, also after the queue manager has ended).
   virtual void stopWorker(int /*id*/) {}
@@ -71,6 +75,10 @@ class EnginePorts {
   // Asks the drive whether it holds a disc now (never closes a tray):
   // nothing when the drive cannot tell.
   virtual std::optional<bool> discInDrive(char /*letter*/) const { return std::nullopt; }
+  // The same, closing the drive's tray first when it is open (an open tray
+  // cannot tell whether a disc lies on it); it takes the tray's time, so it
+  // is called off the main thread.
+  virtual std::optional<bool> discInClosedDrive(char letter) { return discInDrive(letter); }
 
   // The printer library (ZR_Prns_Print): a session number (0 and up) or a
   // negative result at once; the print's messages come later, on the main
@@ -102,8 +110,9 @@ class EnginePorts {
 
   // A job's row changed (status, copies, progress): the window refreshes it.
   virtual void jobChanged(int /*jobId*/) {}
-  // Progress text of a writer ("Burning 45 %"), for the window's status bar.
-  virtual void writerProgress(int /*writerNumber*/, std::string_view /*text*/) {}
+  // Progress text of the writer of a drive letter ("Burning 45 %"), for the
+  // window's status bar; the letter names the robot and its writer.
+  virtual void writerProgress(char /*driveLetter*/, std::string_view /*text*/) {}
 };
 
 }  // namespace kestrin

@@ -91,6 +91,7 @@ void JobEngine::discSucceeded(WriterCycle& writer, Job& job) {
   // A labelled job's disc is good only once its label is printed (the print
   // clears the count): failed prints of well burned discs count in a row.
   if (!job.rec.bLabeled) job.failuresInRow = 0;
+  automaticResumes_.erase(job.serial);
   writer.clearFailures();
 }
 

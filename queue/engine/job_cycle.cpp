@@ -110,6 +110,7 @@ void JobEngine::endCanceledJob(Job& job) {
                               robot->szCallName.c_str()));
   const std::string robotId = job.robotId;
   setStatus(job, JobStatus::Finished);
+  emit jobEnded(job.rec.nJobId);  // its progress goes from the window
   unbindJob(job);
   MoveJobToHistory(job);
   ProcessNextJob(robotId);
@@ -138,8 +139,11 @@ bool JobEngine::sendLoads(Job& job) {
   }
   if (job.preparingTracks) return true;  // the preparation's end loads
   // Its discs that wait to leave go first, and burned discs on to a printer.
-  for (WriterCycle& writer : writers_)
-    if (writer.worksFor(job) && writer.discWaitsToLeave()) writer.sendOutAgain();
+  for (WriterCycle& writer : writers_) {
+    if (!writer.worksFor(job) || !writer.discWaitsToLeave()) continue;
+    if (writer.state() == kWriterUnloadWaits && robot && !mayTryUnload(*robot)) continue;
+    writer.sendOutAgain();
+  }
   dispatchLabelled(job.robotId);
   if (robot && robot->bOutputFull) return true;  // burned discs could not leave
   if (JobLabel* label = labelOf(job)) {

@@ -91,15 +91,6 @@ void JobEngine::later(int ms, std::function<void()> action) {
   });
 }
 
-void JobEngine::laterAtLeast(int ms, std::chrono::milliseconds minimum,
-                             std::function<void()> action) {
-  std::weak_ptr<bool> alive = alive_;
-  const auto wait = std::max<std::chrono::milliseconds>(plat::scaled(ms), minimum);
-  QTimer::singleShot(wait, this, [alive, action = std::move(action)] {
-    if (auto a = alive.lock(); a && *a) action();
-  });
-}
-
 void JobEngine::inBackground(std::function<int()> work, std::function<void(int)> done) {
   std::weak_ptr<bool> alive = alive_;
   background_.emplace_back([this, alive, work = std::move(work), done = std::move(done)] {
@@ -112,6 +103,13 @@ void JobEngine::inBackground(std::function<int()> work, std::function<void(int)>
         },
         Qt::QueuedConnection);
   });
+}
+
+bool JobEngine::handleDeliveredRecords() {
+  if (pump_->handling()) return false;
+  ports_.takeDeliveredMessages();
+  pump_->drainAll();
+  return true;
 }
 
 // ---------------------------------------------------------------- writers
@@ -236,15 +234,16 @@ void JobEngine::setAutoCheckDisc(bool on) {
 
 // ---------------------------------------------------------------- reservation
 
-void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve) {
+void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve, bool retry) {
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
-  reservationSent_ = std::chrono::steady_clock::now();
+  reservationSent_ = clock();
   auto& inFlight = reserve ? reserving_ : releasing_;
   if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
     inFlight.push_back(robotId);
   robotCommand(reserve ? "Reserve" : "Release", robotId);
+  if (retry) return;
   if (const RobotQueue* robot = queues_.robot(robotId); robot && !robot->isHistory()) {
     ports_.userLog(
         plat::format(reserve ? "[%s] Reserving autoloader %s" : "[%s] Releasing autoloader %s",
@@ -259,11 +258,18 @@ bool JobEngine::robotTaken(const RobotQueue& robot) const {
          std::find(releasing_.begin(), releasing_.end(), robot.szAutoloaderKey) == releasing_.end();
 }
 
+// A robot another program holds is tried again only when its growing
+// interval has passed, whatever asks for it meanwhile.
 void JobEngine::takeRobot(const std::string& robotId) {
   const auto has = [&](const std::vector<std::string>& list) {
     return std::find(list.begin(), list.end(), robotId) != list.end();
   };
-  if (!has(reserving_) && !has(releasing_)) ReserveAutoloader(robotId, true);
+  if (has(reserving_) || has(releasing_)) return;
+  RetryBackoff& held = robotHeld_[robotId];
+  const auto now = clock();
+  if (!held.due(now)) return;
+  if (held.waiting()) held.tried(now, retryFirst, retryLongest);
+  ReserveAutoloader(robotId, true, held.waiting());
 }
 
 void JobEngine::jobQueued(Job& job) {
@@ -275,7 +281,8 @@ void JobEngine::jobQueued(Job& job) {
     if (!robot->bJobProcessing) ProcessNextJob(robot->szAutoloaderKey);
     return;
   }
-  takeRobot(robot->szAutoloaderKey);
+  // Behind a job that ran out of discs it waits for that job's Continue.
+  if (robotNeedsTaking(*robot)) takeRobot(robot->szAutoloaderKey);
 }
 
 void JobEngine::robotOnline(const std::string& robotId) {

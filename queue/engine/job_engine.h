@@ -27,8 +27,13 @@
 //    Aborted job goes to the history;
 //  - the robot is released only when nothing of it is in the robot or on
 //    its way; what no answer wakes (a robot held by another program or lost
-//    with the robots manager, a free writer of a running job) is retried on
-//    a timer;
+//    with the robots manager, a full output bin, a job held by a failed
+//    robot command, a free writer of a running job) is retried on a timer,
+//    the waiting states at growing intervals and told only when they begin
+//    and end; jobs behind one that ran out of discs wait for its Continue;
+//  - a copy is counted only for a disc whose burn on that writer ended OK;
+//    an unload asked for any other disc, or a tray report meant for another
+//    command, never turns a reject into an unload;
 //  - a writer remembers its job by the job's serial: a job removed while a
 //    writer still points at it is never touched again;
 //  - an answer is acted on only when the writer waits for it, so answers
@@ -47,6 +52,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,16 +64,18 @@
 #include "queue/engine/engine_ports.h"
 #include "queue/engine/printer_cycle.h"
 #include "queue/engine/record_pump.h"
+#include "queue/engine/retry_backoff.h"
 #include "queue/engine/writer_cycle.h"
 #include "queue/model/queue_data.h"
 
 namespace kestrin {
 
-// Audio job preparation (off the main thread): the job's tracks are read
-// and checked for an audio CD; for a "Burn Audio" job (`normalize`), WAV
-// files with chunks in front of their format and data chunks are copied
-// without them to "tmp~<n>_<stamp>.wav" files beside the job file, and the
-// job file's lines are pointed at the copies. DeleteTempAudio removes those
+// Audio job preparation (off the main thread): for a "Burn Audio" job
+// (`normalize`), every track that is not CD audio as it stands (an MP3, a
+// WMA, a mono or other WAV file, or a CD audio WAV with chunks in front of
+// its format and data chunks) is made so in a "tmp~<n>_<stamp>.wav" file
+// beside the job file, and the job file's lines are pointed at the copies;
+// then the tracks are checked for an audio CD. DeleteTempAudio removes those
 // copies at the end of the job (never the user's own files).
 struct AudioPreparation {
   std::string problem;                        // why the job cannot be burned; empty when it can
@@ -112,7 +120,9 @@ class JobEngine : public QObject {
   bool autoCheckDisc() const { return AutoCheckDisc_; }
 
   // ---- the job cycle
-  void ReserveAutoloader(const std::string& robotId, bool reserve);
+  // `retry`: a Reserve tried again for a robot another program holds (the
+  // user log heard when the waiting began).
+  void ReserveAutoloader(const std::string& robotId, bool reserve, bool retry = false);
   void ProcessNextJob(const std::string& robotId);
   void StartJob(Job& job);
   void LoadNextDisc(Job& job);
@@ -127,6 +137,9 @@ class JobEngine : public QObject {
   // or the end (1001) of a print session.
   void PrintCallback(int session, int message, int value);
   void RejectDisc(const std::string& drive);
+  // An unload sent again for a disc that waited (WriterCycle::resending)
+  // stays out of the user log and the listeners' records: they heard of it
+  // at its first unload.
   void UnloadDisc(const std::string& drive);
   void MoveJobToHistory(Job& job);
 
@@ -200,14 +213,21 @@ class JobEngine : public QObject {
   std::chrono::milliseconds printLimit{plat::scaled(kPrintLimitMs)};
   // The least real time a robot command waits before the robots manager's
   // absence counts as its answer being lost (a robots manager that is just
-  // starting is not there yet), and a worker program's final record is
-  // waited for after its end.
+  // starting is not there yet).
   std::chrono::milliseconds answerGrace{2000};
   // The pauses a drive takes before its disc is worked on (scaled): from the
   // report of its disc to the disc check, and from the check to the burner's
   // start. A drive that is ready at once (a simulated one) may take none.
   std::chrono::milliseconds discCheckPause{1000};
   std::chrono::milliseconds burnerPause{2000};
+  // The waiting states retried on the timer (a robot held by another
+  // program, a full output bin): the first try after retryFirst, then each
+  // after twice the interval before, at most retryLongest (scaled).
+  std::chrono::milliseconds retryFirst{plat::scaled(5000)};
+  std::chrono::milliseconds retryLongest{plat::scaled(30000)};
+  std::function<std::chrono::steady_clock::time_point()> clock = [] {
+    return std::chrono::steady_clock::now();
+  };
 
  signals:
   // A job reached an end state (Finished and moved, or Aborted).
@@ -327,8 +347,20 @@ class JobEngine : public QObject {
   // asking the drive, and the robots are taken again.
   void checkRobotsManager();
   void robotsManagerLost();
+  // A Reserve or Release unanswered past the answer limit (lost with a
+  // robots manager that ended, also when another instance runs now) is
+  // settled: a Reserve is sent again when the robot is needed, a Release
+  // goes again.
+  void checkReservations(std::chrono::steady_clock::time_point now);
+  // A job held by a failed or lost robot command (not by the user, nor by
+  // its robot being offline) goes on by itself after a growing interval;
+  // after kFailuresInRow such tries in a row it waits for "Process".
+  void resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now);
   void outputFull(const std::string& robotId, const std::string& drive);
   void outputHasRoom(const std::string& robotId);
+  // Whether a disc of the robot that waits to be unloaded may be sent again
+  // now: into a full output bin only the one try that is due goes.
+  bool mayTryUnload(RobotQueue& robot);
 
   // ---- failed discs in a row
   void discFailed(WriterCycle& writer, Job& job);
@@ -370,12 +402,12 @@ class JobEngine : public QObject {
   void later(std::chrono::milliseconds pause, std::function<void()> action) {
     later(static_cast<int>(pause.count()), std::move(action));
   }
-  // The same, waiting at least `minimum` real time (what another program
-  // does takes real time, whatever the time scale).
-  void laterAtLeast(int ms, std::chrono::milliseconds minimum, std::function<void()> action);
   // Runs `work` off the main thread and hands its result to `done` on the
   // main thread, unless the engine has gone by then.
   void inBackground(std::function<int()> work, std::function<void(int)> done);
+  // Takes every message the mailbox acknowledged and handles every queued
+  // record now; false (nothing handled) when called from inside a handler.
+  bool handleDeliveredRecords();
   std::string callNameOf(const Job& job) const;
 
   QueueData& queues_;
@@ -395,8 +427,15 @@ class JobEngine : public QObject {
   std::vector<std::string> releasing_;
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
+  // Per robot: held by another program (or lost with the robots manager);
+  // its output bin full.
+  std::map<std::string, RetryBackoff> robotHeld_;
+  std::map<std::string, RetryBackoff> outputRetry_;
+  std::map<std::string, RetryBackoff> heldRetry_;  // per robot: its held job
+  std::map<std::uint64_t, int> automaticResumes_;  // per job serial, since its last good disc
   std::vector<std::thread> background_;
-  int managerMissing_ = 0;  // retry ticks that found the robots manager gone
+  int managerMissing_ = 0;    // retry ticks that found the robots manager gone
+  bool managerLost_ = false;  // told the user; cleared by its next answer
   std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;

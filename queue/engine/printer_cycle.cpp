@@ -497,34 +497,24 @@ void PrinterCycle::sendOutAgain() {
 }
 
 // Where is the disc? A move into the printer is settled by asking the
-// writer's drive; an unload or reject goes again (an unload that finds no
-// disc says so).
+// writer's drive (its tray, open for the move, closed first, off the main
+// thread); an unload or reject goes again (an unload that finds no disc
+// says so).
 void PrinterCycle::answerLost() {
   switch (state_) {
     case kPrinterLoadSent: {
-      WriterCycle& writer = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))];
-      const std::optional<bool> inWriter = engine_->ports_.discInDrive(writer.letter());
-      const bool writerWaits = writer.state() == kWriterPrinterLoadSent;
-      if (inWriter == false) {
-        journalDiscIn();
-        if (writerWaits) {
-          writer.setState(kWriterIdle);
-          UnloadJournal::remove(engine_->journalOf(robotId()), writer.drive());
-        }
-        Job* job = this->job();
-        loaded(job);
-        return;
-      }
-      forgetJournal();
-      setState(kPrinterIdle);
-      if (writerWaits) writer.setState(kWriterToPrinter);
-      if (!inWriter.has_value()) {
-        if (Job* job = this->job())
-          writer.commandFailed(*job, plat::format("[%s] No answer for the move of the disc in %s "
-                                                  "to %s",
-                                                  engine_->ports_.caption().c_str(),
-                                                  writer.drive().c_str(), name().c_str()));
-      }
+      EnginePorts& ports = engine_->ports_;
+      const char letter = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))].letter();
+      const std::uint64_t move = ++moveAsked_;
+      engine_->inBackground(
+          [&ports, letter] {
+            const std::optional<bool> present = ports.discInClosedDrive(letter);
+            return present ? int(*present) : -1;
+          },
+          [this, move](int inWriter) {
+            if (move != moveAsked_ || state_ != kPrinterLoadSent) return;  // settled meanwhile
+            moveSettled(inWriter < 0 ? std::nullopt : std::optional<bool>(inWriter == 1));
+          });
       return;
     }
     case kPrinterUnloadSent:
@@ -534,6 +524,36 @@ void PrinterCycle::answerLost() {
     default:
       return;
   }
+}
+
+void PrinterCycle::moveSettled(std::optional<bool> inWriter) {
+  WriterCycle& writer = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))];
+  const bool writerWaits = writer.state() == kWriterPrinterLoadSent;
+  if (inWriter == false) {
+    journalDiscIn();
+    if (writerWaits) {
+      writer.setState(kWriterIdle);
+      UnloadJournal::remove(engine_->journalOf(robotId()), writer.drive());
+    }
+    Job* job = this->job();
+    loaded(job);
+    return;
+  }
+  forgetJournal();
+  setState(kPrinterIdle);
+  if (writerWaits) writer.setState(kWriterToPrinter);
+  if (!inWriter.has_value()) {
+    if (Job* job = this->job())
+      writer.commandFailed(*job, plat::format("[%s] No answer for the move of the disc in %s to %s",
+                                              engine_->ports_.caption().c_str(),
+                                              writer.drive().c_str(), name().c_str()));
+    return;
+  }
+  // Still in the writer: it goes into the printer again now when the robot
+  // is still ours, else once it is taken again.
+  if (const RobotQueue* robot = engine_->queues_.robot(robotId());
+      robot && engine_->robotTaken(*robot))
+    engine_->dispatchLabelled(robotId());
 }
 
 void PrinterCycle::watchdogTick(Clock::time_point now) {

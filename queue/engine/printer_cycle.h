@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "queue/engine/unload_journal.h"
@@ -108,6 +109,9 @@ class PrinterCycle {
   void trayOpened();
   // The answer to its command will not come: the disc's place is settled.
   void answerLost();
+  // Where the disc of a move whose answer was lost is: still in the writer
+  // (true), in the printer (false), or not known.
+  void moveSettled(std::optional<bool> inWriter);
 
   // ---- answers for this printer
   void loadAnswered(const PeerRecord& answer);
@@ -144,8 +148,9 @@ class PrinterCycle {
   int index_ = 0;
   PrinterState state_ = kPrinterIdle;
   std::uint64_t jobSerial_ = 0;
-  int sourceWriter_ = -1;  // the writer whose disc the load takes (letter index)
-  std::string stateFile_;  // the state file name of the job whose disc it loads
+  int sourceWriter_ = -1;        // the writer whose disc the load takes (letter index)
+  std::uint64_t moveAsked_ = 0;  // which question about a lost move is awaited
+  std::string stateFile_;        // the state file name of the job whose disc it loads
   bool printOpen_ = false;
   bool printed_ = false;     // the disc in it was printed (one print per disc)
   bool labelTaken_ = false;  // its print holds the job's label

@@ -44,6 +44,8 @@ class RecordPump : public QObject {
   // Queues a message; it is handled after every message queued before it.
   void post(frame::QueuedMessage message);
   std::size_t pending() const { return queue_.size(); }
+  // Whether a handler runs now (the queue cannot be drained from inside it).
+  bool handling() const { return handling_; }
   // Handles every queued message now (tests, and the program's end).
   void drainAll();
   // FormClose: messages still queued are not handled.

@@ -11,6 +11,10 @@ namespace kestrin {
 
 void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
   const PeerRecord answer(reply);
+  if (managerLost_) {
+    managerLost_ = false;
+    ports_.userLog(plat::format("[%s] The robots manager answers again", ports_.caption().c_str()));
+  }
   if (answer.action == "Check" || answer.action == "Refresh") {
     ports_.sharedLog(
         plat::format("[%s] Harnel notify to check dll info", ports_.caption().c_str()));
@@ -54,12 +58,19 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
   const std::string line =
       plat::format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
                    answer.sender.c_str(), robot.szCallName.c_str());
-  // A refusal is retried on a timer: the user log says so once, not at
-  // every try.
-  if (reserved || !robot.bOccupiedShown) ports_.userLog(line);
-  ports_.sharedLog(line);
+  // A refusal is retried on a timer, at growing intervals: the logs say
+  // when the waiting begins and when it ends, not at every try.
+  RetryBackoff& held = robotHeld_[id];
+  if (reserved || !held.waiting()) {
+    ports_.userLog(line);
+    ports_.sharedLog(line);
+  }
   robot.bOccupiedShown = !reserved;
-  if (!reserved) return;
+  if (!reserved) {
+    if (!held.waiting()) held.tried(clock(), retryFirst, retryLongest);
+    return;
+  }
+  held.end();
   robot.bRobotReserved = true;
   clearWritersOnce(robot);
   settleRobot(id);
@@ -76,8 +87,8 @@ void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
     ports_.sharedLog(line);
   }
   // Jobs that arrived, or went on, while the release travelled take the
-  // robot again.
-  if (robot.firstJob(JobStatus::Waiting) || robot.firstJob(JobStatus::Processing)) takeRobot(id);
+  // robot again (not those behind a job that ran out of discs).
+  if (robotNeedsTaking(robot)) takeRobot(id);
 }
 
 // "--AUTOCHECKDISC" on and a load answered "No disc": the listeners hear of

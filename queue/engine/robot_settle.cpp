@@ -37,12 +37,16 @@ void JobEngine::settleRobot(const std::string& robotId) {
       if (!writer.discWaitsToLeave() || robotId != writer.slot().szAutoloaderKey) continue;
       const Job* job = writer.job();
       const bool jobRuns = job && runningJob(*robot) == job;
-      if (writer.leavesByItself() || jobRuns || !job) writer.sendOutAgain();
+      if (!writer.leavesByItself() && !jobRuns && job) continue;
+      if (writer.state() == kWriterUnloadWaits && !mayTryUnload(*robot)) continue;
+      writer.sendOutAgain();
     }
     for (PrinterCycle& printer : printers_) {
       if (!printer.discWaitsToLeave() || robotId != printer.robotId()) continue;
       const Job* job = printer.job();
-      if (printer.leavesByItself() || !job || runningJob(*robot) == job) printer.sendOutAgain();
+      if (!printer.leavesByItself() && job && runningJob(*robot) != job) continue;
+      if (printer.state() == kPrinterUnloadWaits && !mayTryUnload(*robot)) continue;
+      printer.sendOutAgain();
     }
   }
   // Aborted jobs go to the history once nothing of them is in the robot.
@@ -68,11 +72,13 @@ void JobEngine::settleRobot(const std::string& robotId) {
   ProcessNextJob(robotId);
 }
 
+// A running job that ran out of discs holds the robot's queue: the jobs
+// behind it wait for its Continue, so the robot is not taken for them (it
+// would be released at once again, back and forth).
 bool JobEngine::robotNeedsTaking(const RobotQueue& robot) const {
-  if (robot.firstJob(JobStatus::Waiting)) return true;
-  if (const Job* running = runningJob(robot);
-      running && running->rec.status() != JobStatus::OutOfDiscs)
-    return true;
+  const Job* running = runningJob(robot);
+  if (running && running->rec.status() != JobStatus::OutOfDiscs) return true;
+  if (!running && robot.firstJob(JobStatus::Waiting)) return true;
   return std::any_of(writers_.begin(), writers_.end(),
                      [&](const WriterCycle& w) {
                        return w.discWaitsToLeave() && w.leavesByItself() &&
@@ -109,6 +115,8 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot) return;
   robot->bRobotReserved = false;
+  if (RetryBackoff& held = robotHeld_[robotId]; !held.waiting())
+    held.tried(clock(), retryFirst, retryLongest);
   if (robot->bOccupiedShown) return;
   robot->bOccupiedShown = true;
   ports_.userLog(plat::format(
@@ -119,10 +127,12 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
 void JobEngine::tmrRetryRobotsTimer() {
   tmrRetryRobots.stop();
   checkRobotsManager();
+  checkReservations(clock());
   for (WriterCycle& writer : writers_) writer.adoptedTick();
   for (const auto& entry : queues_.robots()) {
     RobotQueue& robot = *entry;
     if (robot.isHistory()) continue;
+    resumeHeldJob(robot, clock());
     const std::string id = robot.szAutoloaderKey;
     if (!robotTaken(robot)) {
       if (robot.online() && robotNeedsTaking(robot)) takeRobot(id);
@@ -139,7 +149,7 @@ void JobEngine::checkRobotsManager() {
   const auto now = WriterCycle::Clock::now();
   const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
   const bool reservationWaits =
-      (!reserving_.empty() || !releasing_.empty()) && now - reservationSent_ >= settled;
+      (!reserving_.empty() || !releasing_.empty()) && clock() - reservationSent_ >= settled;
   const bool waiting = reservationWaits ||
                        std::any_of(writers_.begin(), writers_.end(),
                                    [&](const WriterCycle& w) {
@@ -155,14 +165,79 @@ void JobEngine::checkRobotsManager() {
   if (++managerMissing_ >= 2) robotsManagerLost();
 }
 
+// A lost reservation is the robots manager's lost state: told once (and
+// again when it answers), and its robot taken again at growing intervals.
+void JobEngine::checkReservations(std::chrono::steady_clock::time_point now) {
+  if (reserving_.empty() && releasing_.empty()) return;
+  const auto limit =
+      std::max<std::chrono::milliseconds>(plat::scaled(kAnswerLimit * 1000LL), minimumWait);
+  if (now - reservationSent_ < limit) return;
+  if (!managerLost_) {
+    const std::string line =
+        plat::format("[%s] No answer from the robots manager for a reservation: it is asked again",
+                     ports_.caption().c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
+  managerLost_ = true;
+  std::vector<std::string> releases;
+  releases.swap(releasing_);
+  for (const std::string& id : reserving_) {
+    if (RobotQueue* robot = queues_.robot(id)) robot->bRobotReserved = false;
+    if (RetryBackoff& retry = robotHeld_[id]; !retry.waiting())
+      retry.tried(now, retryFirst, retryLongest);
+  }
+  reserving_.clear();
+  for (const std::string& id : releases) ReserveAutoloader(id, false, true);
+}
+
+void JobEngine::resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now) {
+  const std::string id = robot.szAutoloaderKey;
+  Job* held = nullptr;
+  for (auto& job : robot.JobList)
+    if (job->rec.status() == JobStatus::Pending && job->resumeWhenOnline &&
+        job->rec.nHeldBy != JobRecord::kHeldByUser) {
+      held = job.get();
+      break;
+    }
+  RetryBackoff& retry = heldRetry_[id];
+  if (!held || !robot.online() || runningJob(robot)) return retry.end();
+  if (!retry.waiting()) return retry.tried(now, retryFirst, retryLongest);
+  if (!retry.due(now)) return;
+  int& resumes = automaticResumes_[held->serial];
+  if (resumes >= kFailuresInRow) {
+    if (resumes++ == kFailuresInRow)
+      ports_.userLog(plat::format("[%s] Job %s was held %d times in a row: it waits for Process",
+                                  ports_.caption().c_str(), held->rec.szJobTitle,
+                                  kFailuresInRow + 1));
+    return;
+  }
+  ++resumes;
+  retry.tried(now, retryFirst, retryLongest);
+  ports_.userLog(plat::format("[%s] Job %s goes on after its robot command failed",
+                              ports_.caption().c_str(), held->rec.szJobTitle));
+  held->resumeWhenOnline = false;
+  setStatus(*held, JobStatus::Waiting);
+  jobQueued(*held);
+}
+
+// The robots are taken again at growing intervals while the robots manager
+// stays away; the logs tell once, and again when it answers.
 void JobEngine::robotsManagerLost() {
   managerMissing_ = 0;
-  const std::string line = plat::format(
-      "[%s] The robots manager has ended: where each disc is, is asked of its drive, and the "
-      "robots are taken again",
-      ports_.caption().c_str());
-  ports_.userLog(line);
-  ports_.diagLog(line);
+  if (!managerLost_) {
+    const std::string line = plat::format(
+        "[%s] The robots manager has ended: where each disc is, is asked of its drive, and the "
+        "robots are taken again",
+        ports_.caption().c_str());
+    ports_.userLog(line);
+    ports_.diagLog(line);
+  }
+  managerLost_ = true;
+  const auto now = clock();
+  for (const std::string& id : reserving_)
+    if (RetryBackoff& retry = robotHeld_[id]; !retry.waiting())
+      retry.tried(now, retryFirst, retryLongest);
   reserving_.clear();
   releasing_.clear();
   for (const auto& robot : queues_.robots()) robot->bRobotReserved = false;
@@ -176,6 +251,7 @@ void JobEngine::outputFull(const std::string& robotId, const std::string& drive)
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot || robot->bOutputFull) return;
   robot->bOutputFull = true;
+  outputRetry_[robotId].tried(clock(), retryFirst, retryLongest);
   emit queues_.robotChanged(robot);
   const std::string line = plat::format(
       "[%s] The output bin of %s is full: the disc in %s waits until the bin is emptied",
@@ -188,9 +264,19 @@ void JobEngine::outputHasRoom(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot || !robot->bOutputFull) return;
   robot->bOutputFull = false;
+  outputRetry_[robotId].end();
   emit queues_.robotChanged(robot);
   ports_.userLog(plat::format("[%s] The output bin of %s has room again; the job goes on",
                               ports_.caption().c_str(), robot->szCallName.c_str()));
+}
+
+bool JobEngine::mayTryUnload(RobotQueue& robot) {
+  if (!robot.bOutputFull) return true;
+  RetryBackoff& retry = outputRetry_[robot.szAutoloaderKey];
+  const auto now = clock();
+  if (!retry.due(now)) return false;
+  retry.tried(now, retryFirst, retryLongest);
+  return true;
 }
 
 void JobEngine::moveEndedJobsToHistory() {

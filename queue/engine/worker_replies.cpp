@@ -23,7 +23,7 @@ bool finishesDisc(const JobRecord& rec, const std::string& stage) {
 
 bool WriterCycle::progress(const PeerRecord& record) {
   if (record.result != "Progress") return false;
-  engine_->ports_.writerProgress(slot().nWriterNumber, record.action + " " + record.info + " %");
+  engine_->ports_.writerProgress(letter(), record.action + " " + record.info + " %");
   return true;
 }
 
@@ -37,7 +37,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
   const std::string line = record.line();
   ports.diagLog(line);
   if (record.result == "OK") {
-    ports.writerProgress(slot().nWriterNumber, record.action + " 100 %");
+    ports.writerProgress(letter(), record.action + " 100 %");
     ports.userLog(line);
     if (!job) {
       forgetWorker();
@@ -66,6 +66,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
 
 // A burned disc: to the printer for a labelled job, else to the output bin.
 void WriterCycle::finishDisc(Job& job) {
+  burnedGood_ = true;
   engine_->discSucceeded(*this, job);
   if (job.rec.bLabeled) {
     // A run that ends from here on finds the burned disc at its next start.
@@ -91,7 +92,7 @@ void WriterCycle::eraserRecord(const PeerRecord& record) {
     rejectDisc(reject);
   } else if (record.result == "OK") {
     forgetWorker();
-    ports.writerProgress(slot().nWriterNumber, record.action + " 100 %");
+    ports.writerProgress(letter(), record.action + " 100 %");
     eraseCycles_ = 0;
     startTrayCycle();
   }

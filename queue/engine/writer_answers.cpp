@@ -127,9 +127,8 @@ void WriterCycle::rejected(const PeerRecord& answer) {
 
 void WriterCycle::unloadAnswered(const PeerRecord& answer) {
   if (state_ != kWriterUnloadSent) return;
-  // "No disc": an earlier unload of this disc (whose answer was lost) took
-  // it to the output bin already.
-  if (answer.result == "OK" || answer.info == "No disc") return unloaded(answer);
+  if (answer.result == "OK") return unloaded(answer);
+  if (answer.info == "No disc") return unloadFoundNoDisc(answer);
   if (leaveRefused(kWriterUnloadWaits, answer)) return;
   if (engine_->ports_.discInDrive(letter()) == false) return unloaded(answer);
   if (answer.info == "Output full") {
@@ -140,6 +139,69 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
     return;
   }
   leaveFailed(kWriterUnloadWaits, "unload", answer);
+}
+
+// The robot found no disc to unload. The drive tells where the disc is,
+// nothing is guessed: still in the drive, the unload goes again (three such
+// answers in a row hold the job); gone after an unload of ours whose answer
+// was lost, that unload took it to the output bin; gone otherwise, the copy
+// is lost, its count is given back and it is made again. A drive that
+// cannot tell holds the job for the user.
+void WriterCycle::unloadFoundNoDisc(const PeerRecord& answer) {
+  // The drive is asked off the main thread: its tray, opened for the
+  // unload, closes first. The writer keeps waiting for its unload meanwhile.
+  EnginePorts& ports = engine_->ports_;
+  const char letter = this->letter();
+  const std::uint64_t run = ++askRun_;
+  engine_->inBackground(
+      [&ports, letter] {
+        const std::optional<bool> present = ports.discInClosedDrive(letter);
+        return present ? int(*present) : -1;
+      },
+      [this, run, answer](int present) {
+        if (run != askRun_ || state_ != kWriterUnloadSent) return;  // settled meanwhile
+        noDiscSettled(answer, present < 0 ? std::nullopt : std::optional<bool>(present == 1));
+      });
+}
+
+void WriterCycle::noDiscSettled(const PeerRecord& answer, std::optional<bool> present) {
+  EnginePorts& ports = engine_->ports_;
+  if (!present) return leaveFailed(kWriterUnloadWaits, "unload", answer);
+  if (!*present) {
+    if (resending_ || journalUnload_) return unloaded(answer);
+    return copyLost();
+  }
+  const std::string line =
+      plat::format("[%s] No disc to unload from %s was found, but the drive holds one",
+                   ports.caption().c_str(), drive().c_str());
+  ports.diagLog(line);
+  if (++noDiscAnswers_ >= kFailuresInRow) return leaveFailed(kWriterUnloadWaits, "unload", answer);
+  ports.userLog(line + ": the unload goes again");
+  waitToLeave(kWriterUnloadWaits, true);
+  engine_->settleRobot(slot().szAutoloaderKey);
+}
+
+void WriterCycle::copyLost() {
+  EnginePorts& ports = engine_->ports_;
+  Job* job = this->job();
+  const std::string robotId = job ? job->robotId : std::string(slot().szAutoloaderKey);
+  const std::string line =
+      plat::format("[%s] The copy in %s is gone from the drive without an unload: it is made again",
+                   ports.caption().c_str(), drive().c_str());
+  ports.userLog(line);
+  ports.diagLog(line);
+  if (job && countedDone_ && job->rec.nDoneDiscs > 0) {
+    --job->rec.nDoneDiscs;
+    engine_->queues_.saveJobState(*job);
+    ports.jobChanged(job->rec.nJobId);
+  }
+  countedDone_ = false;
+  if (RobotQueue* robot = engine_->queues_.robot(robotId)) {
+    UnloadJournal::remove(engine_->journalOf(robotId), drive());
+    if (robot->nDiscsInRobot > 0) --robot->nDiscsInRobot;
+  }
+  setState(kWriterIdle);
+  engine_->settleRobot(robotId);
 }
 
 void WriterCycle::unloaded(const PeerRecord& answer) {

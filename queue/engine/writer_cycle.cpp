@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "frame/device_tables.h"
+#include "frame/tray_watch.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
@@ -67,6 +68,11 @@ void WriterCycle::unbind() {
 
 void WriterCycle::setState(WriterState state) {
   state_ = state;
+  if (state == kWriterIdle || state == kWriterLoadSent) {  // no disc, or a new one
+    burnedGood_ = false;
+    resending_ = false;
+    noDiscAnswers_ = 0;
+  }
   if (awaitsAnswer()) commandSent_ = Clock::now();
 }
 
@@ -87,6 +93,19 @@ bool WriterCycle::awaitsAnswer() const {
 
 bool WriterCycle::discWaitsToLeave() const {
   return state_ == kWriterUnloadWaits || state_ == kWriterRejectWaits;
+}
+
+int WriterCycle::trayCommand() const {
+  switch (state_) {
+    case kWriterUnloadSent:
+      return frame::kUnloadWriter;
+    case kWriterRejectSent:
+      return frame::kRejectWriter;
+    case kWriterToPrinter:
+      return frame::kMoveToPrinter;
+    default:
+      return frame::kNoDriveCommand;
+  }
 }
 
 bool WriterCycle::load(Job& job, int n) {
@@ -247,6 +266,7 @@ void WriterCycle::waitToLeave(WriterState waits, bool byItself) {
 }
 
 void WriterCycle::sendOutAgain() {
+  resending_ = true;
   if (state_ == kWriterUnloadWaits)
     engine_->UnloadDisc(drive());
   else if (state_ == kWriterRejectWaits)

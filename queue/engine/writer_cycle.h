@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,13 @@ class WriterCycle {
   bool holdsDisc() const;     // a disc is in the drive and no command is on its way
   bool awaitsAnswer() const;  // a load, unload or reject is on its way
   bool awaitingDisc() const { return awaitingDisc_; }
+  // The disc in the drive was burned by this writer's burner and its last
+  // stage reported OK (or an earlier run's journal or burn result says so):
+  // only such a disc is ever unloaded as a copy.
+  bool burnedGood() const { return burnedGood_; }
+  // The tray watch command its disc waits for (unload, reject, move to the
+  // printer), or kNoDriveCommand.
+  int trayCommand() const;
   // Its disc waits to leave (kWriterUnloadWaits or kWriterRejectWaits);
   // `byItself`: the command goes again once the robot is ours, without the
   // user's "Process".
@@ -141,6 +149,9 @@ class WriterCycle {
   void rejectDisc(const std::string& line);
   // Sends again the unload or reject its disc waits for.
   void sendOutAgain();
+  // The command its disc waits for went out before (sendOutAgain): its
+  // tries stay quiet until the disc has left.
+  bool resending() const { return resending_; }
   // The answer to its command will not come (the robots manager ended, or
   // kept silent): settled by asking the drive where the disc is.
   void answerLost();
@@ -190,6 +201,10 @@ class WriterCycle {
   // job is held until "Process" or until its robot comes back.
   void leaveFailed(WriterState waits, const char* what, const PeerRecord& answer);
   void unloaded(const PeerRecord& answer);
+  void unloadFoundNoDisc(const PeerRecord& answer);
+  void noDiscSettled(const PeerRecord& answer, std::optional<bool> present);
+  // The counted copy left the drive without an unload: it is made again.
+  void copyLost();
   // What an earlier run left: a burn whose result its burner kept (false
   // when there is none), a copy to unload.
   bool takeOverBurn();
@@ -244,6 +259,10 @@ class WriterCycle {
   bool foreignDisc_ = false;  // the disc in the drive is no disc of this run
   bool earlierDisc_ = false;  // the disc checked now was loaded by an earlier run
   bool countedDone_ = false;  // its disc is counted into the job already
+  bool burnedGood_ = false;   // see burnedGood()
+  bool resending_ = false;    // see resending()
+  int noDiscAnswers_ = 0;     // unloads answered "No disc" while the drive held the disc
+  std::uint64_t askRun_ = 0;  // which question to the drive is awaited
   // An unload sent for a disc that an earlier run counted: a "No disc"
   // answer means that run's unload got there first.
   bool journalUnload_ = false;

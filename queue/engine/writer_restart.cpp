@@ -31,6 +31,7 @@ void removeQuietly(const fs::path& file) {
 void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
   EnginePorts& ports = engine_->ports_;
   const std::string drive = this->drive();
+  burnedGood_ = false;
   if (finishedCopy && finishedCopy->mark == UnloadEntry::kToPrint)
     return adoptBurnedDisc(*finishedCopy);
   if (finishedCopy && finishedCopy->mark == UnloadEntry::kLoaded)
@@ -68,6 +69,7 @@ void WriterCycle::adoptBurnedDisc(const UnloadEntry& entry) {
   }
   bind(*job);
   countedDone_ = false;
+  burnedGood_ = true;  // the journal names it a burned disc of the job
   ports.userLog(plat::format("[%s] Burned disc of an earlier run in [%s]: it goes to the printer",
                              ports.caption().c_str(), drive().c_str()));
   setState(kWriterToPrinter);
@@ -121,6 +123,7 @@ void WriterCycle::adoptLoadedDisc(const UnloadEntry& entry) {
 
 void WriterCycle::unloadEarlierCopy() {
   journalUnload_ = true;  // its disc was never counted into the robot by this run
+  burnedGood_ = true;     // a finished copy (the journal's, or its burner's result)
   setState(kWriterUnloadSent);
   engine_->robotCommand("unload", drive());
   engine_->ports_.userLog(plat::format("Unloading disc from [%s]", drive().c_str()));
@@ -194,6 +197,7 @@ void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
                              job ? job->rec.szJobTitle : "a job no longer queued"));
   if (!job) return unloadEarlierCopy();
   setState(kWriterWorking);
+  burnedGood_ = true;
   // A labelled job's disc is printed first; it counts once printed.
   if (job->rec.bLabeled) return finishDisc(*job);
   countDone();

@@ -10,9 +10,9 @@
 #include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
 #include "frame/language.h"
+#include "frame/single_instance.h"
 #include "platform/core/files.h"
 #include "queue/kestrin/main_form.h"
-#include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "suite/day_log.h"
 #include "suite/program_guard.h"
@@ -29,8 +29,7 @@ int run(int argc, char** argv) {
   const auto programPath = plat::programPath();
 
   frame::RegisterVersionKey(app, programPath);
-  kestrin::StartClaim start =
-      kestrin::claimOrHandOverArguments(app.caption, kestrin::argumentsText(args));
+  frame::SingleStart start = frame::claimOrHandOverStart(app.caption, args);
   if (!start.claim) {
     if (start.exitCode != 0)
       std::fprintf(stderr, "Kestrin: the running queue manager did not take the command: %s\n",

@@ -3,12 +3,14 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <chrono>
+#include <thread>
 
 #include "devices/drives/drives.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
+#include "platform/core/timescale.h"
 #include "platform/mailbox/mailbox.h"
-#include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
@@ -17,6 +19,26 @@
 namespace kestrin {
 
 namespace {
+
+// Ejects a drive's tray, times the ejection and closes the tray again when it
+// took more than 10 ms and less than 20 s. The time in ms, or -1 when the
+// drive cannot be opened. Blocks for the pauses (300 ms, 1,000 ms, scaled).
+int timedTrayTest(char letter) {
+  if (drives::mediaState(letter) == drives::MediaState::NoDevice) return -1;
+  std::this_thread::sleep_for(plat::scaled(300));
+  const auto start = std::chrono::steady_clock::now();
+  if (drives::ejectTray(letter) == drives::EjectResult::Failed) return -1;
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  const auto elapsed = static_cast<int>(took.count());
+  // The bounds of a plausible tray motion, at the time scale of the drives.
+  const double scale = plat::timeScale();
+  if (took.count() > 10 * scale && took.count() < 20000 * scale) {
+    std::this_thread::sleep_for(plat::scaled(1000));
+    drives::closeTray(letter);
+  }
+  return elapsed;
+}
+
 
 std::filesystem::path frame::ToolPaths::*toolMember(Tool tool) {
   using P = frame::ToolPaths;
@@ -92,6 +114,8 @@ int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, b
   return started.pid > 0 ? started.pid : -1;
 }
 
+void ManagerPorts::takeDeliveredMessages() { manager_.takeDeliveredMessages(); }
+
 void ManagerPorts::stopWorker(int id) {
   if (id > 0) plat::stopProgram(id);
 }
@@ -113,20 +137,16 @@ void ManagerPorts::sendToListeners(const plat::NotifyMessage& record) {
 }
 
 void ManagerPorts::setDriveWatchOff(char letter, bool off) {
-  const int i = frame::AutoloaderList::letterIndex(letter);
-  if (i >= 0) manager_.frame().driveWatch.DriveWatchOff[std::size_t(i)] = off ? 1 : 0;
+  frame::DriveWatch& watch = manager_.frame().driveWatch;
+  off ? watch.ignoreDrive(letter) : watch.awaitDisc(letter);
 }
 
 bool ManagerPorts::driveWatchOff(char letter) const {
-  const int i = frame::AutoloaderList::letterIndex(letter);
-  return i < 0 || manager_.frame().driveWatch.DriveWatchOff[std::size_t(i)] != 0;
+  return manager_.frame().driveWatch.ignores(letter);
 }
 
 void ManagerPorts::startDriveWatch() {
-  frame::DriveWatch& watch = manager_.frame().driveWatch;
-  if (watch.bRunStarted) return;
-  watch.bRunStarted = true;
-  watch.StartDriveReadyThread();
+  manager_.frame().driveWatch.startRun();
 }
 
 bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
@@ -135,7 +155,7 @@ bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
   return tray.StartTrayWatch(drive);
 }
 
-int ManagerPorts::testDriveTray(char letter) { return TestDriveTray(letter); }
+int ManagerPorts::testDriveTray(char letter) { return timedTrayTest(letter); }
 
 std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   switch (drives::mediaState(letter)) {
@@ -149,30 +169,33 @@ std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   }
 }
 
+std::optional<bool> ManagerPorts::discInClosedDrive(char letter) {
+  if (drives::mediaState(letter) == drives::MediaState::TrayOpen) drives::closeTray(letter);
+  return discInDrive(letter);
+}
+
 void ManagerPorts::jobChanged(int jobId) {
   if (Job* job = manager_.queues().findJobById(jobId)) manager_.queues().touch(*job);
 }
 
-// Progress shows for the robot whose jobs are shown: the writer with that
-// number among its writers, while a worker program works on it.
-void ManagerPorts::writerProgress(int writerNumber, std::string_view text) {
-  const JobEngine& engine = manager_.engine();
-  for (int i = 0; i < frame::kDriveLetters; ++i) {
-    const WriterCycle& writer = engine.writer(i);
-    if (!writer.online() || writer.slot().nWriterNumber != writerNumber ||
-        manager_.selectedRobot() != writer.slot().szAutoloaderKey ||
-        writer.state() != kWriterWorking)
-      continue;
-    // "Burning 45 %": the whole number before the percent sign.
-    const std::string_view head = text.substr(0, text.rfind(" %"));
-    const std::size_t blank = head.rfind(' ');
-    const int percent = blank == std::string_view::npos
-                            ? 0
-                            : plat::leadingNumber<int>(head.substr(blank + 1), 0, 100).value_or(0);
-    emit manager_.writerProgress(writerNumber, QString::fromStdString(writer.drive()),
-                                 QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
+// Progress shows for the robot whose jobs are shown: its writer of that
+// drive, under the writer's number among the robot's writers, while a worker
+// program works on it. A writer of another robot never shows there.
+void ManagerPorts::writerProgress(char driveLetter, std::string_view text) {
+  const int index = frame::AutoloaderList::letterIndex(driveLetter);
+  if (index < 0) return;
+  const WriterCycle& writer = manager_.engine().writer(index);
+  if (!writer.online() || manager_.selectedRobot() != writer.slot().szAutoloaderKey ||
+      writer.state() != kWriterWorking)
     return;
-  }
+  // "Burning 45 %": the whole number before the percent sign.
+  const std::string_view head = text.substr(0, text.rfind(" %"));
+  const std::size_t blank = head.rfind(' ');
+  const int percent = blank == std::string_view::npos
+                          ? 0
+                          : plat::leadingNumber<int>(head.substr(blank + 1), 0, 100).value_or(0);
+  emit manager_.writerProgress(writer.slot().nWriterNumber, QString::fromStdString(writer.drive()),
+                               QString::fromUtf8(text.data(), qsizetype(text.size())), percent);
 }
 
 }  // namespace kestrin

@@ -28,6 +28,7 @@ class ManagerPorts : public EnginePorts {
   void stopWorker(int id) override;
   bool toolInstalled(Tool tool) const override;
   bool robotsManagerRunning() const override;
+  void takeDeliveredMessages() override;
   void userLog(std::string_view text) override;
   void diagLog(std::string_view text) override;
   void sharedLog(std::string_view text) override;
@@ -38,8 +39,9 @@ class ManagerPorts : public EnginePorts {
   bool startTrayWatch(int driveCommand, const std::string& drive) override;
   int testDriveTray(char letter) override;
   std::optional<bool> discInDrive(char letter) const override;
+  std::optional<bool> discInClosedDrive(char letter) override;
   void jobChanged(int jobId) override;
-  void writerProgress(int writerNumber, std::string_view text) override;
+  void writerProgress(char driveLetter, std::string_view text) override;
   int printLabel(const std::string& device, const std::filesystem::path& bitmap,
                  int quality) override;
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "queue/manager/handover.h"
 #include "queue/manager/manager_ports.h"
 #include "queue/manager/one_shot.h"
 #include "queue/model/shared_log.h"
@@ -22,7 +22,7 @@ QueueManager::QueueManager(const suite::AppInfo& app, std::vector<std::string> a
     : QObject(parent),
       app_(app),
       args_(std::move(args)),
-      argumentsText_(kestrin::argumentsText(args_)),
+      argumentsText_(plat::joinCommandLine(args_)),
       frame_(*this, app),
       queues_(this),
       ports_(std::make_unique<ManagerPorts>(*this)),
@@ -184,6 +184,11 @@ void QueueManager::messageArriving(quint32 kind, qsizetype bytes) {
   showView(bytes < 4 ? ViewRequest::Advanced : ViewRequest::Current);
   // The frame queues argument texts without asking for the message timer.
   QTimer::singleShot(0, this, [this] { tmrMessage.start(); });
+}
+
+void QueueManager::takeDeliveredMessages() {
+  frame_.router.takeAcknowledged();
+  tmrMessageTimer();
 }
 
 void QueueManager::tmrMessageTimer() {

@@ -73,6 +73,9 @@ class QueueManager : public QObject, private frame::FrameQueries {
   // ---- what the windows show
   QueueData& queues() { return queues_; }
   frame::Frame& frame() { return frame_; }
+  // Every message the mailbox acknowledged goes to the engine's record pump
+  // now, in arrival order.
+  void takeDeliveredMessages();
   JobEngine& engine() { return engine_; }
   const std::string& selectedRobot() const { return selectedRobot_; }
   int shownPrintSession() const { return nShownPrintSession; }

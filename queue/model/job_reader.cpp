@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/text.h"
+#include "suite/job.h"
 #include "suite/merge_line.h"
 
 namespace kestrin {
@@ -14,63 +15,61 @@ std::string JobLabelPlan::mergeFieldLine() const {
   return suite::joinMergeFields(fieldTexts, ", ");
 }
 
+// The job file's keys up to its first DATA line, read by the job file
+// codec's one reader.
 void applyJobLines(JobRecord& r, const std::vector<jobfile::Line>& lines, JobLabelPlan* plan) {
-  for (const auto& line : lines) {
-    const std::string& key = line.key;
-    const std::string& value = line.value;
-    if (key == "DATA") break;
-    if (key == "JOBTYPE") {
-      plat::copyToField(r.szJobType, value);
-      // An audio CD, burned or copied, goes on a CD only.
-      if (value == "Burn Audio" || value == "Copy Audio CD") {
-        plat::copyToField(r.szDiscType, "CD");
-        r.bCD = true;
-      }
-    } else if (key == "JOBTITLE") {
-      plat::copyToField(r.szJobTitle, value);
-    } else if (key == "OPTION") {
-      if (value == "AUTOERASE")
-        r.bAutoErase = true;
-      else if (value == "EMULATE")
-        r.bEmulate = true;
-      else if (value == "VERIFY")
-        r.bVerify = true;
-    } else if (key == "DISC") {
-      plat::copyToField(r.szDiscType, value);
-      setDiscFlags(r, value);
-    } else if (key == "FILESYSTEM") {
-      plat::copyToField(r.szDiscFormat, value);
-    } else if (key == "SPEED") {
-      plat::copyToField(r.szSpeed, value);
-    } else if (key == "COPIES") {
-      r.nCopies = plat::leadingNumber<int>(value).value_or(0);
-    } else if (key == "TIMEOUT") {
-      r.nTimeout = plat::leadingNumber<int>(value).value_or(0);
-    } else if (key == "LABEL") {
-      plat::copyToField(r.szDiscTitle, value);
-    } else if (key == "PRINTLABEL") {
-      r.bLabeled = true;
-      r.nLabelFromDesign = 0;
-      const std::string upper = plat::upperCase(value);
-      const bool isTemplate = upper.find(".JVE") != std::string::npos;
-      const bool isDesign = !isTemplate && upper.find(".JVD") != std::string::npos;
-      if (isDesign) {
-        plat::copyToField(r.szLabelFile, value);
-        r.nLabelFromDesign = 1;
-      } else if (!isTemplate) {
-        plat::copyToField(r.szLabelFile, value);
-      }
-      if (plan) {
-        plan->printLabel = value;
-        plan->isTemplate = isTemplate;
-        plan->isDesign = isDesign;
-      }
-    } else if (key == "FIELDTEXT") {
-      if (plan) plan->fieldTexts.push_back(value);
-    } else if (key == "IMAGEFILE") {
-      plat::copyToField(r.szImageFile, value);
+  const auto data = std::find_if(lines.begin(), lines.end(),
+                                 [](const jobfile::Line& line) { return line.key == "DATA"; });
+  const jobfile::ReadJob read = jobfile::readJob({lines.begin(), data}, jobfile::Payload::Skip);
+  const jobfile::Job& job = read.job;
+  if (read.has("JOBTYPE")) {
+    plat::copyToField(r.szJobType, read.jobType);
+    // An audio CD, burned or copied, goes on a CD only.
+    if (read.jobType == "Burn Audio" || read.jobType == "Copy Audio CD") {
+      plat::copyToField(r.szDiscType, "CD");
+      r.bCD = true;
     }
   }
+  if (read.has("JOBTITLE")) plat::copyToField(r.szJobTitle, job.jobTitle);
+  r.bAutoErase = r.bAutoErase || job.autoErase;
+  r.bEmulate = r.bEmulate || job.emulation == jobfile::Emulation::EmulateOnly;
+  r.bVerify = r.bVerify || job.verify;
+  if (read.has("DISC")) {
+    plat::copyToField(r.szDiscType, job.disc);
+    setDiscFlags(r, job.disc);
+  }
+  if (read.has("FILESYSTEM")) plat::copyToField(r.szDiscFormat, job.fileSystem);
+  if (read.has("SPEED")) plat::copyToField(r.szSpeed, job.speed);
+  if (read.has("COPIES")) r.nCopies = job.copies;
+  if (read.has("TIMEOUT")) r.nTimeout = job.timeout;
+  for (const jobfile::Line& bad : read.badNumbers) {
+    // A copies or time-out value that is no number is refused (refusalReason).
+    if (bad.key == "COPIES") r.nCopies = plat::leadingNumber<int>(bad.value).value_or(0);
+    if (bad.key == "TIMEOUT") r.nTimeout = plat::leadingNumber<int>(bad.value).value_or(0);
+  }
+  if (read.has("LABEL")) plat::copyToField(r.szDiscTitle, job.label);
+  if (job.printLabel) {
+    const std::string& value = *job.printLabel;
+    r.bLabeled = true;
+    r.nLabelFromDesign = 0;
+    const std::string upper = plat::upperCase(value);
+    const bool isTemplate = upper.find(".JVE") != std::string::npos;
+    const bool isDesign = !isTemplate && upper.find(".JVD") != std::string::npos;
+    if (isDesign) {
+      plat::copyToField(r.szLabelFile, value);
+      r.nLabelFromDesign = 1;
+    } else if (!isTemplate) {
+      plat::copyToField(r.szLabelFile, value);
+    }
+    if (plan) {
+      plan->printLabel = value;
+      plan->isTemplate = isTemplate;
+      plan->isDesign = isDesign;
+    }
+  }
+  if (plan)
+    plan->fieldTexts.insert(plan->fieldTexts.end(), job.fieldTexts.begin(), job.fieldTexts.end());
+  if (read.has("IMAGEFILE")) plat::copyToField(r.szImageFile, job.imageFile);
 }
 
 bool isKnownJobType(const std::string& jobType) {

@@ -63,6 +63,8 @@ void QueueData::appendShared(const std::string& line) { AppendLogToFile(line, sh
 void QueueData::build() {
   const auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   const std::vector<std::string> ids = tree ? tree->subkeyNames() : std::vector<std::string>{};
+  for (const fs::path& file : QueueFolder::removeLeftoverTemporaries())
+    dayLog("Removed the temporary file " + file.string() + " an earlier run left");
   QueueFolder::removeEmptyRobotFolders(ids);
   if (tree) {
     for (const std::string& id : ids) {

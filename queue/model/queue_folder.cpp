@@ -84,6 +84,50 @@ void QueueFolder::removeEmptyRobotFolders(const std::vector<std::string>& keep) 
   for (const auto& folder : empty) fs::remove(folder, ec);
 }
 
+namespace {
+
+// The name of the file a temporary of an atomic write stands for, or empty
+// when `name` is no such temporary.
+std::string targetOfTemporary(const std::string& name) {
+  constexpr std::size_t kRandom = 10;
+  const std::string tail = ".tmp";
+  if (name.size() < 1 + 1 + kRandom + tail.size() + 1 || name[0] != '.' ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return {};
+  const std::size_t dot = name.size() - tail.size() - kRandom - 1;
+  if (name[dot] != '.') return {};
+  return name.substr(1, dot - 1);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::vector<fs::path> QueueFolder::removeLeftoverTemporaries(std::chrono::seconds resultAge) {
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator folders(root(), ec), end; !ec && folders != end;
+       folders.increment(ec)) {
+    const std::string folderName = folders->path().filename().string();
+    if (folderName != kHistoryName && !isUsableRobotId(folderName)) continue;
+    if (!folders->is_directory(ec) || folders->is_symlink(ec)) continue;
+    std::error_code inner;
+    for (fs::directory_iterator it(folders->path(), inner); !inner && it != end;
+         it.increment(inner)) {
+      const std::string target = targetOfTemporary(it->path().filename().string());
+      if (target.empty() || !it->is_regular_file(inner)) continue;
+      const bool ours = JobStateFile::isStateFileName(target) || target.rfind(".unloads", 0) == 0;
+      const bool result = target[0] == '.' && endsWith(target, ".result");
+      if (!ours && !(result && now - it->last_write_time(inner) >= resultAge)) continue;
+      if (fs::remove(it->path(), inner)) removed.push_back(it->path());
+    }
+  }
+  return removed;
+}
+
 std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code ec;

@@ -4,6 +4,7 @@
 // folder beside them. A job belongs to the robot whose folder holds its file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,16 @@ struct QueueFolder {
   // once anyway) stay: a front end may be writing its first job into one of
   // them right now, and removing it under the front end would lose the job.
   static void removeEmptyRobotFolders(const std::vector<std::string>& keep = {});
+
+  // Removes the temporary files a killed run left in the robots' queue
+  // folders and the history folder (a file written atomically is first a
+  // "." + name + "." + 10 characters + ".tmp" beside it): those of job state
+  // files and of the unload journal, which only the queue manager writes,
+  // and those of burn result files older than `resultAge` (a burner that
+  // still runs may be writing one). Nothing else is touched. Returns the
+  // files removed.
+  static std::vector<std::filesystem::path> removeLeftoverTemporaries(
+      std::chrono::seconds resultAge = std::chrono::seconds(10));
 
   // The state files of a folder (isStateFileName), sorted by name so the
   // order is the same at every start.

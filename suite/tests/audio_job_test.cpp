@@ -109,3 +109,29 @@ TEST(AudioJob, BurnProblemsNameTheTrackAndWhatCannotBeCarried) {
   job.tracks.assign(100, job.tracks[0]);
   EXPECT_NE(audiojob::burnProblem(job).find("at most 99 tracks"), std::string::npos);
 }
+
+TEST(AudioJob, TheDiscLengthCountsWholeSectorsAndThePausesBetweenTracks) {
+  const std::uint64_t m359 = (3 * 60 + 59) * 44100ull;  // 3:59 of CD samples
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> frames;
+    bool gapless;
+    std::uint64_t sectors;
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {"20 tracks of 3:59 with their pauses", std::vector<std::uint64_t>(20, m359), false,
+       20 * 239 * 75 + 19 * 150, "80:18", false},
+      {"the same gapless", std::vector<std::uint64_t>(20, m359), true, 20 * 239 * 75, "79:40", true},
+      {"80:00 in one track", {80 * 60 * 44100ull}, false, 360000, "80:00", true},
+      {"one sample more", {80 * 60 * 44100ull + 1}, false, 360001, "80:01", false},
+      {"40:00 and 40:00 with a pause", {2400 * 44100ull, 2400 * 44100ull}, false, 360150,
+       "80:02", false},
+      {"a part sector counts whole", {1, 589}, true, 3, "00:01", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(audiojob::discSectors(c.frames, c.gapless), c.sectors) << c.what;
+    EXPECT_EQ(audiojob::minutesText(c.sectors), c.text) << c.what;
+    EXPECT_EQ(audiojob::fitsOnCd(c.sectors), c.fits) << c.what;
+  }
+}

@@ -109,4 +109,12 @@ TEST(WavFile, FormatsAnAudioCdCannotTakeAndDamagedFilesAreNamed) {
   std::string error;
   EXPECT_FALSE(wav::readLayout(testenv::root() / "missing.wav", &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+
+  // An ID3v1 tag appended after the sound is no chunk, and no damage.
+  const auto tagged = testenv::root() / "tagged.wav";
+  testenv::writeRiff(tagged, {testenv::formatChunk(shape), riffChunk("data", data)});
+  std::ofstream(tagged, std::ios::binary | std::ios::app) << "TAGT" << std::string(124, 'x');
+  const auto read = wav::readLayout(tagged, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->dataBytes, data.size());
 }

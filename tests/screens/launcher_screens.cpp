@@ -8,7 +8,8 @@
 // It works in private folders of its own: the applications are small
 // stand-in programs registered as the suite's programs register themselves;
 // nothing is started. It writes launcher-jobs.png, launcher-tools.png,
-// launcher-bonus.png, launcher-language.png and launcher-deutsch.png.
+// launcher-bonus.png, launcher-language.png and launcher-deutsch.png
+// (screen_look.h: the dark palette and the scale factor).
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/screens/screen_look.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   testenv::IsolatedFolders folders;
   QApplication application(argc, argv);
+  screens::useScreensLook();
 
   const fs::path programs = folders.root() / "programs";
   fs::create_directories(programs);

@@ -27,6 +27,12 @@ inline void useScreensLook() {
   dark.setColor(QPalette::Text, text);
   dark.setColor(QPalette::Button, window);
   dark.setColor(QPalette::ButtonText, text);
+  // The bevels (separators, sunken frames) in the window's own shades.
+  dark.setColor(QPalette::Light, QColor(75, 75, 80));
+  dark.setColor(QPalette::Midlight, QColor(60, 60, 64));
+  dark.setColor(QPalette::Mid, QColor(35, 35, 38));
+  dark.setColor(QPalette::Dark, QColor(25, 25, 27));
+  dark.setColor(QPalette::Shadow, QColor(10, 10, 10));
   dark.setColor(QPalette::BrightText, Qt::red);
   dark.setColor(QPalette::Highlight, QColor(61, 142, 201));
   dark.setColor(QPalette::HighlightedText, Qt::white);

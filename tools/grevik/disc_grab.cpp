@@ -1,11 +1,17 @@
 // Grevik's reading of the disc (see disc_grab.h).
 #include "tools/grevik/disc_grab.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/core/files.h"
+#include "platform/core/process.h"
+#include "platform/core/text.h"
 #include "suite/mds_file.h"
 #include "suite/wav_file.h"
 
@@ -122,19 +128,27 @@ Outcome grabImage(GrabRun& run, const Plan& plan) {
   return {true, plan.image.string()};
 }
 
+// The tracks are written into a staging folder of this grab and take their
+// names only once all of them are there: a grab killed midway leaves no
+// WAV file under a final name, only its staging folder, which the next grab
+// removes.
 Outcome grabWaves(GrabRun& run, const Plan& plan, const fs::path& folder) {
   Progress progress(run.reporter, plan.tracks);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (std::string why = roomFor(folder, progress.total()); !why.empty())
     return failed(run, why, "Target");
+  removeUnfinishedGrabs(folder);
+  const fs::path staging = grabStaging(folder, ::getpid());
+  fs::create_directories(staging, ec);
   std::vector<fs::path> written;
   const auto undo = [&] {
+    fs::remove_all(staging, ec);
     for (const auto& file : written) fs::remove(file, ec);
   };
   int n = 0;
   for (const auto& track : plan.tracks) {
-    const fs::path file = waveFile(folder, plan.base, ++n);
+    const fs::path file = waveFile(staging, plan.base, ++n);
     plat::AtomicFileWriter out(file);
     const std::uint64_t bytes = trackBytes(track);
     std::string why = out.isOpen() ? std::string() : out.error();
@@ -146,8 +160,17 @@ Outcome grabWaves(GrabRun& run, const Plan& plan, const fs::path& folder) {
       undo();  // a whole set of WAV files or none
       return failed(run, why, out.isOpen() ? "Disc" : "Target");
     }
-    written.push_back(file);
   }
+  for (int i = 1; i <= n; ++i) {
+    const fs::path target = waveFile(folder, plan.base, i);
+    if (::rename(waveFile(staging, plan.base, i).c_str(), target.c_str()) != 0) {
+      const std::string why = "cannot name " + target.string() + ": " + std::strerror(errno);
+      undo();
+      return failed(run, why, "Target");
+    }
+    written.push_back(target);
+  }
+  fs::remove_all(staging, ec);
   for (int stale = n + 1; fs::exists(waveFile(folder, plan.base, stale)); ++stale)
     fs::remove(waveFile(folder, plan.base, stale), ec);
   return {true, "Waves\n" + plan.base};

@@ -2,7 +2,10 @@
 #include "tools/grevik/grab_plan.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
 
+#include "platform/core/process.h"
 #include "platform/core/text.h"
 
 namespace grevik {
@@ -30,6 +33,22 @@ std::string waveBaseName(const fs::path& source) {
 
 fs::path waveFile(const fs::path& folder, const std::string& base, int n) {
   return folder / (base + "_" + std::to_string(n) + ".wav");
+}
+
+fs::path grabStaging(const fs::path& folder, pid_t pid) {
+  return folder / (std::string(kStagingPrefix) + std::to_string(pid));
+}
+
+void removeUnfinishedGrabs(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kStagingPrefix, 0) != 0) continue;
+    const auto pid = plat::parseNumber<pid_t>(name.substr(std::strlen(kStagingPrefix)), 1);
+    if (pid && !plat::programRuns(*pid)) stale.push_back(it->path());
+  }
+  for (const auto& staging : stale) fs::remove_all(staging, ec);
 }
 
 std::optional<Plan> planGrab(const tools::DiscRecord& record, const burn::Toc& toc,

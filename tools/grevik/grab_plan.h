@@ -6,6 +6,8 @@
 // grabbed is refused before anything is written.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,5 +46,12 @@ std::string waveBaseName(const std::filesystem::path& source);
 
 // "<temp>/<base>_<n>.wav".
 std::filesystem::path waveFile(const std::filesystem::path& folder, const std::string& base, int n);
+
+// The staging folder of the grab of process `pid` in `folder`; a grab's
+// WAV files take their names only once all are written there. The staging
+// folders of grabs whose process has ended (killed midway) are removed.
+inline constexpr const char* kStagingPrefix = ".grab-";
+std::filesystem::path grabStaging(const std::filesystem::path& folder, pid_t pid);
+void removeUnfinishedGrabs(const std::filesystem::path& folder);
 
 }  // namespace grevik

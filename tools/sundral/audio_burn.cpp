@@ -120,6 +120,8 @@ Outcome burnAudio(AudioBurnRun& run) {
     run.log.write("A track cannot be read any more: " + error);
     return {false, "Source"};
   }
+  // The job's length was counted with the same pauses (suite/audio_job.h).
+  static_assert(audiojob::kPauseSectors == burn::kPauseSectors);
   burn::AudioSession session;
   session.cdText = run.job.cdText;
   session.artist = run.job.albumArtist;

@@ -8,6 +8,7 @@
 
 #include "devices/burnlib/image/tree.h"
 #include "platform/core/text.h"
+#include "suite/job.h"
 
 namespace trimbel {
 namespace {
@@ -159,54 +160,51 @@ LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
   return {true, {}};
 }
 
+std::string trimmedFront(const std::string& value) {
+  return value.substr(std::min(value.size(), value.find_first_not_of(" \t")));
+}
+
+void applyDisc(const std::string& value, DataJob& job) {
+  static const char* const kClasses[] = {"CD", "DVD", "DVD DL", "BD", "BD DL", "BD XL"};
+  job.discText = value;
+  job.discClass = 255;
+  for (int i = 0; i < 6; ++i) {
+    if (value == kClasses[i]) job.discClass = i;
+  }
+}
+
+void applyFileSystem(const std::string& value, DataJob& job) {
+  const std::string fsName = plat::upperCase(value);
+  if (fsName == "ISO9660 LEVEL 1") job.fileSystem = kIsoLevel1;
+  if (fsName == "ISO9660 LEVEL 2" || fsName == "ISO9660") job.fileSystem = kIsoLevel2;
+  if (fsName == "ISO9660 JOLIET") job.fileSystem = kJoliet;
+  if (fsName == "UDF") job.fileSystem = kUdf;
+}
+
+// The job's settings first (read by the job file codec, an empty value
+// changing nothing), then its DATA and FILE lines one by one: a job may name
+// a million files.
 LoadResult applyLines(const std::vector<jobfile::Line>& lines, DataJob& job, Placer& placer) {
   job.discClass = 255;
-  for (const auto& line : lines) {
-    std::string key = line.key;
-    std::string value = line.value;
-    if (key.empty()) {
-      // A line that begins with '=': the key follows the leading '=' signs.
-      const auto start = value.find_first_not_of('=');
-      if (start == std::string::npos) continue;
-      const auto eq = value.find('=', start);
-      if (eq == std::string::npos) continue;
-      key = value.substr(start, eq - start);
-      value = value.substr(eq + 1);
-    }
-    value.erase(0, std::min(value.size(), value.find_first_not_of(" \t")));
+  const jobfile::ReadJob read = jobfile::readJob(lines, jobfile::Payload::Skip);
+  if (const std::string disc = trimmedFront(read.job.disc); !disc.empty()) applyDisc(disc, job);
+  if (const std::string speed = trimmedFront(read.job.speed); !speed.empty()) job.speed = speed;
+  if (const std::string label = trimmedFront(read.job.label); !label.empty())
+    job.label = plat::utf8ToUtf16(label);
+  job.ignoreMissing = job.ignoreMissing || read.ignoreMissingFiles;
+  if (read.job.emulation != jobfile::Emulation::Off) {
+    job.testWrite = true;
+    job.realWrite = read.job.emulation == jobfile::Emulation::EmulateBeforeBurning;
+  }
+  job.verify = job.verify || read.job.verify;
+  if (const std::string fs = trimmedFront(read.job.fileSystem); !fs.empty())
+    applyFileSystem(fs, job);
+  for (const auto& raw : lines) {
+    const jobfile::Line line = jobfile::keyedLine(raw);
+    if (line.key != "DATA" && line.key != "FILE") continue;
+    const std::string value = trimmedFront(line.value);
     if (value.empty()) continue;  // an empty value changes nothing
-    if (key == "DISC") {
-      static const char* const kClasses[] = {"CD", "DVD", "DVD DL", "BD", "BD DL", "BD XL"};
-      job.discText = value;
-      job.discClass = 255;
-      for (int i = 0; i < 6; ++i) {
-        if (value == kClasses[i]) job.discClass = i;
-      }
-    } else if (key == "SPEED") {
-      job.speed = value;
-    } else if (key == "LABEL") {
-      job.label = plat::utf8ToUtf16(value);
-    } else if (key == "OPTION") {
-      const std::string option = plat::upperCase(value);
-      if (option == "IGNORE MISSING FILE") job.ignoreMissing = true;
-      if (option == "EMULATE") {
-        job.testWrite = true;
-        job.realWrite = false;
-      }
-      if (option == "EMULATEBURN") {
-        job.testWrite = true;
-        job.realWrite = true;
-      }
-      if (option == "VERIFY") job.verify = true;
-    } else if (key == "FILESYSTEM") {
-      const std::string fsName = plat::upperCase(value);
-      if (fsName == "ISO9660 LEVEL 1") job.fileSystem = kIsoLevel1;
-      if (fsName == "ISO9660 LEVEL 2" || fsName == "ISO9660") job.fileSystem = kIsoLevel2;
-      if (fsName == "ISO9660 JOLIET") job.fileSystem = kJoliet;
-      if (fsName == "UDF") job.fileSystem = kUdf;
-    } else if (key == "DATA" || key == "FILE") {
-      if (auto r = addEntry(value, job, placer); !r.ok) return r;
-    }
+    if (auto r = addEntry(value, job, placer); !r.ok) return r;
   }
   return {true, {}};
 }

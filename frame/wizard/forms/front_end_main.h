@@ -2,7 +2,8 @@
 // fixed caption or hands its arguments to the running one and ends; every
 // program registers itself (and only registers for "INIT"), or hands over to
 // a newer installed version; then the day log, the language texts, the
-// owner on its caption and the window, until the owner closes.
+// owner on its caption (given the start's arguments) and the window, until
+// the owner closes.
 #pragma once
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int runFrontEndGuarded(int argc, char** argv, const char* program, const char* d
     std::fprintf(stderr, "%s: no mailbox caption: %s\n", program, error.c_str());
     return 1;
   }
+  owner.programArguments(args);
   Form form(owner, loadWizardCaptions(owner.texts(), unescapeSelect));
   QObject::connect(&owner, &Owner::closed, &application, &QCoreApplication::quit);
   application.closeOnStopSignal([&owner](const QString&) { owner.closeWhenAllowed(); });

@@ -1,6 +1,6 @@
 // The robot-drive front end's owner on fake peers: the reservation on
 // leaving the first step (refused, unanswered, granted), the release on
-// going back, and the tools started for a disc.
+// going back, the tools started for a disc, and its use of the tray watch.
 #include "frontends/drivecycle/cycle_owner.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,11 @@
 #include <fstream>
 #include <tuple>
 
+#include "frame/tray_watch.h"
 #include "frame/wizard/tests/fake_peers.h"
 #include "frontends/drivecycle/forms/run_page.h"
 #include "suite/programs.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
 using namespace frontendtest;
@@ -111,6 +113,21 @@ TEST_F(CycleOwnerTest, AReservationWithoutAnswerIsShownAndNextOfferedAgain) {
   peers.post(plat::makeNotify("Autoloader", kRobotId, "Reserve", "OK", ""));
   pump(100);
   EXPECT_EQ(owner.step(), 0);
+}
+
+// A report of an opened tray that no writer of the run waits for consumes
+// its mark: the next command of that drive waits for its own tray instead
+// of going at once and leaving itself behind for a later report.
+TEST_F(CycleOwnerTest, ATrayReportNoDiscWaitsForLeavesTheNextCommandWaitingForItsOwnTray) {
+  const sim::World world = testenv::freshWorld();
+  frame::TrayWatch& tray = owner.frame().trayWatch;
+  const auto reported = [&] { return pumpUntil([&] { return !tray.watching('E'); }); };
+  tray.nDriveCommand = frame::kUnloadWriter;
+  ASSERT_TRUE(tray.StartTrayWatch("E:"));
+  ASSERT_TRUE(reported());
+  tray.nDriveCommand = frame::kRejectWriter;
+  EXPECT_TRUE(tray.StartTrayWatch("E:"));
+  ASSERT_TRUE(reported());
 }
 
 // A tool that cannot be started, or ends without its final record, is its

@@ -260,6 +260,26 @@ TEST_F(CycleTest, AnUnloadWaitsForItsTrayAndGoesWhenItOpens) {
   EXPECT_EQ(cycle->movesInFlight(), 1);
 }
 
+// The tray's report is consumed by the command it opened for: a reject that
+// waited for its tray goes after its pause, never waiting for the tray again.
+TEST_F(CycleTest, ARejectThatWaitedForItsTrayGoesAfterItsPauseWithoutASecondWait) {
+  make(CycleRules::discToImage(), {"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  ports.traysClosed.insert("E:");
+  cycle->RejectDisc("E:");
+  cycle->trayOpened(5, "E:");
+  ports.traysClosed.insert("E:");  // the open mark went with the report
+  ASSERT_TRUE(testenv::waitFor(
+      [&] {
+        testenv::pumpEvents();
+        return ports.commands.back() == Command{"reject", "E:"};
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ(ports.postponed, (std::vector<Command>{{"reject", "E:"}}));
+  EXPECT_EQ(cycle->movesInFlight(), 1);
+}
+
 TEST_F(CycleTest, InterleaveCopyCountsByFlagGivesUpEarlierAndNeverAsks) {
   make(CycleRules::interleaveCopy());
   cycle->setDiscLimit(3);

@@ -14,6 +14,7 @@
 #include "frontends/drivecycle/drive_cycle.h"
 #include "platform/mailbox/notify_message.h"
 #include "tests/support/listener.h"
+#include "tests/support/test_env.h"
 
 namespace cycletest {
 

@@ -44,8 +44,8 @@ bool OwnerPorts::startTrayWatch(int driveCommand, const std::string& device) {
 }
 
 void OwnerPorts::setDriveWatchOff(char letter, bool off) {
-  const int index = frame::AutoloaderList::letterIndex(letter);
-  if (index >= 0) app_.frame().driveWatch.DriveWatchOff[index] = off ? 1 : 0;
+  frame::DriveWatch& watch = app_.frame().driveWatch;
+  off ? watch.ignoreDrive(letter) : watch.awaitDisc(letter);
 }
 
 void OwnerPorts::userLog(const std::string& text) {

@@ -206,15 +206,21 @@ void PrintRun::sendMove(int id, const std::string& verb, int status, const char*
   if (!ports_.robotCommand(verb, slot.szDeviceName)) robotAnswerLost(id);
 }
 
+// The move the slot itself waits for goes, whatever the report names: a
+// report meant for an earlier command never turns a reject into an unload.
 void PrintRun::trayOpened(int driveCommand, const std::string& device) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     DeviceSlot& slot = slots_[i];
     if (slot.awaitedAnswer != "tray" || slot.szDeviceName != device) continue;
     const int id = static_cast<int>(i);
-    if (driveCommand == frame::kUnloadPrinter || driveCommand == frame::kUnloadWriter) {
-      sendMove(id, "unload", DEVICE_STATUS_UNLOADING, "Unload disc from %s");
+    const bool unload = slot.nState == DEVICE_STATUS_UNLOADING;
+    if (unload != (driveCommand == frame::kUnloadPrinter || driveCommand == frame::kUnloadWriter))
+      ports_.diagLog(plat::format("The tray of %s opened for command %d; its disc waits to be %s",
+                                  device.c_str(), driveCommand, unload ? "unloaded" : "rejected"));
+    if (unload) {
+      UnloadDisc(id);
     } else {
-      sendMove(id, "reject", DEVICE_STATUS_REJECTING, "Reject disc from %s");
+      RejectDisc(id);
     }
     return;
   }

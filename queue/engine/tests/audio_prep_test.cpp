@@ -1,7 +1,7 @@
-// Audio jobs in the job engine against fake peers: the tracks checked and
-// the WAV files with leading chunks copied off the main thread, a job whose
-// tracks a CD cannot carry ended before any disc moves, the audio burner
-// started for both audio job types, and the job's temporaries gone with it.
+// Audio jobs in the job engine against fake peers: the tracks decoded or
+// copied off the main thread and checked, a job whose tracks a CD cannot
+// carry ended before any disc moves, the audio burner started for both
+// audio job types, and the job's temporaries gone with it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "suite/job.h"
 #include "suite/suite_folders.h"
 #include "suite/wav_file.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_fixture.h"
 
@@ -139,25 +140,81 @@ TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
   EXPECT_TRUE(PrepareAudioJob(jobFile, true, "20240101120001").copies.empty());
 }
 
-TEST(PrepareAudioJob, NamesWhatAnAudioCdCannotCarry) {
+TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
+  const fs::path mp3 = testenv::mp3Cbr(testenv::root() / "song.mp3", testenv::Tone(1.5));
+  const fs::path mono = testenv::pcmWav(testenv::root() / "mono.wav", testenv::Tone(1, 1));
   const fs::path wide =
-      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 588});
+      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 4800});
+  const fs::path plain = testenv::makeWav(testenv::root() / "plain.wav", {.frames = 588});
+  jobfile::Job content;
+  content.audioTracks = {{mp3.string(), "A", "One"},
+                         {plain.string(), "B", "Two"},
+                         {mono.string(), "C", "Three"},
+                         {wide.string(), "D", "Four"}};
   const fs::path jobFile = testenv::root() / "job.ovj";
-  ASSERT_TRUE(
-      jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"}, {"AUDIOPATH", wide.string() + "|A|One"}}));
-  EXPECT_NE(PrepareAudioJob(jobFile, true, "x").problem.find("48000 Hz"), std::string::npos);
+  ASSERT_TRUE(jobfile::writeJob(jobFile, content, jobfile::JobKind::BurnAudio));
+
+  const AudioPreparation prep = PrepareAudioJob(jobFile, true, "20240101120000");
+  EXPECT_EQ(prep.problem, "");
+  EXPECT_EQ(prep.lines, (std::vector<std::string>{"Decoding audio track # 1",
+                                                  "Decoding audio track # 3",
+                                                  "Decoding audio track # 4"}));
+  ASSERT_EQ(prep.copies.size(), 3u);
+  std::vector<std::string> paths;
+  const auto lines = jobfile::load(jobFile);
+  ASSERT_TRUE(lines);
+  for (const auto& l : *lines)
+    if (l.key == "AUDIOPATH") paths.push_back(l.value);
+  EXPECT_EQ(paths, (std::vector<std::string>{
+                       prep.copies[0].string() + "|A|One", plain.string() + "|B|Two",
+                       prep.copies[1].string() + "|C|Three", prep.copies[2].string() + "|D|Four"}));
+  for (const auto& copy : prep.copies) {
+    const auto layout = wav::readLayout(copy);
+    ASSERT_TRUE(layout) << copy;
+    EXPECT_EQ(wav::cdAudioProblem(*layout), "") << copy;
+  }
+  EXPECT_TRUE(testenv::ffmpegCdSamples(prep.copies[0]) == testenv::ffmpegCdSamples(mp3));
+  // Prepared once more (a restart), nothing is decoded again.
+  EXPECT_TRUE(PrepareAudioJob(jobFile, true, "20240101120001").copies.empty());
+}
+
+TEST(PrepareAudioJob, NamesWhatAnAudioCdCannotCarryAndLeavesNoCopyBehind) {
+  const fs::path good = testenv::mp3Cbr(testenv::root() / "good.mp3", testenv::Tone(1));
+  testenv::WavShape unknown;
+  unknown.formatTag = 0x1234;
+  const fs::path odd = testenv::makeWav(testenv::root() / "odd.wav", unknown);
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"},
+                                      {"AUDIOPATH", good.string() + "|A|One"},
+                                      {"AUDIOPATH", odd.string() + "|B|Two"}}));
+  const AudioPreparation prep = PrepareAudioJob(jobFile, true, "x");
+  EXPECT_EQ(prep.problem.rfind("track 2 (" + odd.string() + ") cannot be decoded: no decoder", 0),
+            0u)
+      << prep.problem;
+  ASSERT_EQ(prep.copies.size(), 1u);
+  EXPECT_FALSE(fs::exists(prep.copies[0]));
+  const auto lines = jobfile::load(jobFile);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->at(1).value, good.string() + "|A|One") << "not rewritten";
+
   ASSERT_TRUE(jobfile::save(jobFile, {{"AUDIOPATH", "/music/a|b.wav|A|One"}}));
   EXPECT_NE(PrepareAudioJob(jobFile, true, "x").problem.find("holds '|'"), std::string::npos);
   EXPECT_NE(PrepareAudioJob(testenv::root() / "none.ovj", true, "x").problem.find("cannot be read"),
             std::string::npos);
+  // A copy of an audio CD takes CD audio only: nothing is decoded for it.
+  const fs::path wide =
+      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 588});
+  ASSERT_TRUE(jobfile::save(jobFile, {{"AUDIOPATH", wide.string()}}));
+  EXPECT_NE(PrepareAudioJob(jobFile, false, "x").problem.find("48000 Hz"), std::string::npos);
 }
 
 TEST_F(AudioJobs, AJobWhoseTracksACdCannotCarryEndsBeforeADiscMoves) {
-  const fs::path wide =
-      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 588});
+  // A track damaged after it was added: no decoder reads it any more.
+  const fs::path damaged = testenv::root() / "damaged.mp3";
+  std::ofstream(damaged) << std::string(5000, 'x');
   jobfile::Job content;
   content.copies = 2;
-  content.audioTracks = {{wide.string(), "A", "One"}};
+  content.audioTracks = {{damaged.string(), "A", "One"}};
   addAudioJob(content, jobfile::JobKind::BurnAudio);
   start();
   const auto aborted = [&] {
@@ -167,7 +224,7 @@ TEST_F(AudioJobs, AJobWhoseTracksACdCannotCarryEndsBeforeADiscMoves) {
   };
   ASSERT_TRUE(settle(aborted));
   EXPECT_EQ(loads(), 0);
-  EXPECT_TRUE(ports.userLogHas("48000 Hz, 16-bit, stereo; an audio CD takes 44100 Hz"));
+  EXPECT_TRUE(ports.userLogHas("track 1 (" + damaged.string() + ") cannot be decoded"));
 }
 
 TEST_F(AudioJobs, BurnAudioIsPreparedOffTheMainThreadThenBurnedBySundral) {
@@ -221,6 +278,7 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   content.audioTracks = {{tagged.string(), "A", "One"}};
   addAudioJob(content, jobfile::JobKind::BurnAudio);
   start();
+  const fs::path jobFile = job()->rec.szJobFile;
   ASSERT_TRUE(engine->CancelJob(*job()));
   ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1u; }));
   // The preparation comes back meanwhile.
@@ -230,6 +288,8 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   EXPECT_FALSE(ports.userLogHas("Start job"));
   for (const auto& entry : fs::directory_iterator(QueueFolder::ensure(kRobot)))
     EXPECT_EQ(entry.path().filename().string().find("tmp~"), std::string::npos) << entry.path();
+  // A preparation that ends after the job's files went writes no job file anew.
+  EXPECT_FALSE(fs::exists(jobFile));
   EXPECT_TRUE(fs::exists(tagged));
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -118,6 +119,21 @@ class EngineTest : public ::testing::Test {
     ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) > burners; }));
     engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "Start"));
     engine->HandleBurnerReply(rec("Trimbor", drive, "Burning", "OK", "100"));
+  }
+  // The robots manager ends with commands on their way: the retry timer
+  // finds it gone once they have waited long enough.
+  void loseRobotsManager() {
+    const auto told = [&] {
+      return std::count_if(ports.user.begin(), ports.user.end(), [](const std::string& line) {
+        return line.find("The robots manager has ended") != std::string::npos;
+      });
+    };
+    const auto before = told();
+    ports.managerRuns = false;
+    ASSERT_TRUE(settle([&] {
+      engine->tmrRetryRobotsTimer();
+      return told() > before;
+    }));
   }
   int loads() const {
     int n = 0;

@@ -1,7 +1,8 @@
 // Discs that fail, against fake peers: a job whose discs always fail stops
 // after three and costs no fourth, a writer that keeps failing is left out
 // while the other finishes the job, and a worker tool that ends without its
-// final record costs only its disc.
+// final record costs only its disc. A failed disc is never counted as a
+// copy, whatever an unload or a tray report asks for it.
 #include "queue/engine/tests/engine_fixture.h"
 
 using namespace kestrin;
@@ -110,6 +111,28 @@ TEST_F(FailingDiscs, AWorkerToolThatDiesCostsItsDiscAndTheJobGoesOn) {
   EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
 }
 
+// A burner's end seen before its final record came through the mailbox
+// (a slow machine): the record, acknowledged to the burner before it ended,
+// is handled first, and the burned disc is a copy, not a reject.
+TEST_F(FailingDiscs, AToolsEndSeenBeforeItsFinalRecordCostsNoDisc) {
+  addJob(1);
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  checkDisc('E', "DVD-R");
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "Start"));
+  ports.onTakeDelivered = [&] {
+    engine->post({plat::COPYDATA_NOTIFY, rec("Trimbor", "E:", "Burning", "OK", "100"), {}});
+    ports.onTakeDelivered = nullptr;
+  };
+  ports.endLastWorker();
+  ASSERT_TRUE(settleIdle());
+  EXPECT_FALSE(ports.userLogHas("ended without a result"));
+  EXPECT_EQ(ports.robotCommands().back(), "unload E:");
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+}
+
 // The watchdog that gives up on a silent tool stops it.
 TEST_F(FailingDiscs, AToolTheWatchdogGivesUpOnIsStopped) {
   addJob(1);
@@ -122,3 +145,29 @@ TEST_F(FailingDiscs, AToolTheWatchdogGivesUpOnIsStopped) {
 }
 
 }  // namespace
+
+// A tray report meant for an earlier command of the drive (an unload) while
+// the failed disc waits for its reject, and an unload asked for a disc that
+// no burn finished: each disc goes to the reject place, uncounted.
+TEST_F(FailingDiscs, AFailedDiscIsRejectedWhateverAnUnloadOrATrayReportAsks) {
+  addJob(2);
+  reserve();
+  ports.rejectWaitsForTray = true;
+  checkDisc('E', "DVD-R");
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+  engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "Error", "Disc"));
+  EXPECT_EQ(rejects(), 0);  // waits for its tray
+  ports.rejectWaitsForTray = false;
+  engine->openTrayReport(frame::kUnloadWriter, "E:");
+  EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+  EXPECT_TRUE(
+      ports.userLogHas("The tray of E: opened for command 4; its disc waits for command 5"));
+
+  checkDisc('F', "DVD-R");  // checked, never burned
+  engine->UnloadDisc("F:");
+  EXPECT_EQ(ports.robotCommands().back(), "reject F:");
+  EXPECT_TRUE(ports.userLogHas("The disc in F: has no good burn result"));
+  for (const auto& c : ports.robotCommands()) EXPECT_EQ(c.rfind("unload ", 0), std::string::npos);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 0);
+  EXPECT_EQ(stateFileDone(), 0);
+}

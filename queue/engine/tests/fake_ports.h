@@ -50,10 +50,19 @@ class FakePorts : public kestrin::EnginePorts {
     return static_cast<int>(workerEnds.size());
   }
   void stopWorker(int id) override { stopped.push_back(id); }
+  // The mailbox hands over what it acknowledged: a record a test holds back.
+  void takeDeliveredMessages() override {
+    if (onTakeDelivered) onTakeDelivered();
+  }
   bool toolInstalled(kestrin::Tool tool) const override { return tool != missingTool; }
   bool robotsManagerRunning() const override { return managerRuns; }
   std::optional<bool> discInDrive(char letter) const override {
     return discIn[std::size_t(index(letter))];
+  }
+  // A drive whose tray is open tells only once it is closed (discInClosed).
+  std::optional<bool> discInClosedDrive(char letter) override {
+    const auto closed = discInClosed[std::size_t(index(letter))];
+    return closed ? closed : discInDrive(letter);
   }
   // The last worker program started on a drive ends (its final record sent
   // or not).
@@ -68,7 +77,8 @@ class FakePorts : public kestrin::EnginePorts {
   bool driveWatchOff(char letter) const override { return watchOff[index(letter)]; }
   void startDriveWatch() override { ++driveWatchStarts; }
   bool startTrayWatch(int command, const std::string&) override {
-    return unloadWaitsForTray && command == frame::kUnloadWriter;
+    return (unloadWaitsForTray && command == frame::kUnloadWriter) ||
+           (rejectWaitsForTray && command == frame::kRejectWriter);
   }
   int testDriveTray(char) override { return trayMs; }
 
@@ -135,15 +145,18 @@ class FakePorts : public kestrin::EnginePorts {
 
   kestrin::Tool missingTool = kestrin::Tool::Ulvic;
   std::vector<std::function<void()>> workerEnds;
+  std::function<void()> onTakeDelivered;
   std::vector<int> stopped;
   bool managerRuns = true;
   std::array<std::optional<bool>, 26> discIn{};
+  std::array<std::optional<bool>, 26> discInClosed{};
   std::vector<Started> started;
   std::vector<std::string> user, diag, shared;
   std::vector<plat::NotifyMessage> sent;
   std::array<bool, 26> watchOff{};
   int driveWatchStarts = 0;
   bool unloadWaitsForTray = false;
+  bool rejectWaitsForTray = false;
   std::atomic<int> trayMs{1500};
   std::vector<Print> prints;
   int nextSession = 1;

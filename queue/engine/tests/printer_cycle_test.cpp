@@ -425,5 +425,65 @@ TEST_F(PrinterCycleTest, ADiscWhoseMoveIntoThePrinterWasNotAnsweredIsFoundAndPri
   }
 }
 
+// The robots manager ends while a burned disc moves into the printer, the
+// writer's tray open for the move: the tray is closed to ask the writer
+// where the disc is, and the job goes on without being held.
+TEST_F(PrinterCycleTest, AMoveLostWithTheRobotsManagerIsSettledByItsWritersClosedTray) {
+  struct Case {
+    const char* name;
+    bool inWriter;
+    bool managerEnds;  // else it runs and never answers
+  };
+  for (const Case& c : {Case{"in the printer", false, true}, Case{"in the writer", true, true},
+                        Case{"unanswered, in the writer", true, false}}) {
+    SCOPED_TRACE(c.name);
+    addLabelledJob(1, c.name);
+    reserve();
+    ASSERT_TRUE(settle([&] { return loads() >= 1; }));
+    burnDisc('E');
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    ports.discInClosed['E' - 'A'] = c.inWriter;  // the open tray cannot tell
+    if (c.managerEnds) {
+      loseRobotsManager();
+      ports.managerRuns = true;
+    } else {
+      // The answer limit passes; the robot stays reserved.
+      ASSERT_TRUE(settle([&] {
+        engine->tmrSystemTimeoutCheckTimer();
+        return ports.userLogHas("No answer from the robots manager for");
+      }));
+    }
+    if (c.inWriter) {
+      // The disc goes into the printer again, once the robot is taken again
+      // when the robots manager ended.
+      ASSERT_TRUE(settle([&] {
+        return engine->writer('E' - 'A').state() == kWriterToPrinter ||
+               commands("load " + kPrinter) == 2;
+      }));
+      if (c.managerEnds) {
+        engine->tmrRetryRobotsTimer();
+        answer(kRobot, "Reserve", "OK");
+      }
+      ASSERT_TRUE(settle([&] { return commands("load " + kPrinter) == 2; }));
+      printerAnswer("load", "OK");
+    }
+    ASSERT_TRUE(settle([&] { return ports.prints.size() == 1; }));
+    EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+    engine->PrintCallback(ports.prints.back().session, 1001, 400);
+    printerAnswer("unload", "OK");
+    ASSERT_TRUE(settle([&] { return job() == nullptr; }));
+    EXPECT_EQ(queues.history()->JobList.back()->rec.nDoneDiscs, 1);
+    ports.started.clear();
+    ports.prints.clear();
+    ports.discIn = {};
+    ports.discInClosed = {};
+    ports.user.clear();
+    renewEngine();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    robot->nDiscsInRobot = 0;
+  }
+}
+
 }  // namespace
 }  // namespace enginetest

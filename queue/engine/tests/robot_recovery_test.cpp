@@ -14,6 +14,7 @@
 
 using namespace kestrin;
 using namespace enginetest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,6 +35,36 @@ class RobotRecovery : public EngineTest {
     robot->bRobotReserved = false;
     robot->nDiscsInRobot = 0;
   }
+  // The retries' clock is the test's (`now`).
+  void useFakeClock() {
+    engine->retryFirst = 10s;
+    engine->retryLongest = 40s;
+    engine->clock = [this] { return now; };
+  }
+  // Second by second over `seconds`: the retry timer ticks and the robot is
+  // woken (as any answer would); the seconds at which `tried` finds a new
+  // command, each answered by `refuse`.
+  std::vector<int> triesOver(int seconds, const std::function<bool(std::size_t)>& tried,
+                             const std::function<void()>& refuse) {
+    std::vector<int> tries;
+    for (int second = 1; second <= seconds; ++second) {
+      now += 1s;
+      const std::size_t before = ports.robotCommands().size();
+      engine->tmrRetryRobotsTimer();
+      engine->wakeRobot(kRobot);
+      if (!tried(before)) continue;
+      tries.push_back(second);
+      refuse();
+    }
+    return tries;
+  }
+  int userLines(const std::string& part) const {
+    int n = 0;
+    for (const auto& line : ports.user) n += line.find(part) != std::string::npos;
+    return n;
+  }
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+
   bool sent(const std::string& command, std::size_t from = 0) const {
     const auto list = ports.robotCommands();
     return std::find(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())),
@@ -52,14 +83,10 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
     reserve();
     burnDisc('E');  // E's unload is on its way; F's load too
     ASSERT_EQ(job()->rec.nDoneDiscs, 1);
-    ports.managerRuns = false;
     ports.discIn['E' - 'A'] = c.discStillInWriter;
     ports.discIn['F' - 'A'] = true;  // F's load got there
-    settleFor(150);                  // the commands have waited long enough
     const std::size_t before = ports.robotCommands().size();
-    engine->tmrRetryRobotsTimer();
-    engine->tmrRetryRobotsTimer();
-    EXPECT_TRUE(ports.userLogHas("The robots manager has ended"));
+    loseRobotsManager();
     EXPECT_FALSE(robot->bRobotReserved);
     EXPECT_EQ(job()->rec.nDoneDiscs, 1) << "the copy was given back";
     EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterLoaded);
@@ -81,26 +108,28 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
   }
 }
 
-TEST_F(RobotRecovery, ARobotAnotherProgramHoldsIsTakenAgainOnceItIsFree) {
+// A robot another program holds: the engine tries it again after 10, 20,
+// 40 and then at most every 40 seconds, whatever else asks for the robot
+// meanwhile; the user log tells when the waiting begins and when it ends.
+TEST_F(RobotRecovery, ARobotAnotherProgramHoldsIsTriedAgainAtGrowingIntervalsAndLoggedOnce) {
   addJob(1);
   robot->szStyle = "Writer only";
   writers['F' - 'A'] = {};
+  useFakeClock();
   reserve();
   answer("E:", "load", "Error", "Occupied");
   EXPECT_FALSE(robot->bRobotReserved);
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::size_t before = ports.robotCommands().size();
-    engine->tmrRetryRobotsTimer();
-    ASSERT_TRUE(sent("Reserve " + kRobot, before));
-    answer(kRobot, "Reserve", "Error", "Occupied");
-  }
-  int lines = 0;
-  for (const auto& line : ports.user) lines += line.find("occupied") != std::string::npos;
-  EXPECT_EQ(lines, 0) << "every refused try was logged";
-  EXPECT_TRUE(ports.userLogHas("is held by another program"));
+  const auto reserveSent = [&](std::size_t from) { return sent("Reserve " + kRobot, from); };
+  EXPECT_EQ(triesOver(110, reserveSent, [&] { answer(kRobot, "Reserve", "Error", "Occupied"); }),
+            (std::vector<int>{10, 30, 70, 110}));
+  EXPECT_EQ(userLines("occupied"), 0) << "every refused try was logged";
+  EXPECT_EQ(userLines("Reserving autoloader"), 1) << "every try was logged";
+  EXPECT_EQ(userLines("is held by another program"), 1);
+  now += 40s;
   engine->tmrRetryRobotsTimer();
   answer(kRobot, "Reserve", "OK");
+  EXPECT_TRUE(ports.userLogHas("Autoloader Robot One reserved"));
   EXPECT_EQ(loads(), 2);
 }
 
@@ -155,8 +184,13 @@ TEST_F(RobotRecovery, AJobBindsOnlyWritersThatArePresentAndFree) {
   }
 }
 
-TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
+// A full output bin: the burned discs wait, counted, no further disc is
+// loaded, and one unload tries the bin after 10, 20, 40 and then at most
+// every 40 seconds, each try out of the user log; once one goes out, the
+// others follow at once.
+TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsAndIsTriedAtGrowingIntervals) {
   addJob(4);
+  useFakeClock();
   reserve();
   burnDisc('E');
   answer("E:", "unload", "Error", "Output full");
@@ -168,19 +202,24 @@ TEST_F(RobotRecovery, AFullOutputBinHoldsTheBurnedDiscsUntilItHasRoom) {
   answer("F:", "unload", "Error", "Output full");
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
   EXPECT_EQ(job()->rec.nDoneDiscs, 2);
-  // The bin is still full: each try sends the unloads again, no new load.
-  const std::size_t before = ports.robotCommands().size();
-  engine->tmrRetryRobotsTimer();
-
-  EXPECT_TRUE(sent("unload E:", before));
-  EXPECT_TRUE(sent("unload F:", before));
-  answer("E:", "unload", "Error", "Output full");
-  answer("F:", "unload", "Error", "Output full");
+  const auto unloadSent = [&](std::size_t from) {
+    return sent("unload E:", from) || sent("unload F:", from);
+  };
+  const auto full = [&] {
+    for (const char* drive : {"E:", "F:"})
+      if (engine->writer(drive[0] - 'A').state() == kWriterUnloadSent)
+        answer(drive, "unload", "Error", "Output full");
+  };
+  EXPECT_EQ(triesOver(110, unloadSent, full), (std::vector<int>{10, 30, 70, 110}));
   EXPECT_EQ(loads(), 2);
-  // Emptied: the discs go out and the job goes on.
+  EXPECT_EQ(userLines("Unloading disc from"), 2) << "every try was logged";
+  EXPECT_EQ(userLines("is full"), 1);
+  // Emptied: the next try goes out, the other disc follows, the job goes on.
+  now += 40s;
   engine->tmrRetryRobotsTimer();
   answer("E:", "unload", "OK");
   EXPECT_FALSE(robot->bOutputFull);
+  EXPECT_TRUE(ports.userLogHas("has room again"));
   answer("F:", "unload", "OK");
   EXPECT_EQ(job()->rec.nDoneDiscs, 2);
   EXPECT_EQ(loads(), 4);
@@ -332,3 +371,159 @@ TEST_F(RobotRecovery, ABlankDiscAnEarlierRunLoadedIsBurnedAsTheNextCopy) {
 }
 
 }  // namespace
+
+// An unload answered "No disc" is settled by asking the drive, never
+// guessed: a disc still there is unloaded again and stays counted; a first
+// unload whose disc is gone lost the copy, which is made again; an unload
+// sent again after its answer was lost found its disc delivered; a drive
+// that cannot tell holds the job.
+TEST_F(RobotRecovery, AnUnloadAnsweredNoDiscIsSettledByAskingTheDrive) {
+  struct Case {
+    const char* name;
+    std::optional<bool> discInDrive;
+    bool resent;
+    std::vector<std::string> next;  // the robot commands the answer sends
+    int done;
+    JobStatus status;
+  };
+  const Case cases[] = {
+      {"still in the drive", true, false, {"unload E:"}, 1, JobStatus::Processing},
+      {"gone, never unloaded", false, false, {"load E:"}, 0, JobStatus::Processing},
+      {"gone after a lost answer", false, true, {"load E:"}, 1, JobStatus::Processing},
+      {"the drive cannot tell", std::nullopt, false, {}, 1, JobStatus::Pending},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(3, "Burn Data", "DVD", c.name);
+    reserve();
+    burnDisc('E');
+    ASSERT_EQ(stateFileDone(), 1);
+    if (c.resent) {  // the robots manager ended; the disc seemed still there
+      ports.discIn['E' - 'A'] = true;
+      loseRobotsManager();
+      ports.managerRuns = true;
+      engine->tmrRetryRobotsTimer();
+      const std::size_t before = ports.robotCommands().size();
+      answer(kRobot, "Reserve", "OK");
+      ASSERT_TRUE(sent("unload E:", before));
+      if (engine->writer('F' - 'A').state() == kWriterLoadSent) answer("F:", "load", "OK", " ");
+    }
+    ports.discIn['E' - 'A'] = c.discInDrive;
+    const std::size_t before = ports.robotCommands().size();
+    answer("E:", "unload", "Error", "No disc");
+    // The drive is asked off the main thread.
+    settle([&] {
+      return ports.robotCommands().size() == before + c.next.size() &&
+             job()->rec.status() == c.status;
+    });
+    const auto commands = ports.robotCommands();
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + std::ptrdiff_t(before), commands.end()),
+              c.next);
+    EXPECT_EQ(job()->rec.nDoneDiscs, c.done);
+    EXPECT_EQ(stateFileDone(), c.done);
+    EXPECT_EQ(job()->rec.status(), c.status);
+    startAfresh();
+  }
+  // A robot that keeps finding no disc the drive holds: the job is held.
+  addJob(3);
+  reserve();
+  burnDisc('E');
+  ports.discIn['E' - 'A'] = true;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t before = ports.robotCommands().size();
+    answer("E:", "unload", "Error", "No disc");
+    settle([&] {
+      return ports.robotCommands().size() > before || job()->rec.status() == JobStatus::Pending;
+    });
+  }
+  EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+}
+
+// A Reserve lost with the robots manager, one that runs and never answers
+// or one that ended: the robots manager's lost state is told once, the
+// robot is asked again after 10, 20 and 40 seconds, and its answer ends the
+// waiting (told once) and the job runs.
+TEST_F(RobotRecovery, AReservationWithoutAnswerIsAskedAgainAtGrowingIntervalsAndToldOnce) {
+  struct Case {
+    const char* name;
+    bool managerRuns;
+    const char* told;
+  };
+  for (const Case& c : {Case{"silent", true, "No answer from the robots manager"},
+                        Case{"ended", false, "The robots manager has ended"}}) {
+    SCOPED_TRACE(c.name);
+    addJob(1);
+    useFakeClock();
+    ports.managerRuns = c.managerRuns;
+    engine->jobQueued(*job());
+    ASSERT_TRUE(sent("Reserve " + kRobot));
+    const auto reserveSent = [&](std::size_t from) { return sent("Reserve " + kRobot, from); };
+    EXPECT_EQ(triesOver(80, reserveSent, [] {}), (std::vector<int>{12, 32, 72}));
+    EXPECT_EQ(userLines(c.told), 1);
+    EXPECT_EQ(userLines("Reserving autoloader"), 1) << "every try was logged";
+    EXPECT_EQ(job()->rec.status(), JobStatus::Waiting);
+    ports.managerRuns = true;
+    answer(kRobot, "Reserve", "OK");
+    EXPECT_EQ(userLines("The robots manager answers again"), 1);
+    EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+    EXPECT_EQ(loads(), 1);
+    startAfresh();
+    ports.user.clear();
+  }
+}
+
+// A job held by failed robot commands goes on by itself, at growing
+// intervals; held a fourth time in a row it waits for "Process".
+TEST_F(RobotRecovery, AJobHeldByFailedRobotCommandsGoesOnByItselfThreeTimes) {
+  addJob(2);
+  useFakeClock();
+  reserve();
+  const auto failLoads = [&] {
+    answer("E:", "load", "Error", "Unknown");
+    answer("F:", "load", "Error", "Unknown");
+    answer(kRobot, "Release", "OK");
+    EXPECT_EQ(job()->rec.status(), JobStatus::Pending);
+  };
+  // Whether the held job goes on within `seconds`, the retry timer ticking
+  // each second.
+  const auto goesOn = [&](int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      now += 1s;
+      engine->tmrRetryRobotsTimer();
+      if (job()->rec.status() != JobStatus::Pending) return true;
+    }
+    return false;
+  };
+  failLoads();
+  for (int resume = 1; resume <= 3; ++resume) {
+    SCOPED_TRACE(resume);
+    ASSERT_TRUE(goesOn(60));
+    EXPECT_TRUE(ports.userLogHas("goes on after its robot command failed"));
+    answer(kRobot, "Reserve", "OK");
+    ASSERT_EQ(job()->rec.status(), JobStatus::Processing);
+    failLoads();
+  }
+  EXPECT_FALSE(goesOn(300));
+  EXPECT_TRUE(ports.userLogHas("waits for Process"));
+}
+
+// A job queued behind one that ran out of discs does not take the robot
+// back and forth: the robot stays released until "Continue".
+TEST_F(RobotRecovery, AJobBehindAnOutOfDiscsJobLeavesTheRobotReleasedUntilContinue) {
+  Job* empty = addJob(1, "Burn Data", "DVD", "Out of discs");
+  robot->szStyle = "Writer only";
+  writers['F' - 'A'] = {};
+  reserve();
+  answer("E:", "load", "Error", "No disc");
+  ASSERT_EQ(empty->rec.status(), JobStatus::OutOfDiscs);
+  ASSERT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  Job* behind = addJob(1, "Burn Data", "DVD", "Behind");
+  engine->jobQueued(*behind);
+  answer(kRobot, "Release", "OK");
+  for (int tick = 0; tick < 5; ++tick) engine->tmrRetryRobotsTimer();
+  EXPECT_EQ(ports.robotCommands().back(), "Release " + kRobot);
+  EXPECT_EQ(behind->rec.status(), JobStatus::Waiting);
+  ASSERT_TRUE(engine->ContinueJob(*empty));
+  EXPECT_EQ(ports.robotCommands().back(), "Reserve " + kRobot);
+}

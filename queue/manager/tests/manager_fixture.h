@@ -16,7 +16,6 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/registry/registry.h"
 #include "queue/engine/tests/settle.h"
-#include "queue/manager/handover.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/job_state_file.h"
 #include "suite/jobfile.h"

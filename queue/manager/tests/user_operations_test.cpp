@@ -445,3 +445,47 @@ TEST_F(UserOperationsTest, TheShownRobotsWriterProgressNamesItsDriveAndClearsAtT
   engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "unload", "OK", ""));
   EXPECT_EQ(cleared, 1);
 }
+
+// Two robots whose first writers share the number 0: the shown robot's
+// panel never takes the other robot's progress, and a job canceled while
+// its disc burned clears its panel once it ends.
+TEST_F(UserOperationsTest, ProgressShowsByRobotAndDriveAndACanceledJobClearsIt) {
+  addOnlineRobot();
+  addRobot(kSecondRobot, "Robot Two", {"G:"});
+  startOnline();
+  ASSERT_TRUE(settle([&] { return robot(kSecondRobot) && robot(kSecondRobot)->online(); }));
+  manager->selectRobot(kRobot);
+  std::vector<std::string> drives;
+  int cleared = 0;
+  QObject::connect(manager.get(), &QueueManager::writerProgress,
+                   [&](int, const QString& drive, const QString&, int) {
+                     drives.push_back(drive.toStdString());
+                   });
+  QObject::connect(manager.get(), &QueueManager::progressCleared, [&] { ++cleared; });
+  JobEngine& engine = manager->engine();
+  const auto burning = [&](const std::string& robotId, const std::string& drive) {
+    Job* job = listJob(robotId, "job of " + drive, JobStatus::Waiting);
+    engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", robotId, "Reserve", "OK", ""));
+    engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", drive, "load", "OK", " "));
+    engine.OnDiscReady(drive[0], true);
+    EXPECT_TRUE(settle([&] { return startedWith("--target " + drive); }));
+    engine.TestrelNotify(
+        plat::makeNotify("Testrel", drive, "VELMORA SIM-DVDRW", "DVD-R", "Blank\n4489.00 MB"));
+    EXPECT_TRUE(settle([&] {
+      return startedWith("Trimbel") && engine.writer(drive[0] - 'A').state() == kWriterWorking;
+    }));
+    return job;
+  };
+  Job* shown = burning(kRobot, "E:");
+  burning(kSecondRobot, "G:");
+  engine.HandleBurnerReply(plat::makeNotify("Trimbor", "G:", "Burning", "Progress", "30"));
+  engine.HandleBurnerReply(plat::makeNotify("Trimbor", "E:", "Burning", "Progress", "45"));
+  EXPECT_EQ(drives, std::vector<std::string>{"E:"});
+
+  ASSERT_TRUE(engine.CancelJob(*shown));
+  engine.HandleBurnerReply(plat::makeNotify("Trimbor", "E:", "Burning", "OK", "100"));
+  ASSERT_TRUE(settle([&] { return startedWith("--action unload --target E:"); }));
+  EXPECT_EQ(cleared, 0);
+  engine.HandleAutoloaderReply(plat::makeNotify("Autoloader", "E:", "unload", "OK", ""));
+  EXPECT_EQ(cleared, 1);
+}

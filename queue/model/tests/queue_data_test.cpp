@@ -75,6 +75,32 @@ TEST(QueueBuild, FirstStartHasHistoryAndEmptyFoldersGo) {
   EXPECT_TRUE(fs::exists(known));
 }
 
+// A killed run's temporaries of atomic writes go at the next build: those
+// of state files and of the unload journal always, those of burn results
+// once old enough (a burner may be writing one); other files stay.
+TEST(QueueBuild, TheTemporariesAKilledRunLeftInItsFoldersGoAtTheNextStart) {
+  const fs::path robot = QueueFolder::ensure(kRobot);
+  const fs::path history = QueueFolder::ensure(kHistoryName);
+  const auto make = [](const fs::path& file, bool old = false) {
+    std::ofstream(file) << "x";
+    if (old) fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return file;
+  };
+  const std::vector<fs::path> gone = {make(robot / ".Job.jif.abcdefghij.tmp"),
+                                      make(history / ".Old.jif.0123456789.tmp"),
+                                      make(robot / "..unloads.E.abcdefghij.tmp"),
+                                      make(robot / "..Job.ovj.E.result.abcdefghij.tmp", true)};
+  const std::vector<fs::path> kept = {
+      make(robot / "..Job.ovj.F.result.abcdefghij.tmp"),  // a burner may be writing it
+      make(robot / ".notes.txt.abcdefghij.tmp"),          // no file of the queue manager
+      make(robot / ".Job.jif.short.tmp"),                 // not an atomic write's name
+      make(robot / "Job.jif"), make(QueueFolder::root() / ".Job.jif.abcdefghij.tmp")};
+  QueueData data;
+  data.build();
+  for (const auto& file : gone) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 TEST(QueueBuild, PicturesByModel) {
   EXPECT_EQ(offlinePicture("x", "Veskor VK3"), 4);
   EXPECT_EQ(offlinePicture("x", "Veskor VK3 Pro"), 2);

@@ -128,6 +128,7 @@ TEST_F(JobTypes, AKilledDvdVideoBurnerCostsOneDiscAndTheJobEndsWithItsCopies) {
   slowWorld();
   const fs::path movie = testenv::authorDvdVideo(testenv::root() / "movie", 8);
   addSnugDiscs(4, 5, std::filesystem::file_size(movie / "VIDEO_TS" / "VTS_01_1.VOB") * 6 / 5);
+  const auto discs = serialsInWorld();
   startHarnel();
   startKestrin();
   watchKestrin();
@@ -143,4 +144,5 @@ TEST_F(JobTypes, AKilledDvdVideoBurnerCostsOneDiscAndTheJobEndsWithItsCopies) {
   EXPECT_EQ(stateOf("Killed Video")->nDoneDiscs, 2);
   EXPECT_EQ(world_->discCount(kOutput), 2u);
   EXPECT_EQ(rejected_.size(), 1u);
+  EXPECT_EQ(serialsInWorld(), discs) << "a disc came or went";
 }

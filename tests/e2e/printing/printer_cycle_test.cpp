@@ -13,9 +13,8 @@
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
 #include "platform/core/files.h"
-#include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
-#include "tests/e2e/queue/queue_fixture.h"
+#include "tests/e2e/printing/labelled_road.h"
 #include "tests/support/printed_label.h"
 
 namespace {
@@ -25,32 +24,8 @@ using namespace queuee2e;
 const std::string kPrinter = "Velmora Disc Printer (simulated)";
 const sim::Place kPrinterPlace = sim::Place::printer(1, 1);
 
-class PrinterCycle : public QueueRoad {
+class PrinterCycle : public LabelledRoad {
  protected:
-  void SetUp() override {
-    QueueRoad::SetUp();
-    testenv::qtApp();
-    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)
-        ->createSubkey(suite::toolkeys::kOvlabeler)
-        ->setString("ULP", testenv::program("Ulvic").string());
-    design_ = testenv::root() / "labels" / "disc_label.jvd";
-    fs::create_directories(design_.parent_path());
-    fs::copy_file(testenv::sourceDir() / "labels/render/samples/disc_label.jvd", design_);
-  }
-
-  // A labelled data job through the job file library, handed to Kestrin;
-  // the label is the sample design unless given.
-  void submitLabelled(int copies, const std::string& title, const fs::path& label = {}) {
-    const auto w = testenv::run(testenv::program("queue-job-writer"),
-                                {std::to_string(copies), source_.string(), title, "", "DVD",
-                                 (label.empty() ? design_ : label).string()},
-                                30s);
-    ASSERT_EQ(w.exitCode, 0) << w.err;
-    const std::string job = w.out.substr(0, w.out.find('\n'));
-    const auto h = testenv::run(testenv::program("Kestrin"), {"--SOURCE", job}, 30s);
-    ASSERT_EQ(h.exitCode, 0) << h.err;
-  }
-
   // The labels a design (the sample design unless given) gives, one after
   // the other, as printed images: Ulvic alone on a copy of the design's
   // folder (its merge data and pictures beside it).
@@ -104,11 +79,6 @@ class PrinterCycle : public QueueRoad {
     return n;
   }
 
-  bool finishedWith(const std::string& title, int done) const {
-    const auto r = stateOf(title);
-    return inHistory(title) && r && r->nDoneDiscs == done;
-  }
-
   // Kestrin is killed while its burners work on a labelled job's discs and
   // started again, once the burners have ended (their records lost with
   // Kestrin) or at once (the burners report to the new Kestrin): every
@@ -132,8 +102,6 @@ class PrinterCycle : public QueueRoad {
     EXPECT_EQ(world_->discCount(kInput), 2u);
     expectLabelledCopies(2);
   }
-
-  fs::path design_;
 };
 
 TEST_F(PrinterCycle, ThreeLabelledCopiesAreBurnedAndPrintedWithCounters1To3) {

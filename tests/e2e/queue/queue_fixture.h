@@ -227,6 +227,79 @@ class QueueRoad : public ::testing::Test {
     return testenv::processesOfThisWorld(program);
   }
 
+  // Stops (SIGSTOP) a running `program` of this world that is not in
+  // `passed`: its id, or 0 when none ran within the limit. It is stopped
+  // before it is looked at, so it cannot move on meanwhile.
+  pid_t stopOne(const std::string& program, std::chrono::seconds limit = 60s,
+                const std::set<pid_t>& passed = {}) {
+    pid_t caught = 0;
+    testenv::waitFor(
+        [&] {
+          for (const pid_t pid : ourProcesses(program))
+            if (!passed.count(pid) && stopped(pid)) return (caught = pid) > 0;
+          return false;
+        },
+        limit);
+    return caught;
+  }
+  // Kills a burner `program` of this world while the disc in its drive is
+  // not burned yet; one caught after its burn goes on. The killed burner's
+  // id, or 0 when none was caught in time.
+  pid_t killBurnerMidBurn(const std::string& program, std::chrono::seconds limit = 60s) {
+    std::set<pid_t> passed;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      const pid_t pid = stopOne(program, limit, passed);
+      if (pid == 0) break;
+      if (!burned(targetOf(pid))) {
+        ::kill(pid, SIGKILL);
+        return pid;
+      }
+      passed.insert(pid);
+      ::kill(pid, SIGCONT);
+    }
+    return 0;
+  }
+  static bool stopped(pid_t pid) {
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    const auto state = [pid] {
+      const auto stat = plat::readFile("/proc/" + std::to_string(pid) + "/stat");
+      const auto close = stat ? stat->rfind(')') : std::string::npos;
+      return close == std::string::npos || close + 2 >= stat->size() ? 'X' : (*stat)[close + 2];
+    };
+    return testenv::waitFor([&] { return state() == 'T' || state() == 'X'; }, 10s) &&
+           state() == 'T';
+  }
+  // The drive letter after "--target" in a program's command line.
+  static char targetOf(pid_t pid) {
+    const auto cmdline = plat::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    if (!cmdline) return 0;
+    const std::string key = std::string("--target") + '\0';
+    const auto at = cmdline->find(key);
+    return at == std::string::npos ? 0 : (*cmdline)[at + key.size()];
+  }
+  // Whether the disc in writer `letter` holds a finished burn.
+  bool burned(char letter) const {
+    if (letter == 0) return true;
+    for (const auto& disc : world_->discsIn(sim::Place::writer(letter))) {
+      const auto medium = sim::readMedium(disc.folder);
+      return medium && !medium->blank;
+    }
+    return true;  // no disc: nothing to catch mid-burn
+  }
+
+  // The serial of every disc of the world: in its places, and those taken
+  // from the reject place.
+  std::multiset<std::string> serialsInWorld() {
+    clearReject();
+    std::multiset<std::string> serials(rejected_.begin(), rejected_.end());
+    for (const sim::Place& place :
+         {kInput, kOutput, sim::Place::writer('E'), sim::Place::writer('F'),
+          sim::Place::printer(1, 1)})
+      for (const auto& disc : world_->discsIn(place)) serials.insert(disc.serial);
+    return serials;
+  }
+
   // Whether the robot is free: a probe caller's "Check" answers "Free" only
   // when nobody holds the robot.
   bool robotFree() {

@@ -6,6 +6,7 @@
 // discs loaded while it is gone become copies, a robots manager killed
 // mid-job costs no copy, and a full output bin holds the burned discs until
 // it is emptied.
+#include "devices/sim/faults.h"
 #include "tests/e2e/queue/queue_fixture.h"
 
 using namespace queuee2e;
@@ -45,6 +46,34 @@ class QueueMends : public QueueRoad {
       disc.folder = to;
     }
     return taken;
+  }
+  // A job of `copies` whose robot library answers the next `call` with
+  // `code`: it ends with its copies, none rejected, the fault met.
+  void expectCopiesDespite(const std::string& call, const std::string& code, int copies) {
+    addDiscs(copies + 2);
+    startHarnel();
+    startKestrin();
+    const std::string fault = std::string(sim::faults::kNextResult) + call;
+    ASSERT_TRUE(world_->setFault(fault, code));
+    submit(copies);
+    ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+        << "done: " << done("Road Job");
+    EXPECT_FALSE(world_->fault(fault));
+    EXPECT_EQ(done("Road Job"), copies);
+    expectGoodCopies(std::size_t(copies));
+    EXPECT_TRUE(rejected_.empty());
+    EXPECT_EQ(world_->discCount(kInput), 2u);
+  }
+  // The lines of the queue manager's day log that hold `part`.
+  static int queueLogLines(const std::string& part) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(testenv::root(), ec)) {
+      if (entry.path().filename() != "ZRQueneManager.log") continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+    }
+    return n;
   }
   static void expectGood(const std::vector<sim::DiscRef>& discs) {
     for (const auto& disc : discs)
@@ -127,8 +156,7 @@ TEST_F(QueueMends, AKilledBurnerCostsOnlyItsDiscAndTheJobFinishes) {
   startHarnel();
   startKestrin();
   submit(3);
-  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
-  ::kill(ourProcesses("Trimbel").front(), SIGKILL);
+  ASSERT_GT(killBurnerMidBurn("Trimbel"), 0);
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
       << "done: " << done("Road Job");
   EXPECT_EQ(done("Road Job"), 3);
@@ -145,8 +173,11 @@ TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
   startHarnel();
   startKestrin();
   submit(1);
-  ASSERT_TRUE(testenv::waitFor([] { return !ourProcesses("Trimbel").empty(); }, 60s));
+  // The burner is held while the queue manager is killed, then goes on.
+  const pid_t burner = stopOne("Trimbel");
+  ASSERT_GT(burner, 0);
   killKestrin();
+  ::kill(burner, SIGCONT);
   ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
@@ -232,6 +263,92 @@ TEST_F(QueueMends, AFullOutputBinHoldsTheBurnedDiscsUntilItIsEmptied) {
   expectGood(world_->discsIn(kOutput));
   EXPECT_EQ(taken.size(), 2u);
   EXPECT_EQ(world_->discCount(kOutput), 2u);
+}
+
+// The queue manager's Reserve is lost with the robots manager that took it
+// (here one that takes commands and never answers), and a robots manager
+// runs again by the time the answer is missed: the reservation is asked
+// again and the job finishes, instead of waiting for good.
+TEST_F(QueueMends, AReservationLostWithTheRobotsManagerIsAskedAgainOfTheNextOne) {
+  addDiscs(3);
+  startHarnel();
+  startKestrin();
+  submit(1, "First");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("First"); }));
+  harnel_.kill();
+  {
+    testenv::Listener silent(suite::kRobotManagerCaption);
+    ASSERT_TRUE(silent.claimed());
+    submit(1);
+    const auto reserve = silent.next(60s);
+    ASSERT_TRUE(reserve);
+    EXPECT_NE(reserve->bytes.find("Reserve"), std::string::npos);
+  }
+  startHarnel();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 1);
+  expectGoodCopies(2);
+}
+
+// The robot answers an unload "No disc" while the burned copy is still in
+// the writer: the drive is asked, the unload goes again, and the copy
+// reaches the output bin instead of being rejected as a foreign disc.
+TEST_F(QueueMends, AnUnloadAnsweredNoDiscWhileTheDriveHoldsTheCopyCostsNoCopy) {
+  expectCopiesDespite("ZR_Robots_UnloadDrive", "423", 3);
+}
+
+// A robot-library error on a load holds the job; it goes on by itself.
+TEST_F(QueueMends, AJobHeldByARobotLibraryErrorGoesOnByItself) {
+  expectCopiesDespite("ZR_Robots_LoadDrive", "500", 2);
+}
+
+// The robot library fails to start while burners work: the queue manager
+// closes, as it must. At its next start the discs burned meanwhile are
+// copies of the job: counted once, none rejected, no extra disc burned.
+TEST_F(QueueMends, CopiesBurnedWhenTheRobotLibraryFailedAreCountedAtTheNextStart) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.burnMs = kLongBurnMs; });
+  addSnugDiscs(4, kDvdR, kRoadImageBytes);
+  startHarnel();
+  startKestrin();
+  submit(2);
+  ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").size() == 2; }, 60s));
+  ASSERT_TRUE(world_->setFault(std::string(sim::faults::kRobotLibraryStart), "1"));
+  harnel_.kill();
+  ASSERT_TRUE(kestrin_.wait(120s)) << "the queue manager did not close";
+  ASSERT_TRUE(testenv::waitFor([] { return ourProcesses("Trimbel").empty(); }, 60s));
+  ASSERT_TRUE(world_->clearFault(std::string(sim::faults::kRobotLibraryStart)));
+  startHarnel();
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 2);
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(2);
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+}
+
+// A job queued behind one that ran out of discs leaves the robot released
+// until the first goes on: the queue manager does not reserve and release
+// it back and forth meanwhile.
+TEST_F(QueueMends, AJobBehindAnOutOfDiscsJobDoesNotTakeTheRobotBackAndForth) {
+  addDiscs(1);
+  startHarnel();
+  startKestrin();
+  submit(2);
+  ASSERT_TRUE(waitWhileClearingRejects([&] {
+    const auto r = stateOf("Road Job");
+    return r && r->status() == kestrin::JobStatus::OutOfDiscs;
+  }));
+  submit(1, "Behind");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return robotFree(); }));
+  command({"--AUTOCHECKDISC", "true"});
+  addDiscs(2);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Behind"); }));
+  EXPECT_TRUE(inHistory("Road Job"));
+  // Taken for the job, again after it ran out of discs, and released at the end.
+  EXPECT_LE(queueLogLines("Reseration autoloader"), 3);
+  expectGoodCopies(3);
 }
 
 }  // namespace

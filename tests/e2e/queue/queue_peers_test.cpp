@@ -64,8 +64,12 @@ TEST_F(QueueRoad, SigtermClosesTheQueueManagerAsExitDoesAndTheJobGoesOn) {
                      "QueueUserLog.log");
   ASSERT_TRUE(userLog);
   EXPECT_NE(userLog->find("asked to end (SIGTERM)"), std::string::npos) << *userLog;
-  for (const auto& entry : fs::directory_iterator(job.parent_path()))
+  // None of the queue manager's own: a burner that goes on may be writing
+  // its result file at this very moment.
+  for (const auto& entry : fs::directory_iterator(job.parent_path())) {
+    if (entry.path().filename().string().find(".result.") != std::string::npos) continue;
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));

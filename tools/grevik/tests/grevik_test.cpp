@@ -238,8 +238,8 @@ TEST(Grevik, AGrevikKilledMidwayLeavesNoImageUnderTheFinalName) {
   const fs::path out = testenv::root() / "out" / "killed.iso";
   fs::create_directories(out.parent_path());
   testenv::Listener caller("TestCaller:1");
-  testenv::RunningProgram grevik("Grevik", {"--caller", "TestCaller:1", "--target", "E:",
-                                            "--source", out.string()});
+  testenv::RunningProgram grevik(
+      "Grevik", {"--caller", "TestCaller:1", "--target", "E:", "--source", out.string()});
   ASSERT_TRUE(caller.nextRecord(
       [](const plat::NotifyMessage& m) { return plat::resultText(m) == "Progress"; },
       std::chrono::seconds(20)));
@@ -248,6 +248,43 @@ TEST(Grevik, AGrevikKilledMidwayLeavesNoImageUnderTheFinalName) {
   // At most its hidden temporary stays, never a part under the image's name.
   for (const auto& entry : fs::directory_iterator(out.parent_path()))
     EXPECT_EQ(entry.path().filename().string().rfind(".killed.iso.", 0), 0u) << entry.path();
+}
+
+// A grab of an audio CD killed midway leaves no WAV file under a final
+// name, only its staging folder, which the next grab removes.
+TEST(Grevik, AGrabOfAnAudioCdKilledMidwayLeavesNoWavFileAndTheNextGrabClearsItsStaging) {
+  auto robots = sim::defaultRobots();
+  robots[0].durations.verifyMs = 3600000;
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
+  auto world = *sim::World::open();
+  const std::vector<std::uint32_t> sectors{300, 3000};
+  insert(world, audioDisc(sectors), {pattern(300 * 2352, 1), pattern(3000 * 2352, 2)});
+  const fs::path temp = suite::makeTempFolder();
+  pid_t killed = 0;
+  {
+    testenv::Listener caller("TestCaller:1");
+    testenv::RunningProgram grevik("Grevik", {"--caller", "TestCaller:1", "--target", "E:",
+                                              "--source", (testenv::root() / "Killed").string()});
+    // Killed while the second track is read: the first one is whole by then.
+    ASSERT_TRUE(caller.nextRecord(
+        [](const plat::NotifyMessage& m) {
+          return plat::resultText(m) == "Progress" &&
+                 plat::leadingNumber<int>(plat::infoText(m)).value_or(0) >= 15;
+        },
+        std::chrono::seconds(60)));
+    killed = grevik.pid();
+    grevik.kill();
+  }
+  EXPECT_FALSE(fs::exists(grevik::waveFile(temp, "Killed", 1)));
+  EXPECT_FALSE(fs::exists(grevik::waveFile(temp, "Killed", 2)));
+  ASSERT_TRUE(fs::exists(grevik::grabStaging(temp, killed)));
+
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+  world = *sim::World::open();
+  insert(world, audioDisc({75}), {pattern(75 * 2352, 3)});
+  EXPECT_EQ(plat::resultText(finalRecord(grab((testenv::root() / "Next").string()))), "OK");
+  EXPECT_FALSE(fs::exists(grevik::grabStaging(temp, killed)));
+  EXPECT_TRUE(fs::exists(grevik::waveFile(temp, "Next", 1)));
 }
 
 // A drive named in drives.ini: a file pseudo-drive holding a data image is

@@ -35,7 +35,7 @@ std::optional<QImage> renderedLabel(const PreviewRequest& request, bool isTempla
   std::optional<QImage> label;
   if (!frame::CopyFileContents(request.source, copy)) {
     *problem = "the design could not be copied to " + copy.string();
-  } else if (isTemplate && !writeMergeFieldFile(mergeFile, mergeFieldRecord(request.fields, 1))) {
+  } else if (isTemplate && !writeMergeFieldFile(mergeFile, frame::BuildMergeFieldLine(request.fields, 1))) {
     *problem = "the field texts could not be written to " + mergeFile.string();
   } else {
     const labels::RenderRun run = labels::runLabelRenderer(

@@ -162,18 +162,4 @@ TemplateFields expandDefaultsLine(std::string_view line, const std::tm& local,
   return fields;
 }
 
-std::u16string withDiscNumber(std::u16string_view field, int discNumber) {
-  const std::u16string disc = u16(std::to_string(discNumber));
-  std::u16string text;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == u'|' && i + 1 < field.size() && field[i + 1] == u'p') {
-      text += disc;
-      ++i;
-    } else {
-      text += field[i];
-    }
-  }
-  return text;
-}
-
 }  // namespace labeldialogs

@@ -64,8 +64,4 @@ std::u16string expandMacro(char16_t c, const std::tm& local, const MacroTexts& t
 TemplateFields expandDefaultsLine(std::string_view line, const std::tm& local,
                                   const MacroTexts& texts, std::u16string_view captionWord);
 
-// Every "|p" of a field replaced by the disc number, as the merge-field files
-// carry it.
-std::u16string withDiscNumber(std::u16string_view field, int discNumber);
-
 }  // namespace labeldialogs

@@ -139,7 +139,3 @@ TEST(TemplateFieldBars, TheDefaultsFileLiesBesideTheTemplate) {
   EXPECT_FALSE(readDefaultsLine(testenv::root()));
 }
 
-TEST(TemplateFieldBars, TheDiscNumberTakesThePlaceOfP) {
-  EXPECT_EQ(withDiscNumber(u"Disc |p of 3, |P|p", 12), u"Disc 12 of 3, |P12");
-  EXPECT_EQ(withDiscNumber(u"no macro |", 2), u"no macro |");
-}

@@ -237,3 +237,18 @@ TEST_F(RunTest, AnUnloadFromADriveWaitsForItsTray) {
   answer("unload", "E: VELMORA SIM-DVDRW");
   EXPECT_EQ(rowStatus(), kRowFinished);
 }
+
+// The disc's own move goes when its tray opens, whatever command the report
+// names: a canceled print's disc is rejected, never unloaded.
+TEST_F(RunTest, ARejectThatWaitedForItsTrayStaysAReject) {
+  start({}, 1, {bitmapCover(1)}, {"E: VELMORA SIM-DVDRW"}, true);
+  answer("load", "E: VELMORA SIM-DVDRW");
+  run->OnDiscReady('E', true);
+  ports.trayWatchWaits = true;
+  printEnd(lastSession(), ZR_PRN_CANCELED);
+  ASSERT_EQ(ports.count("reject"), 0u);
+  ports.trayWatchWaits = false;
+  run->trayOpened(4, "E: VELMORA SIM-DVDRW");
+  EXPECT_EQ(ports.commands.back(), "reject E: VELMORA SIM-DVDRW");
+  EXPECT_EQ(ports.count("unload"), 0u);
+}

@@ -1,0 +1,88 @@
+// Probing files for the track list on a worker thread; see track_adding.h.
+#include "frontends/audio/track_adding.h"
+
+#include <QMetaObject>
+#include <chrono>
+
+#include "frontends/audio/readers/track_probe.h"
+#include "suite/audio_decode.h"
+
+namespace tracklist {
+namespace {
+
+Probed refused(const std::string& why, bool waveFormat = false) {
+  Probed p;
+  p.refusal = QString::fromStdString(why);
+  p.waveFormat = waveFormat;
+  return p;
+}
+
+}  // namespace
+
+Probed probeFile(const QString& path) {
+  const std::filesystem::path file = path.toStdString();
+  const audioreaders::ProbedTrack read = audioreaders::probeTrack(file);
+  if (!read.accepted) return refused(read.refusal, read.waveFormat);
+  const audiodecode::Probe decoding = audiodecode::probe(file);
+  if (!decoding.decodable) return refused(decoding.problem);
+  Probed p;
+  p.accepted = true;
+  p.track = {path, trackText(QString::fromStdU16String(read.artist)),
+             trackText(QString::fromStdU16String(read.title)), read.seconds, decoding.cdFrames};
+  return p;
+}
+
+AddingRun::AddingRun(std::vector<FileToAdd> files, int room, Prober prober, QObject* parent)
+    : QObject(parent), files_(std::move(files)), room_(room), prober_(std::move(prober)) {}
+
+AddingRun::~AddingRun() {
+  cancel();
+  if (worker_.joinable()) worker_.join();
+}
+
+void AddingRun::start() {
+  running_ = true;
+  worker_ = std::thread([this] { work(); });
+}
+
+void AddingRun::cancel() { cancelled_ = true; }
+
+void AddingRun::work() {
+  using Clock = std::chrono::steady_clock;
+  auto lastReport = Clock::now() - std::chrono::seconds(1);
+  const int total = static_cast<int>(files_.size());
+  for (int i = 0; i < total; ++i) {
+    const FileToAdd& f = files_[std::size_t(i)];
+    if (cancelled_) break;
+    if (static_cast<int>(accepted_.size()) >= room_) {
+      leftOut_.push_back({f.path, QStringLiteral("the list holds 99 tracks, an audio CD's most")});
+      continue;
+    }
+    if (Clock::now() - lastReport > std::chrono::milliseconds(200)) {
+      lastReport = Clock::now();
+      QMetaObject::invokeMethod(
+          this, [this, i, total, path = f.path] { emit progress(i + 1, total, path); },
+          Qt::QueuedConnection);
+    }
+    Probed p = prober_(f.path);
+    if (!p.accepted) {
+      leftOut_.push_back({f.path, p.refusal, p.waveFormat});
+      continue;
+    }
+    if (f.texts) {
+      p.track.artist = trackText(f.texts->first);
+      p.track.title = trackText(f.texts->second);
+    }
+    accepted_.push_back(std::move(p.track));
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        running_ = false;
+        if (worker_.joinable()) worker_.join();
+        emit finished();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace tracklist

@@ -1,0 +1,315 @@
+// Audio files into CD audio through FFmpeg's libraries; see audio_decode.h.
+#include "suite/audio_decode.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/regular_file.h"
+#include "suite/audio_job.h"
+#include "suite/wav_file.h"
+
+namespace audiodecode {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr int kCdRate = 44100;
+// Packets decoded at most to learn that a file's sound can be decoded.
+constexpr int kProbePackets = 64;
+// The longest audio CD and one sector more: decoding stops past it.
+constexpr std::uint64_t kMostFrames = (audiojob::kMaxSectors + 1) * 588;
+
+struct FormatClose {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct SwrFree {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+
+std::string avText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// An opened file: its best audio stream and that stream's decoder.
+struct Input {
+  std::unique_ptr<AVFormatContext, FormatClose> format;
+  std::unique_ptr<AVCodecContext, CodecFree> codec;
+  AVStream* stream = nullptr;
+  std::string problem;
+};
+
+Input openInput(const fs::path& path) {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+  Input in;
+  if (std::string why; !plat::isRegularFile(path, &why)) {
+    in.problem = why;
+    return in;
+  }
+  AVFormatContext* raw = nullptr;
+  if (const int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); r < 0) {
+    in.problem = "it cannot be read as audio (" + avText(r) + ")";
+    return in;
+  }
+  in.format.reset(raw);
+  if (const int r = avformat_find_stream_info(raw, nullptr); r < 0) {
+    in.problem = "its streams cannot be read (" + avText(r) + ")";
+    return in;
+  }
+  const AVCodec* decoder = nullptr;
+  const int index = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  if (index == AVERROR_STREAM_NOT_FOUND) {
+    in.problem = "it holds no sound";
+    return in;
+  }
+  if (index < 0 || decoder == nullptr) {
+    const AVStream* audio = nullptr;
+    for (unsigned i = 0; i < raw->nb_streams && !audio; ++i)
+      if (raw->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio = raw->streams[i];
+    in.problem = std::string("no decoder reads its sound (") +
+                 (audio ? avcodec_get_name(audio->codecpar->codec_id) : "unknown") + ")";
+    return in;
+  }
+  in.stream = raw->streams[index];
+  in.codec.reset(avcodec_alloc_context3(decoder));
+  if (!in.codec || avcodec_parameters_to_context(in.codec.get(), in.stream->codecpar) < 0 ||
+      avcodec_open2(in.codec.get(), decoder, nullptr) < 0) {
+    in.problem = std::string("its sound (") + decoder->name + ") cannot be decoded";
+    return in;
+  }
+  if (in.codec->sample_rate <= 0 || in.codec->ch_layout.nb_channels <= 0)
+    in.problem = "its sound names no sample rate or channels";
+  return in;
+}
+
+// CD samples of `samples` at `rate`, rounded up.
+std::uint64_t cdFramesOf(std::uint64_t samples, int rate) {
+  if (rate == kCdRate) return samples;
+  return static_cast<std::uint64_t>(
+      av_rescale_rnd(static_cast<std::int64_t>(samples), kCdRate, rate, AV_ROUND_UP));
+}
+
+// Turns decoded frames into 16-bit CD samples: resampled to 44.1 kHz, mixed
+// to stereo, a mono channel copied onto both.
+class CdSamples {
+ public:
+  CdSamples() = default;
+  CdSamples(const CdSamples&) = delete;
+  CdSamples& operator=(const CdSamples&) = delete;
+  ~CdSamples() { av_channel_layout_uninit(&layout_); }
+
+  // The samples of `frame` (null: what the resampler still holds), appended.
+  bool convert(const AVFrame* frame, std::vector<std::int16_t>& stereo) {
+    if (frame && !sameInput(*frame) && !configure(*frame, stereo)) return false;
+    if (!swr_) return true;
+    const int in = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(swr_.get(), in);
+    if (room <= 0) return true;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(room) * outChannels_);
+    auto* outPtr = reinterpret_cast<std::uint8_t*>(out.data());
+    const int got = swr_convert(swr_.get(), &outPtr, room,
+                                frame ? const_cast<const std::uint8_t**>(frame->extended_data)
+                                      : nullptr,
+                                in);
+    if (got < 0) return false;
+    if (frame) inSamples_ += static_cast<std::uint64_t>(frame->nb_samples);
+    for (int i = 0; i < got; ++i) {
+      if (outChannels_ == 1) {
+        stereo.push_back(out[std::size_t(i)]);
+        stereo.push_back(out[std::size_t(i)]);
+      } else {
+        stereo.push_back(out[std::size_t(i) * 2]);
+        stereo.push_back(out[std::size_t(i) * 2 + 1]);
+      }
+    }
+    return true;
+  }
+  // The most CD samples the input decoded so far may make.
+  std::uint64_t limit() const { return done_ + cdFramesOf(inSamples_, rate_); }
+
+ private:
+  bool sameInput(const AVFrame& f) const {
+    return swr_ && f.format == format_ && f.sample_rate == rate_ &&
+           av_channel_layout_compare(&f.ch_layout, &layout_) == 0;
+  }
+  bool configure(const AVFrame& f, std::vector<std::int16_t>& stereo) {
+    if (swr_) {  // the format changed midway: what the old one holds first
+      if (!convert(nullptr, stereo)) return false;
+      done_ += cdFramesOf(inSamples_, rate_);
+      inSamples_ = 0;
+    }
+    av_channel_layout_uninit(&layout_);
+    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&layout_, f.ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&layout_, &f.ch_layout) < 0)
+      return false;
+    format_ = f.format;
+    rate_ = f.sample_rate;
+    outChannels_ = layout_.nb_channels == 1 ? 1 : 2;
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, outChannels_);
+    SwrContext* raw = nullptr;
+    const int r = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, kCdRate, &layout_,
+                                      static_cast<AVSampleFormat>(format_), rate_, 0, nullptr);
+    swr_.reset(raw);
+    return r >= 0 && rate_ > 0 && swr_init(raw) >= 0;
+  }
+
+  std::unique_ptr<SwrContext, SwrFree> swr_;
+  AVChannelLayout layout_{};
+  int format_ = -1;
+  int rate_ = kCdRate;
+  int outChannels_ = 2;
+  std::uint64_t inSamples_ = 0;
+  std::uint64_t done_ = 0;  // CD samples of earlier formats
+};
+
+}  // namespace
+
+Probe probe(const fs::path& file) {
+  Probe p;
+  Input in = openInput(file);
+  if (!in.problem.empty()) {
+    p.problem = in.problem;
+    return p;
+  }
+  AVCodecContext* codec = in.codec.get();
+  p.codec = avcodec_get_name(in.stream->codecpar->codec_id);
+  p.sampleRate = static_cast<std::uint32_t>(codec->sample_rate);
+  p.channels = codec->ch_layout.nb_channels;
+  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+  std::int64_t durations = 0, first = AV_NOPTS_VALUE, end = AV_NOPTS_VALUE;
+  int tried = 0;
+  bool decoded = false;
+  const auto tryDecode = [&](const AVPacket* pkt) {
+    if (avcodec_send_packet(codec, pkt) < 0) return;
+    while (avcodec_receive_frame(codec, frame.get()) >= 0)
+      decoded = decoded || frame->nb_samples > 0;
+  };
+  while (av_read_frame(in.format.get(), packet.get()) >= 0) {
+    if (packet->stream_index == in.stream->index) {
+      if (packet->duration > 0) durations += packet->duration;
+      if (packet->pts != AV_NOPTS_VALUE) {
+        first = first == AV_NOPTS_VALUE ? packet->pts : std::min(first, packet->pts);
+        const std::int64_t stop = packet->pts + std::max<std::int64_t>(packet->duration, 0);
+        end = end == AV_NOPTS_VALUE ? stop : std::max(end, stop);
+      }
+      if (!decoded && tried++ < kProbePackets) tryDecode(packet.get());
+    }
+    av_packet_unref(packet.get());
+  }
+  if (!decoded) tryDecode(nullptr);
+  if (!decoded) {
+    p.problem = "its sound (" + p.codec + ") cannot be decoded: it is damaged or protected";
+    return p;
+  }
+  // The longer of the packets' durations and their time span, and one tick
+  // more for a time stamp that was cut short: never less than the sound.
+  std::int64_t ticks = durations;
+  if (first != AV_NOPTS_VALUE) ticks = std::max(ticks, end - first);
+  const AVRational base = in.stream->time_base;
+  const auto samples = static_cast<std::uint64_t>(
+      av_rescale_rnd(ticks + 1, std::int64_t(base.num) * codec->sample_rate, base.den, AV_ROUND_UP));
+  p.cdFrames = cdFramesOf(samples, codec->sample_rate);
+  p.decodable = p.cdFrames > 0;
+  if (!p.decodable) p.problem = "it holds no sound";
+  return p;
+}
+
+bool isCdAudioWav(const fs::path& file) {
+  const auto layout = wav::readLayout(file);
+  return layout && wav::cdAudioProblem(*layout).empty();
+}
+
+Decoded decodeToCdWav(const fs::path& source, const fs::path& target,
+                      const std::function<bool()>& keepGoing) {
+  Decoded result;
+  const auto fail = [&](std::string why) {
+    std::error_code ec;
+    fs::remove(target, ec);
+    result.ok = false;
+    result.error = std::move(why);
+    return result;
+  };
+  Input in = openInput(source);
+  if (!in.problem.empty()) return fail(in.problem);
+  AVCodecContext* codec = in.codec.get();
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return fail("cannot write " + target.string());
+  out.write(wav::canonicalHeader(0).data(), wav::kCanonicalHeaderBytes);
+
+  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+  CdSamples samples;
+  std::vector<std::int16_t> stereo;
+  std::uint64_t written = 0, packets = 0, broken = 0;
+  bool failed = false;
+  const auto flushOut = [&] {
+    out.write(reinterpret_cast<const char*>(stereo.data()),
+              static_cast<std::streamsize>(stereo.size() * sizeof(std::int16_t)));
+    written += stereo.size() / 2;
+    stereo.clear();
+  };
+  const auto drain = [&] {
+    while (!failed && avcodec_receive_frame(codec, frame.get()) >= 0)
+      failed = !samples.convert(frame.get(), stereo);
+  };
+  while (!failed && written <= kMostFrames && av_read_frame(in.format.get(), packet.get()) >= 0) {
+    if (packet->stream_index == in.stream->index) {
+      ++packets;
+      // A packet the decoder refuses is left out, as players do; a file
+      // made mostly of them is damaged.
+      if (avcodec_send_packet(codec, packet.get()) < 0) ++broken;
+      drain();
+      flushOut();
+    }
+    av_packet_unref(packet.get());
+    if (keepGoing && !keepGoing()) return fail("stopped");
+  }
+  if (failed) return fail("its sound cannot be converted to CD audio");
+  if (written > kMostFrames) return fail("it plays longer than an audio CD holds (80 minutes)");
+  avcodec_send_packet(codec, nullptr);
+  drain();
+  if (!failed) failed = !samples.convert(nullptr, stereo);
+  flushOut();
+  if (failed) return fail("its sound cannot be converted to CD audio");
+  if (written == 0 || broken * 2 > packets)
+    return fail("its sound cannot be decoded: it is damaged or protected");
+
+  // The resampler's tail never makes the track longer than its sound.
+  const std::uint64_t frames = std::min(written, samples.limit());
+  out.seekp(0);
+  out.write(wav::canonicalHeader(static_cast<std::uint32_t>(frames * 4)).data(),
+            wav::kCanonicalHeaderBytes);
+  out.close();
+  if (!out) return fail("cannot write " + target.string());
+  std::error_code ec;
+  if (frames < written) fs::resize_file(target, wav::kCanonicalHeaderBytes + frames * 4, ec);
+  if (ec) return fail("cannot write " + target.string());
+  result.ok = true;
+  result.cdFrames = frames;
+  return result;
+}
+
+}  // namespace audiodecode

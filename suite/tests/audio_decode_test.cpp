@@ -1,0 +1,115 @@
+// The one decoding of audio files into CD audio, over files made by ffmpeg:
+// the samples equal ffmpeg's own decode, a mono track lies unchanged on both
+// channels, the counted length is never below the decoded one, and files
+// that cannot be decoded are named with the reason.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "suite/audio_decode.h"
+#include "suite/wav_file.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wav_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace testenv;
+
+namespace {
+
+std::string soundOf(const fs::path& wav) {
+  const auto layout = wav::readLayout(wav);
+  if (!layout) return {};
+  std::ifstream in(wav, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(layout->dataOffset));
+  std::string data(layout->dataBytes, '\0');
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  return data;
+}
+
+// Each 16-bit sample twice: a mono track on both channels.
+std::string onBothChannels(const std::string& mono) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < mono.size(); i += 2) out += mono.substr(i, 2) + mono.substr(i, 2);
+  return out;
+}
+
+}  // namespace
+
+TEST(AudioDecode, DecodesEachKindToCdAudioAsFfmpegDoesAndNeverCountsShort) {
+  const fs::path dir = root() / "in";
+  struct Case {
+    const char* what;
+    fs::path file;
+    bool sameAsFfmpeg;  // no resampling: sample for sample
+  } cases[] = {
+      {"CBR MP3", mp3Cbr(dir / "cbr.mp3", Tone(2.5)), true},
+      {"VBR MP3", mp3Vbr(dir / "vbr.mp3", Tone(2.5)), true},
+      {"WMA", wma(dir / "song.wma", Tone(2.5)), true},
+      {"MPEG-2 Layer II at 24 kHz", mp2At24k(dir / "low.mp3", Tone(2.5)), false},
+      {"48 kHz 24-bit WAV", pcmWav(dir / "hi.wav", Tone(2.5, 2, 48000), "pcm_s24le"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const audiodecode::Probe probe = audiodecode::probe(c.file);
+    ASSERT_TRUE(probe.decodable) << probe.problem;
+    EXPECT_FALSE(audiodecode::isCdAudioWav(c.file));
+    const fs::path out = root() / "out" / (c.file.filename().string() + ".wav");
+    fs::create_directories(out.parent_path());
+    const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(c.file, out);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_TRUE(audiodecode::isCdAudioWav(out));
+    const std::string sound = soundOf(out);
+    EXPECT_EQ(sound.size(), decoded.cdFrames * 4);
+    // The count is never short, and long by at most a few frames' worth.
+    EXPECT_GE(probe.cdFrames, decoded.cdFrames);
+    EXPECT_LE(probe.cdFrames, decoded.cdFrames + 3 * 2048 + 3 * 1152 * 44100 / 24000);
+    const std::string ffmpeg = ffmpegCdSamples(c.file);
+    if (c.sameAsFfmpeg)
+      EXPECT_TRUE(sound == ffmpeg) << sound.size() << " bytes, ffmpeg " << ffmpeg.size();
+    else
+      EXPECT_NEAR(double(sound.size()), double(ffmpeg.size()), 4.0 * 64);
+  }
+}
+
+TEST(AudioDecode, AMonoTrackLiesUnchangedOnBothChannels) {
+  const fs::path mono = pcmWav(root() / "mono.wav", Tone(1.5, 1));
+  const fs::path out = root() / "mono-cd.wav";
+  ASSERT_FALSE(audiodecode::isCdAudioWav(mono));
+  const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(mono, out);
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_TRUE(soundOf(out) == onBothChannels(soundOf(mono)));
+  EXPECT_EQ(audiodecode::probe(mono).cdFrames, decoded.cdFrames + 1) << "one tick more";
+}
+
+TEST(AudioDecode, FilesThatCannotBeDecodedAreNamedWithTheReason) {
+  // A WAV file whose format no decoder knows, a file of no sound, a FIFO.
+  WavShape unknown;
+  unknown.formatTag = 0x1234;
+  const fs::path odd = makeWav(root() / "odd.wav", unknown);
+  std::ofstream(root() / "text.mp3") << "no sound in here, only words";
+  const fs::path fifo = root() / "pipe.wma";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // An MP3 whose frames were overwritten after it was made.
+  const fs::path damaged = mp3Cbr(root() / "damaged.mp3", Tone(2));
+  {
+    std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(200);
+    const std::string junk(fs::file_size(damaged) - 200, '\x5A');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  const std::pair<fs::path, std::string> cases[] = {
+      {odd, "no decoder"}, {root() / "text.mp3", "read"}, {fifo, "FIFO"}, {damaged, "audio"}};
+  for (const auto& [file, reason] : cases) {
+    const audiodecode::Probe probe = audiodecode::probe(file);
+    EXPECT_FALSE(probe.decodable) << file;
+    EXPECT_NE(probe.problem.find(reason), std::string::npos) << probe.problem;
+    const fs::path out = root() / "never.wav";
+    const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(file, out);
+    EXPECT_FALSE(decoded.ok) << file;
+    EXPECT_FALSE(decoded.error.empty());
+    EXPECT_FALSE(fs::exists(out)) << "nothing is left where the track was to go";
+  }
+}

@@ -1,0 +1,9 @@
+// RIFF/WAVE files as the track list takes them (format, title, length).
+#include "frontends/audio/readers/tag_readers.h"
+#include "tests/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  audioreaders::AudioFileInfo info;
+  audioreaders::ReadWavInfo(fuzzinput::asFile("track.mp3", fuzzinput::bytes(data, size)), info);
+  return 0;
+}

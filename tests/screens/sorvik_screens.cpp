@@ -1,0 +1,165 @@
+// Saves the pages of the audio-CD wizard, its track list window (once with
+// a disc that fits, once past 80 minutes) and the track editor as PNG
+// pictures, for people to look at (run by hand, not by the tests):
+//
+//   sorvik_screens <folder>
+//
+// The wizard runs offscreen in private folders on fake peers (a robot in the
+// robot tree, a robots manager that answers at once); the tracks' lengths
+// and tags are given here, so no audio files are needed.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "frame/wizard/tests/fake_peers.h"
+#include "frontends/audio/sorvik/disc_compile_form.h"
+#include "frontends/audio/sorvik/editing_form.h"
+#include "frontends/audio/sorvik/main_form.h"
+#include "frontends/audio/wizard/audio_cd_wizard.h"
+#include "suite/programs.h"
+#include "tests/screens/screen_look.h"
+#include "tests/support/isolated_folders.h"
+
+namespace fs = std::filesystem;
+using namespace frontendtest;
+
+namespace {
+
+struct Song {
+  const char* file;
+  const char* artist;
+  const char* title;
+  int seconds;
+};
+
+const Song kSongs[] = {
+    {"01 Morning Light.mp3", "The Harbour Lights", "Morning Light", 247},
+    {"02 Café du Port.mp3", "The Harbour Lights", "Café du Port", 213},
+    {"03 Northern Line.wma", "Mira Solberg", "Northern Line", 301},
+    {"04 Crème brûlée.mp3", "The Harbour Lights", "Crème brûlée", 189},
+    {"05 Field Recording.wav", "", "05 Field Recording", 422},
+    {"06 Slow Tide.mp3", "Mira Solberg", "Slow Tide", 276},
+};
+
+std::map<QString, Song> songsByName() {
+  std::map<QString, Song> by;
+  for (const Song& s : kSongs) by[QString::fromUtf8(s.file)] = s;
+  return by;
+}
+
+tracklist::Probed songProbe(const QString& path) {
+  static const std::map<QString, Song> songs = songsByName();
+  tracklist::Probed p;
+  const QString name = QFileInfo(path).fileName();
+  int seconds = 239;
+  QString artist = QStringLiteral("Long Player"), title = QFileInfo(path).completeBaseName();
+  if (auto it = songs.find(name); it != songs.end()) {
+    seconds = it->second.seconds;
+    artist = QString::fromUtf8(it->second.artist);
+    title = QString::fromUtf8(it->second.title);
+  }
+  p.accepted = true;
+  p.track = {path, artist, title, seconds, static_cast<std::uint64_t>(seconds) * 44100};
+  return p;
+}
+
+void writeFile(const fs::path& path, std::size_t bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'a');
+}
+
+bool save(QWidget* widget, const fs::path& folder, const char* name) {
+  QApplication::processEvents();
+  const fs::path file = folder / name;
+  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
+  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sorvik_screens <folder>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  fs::create_directories(out);
+  testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 1;
+  widgetApp();
+  screens::useScreensLook();
+  publishRobot();
+  const fs::path album = folders.root() / "home" / "Music" / "Harbour Sessions";
+  QStringList paths;
+  for (const Song& s : kSongs) {
+    writeFile(album / s.file, 4'000'000 + 10'000 * static_cast<std::size_t>(s.seconds));
+    paths << QString::fromStdString((album / s.file).string());
+  }
+  fs::create_directories(album / "Live");
+
+  sorvik::AudioCdWizard owner(*suite::findApp("Sorvik"));
+  owner.prober = &songProbe;
+  FakePeers peers(owner);
+  owner.starter = peers.starter();
+  if (!owner.start()) return 1;
+  sorvik::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
+  form.resize(560, 420);
+  form.show();
+  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
+  pump(200);
+  ok = save(&form, out, "01-autoloader.png") && ok;
+
+  owner.nextClicked();
+  sorvik::TfrmDiscCompile& list = *form.frmDiscCompile;
+  list.resize(900, 660);
+  list.ListSourceFolder(QString::fromStdString(album.string()));
+  owner.addFiles(paths);
+  pumpUntil([&] { return !owner.adding(); });
+  owner.setAlbumArtist(QStringLiteral("The Harbour Lights"));
+  owner.setAlbumTitle(QStringLiteral("Harbour Sessions"));
+  list.lvCD->selectionModel()->select(list.lvCD->model()->index(1, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  pump(300);
+  ok = save(&list, out, "02-track-list.png") && ok;
+
+  list.frmEditing->activate(list.selectedTracks());
+  list.frmEditing->show();
+  ok = save(list.frmEditing.get(), out, "03-editor.png") && ok;
+  list.frmEditing->hide();
+
+  // Past 80 minutes with the pauses: the bar turns red and Next is off.
+  QStringList longOnes;
+  for (int i = 1; i <= 15; ++i) {
+    const fs::path file = album / ("Long Take " + std::to_string(i) + ".mp3");
+    writeFile(file, 1000);
+    longOnes << QString::fromStdString(file.string());
+  }
+  owner.addFiles(longOnes);
+  pumpUntil([&] { return !owner.adding(); });
+  list.lvCD->scrollToBottom();
+  pump(200);
+  ok = save(&list, out, "04-track-list-over-80-minutes.png") && ok;
+  owner.deleteTracks([] {
+    std::set<int> rows;
+    for (int r = 6; r < 21; ++r) rows.insert(r);
+    return rows;
+  }());
+
+  owner.trackListNext();
+  owner.setCopies(20);
+  pump(50);
+  ok = save(&form, out, "05-settings.png") && ok;
+
+  owner.nextClicked();
+  pump(50);
+  ok = save(&form, out, "06-confirm.png") && ok;
+  return ok ? 0 : 1;
+}
