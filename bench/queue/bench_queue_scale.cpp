@@ -40,7 +40,6 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
-#include "queue/manager/handover.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
 #include "suite/programs.h"
@@ -342,9 +341,10 @@ int handOvers(pid_t pid, int count) {
   here.logFolder = suite::suiteFolders().log;
   const auto send = [](const std::string& text) {
     std::string error;
-    const auto record = kestrin::argumentsRecord(text);
+    // The record a second start hands over: its arguments in UTF-16LE.
+    const std::string record = plat::utf16ToLeBytes(plat::utf8ToUtf16(text));
     const auto sent = plat::mailbox::send(suite::kQueueManagerCaption, plat::COPYDATA_ARGUMENTS,
-                                          record.value_or(""), 5s, &error);
+                                          record, 5s, &error);
     if (sent == plat::mailbox::SendResult::Delivered) return true;
     std::fprintf(stderr, "hand-over not delivered: %s\n", error.c_str());
     return false;
