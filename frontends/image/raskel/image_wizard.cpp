@@ -10,7 +10,7 @@
 namespace raskel {
 
 ImageToDiscWizard::ImageToDiscWizard(const suite::AppInfo& app, QObject* parent)
-    : JobWizard(app, {wizard::CheckStyle::RobotStatus, 5}, jobfile::JobKind::BurnImage, parent) {
+    : JobWizard(app, {wizard::CheckStyle::FirstDevice, 5}, jobfile::JobKind::BurnImage, parent) {
   windowCaption = "Burn Image";
   setStep(kStepAutoloader);
   frontends::JobSettings& s = settingsToSet();

@@ -9,19 +9,12 @@
 #include <QVBoxLayout>
 
 #include "frame/icons/suite_icons.h"
+#include "frame/wizard/forms/step_widgets.h"
 #include "frontends/image/raskel/image_wizard.h"
 #include "platform/core/files.h"
 
 namespace raskel {
 namespace {
-
-QLabel* valueLabel() {
-  auto* label = new QLabel;
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  return label;
-}
 
 QString orNone(const QString& text, const char* none) {
   return text.isEmpty() ? QString::fromUtf8(none) : text;
@@ -64,8 +57,8 @@ QWidget* TfrmMain::buildImageSettings() {
                                          t.own("Step2.Label.Speed.Caption", "Burning Speed:"),
                                          t.own("Step2.Label.Copies.Caption", "Copies:"),
                                          t.own("Step2.CheckBox.Print.Caption", "Print Label")});
-  txtImagePath = valueLabel();
-  txtDiscTitleStep5 = valueLabel();
+  txtImagePath = wizard::valueLabel();
+  txtDiscTitleStep5 = wizard::valueLabel();
   auto* image = new QGroupBox(QStringLiteral("Image File"));
   auto* form = new QFormLayout(image);
   form->addRow(QStringLiteral("Image:"), txtImagePath);
@@ -81,11 +74,11 @@ QWidget* TfrmMain::buildImageSettings() {
 QWidget* TfrmMain::buildConfirm() {
   const wizard::Texts& t = owner_.texts();
   gbxStep6 = new QGroupBox(t.own("Step3.GroupBox.Caption", "Confirm Settings"));
-  txtAutoloader = valueLabel();
-  txtStep6DiscTitle = valueLabel();
-  txtStep6Copies = valueLabel();
-  txtStep6Speed = valueLabel();
-  txtStep6Print = valueLabel();
+  txtAutoloader = wizard::valueLabel();
+  txtStep6DiscTitle = wizard::valueLabel();
+  txtStep6Copies = wizard::valueLabel();
+  txtStep6Speed = wizard::valueLabel();
+  txtStep6Print = wizard::valueLabel();
   edJobTitle = new QLineEdit;
   auto* form = new QFormLayout(gbxStep6);
   form->addRow(t.own("Step3.Label.Autoloader.Caption", "Autoloader:"), txtAutoloader);
@@ -94,12 +87,7 @@ QWidget* TfrmMain::buildConfirm() {
   form->addRow(t.own("Step3.Label.Speed.Caption", "Speed:"), txtStep6Speed);
   form->addRow(t.own("Step3.Label.Labeling.Caption", "Labeling:"), txtStep6Print);
   form->addRow(t.own("Step3.Label.JobTitle.Caption", "Job Title:"), edJobTitle);
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(gbxStep6);
-  layout->addStretch(1);
-  return page;
+  return wizard::groupPage(gbxStep6);
 }
 
 void TfrmMain::showImage() {
