@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "frame/forms/window_place.h"
@@ -26,8 +27,12 @@ TfrmMain::TfrmMain(DataToImageWizard& owner, const wizard::WizardCaptions& capti
   setWindowIcon(icons::disc());
   resize(500, 350);
   chooseImagePath = [this] { return saveImageDialog(); };
-  addStepPage(kStepFormat, buildFormat());
+  QWidget* format = buildFormat();
+  addStepPage(kStepFormat, format);
   addStepPage(kStepConfirm, buildConfirm());
+  // The owner showed its first step before this window was there (the
+  // autoloader page, never shown here, would stand first).
+  pages->setCurrentWidget(format);
   frmExplorer = std::make_unique<pellara::TfrmExplorer>(owner.session(), owner, captions, this);
   frmDropping = new pellara::TfrmDropping(owner.session(), frmExplorer.get());
   connect(cbxFornat, &QComboBox::textActivated, &owner_, &DataToImageWizard::chooseFileSystem);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,8 @@ class Nollis : public ::testing::Test {
   // Through the compilation window with `paths` to the confirmation, the
   // job written.
   void toConfirmation(const QStringList& paths) {
+    EXPECT_TRUE(form->gbxStep1->isVisible());
+    EXPECT_FALSE(form->btnBack->isVisible());
     QTest::mouseClick(form->btnNext, Qt::LeftButton);
     ASSERT_TRUE(owner->session().shown());
     owner->session().addSources(paths);
