@@ -65,10 +65,7 @@ QString labelFileFilter() {
 
 TfrmPrintPopup::TfrmPrintPopup(LabelSource& model, labeldialogs::DialogHost& host,
                                QWidget* hostWindow)
-    : QDialog(model.mode() == LabelSource::Mode::Wizard ? nullptr : hostWindow),
-      model_(model),
-      host_(host),
-      hostWindow_(hostWindow) {
+    : QDialog(hostWindow), model_(model), host_(host), hostWindow_(hostWindow) {
   setWindowIcon(icons::printer());
   buildWindow();
   observe();

@@ -225,6 +225,7 @@ TEST_F(DialogFormsTest, TheLabelWindowsAreFixedDialogsInsideTheirParentsScreen) 
   LabelSource wizard(host, LabelSource::Mode::Wizard, testenv::root() / "Template");
   TfrmPrintPopup page(wizard, host, &mainWindow);
   page.show();
+  EXPECT_EQ(page.parentWidget(), &mainWindow);
   EXPECT_TRUE(inside(page)) << page.pos().x() << "," << page.pos().y();
 }
 
