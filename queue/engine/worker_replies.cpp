@@ -54,7 +54,10 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
     ports.userLog(line);
   } else if (record.result == "Error") {
     ports.userLog(line);
-    const std::string why = record.info.empty() ? std::string("no reason given") : record.info;
+    // The detail's lines on one line of the log ("Disc; Does not fit: ...").
+    std::string why = record.info.empty() ? std::string("no reason given") : record.info;
+    for (std::size_t at = why.find('\n'); at != std::string::npos; at = why.find('\n', at))
+      why.replace(at, 1, "; ");
     const std::string reject =
         plat::format("[%s] Reject Writer [%s] after %s: %s", ports.caption().c_str(),
                      drive().c_str(), record.sender.c_str(), why.c_str());

@@ -178,14 +178,15 @@ QList<QMessageBox*> WizardWindow::openNotices() const {
   return open;
 }
 
-// The separator above the bottom row: a gray line over a white one.
+// The separator above the bottom row: a shadow line over a light one.
 void WizardWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   QPainter painter(this);
   const int y = pnlBottom->y() - 2;
-  painter.setPen(QColor(128, 128, 128));
+  // The palette's shadow and light: grey and white on a light desktop.
+  painter.setPen(palette().color(QPalette::Mid));
   painter.drawLine(4, y, width() - 4, y);
-  painter.setPen(Qt::white);
+  painter.setPen(palette().color(QPalette::Light));
   painter.drawLine(4, y + 1, width() - 4, y + 1);
 }
 

@@ -64,6 +64,8 @@ TEST_F(QueueOverfull, ABurnersDoesNotFitOnABlankDiscEndsTheJobAtOnce) {
   const std::string log = dayLog(kestrin::kUserLogFile);
   EXPECT_NE(log.find("Small Discs: its data do not fit a blank DVD disc"), std::string::npos)
       << log;
+  // The burner's detail stays on the line of its reject.
+  EXPECT_NE(log.find("after Trimbor: Disc; Does not fit: "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,15 +6,18 @@
 // refuses, and a project saved and opened again.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <thread>
 
 #include "frontends/common/label_hook.h"
+#include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
 #include "frontends/data/pellara/explorer_form.h"
@@ -407,8 +410,8 @@ TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) 
   owner->setDiscTitle("Holiday 2024");
   hook.btnPrintClick();
   labeldialogs::LabelSource& dialog = hook.source();
-  dialog.FormActivate();
-  dialog.FormShow();
+  dialog.prepare();
+  dialog.showFirstPage();
   dialog.setChoice(labeldialogs::LabelSource::Choice::Template);
   ASSERT_TRUE(dialog.chooseTemplate(templateFile));
   EXPECT_EQ(dialog.fields().bars[0].text, u"Holiday 2024");  // the disc title macro
@@ -535,4 +538,21 @@ TEST_F(PellaraWizard, EnterPressesEachStepsDefaultButtonAndAcceleratorsAreUnique
   enter(form.get());  // Process: the job goes to the queue manager
   EXPECT_TRUE(
       pumpUntil([&] { return peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:") == 1; }));
+}
+
+// The compilation window is a window of the wizard, over it on its screen
+// with its title bar inside, even from a wizard at the screen's corner
+// (centred over it, it would start at -158,-80); so is the adding window.
+TEST_F(PellaraWizard, TheCompilationWindowOpensOverTheWizardInsideItsScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  form->move(screen.topLeft());
+  ASSERT_TRUE(robotListed());
+  click(form->btnNext);
+  click(form->btnNext);
+  pellara::TfrmExplorer* explorer = form->frmExplorer.get();
+  ASSERT_TRUE(pumpUntil([&] { return explorer->isVisible(); }));
+  EXPECT_EQ(explorer->parentWidget(), form.get());
+  EXPECT_TRUE(explorer->isWindow());
+  EXPECT_TRUE(screen.contains(explorer->pos())) << explorer->x() << "," << explorer->y();
+  EXPECT_EQ(form->frmDropping->parentWidget(), explorer);
 }

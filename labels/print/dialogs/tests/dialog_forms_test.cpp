@@ -225,13 +225,14 @@ TEST_F(DialogFormsTest, TheLabelWindowsAreFixedDialogsInsideTheirParentsScreen) 
   LabelSource wizard(host, LabelSource::Mode::Wizard, testenv::root() / "Template");
   TfrmPrintPopup page(wizard, host, &mainWindow);
   page.show();
+  EXPECT_EQ(page.parentWidget(), &mainWindow);
   EXPECT_TRUE(inside(page)) << page.pos().x() << "," << page.pos().y();
 }
 
 TEST_F(DialogFormsTest, ThePreviewShowsTheRenderedDesignAndCannotCloseWhileBuilding) {
   LabelSource model(host, LabelSource::Mode::Plain, testenv::root() / "Template");
-  model.FormActivate();
-  model.FormShow();
+  model.prepare();
+  model.showFirstPage();
   const fs::path design =
       dialogtest::writeFile(testenv::root() / "count.jvd", dialogtest::counterMergeDesign(2, 0));
   model.chooseLabelFile(design);
