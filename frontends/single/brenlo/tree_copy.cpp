@@ -2,6 +2,8 @@
 #include "frontends/single/brenlo/tree_copy.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +34,14 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (copy.failIfExists ? O_EXCL : O_TRUNC);
   plat::UniqueFd out(::open(to.c_str(), flags, 0600));
   if (!out) return false;
-  std::vector<char> buffer(1 << 20);
-  off_t at = 0;
   const off_t size = st.st_size;
+  // A file system that shares extents takes the file whole, holes and all.
+  if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+    if (copy.copiedBytes) *copy.copiedBytes += static_cast<std::uint64_t>(size);
+    ::fchmod(out.get(), mode & 07777);
+    return ::close(out.release()) == 0;
+  }
+  off_t at = 0;
   while (at < size) {
     if (stopped(copy)) return false;
     off_t data = ::lseek(in.get(), at, SEEK_DATA);
@@ -44,7 +51,21 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
     }
     off_t hole = ::lseek(in.get(), data, SEEK_HOLE);
     if (hole < 0) hole = size;
-    for (off_t pos = data; pos < hole;) {
+    off_t pos = data;
+    // In the kernel where it can (no copy through this process), in steps
+    // that let a cancel in.
+    while (pos < hole && !stopped(copy)) {
+      loff_t from = pos, to = pos;
+      const ssize_t moved = ::copy_file_range(in.get(), &from, out.get(), &to,
+                                              std::size_t(std::min<off_t>(hole - pos, 64 << 20)), 0);
+      if (moved <= 0) break;
+      pos += moved;
+      if (copy.copiedBytes) *copy.copiedBytes += static_cast<std::uint64_t>(moved);
+    }
+    // Where the kernel cannot: through a buffer of this thread's.
+    thread_local std::vector<char> buffer;
+    if (pos < hole && buffer.empty()) buffer.resize(1 << 20);
+    for (; pos < hole;) {
       if (stopped(copy)) return false;
       const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - pos, off_t(buffer.size())));
       const ssize_t got = ::pread(in.get(), buffer.data(), want, pos);
