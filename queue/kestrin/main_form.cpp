@@ -53,6 +53,7 @@ void TfrmMain::buildWindow(const suite::AppInfo& app) {
   jobLists = new QStackedWidget;
   memoUserLog = new QPlainTextEdit;
   memoUserLog->setReadOnly(true);
+  memoUserLog->setMaximumBlockCount(kUserLogShownLines);
   frame::keepNewestLineVisible(memoUserLog);
   auto* top = new QWidget;
   auto* row = new QHBoxLayout(top);
@@ -228,7 +229,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (manager_.FormCloseQuery([this](const Job& job) { return askExit(job); }))
+  if (manager_.mayClose([this](const Job& job) { return askExit(job); }))
     event->accept();
   else
     event->ignore();

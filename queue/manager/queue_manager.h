@@ -38,6 +38,9 @@ class ManagerPorts;
 
 // The day file of the user log in the suite's log folder.
 inline constexpr const char* kUserLogFile = "QueueUserLog.log";
+// The user-log lines a window keeps, the newest (the day file keeps every
+// line): a queue manager that runs for weeks must not grow with its log.
+inline constexpr int kUserLogShownLines = 2000;
 
 // Which window a request shows: the one of the current view mode, or the
 // advanced view (the main window) whatever the mode.
@@ -131,7 +134,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   using ExitQuestion = std::function<bool(const Job& runningJob)>;
   // A window is closed: true when the program ends (it has been closed). The
   // first close of a shown window goes to the tray instead.
-  bool FormCloseQuery(const ExitQuestion& ask);
+  bool mayClose(const ExitQuestion& ask);
   // "Exit" of the tray menu: true when the program ends. A No shows that
   // job's robot in the advanced view.
   bool popExitClick(const ExitQuestion& ask);

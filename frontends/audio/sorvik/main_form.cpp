@@ -32,7 +32,7 @@ TfrmMain::TfrmMain(AudioCdWizard& owner, const wizard::WizardCaptions& captions)
                                     t.own("Step3.CheckBox.Print.Caption", "Print Label")}));
   gbxStep2 = gbxBurnSettings;
   addStepPage(2, buildConfirm());
-  frmDiscCompile = std::make_unique<TfrmDiscCompile>(owner, captions);
+  frmDiscCompile = std::make_unique<TfrmDiscCompile>(owner, captions, this);
   wire();
   showConfirmation();
 }
