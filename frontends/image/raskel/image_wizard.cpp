@@ -121,6 +121,10 @@ Confirmation ImageToDiscWizard::confirmation() const {
   return c;
 }
 
+frontends::JobWizard::LabelMacros ImageToDiscWizard::labelMacros() const {
+  return {QString(), imageLabel_, QString()};
+}
+
 // ---------------------------------------------------------------- the job
 
 std::optional<std::vector<jobfile::Line>> ImageToDiscWizard::jobLines(

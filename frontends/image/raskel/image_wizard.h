@@ -33,6 +33,8 @@ class ImageToDiscWizard : public frontends::JobWizard {
   const QString& imageLabel() const { return imageLabel_; }
   bool readingLabel() const { return reading_; }
   Confirmation confirmation() const;
+  // The label's macros: the disc's title is the image's own.
+  LabelMacros labelMacros() const override;
 
   // ---- the wizard's steps
   void nextClicked() override;

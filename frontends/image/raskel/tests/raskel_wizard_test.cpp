@@ -5,6 +5,7 @@
 // kept, and the ".O3I" projects with what they cannot bring back.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -167,6 +168,25 @@ TEST_F(RaskelWizard, ProcessQueuesABurnImageJobWithTheImageAndEnds) {
   EXPECT_EQ(valuesOf(lines, "LABEL"), (std::vector<std::string>{"My Disc"}));
   EXPECT_EQ(valuesOf(lines, "IMAGEFILE"), (std::vector<std::string>{image.string()}));
   EXPECT_EQ(peers->count(kFakeHarnel, "--action", "Release"), 1);
+}
+
+// A label chosen in the label dialog travels with the job: its file, the
+// print quality and the merge-field texts, page numbers dropped (an image
+// is one disc); the label's macros take the image's own title.
+TEST_F(RaskelWizard, TheChosenLabelGoesWithTheJobAndItsMacrosNameTheImage) {
+  toBurnSettings();
+  EXPECT_EQ(owner->labelMacros().discTitle, "HOLIDAY");
+  const fs::path label = testenv::root() / "cover.jve";
+  std::ofstream(label) << "design";
+  owner->labelChosen(QString::fromStdString(label.string()), 2,
+                     {QStringLiteral("Disc |p"), QStringLiteral("Holiday")});
+  EXPECT_TRUE(form->ckbPrint->isChecked());
+  QTest::mouseClick(form->btnNext, Qt::LeftButton);
+  EXPECT_EQ(form->txtStep6Print->text(), QString::fromStdString(label.string()));
+  const auto lines = processed();
+  EXPECT_EQ(valuesOf(lines, "PRINTLABEL"), (std::vector<std::string>{label.string()}));
+  EXPECT_EQ(valuesOf(lines, "QUALITY"), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(valuesOf(lines, "FIELDTEXT"), (std::vector<std::string>{"Disc ", "Holiday"}));
 }
 
 // A queue folder that cannot be made (a file stands in its place): the job
