@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
@@ -50,7 +51,7 @@ TfrmMain::TfrmMain(DataDiscWizard& owner, const wizard::WizardCaptions& captions
                                     t.own("Step3.CheckBox.Print.Caption", "Print Label")}));
   gbxStep5 = gbxBurnSettings;
   addStepPage(6, buildConfirm());
-  frmExplorer = std::make_unique<TfrmExplorer>(owner.session(), owner, captions);
+  frmExplorer = std::make_unique<TfrmExplorer>(owner.session(), owner, captions, this);
   frmDropping = new TfrmDropping(owner.session(), frmExplorer.get());
   frmSpanMode = new TfrmSpanMode(owner.spanMode(), this);
   wire();
@@ -136,7 +137,8 @@ void TfrmMain::showConfirmation() {
 
 void TfrmMain::showCompilation(bool shown) {
   if (shown) {
-    frmExplorer->move(geometry().center() - frmExplorer->rect().center());
+    // Over the wizard, on its screen, its title bar within reach.
+    frame::placeWindow(frmExplorer.get(), frame::Place::OverParent);
     frmExplorer->show();
     frmExplorer->raise();
     hide();
