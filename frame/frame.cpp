@@ -40,18 +40,18 @@ void Frame::userLog(const std::string& text) {
 
 Frame::~Frame() = default;
 
-bool Frame::FormCreate(std::string* error) {
+bool Frame::start(std::string* error) {
   plat::mailbox::ClaimError claimError;
   auto claim = claimCaption(app_.caption, app_.numberedCaption, &claimError);
   if (!claim) {
     if (error) *error = claimError.message;
     return false;
   }
-  FormCreate(std::move(*claim));
+  start(std::move(*claim));
   return true;
 }
 
-void Frame::FormCreate(plat::mailbox::Claim claim) {
+void Frame::start(plat::mailbox::Claim claim) {
   router.start(std::move(claim));
   const CaptionParts parts = captionParts(router.caption());
   szMailboxTitleTail = parts.tail;

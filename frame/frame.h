@@ -40,16 +40,16 @@ class Frame : public QObject {
   // Claims the caption (the first free number for a numbered one), reads the
   // sibling program paths, makes the temporary folder and arms the first
   // "Check". False, with `error`, when the caption cannot be claimed.
-  bool FormCreate(std::string* error = nullptr);
+  bool start(std::string* error = nullptr);
   // The same on a caption the program claimed already (a single-instance
   // start that claimed it or handed its arguments over).
-  void FormCreate(plat::mailbox::Claim claim);
+  void start(plat::mailbox::Claim claim);
 
   const std::string& szMailboxTitle() const { return router.caption(); }
   // The about window's caption: "OrvanePro3:" and the main window's caption.
   std::string aboutCaption() const;
   // The system drive's letter, 0 when none (see system_drive.h); set by
-  // FormCreate.
+  // start.
   char cSystemDrive = 0;
   std::string szMailboxTitleTail;
   std::string szMailboxTitleUnderscored;

@@ -26,9 +26,9 @@ TrayWatch::~TrayWatch() {
     if (t.joinable()) t.join();
 }
 
-bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
+bool TrayWatch::postponeUntilOpen(int command, const std::string& drivePath) {
   if (owner_.selectedWriterCount() > 1 && owner_.typeCaption() == "Writer only") return false;
-  if ((nDriveCommand == kUnloadPrinter || nDriveCommand == kRejectPrinter) &&
+  if ((command == kUnloadPrinter || command == kRejectPrinter) &&
       (drivePath.size() < 2 || drivePath[1] != ':'))
     return false;
   const char letter = drives::driveLetterOf(drivePath);
@@ -43,7 +43,7 @@ bool TrayWatch::StartTrayWatch(const std::string& drivePath) {
     pending_[index].reset();
     return false;
   }
-  pending_[index] = TrayRequest{nDriveCommand, drivePath};  // the newest command waits
+  pending_[index] = TrayRequest{command, drivePath};  // the newest command waits
   if (!running_[index]) {
     if (threads_[index].joinable()) threads_[index].join();  // a finished earlier watch
     running_[index] = true;

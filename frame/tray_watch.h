@@ -1,6 +1,6 @@
 // The tray-eject watch: before a program asks the robots manager to take a
 // disc out of an optical drive (or put one into a printer seen as a drive),
-// the drive's tray must be open. StartTrayWatch opens it in the background
+// the drive's tray must be open. postponeUntilOpen opens it in the background
 // and tells the owner (trayOpened, its tmrOpenTrayReport) to issue its
 // postponed command again; the second call then finds the tray open and lets
 // it go.
@@ -53,11 +53,10 @@ class TrayWatch : public QObject {
   explicit TrayWatch(const FrameQueries& owner, QObject* parent = nullptr);
   ~TrayWatch() override;
 
-  // The command the owner is about to issue; set before each StartTrayWatch.
-  int nDriveCommand = kNoDriveCommand;
-
-  // True when the owner must wait for the tray; false when it may send now.
-  bool StartTrayWatch(const std::string& drivePath);
+  // The owner is about to issue `command` (a DriveCommand) for the drive of
+  // `drivePath`: true when the command must wait for the tray (it is stored
+  // as the drive's pending request); false when it may go now.
+  bool postponeUntilOpen(int command, const std::string& drivePath);
 
   // For the owner's tmrOpenTrayReport: the first drive (A..Z) whose tray was
   // opened, with the request that waits for it.

@@ -67,7 +67,7 @@ class HostForm : public QWidget {
 
   bool create() {
     std::string error;
-    if (!frame_.FormCreate(&error)) {
+    if (!frame_.start(&error)) {
       std::fprintf(stderr, "no caption: %s\n", error.c_str());
       return false;
     }

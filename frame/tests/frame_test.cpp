@@ -41,7 +41,7 @@ class FrameUserLog : public ::testing::Test {
   void start() {
     frame = std::make_unique<Frame>(owner, *suite::findApp("Tandrel"));
     owner.watch(*frame);
-    ASSERT_TRUE(frame->FormCreate());
+    ASSERT_TRUE(frame->start());
   }
 };
 
@@ -72,8 +72,7 @@ TEST_F(FrameUserLog, ATrayThatNeverOpensIsReported) {
   std::ofstream(config) << "[K]\nKind=optical\nDevice="
                         << (testenv::root() / "no-such-drive").string() << "\n";
   start();
-  frame->trayWatch.nDriveCommand = kUnloadWriter;
-  EXPECT_TRUE(frame->trayWatch.StartTrayWatch("K:"));
+  EXPECT_TRUE(frame->trayWatch.postponeUntilOpen(kUnloadWriter, "K:"));
   ASSERT_TRUE(logged(owner.userLog, "The tray of drive K: did not open after 51 attempts"));
   EXPECT_EQ(owner.openTrayReports, 0);
   EXPECT_TRUE(frame->trayWatch.watching('K'));
@@ -87,7 +86,7 @@ TEST(FrameStart, OnlyAProgramThatUsesRobotsLooksForThem) {
     SCOPED_TRACE(program);
     frametest::RecordingOwner owner;
     Frame frame(owner, *suite::findApp(program));
-    ASSERT_TRUE(frame.FormCreate());
+    ASSERT_TRUE(frame.start());
     EXPECT_EQ(frame.autoloaders.tmrCheckRobot.isActive(),
               suite::findApp(program)->robots == suite::RobotUse::Robot);
   }

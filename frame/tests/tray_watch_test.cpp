@@ -26,8 +26,7 @@ class TrayWatchTest : public ::testing::Test {
   }
 
   bool start(int command) {
-    watch.nDriveCommand = command;
-    return watch.StartTrayWatch("E:");
+    return watch.postponeUntilOpen(command, "E:");
   }
   // Waits (bounded) for the next report of an opened tray and returns the
   // command it names, as the owner's tmrOpenTrayReport reads it.

@@ -109,13 +109,13 @@ void WizardOwner::wire() {
 }
 
 bool WizardOwner::start(std::string* error) {
-  if (!frame_.FormCreate(error)) return false;
+  if (!frame_.start(error)) return false;
   started();
   return true;
 }
 
 void WizardOwner::start(plat::mailbox::Claim claim) {
-  frame_.FormCreate(std::move(claim));
+  frame_.start(std::move(claim));
   started();
 }
 
@@ -148,7 +148,7 @@ void WizardOwner::close() {
 }
 
 bool WizardOwner::requestClose() {
-  if (!closed_ && FormCloseQuery()) close();
+  if (!closed_ && mayClose()) close();
   return closed_;
 }
 

@@ -144,7 +144,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   virtual void continueClicked() {}
   virtual void cancelClicked() { requestClose(); }
   // The window is to close (its close box, Cancel): closes unless the
-  // program refuses (FormCloseQuery). True when the program closed.
+  // program refuses (mayClose). True when the program closed.
   bool requestClose();
   bool isClosed() const { return closed_; }
   // The system asks the program to end (SIGTERM, SIGINT): it closes as soon
@@ -206,7 +206,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   virtual void autoloaderWentOffline();
   // Whether the window may close now (the robot-drive programs refuse while
   // a disc is on its way).
-  virtual bool FormCloseQuery() { return true; }
+  virtual bool mayClose() { return true; }
   // The program holds its caption and runs (once, at the end of start()).
   virtual void programStarted() {}
 

@@ -180,7 +180,7 @@ void CycleOwner::toolEnded(int start, suite::Tool tool) {
   }
 }
 
-bool CycleOwner::FormCloseQuery() { return !cycle_.runStarted() || cycle_.FormCloseQuery(); }
+bool CycleOwner::mayClose() { return !cycle_.runStarted() || cycle_.mayClose(); }
 
 void CycleOwner::startRun() {
   emit busyChanged(true);

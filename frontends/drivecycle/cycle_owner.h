@@ -65,7 +65,7 @@ class CycleOwner : public wizard::WizardOwner {
   void robotAnswer(const plat::NotifyMessage& answer) override;
   void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
   void toolEnded(int start, suite::Tool tool) override;
-  bool FormCloseQuery() override;
+  bool mayClose() override;
   // A record of a tool for writer `w` (-1: no writer of the run).
   virtual void toolRecord(int /*w*/, suite::Tool /*tool*/, const plat::NotifyMessage& /*record*/) {}
 

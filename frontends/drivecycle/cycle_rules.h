@@ -51,7 +51,7 @@ struct CycleRules {
   int trayRejectDelayMs = 2000;    // before a reject that waited for the tray
 
   // The programs' presets.
-  static CycleRules discToImage();     // the reference
+  static CycleRules discToImage();     // the plain cycle: the defaults above
   static CycleRules interleaveCopy();  // counts by flag, never asks, no rows of its own
   static CycleRules discToHardDisk();  // rejects after a pause, one report per load
   static CycleRules eraseDiscs();      // a row per load, counts discs loaded, pauses

@@ -251,7 +251,7 @@ void DriveCycle::continueRun() {
   LoadNextDisc();
 }
 
-bool DriveCycle::FormCloseQuery() {
+bool DriveCycle::mayClose() {
   if (fatal_ || (rules_.closeAllowedAtFinish && runEnded_) || discsInProgress_ <= 0) return true;
   if (!closeAfterDisc_ && !closeQuestionOpen_) {
     closeQuestionOpen_ = true;

@@ -107,7 +107,7 @@ class DriveCycle : public QObject {
   // The window asks to close: true when it may close now. Otherwise, once,
   // closeQuestion() asks; closeConfirmed() makes the cycle close after the
   // current disc.
-  bool FormCloseQuery();
+  bool mayClose();
   void closeConfirmed(bool ok);
 
   // ---- what arrives

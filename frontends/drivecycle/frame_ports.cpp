@@ -29,8 +29,7 @@ void FramePorts::awaitDisc(char letter) {
 }
 
 bool FramePorts::postponeForTray(int command, const std::string& drive) {
-  frame_.trayWatch.nDriveCommand = command;
-  return frame_.trayWatch.StartTrayWatch(drive);
+  return frame_.trayWatch.postponeUntilOpen(command, drive);
 }
 
 std::optional<bool> FramePorts::discInDrive(char letter) {

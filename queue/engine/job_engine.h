@@ -12,7 +12,7 @@
 // and every wait for a robot answer, a disc or a tool has a time-out that
 // ends in its error path.
 //
-// Soundness rules kept beyond the letter of the cycle:
+// Rules that keep discs safe in every answer order:
 //  - a disc counts towards the copies from its load on (loads still waiting
 //    for their answer included), so no extra disc is ever loaded;
 //  - a disc counts as done when its unload is decided (the state file is

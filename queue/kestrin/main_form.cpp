@@ -229,7 +229,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (manager_.FormCloseQuery([this](const Job& job) { return askExit(job); }))
+  if (manager_.mayClose([this](const Job& job) { return askExit(job); }))
     event->accept();
   else
     event->ignore();

@@ -7,7 +7,7 @@
 
 namespace kestrin {
 
-bool QueueManager::FormCloseQuery(const ExitQuestion& ask) {
+bool QueueManager::mayClose(const ExitQuestion& ask) {
   if (ShowWindows && !bExitConfirmed) {
     if (!bTrayMinimised) {
       goToTray();

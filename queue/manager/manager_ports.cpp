@@ -150,9 +150,7 @@ void ManagerPorts::startDriveWatch() {
 }
 
 bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
-  frame::TrayWatch& tray = manager_.frame().trayWatch;
-  tray.nDriveCommand = driveCommand;
-  return tray.StartTrayWatch(drive);
+  return manager_.frame().trayWatch.postponeUntilOpen(driveCommand, drive);
 }
 
 int ManagerPorts::testDriveTray(char letter) { return timedTrayTest(letter); }

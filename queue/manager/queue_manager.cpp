@@ -115,7 +115,7 @@ void QueueManager::wire() {
 void QueueManager::start(plat::mailbox::Claim claim) {
   userLogFolder_ = suite::createLogFolders();
   keepUserLogLine(commandLine());
-  frame_.FormCreate(std::move(claim));
+  frame_.start(std::move(claim));
   queues_.caption = frame_.szMailboxTitle();
   queues_.build();
   // Jobs that ended (Aborted, or canceled while the program ended) are in

@@ -134,7 +134,7 @@ class QueueManager : public QObject, private frame::FrameQueries {
   using ExitQuestion = std::function<bool(const Job& runningJob)>;
   // A window is closed: true when the program ends (it has been closed). The
   // first close of a shown window goes to the tray instead.
-  bool FormCloseQuery(const ExitQuestion& ask);
+  bool mayClose(const ExitQuestion& ask);
   // "Exit" of the tray menu: true when the program ends. A No shows that
   // job's robot in the advanced view.
   bool popExitClick(const ExitQuestion& ask);

@@ -124,7 +124,7 @@ class QueueData : public QObject {
                      const std::filesystem::path& templateFolder)>
       startRenderer;
 
-  // FormCreate of the queue window: removes empty robot folders, adds a queue
+  // When the queue window is made: removes empty robot folders, adds a queue
   // for every robot of the robot tree in registry order, then History.
   void build();
 

@@ -29,7 +29,7 @@ void singleShot(QTimer& timer, int ms) {
 }
 
 // A report on its way from the robot thread to the main thread: the main
-// thread takes it, or the closing program leaves it to FormClose.
+// thread takes it, or the closing program leaves it to shutDown.
 struct Handoff {
   std::mutex mutex;
   std::condition_variable cv;
@@ -69,7 +69,7 @@ RobotManager::RobotManager(QObject* parent)
           [this](const std::string& caption) { commands_.releaseRobotsOf(caption); });
 }
 
-RobotManager::~RobotManager() { FormClose(); }
+RobotManager::~RobotManager() { shutDown(); }
 
 void RobotManager::log(const std::string& line) { suite::WriteLogLine(line, kLogFile); }
 
@@ -128,7 +128,7 @@ RobotThread::Sinks RobotManager::robotThreadSinks() {
         },
         Qt::QueuedConnection);
     // Wait until the main thread has handled the report. A closing program
-    // no longer runs its event loop: the report is left for FormClose.
+    // no longer runs its event loop: the report is left for shutDown.
     std::unique_lock lock(handoff->mutex);
     while (!handoff->done) {
       handoff->cv.wait_for(lock, std::chrono::milliseconds(20));
@@ -399,7 +399,7 @@ void RobotManager::writeActionResult(const AnswerRow& row) {
 
 void RobotManager::popExitClick() { emit closeRequested(); }
 
-bool RobotManager::FormCloseQuery() {
+bool RobotManager::mayClose() {
   if (shared_.nStateCode.load() != kIdle && !shared_.bLibraryFailed) {
     tmrCheckClose_.start();
     return false;
@@ -407,7 +407,7 @@ bool RobotManager::FormCloseQuery() {
   return true;
 }
 
-void RobotManager::FormClose() {
+void RobotManager::shutDown() {
   if (closed_) return;
   closed_ = true;
   callers_.stop();

@@ -61,9 +61,9 @@ class RobotManager : public QObject, private CommandPort {
 
   // Closing: true when the program may end now; otherwise the close is
   // retried once the robot thread is idle (closeRequested is emitted then).
-  bool FormCloseQuery();
+  bool mayClose();
   // Parks every robot, closes the library and marks every robot offline.
-  void FormClose();
+  void shutDown();
   void popExitClick();
 
   // What the window shows.

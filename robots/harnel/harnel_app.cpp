@@ -72,7 +72,7 @@ void HarnelApp::setDoubleClickInterval(std::chrono::milliseconds interval) {
 void HarnelApp::exitChosen() { engine_.popExitClick(); }
 
 void HarnelApp::closeProgram() {
-  if (finished_ || !engine_.FormCloseQuery()) return;  // retried once the robot thread is idle
+  if (finished_ || !engine_.mayClose()) return;  // retried once the robot thread is idle
   closeEngine();
   finished_ = true;
   emit finished();
@@ -86,7 +86,7 @@ void HarnelApp::closeEngine() {
   // told "Terminate"): their starters ended believing them handed over.
   receiver_->stopTaking();
   receiver_->deliverPending();
-  engine_.FormClose();
+  engine_.shutDown();
 }
 
 }  // namespace robots

@@ -49,7 +49,7 @@ TEST_F(LibraryFailure, EveryCallerIsToldTerminateOnceWhateverTheOrder) {
 
   // A command still queued when the program closes is not left unanswered.
   manager.ReceiveCommand("--caller Caller Queued --action Check");
-  manager.FormClose();
+  manager.shutDown();
   auto queuedTold = queued.next();
   ASSERT_TRUE(queuedTold);
   EXPECT_EQ(queuedTold->action, "Terminate");

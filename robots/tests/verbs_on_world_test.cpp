@@ -1,7 +1,7 @@
 // The robots manager's verbs on the simulated world, with its owner in this
 // process and a view that reads the robot list at every change, as the
 // window does: a rename leaves the program answering, targets that name
-// nothing are refused with the Part's words, and the printer of a
+// nothing are refused with the manager's own refusal texts, and the printer of a
 // Writer-Printer is unloaded, never loaded, by "unload" and "reject".
 #include "robots/tests/in_process.h"
 

@@ -12,6 +12,7 @@
 
 #include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
+#include "frame/wizard/forms/step_widgets.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
@@ -20,21 +21,8 @@
 namespace pellara {
 namespace {
 
-QLabel* valueLabel() {
-  auto* label = new QLabel;
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setWordWrap(true);
-  return label;
-}
-
-QWidget* page(QGroupBox* group) {
-  auto* widget = new QWidget;
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(group);
-  layout->addStretch(1);
-  return widget;
-}
+using wizard::groupPage;
+using wizard::valueLabel;
 
 }  // namespace
 
@@ -74,7 +62,7 @@ QWidget* TfrmMain::buildFormat() {
   form->addRow(t.own("Step2.Label.DiscType.Caption", "Disc Type:"), cbxDiscType);
   form->addRow(t.own("Step2.Label.DiscFormat.Caption", "Disc Format:"), cbxFornat);
   form->addRow(t.own("Step2.Label.DiscTitle.Caption", "Disc Title:"), edDiscTitle);
-  return page(gbxStep3F);
+  return groupPage(gbxStep3F);
 }
 
 QWidget* TfrmMain::buildConfirm() {
@@ -95,7 +83,7 @@ QWidget* TfrmMain::buildConfirm() {
   form->addRow(t.own("Step4.Label.Speed.Caption", "Speed:"), txtStep6Speed);
   form->addRow(t.own("Step4.Label.Labeling.Caption", "Labeling:"), txtStep6Print);
   form->addRow(t.own("Step4.Label.JobTitle.Caption", "Job Title:"), edJobTitle);
-  return page(gbxStep6);
+  return groupPage(gbxStep6);
 }
 
 void TfrmMain::wire() {

@@ -122,11 +122,9 @@ TEST_F(CycleOwnerTest, ATrayReportNoDiscWaitsForLeavesTheNextCommandWaitingForIt
   const sim::World world = testenv::freshWorld();
   frame::TrayWatch& tray = owner.frame().trayWatch;
   const auto reported = [&] { return pumpUntil([&] { return !tray.watching('E'); }); };
-  tray.nDriveCommand = frame::kUnloadWriter;
-  ASSERT_TRUE(tray.StartTrayWatch("E:"));
+  ASSERT_TRUE(tray.postponeUntilOpen(frame::kUnloadWriter, "E:"));
   ASSERT_TRUE(reported());
-  tray.nDriveCommand = frame::kRejectWriter;
-  EXPECT_TRUE(tray.StartTrayWatch("E:"));
+  EXPECT_TRUE(tray.postponeUntilOpen(frame::kRejectWriter, "E:"));
   ASSERT_TRUE(reported());
 }
 

@@ -147,7 +147,7 @@ TEST_F(CycleTest, RobotErrorsRaiseTheAlarmAndStopFurtherLoads) {
   EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::LoadFailed});
   EXPECT_TRUE(cycle->fatal());
   EXPECT_EQ(state(0), dc::kLoading);
-  EXPECT_TRUE(cycle->FormCloseQuery());
+  EXPECT_TRUE(cycle->mayClose());
 
   make(CycleRules::discToImage());
   cycle->startRun();
@@ -171,14 +171,14 @@ TEST_F(CycleTest, ClosingDuringADiscAsksOnceAndClosesAtTheNextLoad) {
   make(CycleRules::discToImage(), {"E: A"});
   int asked = 0;
   QObject::connect(cycle.get(), &dc::DriveCycle::closeQuestion, [&] { ++asked; });
-  EXPECT_TRUE(cycle->FormCloseQuery());  // nothing on its way yet
+  EXPECT_TRUE(cycle->mayClose());  // nothing on its way yet
   cycle->startRun();
   bringDisc("E:");
-  EXPECT_FALSE(cycle->FormCloseQuery());
-  EXPECT_FALSE(cycle->FormCloseQuery());
+  EXPECT_FALSE(cycle->mayClose());
+  EXPECT_FALSE(cycle->mayClose());
   EXPECT_EQ(asked, 1);
   cycle->closeConfirmed(true);
-  EXPECT_FALSE(cycle->FormCloseQuery());
+  EXPECT_FALSE(cycle->mayClose());
   EXPECT_EQ(asked, 1);
   cycle->UnloadDisc("E:");
   reply("unload", "E:");
@@ -191,13 +191,13 @@ TEST_F(CycleTest, AfterTheEndTheReferenceClosesWithoutAskingTheOthersWhenNothing
   cycle->startRun();
   bringDisc("E:");
   reply("load", "F:", "Error", "No disc");
-  EXPECT_TRUE(cycle->FormCloseQuery());  // the Finish caption shows
+  EXPECT_TRUE(cycle->mayClose());  // the Finish caption shows
 
   make(CycleRules::discToHardDisk());
   cycle->startRun();
   bringDisc("E:");
   reply("load", "F:", "Error", "No disc");
-  EXPECT_FALSE(cycle->FormCloseQuery());  // a disc is still in E:
+  EXPECT_FALSE(cycle->mayClose());  // a disc is still in E:
 }
 
 // Lost answers are settled by what the drive holds, never guessed.

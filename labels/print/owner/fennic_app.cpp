@@ -35,7 +35,7 @@ void FennicApp::wire() {
   connect(this, &WizardOwner::labelDesignerEnded, this, &FennicApp::labelFileMissing);
   connect(this, &WizardOwner::autoloaderChanged, this, &FennicApp::showRobot);
   connect(this, &WizardOwner::closed, this, [this] {
-    run_->FormClose();
+    run_->end();
     suite::WriteLogLine("Application stopped", kFennicLog);
   });
   connect(&frame().trayWatch, &frame::TrayWatch::trayOpened, this,

@@ -119,7 +119,7 @@ class FennicApp : public wizard::WizardOwner {
   bool robotUsable() const override;
   void robotAnswer(const plat::NotifyMessage& answer) override;
   void autoloaderWentOffline() override;
-  bool FormCloseQuery() override;
+  bool mayClose() override;
 
  private:
   void wire();

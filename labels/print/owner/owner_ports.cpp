@@ -39,8 +39,7 @@ void OwnerPorts::renderIn(const std::filesystem::path& workingFolder,
 }
 
 bool OwnerPorts::startTrayWatch(int driveCommand, const std::string& device) {
-  app_.frame().trayWatch.nDriveCommand = driveCommand;
-  return app_.frame().trayWatch.StartTrayWatch(device);
+  return app_.frame().trayWatch.postponeUntilOpen(driveCommand, device);
 }
 
 void OwnerPorts::setDriveWatchOff(char letter, bool off) {

@@ -75,7 +75,7 @@ void FennicApp::btnProcessClick() {
 
 // During a run the exit question is asked once; after OK the window
 // closes by itself when the last disc has left the devices.
-bool FennicApp::FormCloseQuery() {
+bool FennicApp::mayClose() {
   if (run_->mayClose()) return true;
   if (!run_->closeAsks() || exitAsked_) return false;
   exitAsked_ = true;

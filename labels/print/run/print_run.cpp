@@ -317,7 +317,7 @@ void PrintRun::userTerminates() {
   if (!preparing_) requestCloseIfEmpty();
 }
 
-void PrintRun::FormClose() {
+void PrintRun::end() {
   tmrUnloadDisc.stop();
   tmrDiscReadyTimeout.stop();
   tmrWatchdog.stop();

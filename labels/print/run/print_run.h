@@ -101,15 +101,15 @@ class PrintRun : public QObject {
   void emptyLoaderAnswered(bool tryAgain);
 
   // ---- closing
-  // Whether the window may close now (FormCloseQuery's rule).
+  // Whether the window may close now (the owner's mayClose asks it).
   bool mayClose() const;
   // Whether closing asks the exit question (refused, and not asked yet).
   bool closeAsks() const { return !mayClose() && !m_bUserTerminating; }
   // OK on the exit question: no further disc is loaded, and the window
   // closes once the last disc has left the devices.
   void userTerminates();
-  // FormClose: the temporary files go.
-  void FormClose();
+  // The run is over: its timers stop and the temporary files go.
+  void end();
 
   bool bRunning = false;
   bool bStopped = false;

@@ -55,13 +55,13 @@ class ClosingTest : public QueueManagerTest {
 TEST_F(ClosingTest, TheFirstCloseGoesToTheTrayAndACloseFromTheTrayEndsAnIdleProgram) {
   startWatching();
   EXPECT_EQ(manager->viewMode(), 2);
-  EXPECT_FALSE(manager->FormCloseQuery(answering({})));
+  EXPECT_FALSE(manager->mayClose(answering({})));
   EXPECT_EQ(trays, 1);
   EXPECT_TRUE(manager->inTray());
   EXPECT_EQ(manager->viewMode(), 1);
   EXPECT_EQ(closes, 0);
 
-  EXPECT_TRUE(manager->FormCloseQuery(answering({})));
+  EXPECT_TRUE(manager->mayClose(answering({})));
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(closes, 1);
 }
@@ -70,13 +70,13 @@ TEST_F(ClosingTest, ASecondStartBringsTheWindowBackAndTheNextCloseGoesToTheTrayA
   startWatching();
   ASSERT_TRUE(settle([&] { return !views.empty(); }));  // the start shows its view
   views.clear();
-  ASSERT_FALSE(manager->FormCloseQuery(answering({})));
+  ASSERT_FALSE(manager->mayClose(answering({})));
   // A start without arguments brings the advanced view; one with a command
   // the view of the current mode.
   manager->handleCommandText("");
   EXPECT_EQ(views, std::vector<ViewRequest>{ViewRequest::Advanced});
   EXPECT_FALSE(manager->inTray());
-  EXPECT_FALSE(manager->FormCloseQuery(answering({})));
+  EXPECT_FALSE(manager->mayClose(answering({})));
   EXPECT_EQ(trays, 2);
   manager->handleCommandText("--CHECKQUEUE 1");
   EXPECT_EQ(views.back(), ViewRequest::Current);
@@ -87,11 +87,11 @@ TEST_F(ClosingTest, ASecondStartBringsTheWindowBackAndTheNextCloseGoesToTheTrayA
 TEST_F(ClosingTest, ACloseFromTheTrayNeverEndsARunningJobWithoutAsking) {
   startWatching();
   listJob(kRobot, "burning", JobStatus::Processing);
-  ASSERT_FALSE(manager->FormCloseQuery(answering({})));
-  EXPECT_FALSE(manager->FormCloseQuery(answering({false})));
+  ASSERT_FALSE(manager->mayClose(answering({})));
+  EXPECT_FALSE(manager->mayClose(answering({false})));
   EXPECT_EQ(asked, std::vector<std::string>{"burning"});
   EXPECT_EQ(closes, 0);
-  EXPECT_TRUE(manager->FormCloseQuery(answering({false, true})));
+  EXPECT_TRUE(manager->mayClose(answering({false, true})));
   EXPECT_EQ(closes, 1);
 }
 
@@ -103,7 +103,7 @@ TEST_F(ClosingTest, ExitAsksOncePerRunningJobAndANoShowsThatJobsRobot) {
   listJob(kRobot, "first", JobStatus::Processing);
   listJob(kSecondRobot, "second", JobStatus::OutOfDiscs);
   listJob(kSecondRobot, "held", JobStatus::Pending);
-  ASSERT_FALSE(manager->FormCloseQuery(answering({})));  // to the tray
+  ASSERT_FALSE(manager->mayClose(answering({})));  // to the tray
   views.clear();
   selected.clear();
 
@@ -131,7 +131,7 @@ TEST_F(ClosingTest, ExitWithNoRunningJobAndTheScriptModeEndWithoutAQuestion) {
   closes = 0;
   startWatching({"--CHECKQUEUE", "1", "ZR-Script"});
   listJob(kRobot, "burning", JobStatus::Processing);
-  EXPECT_TRUE(manager->FormCloseQuery(answering({})));
+  EXPECT_TRUE(manager->mayClose(answering({})));
   EXPECT_EQ(trays, 0);
   EXPECT_EQ(closes, 1);
 }

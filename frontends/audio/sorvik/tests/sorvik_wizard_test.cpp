@@ -34,6 +34,7 @@
 #include "suite/programs.h"
 #include "suite/write_speeds.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_keys.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -422,6 +423,30 @@ TEST_F(SorvikWizard, TheSourceListShowsFoldersAndAudioFilesByTheirLastFourLetter
   EXPECT_TRUE(names.contains("c.mp3"));
   EXPECT_FALSE(names.contains("song.flac"));
   EXPECT_FALSE(names.contains("notes.txt"));
+}
+
+// Keys: Enter presses each step's default button (Next, and Process on the
+// confirmation), and no accelerator opens two controls of a window (the
+// wizard on each step, the track list window); a message about files left
+// out shows over the track list window, the window the user sees.
+TEST_F(SorvikWizard, EnterPressesEachStepsDefaultButtonAndAcceleratorsAreUnique) {
+  ASSERT_TRUE(pumpUntil([this] { return form->btnNext->isEnabled(); }));
+  EXPECT_EQ(form->defaultButton(), form->btnNext);
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return list->isVisible(); }));
+  EXPECT_EQ(testenv::acceleratorClashes(list), QStringList());
+  add({"a.mp3", "refused.mp3"});
+  ASSERT_EQ(form->openNotices().size(), 1);
+  EXPECT_EQ(form->openNotices().front()->parentWidget(), list);
+  closeNotices();
+  QTest::mouseClick(list->btnNext, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return owner->step() == 1 && form->isVisible(); }));
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Return);
+  ASSERT_EQ(owner->step(), 2);
+  EXPECT_EQ(form->defaultButton(), form->btnProcess);
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
 }
 
 }  // namespace

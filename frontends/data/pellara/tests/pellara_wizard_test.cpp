@@ -410,8 +410,8 @@ TEST_F(PellaraWizard, TheLabelDialogsChoiceGoesIntoTheJobAsTheJobWriterExpects) 
   owner->setDiscTitle("Holiday 2024");
   hook.btnPrintClick();
   labeldialogs::LabelSource& dialog = hook.source();
-  dialog.FormActivate();
-  dialog.FormShow();
+  dialog.prepare();
+  dialog.showFirstPage();
   dialog.setChoice(labeldialogs::LabelSource::Choice::Template);
   ASSERT_TRUE(dialog.chooseTemplate(templateFile));
   EXPECT_EQ(dialog.fields().bars[0].text, u"Holiday 2024");  // the disc title macro

@@ -257,7 +257,7 @@ void TfrmPrintPopup::loadTexts() {
 
 void TfrmPrintPopup::showEvent(QShowEvent* event) {
   loadTexts();
-  model_.FormActivate();
+  model_.prepare();
   rbtnFromTemplate->setEnabled(model_.templateAllowed());
   rbtnNewDesign->setEnabled(model_.newDesignAllowed());
   if (!rbtnFromTemplate->isEnabled() && rbtnFromTemplate->isChecked())
@@ -269,12 +269,12 @@ void TfrmPrintPopup::showEvent(QShowEvent* event) {
     frame::placeWindowAt(this, hostWindow_->pos());
   else
     frame::placeAsAsked(this);
-  model_.FormShow();
+  model_.showFirstPage();
   QDialog::showEvent(event);
 }
 
 void TfrmPrintPopup::closeEvent(QCloseEvent* event) {
-  model_.FormClose();
+  model_.windowClosed();
   QDialog::closeEvent(event);
 }
 

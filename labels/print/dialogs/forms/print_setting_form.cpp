@@ -322,12 +322,12 @@ void TfrmPrintSetting::btnSelectSettingClick() {
 void TfrmPrintSetting::showEvent(QShowEvent* event) {
   // Where the label source dialog was, inside that screen.
   frame::placeAsAsked(this);
-  model_.FormActivate();
+  model_.prepare();
   QDialog::showEvent(event);
 }
 
 void TfrmPrintSetting::closeEvent(QCloseEvent* event) {
-  if (!model_.FormCloseQuery()) {
+  if (!model_.mayClose()) {
     event->ignore();
     return;
   }
@@ -335,11 +335,11 @@ void TfrmPrintSetting::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmPrintSetting::reject() {
-  if (model_.FormCloseQuery()) QDialog::reject();
+  if (model_.mayClose()) QDialog::reject();
 }
 
 void TfrmPrintSetting::done(int result) {
-  model_.FormClose();
+  model_.windowClosed();
   if (about_) about_->ShowScanProgress(pnlBottom, false);
   QDialog::done(result);
 }

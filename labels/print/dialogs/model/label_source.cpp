@@ -93,7 +93,7 @@ void LabelSource::setManualPaperSource() {
       QtConcurrent::run([printer] { return plib::useDiscTrayPaperSource(printer); }));
 }
 
-void LabelSource::FormActivate() {
+void LabelSource::prepare() {
   setManualPaperSource();
   if (lastPictureFolder_.empty()) lastPictureFolder_ = picturesFolder();
   templateAllowed_ = !host_.rendererPath().empty();
@@ -113,7 +113,7 @@ void LabelSource::FormActivate() {
   }
 }
 
-void LabelSource::FormShow() {
+void LabelSource::showFirstPage() {
   nPageIndex = 0;
   ShowPage();
 }
@@ -234,7 +234,7 @@ void LabelSource::close(Closed how) {
   emit closed(how);
 }
 
-void LabelSource::FormClose() {
+void LabelSource::windowClosed() {
   if (bClosedByButton) return;
   bClosedByButton = true;
   if (mode_ == Mode::Wizard) {

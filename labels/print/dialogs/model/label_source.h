@@ -51,10 +51,10 @@ class LabelSource : public QObject {
   LabelSource(DialogHost& host, Mode mode, std::filesystem::path templateFolder,
               QObject* parent = nullptr);
 
-  // FormActivate and FormShow: the choices the installed programs allow, the
+  // Before the window shows (prepare, then showFirstPage): the choices the installed programs allow, the
   // buttons for the printer type, and page 0.
-  void FormActivate();
-  void FormShow();
+  void prepare();
+  void showFirstPage();
 
   // Page 0 choices and what Next does with them: the form asks for a file
   // and hands it here (nothing when the user cancelled the file dialog).
@@ -70,7 +70,7 @@ class LabelSource : public QObject {
   void btnCancelClick();
   // The window is closing; in wizard mode a close not made by a button
   // releases the robot.
-  void FormClose();
+  void windowClosed();
 
   // The designer's answer: a label file (tmrLabelerDone), or none.
   void designerDelivered(const std::filesystem::path& file);

@@ -63,7 +63,7 @@ void PrintSettings::setButtonsIdle() {
   setButtons(buttons);
 }
 
-void PrintSettings::FormActivate() {
+void PrintSettings::prepare() {
   progress_ = 0;
   emit progressChanged(0);
   robotId_ = host_.selectedRobot();
@@ -124,12 +124,12 @@ void PrintSettings::pgctlPrinterSettingChange(int page) {
   if (page_ == 1) caddy.enter();
 }
 
-bool PrintSettings::FormCloseQuery() const {
+bool PrintSettings::mayClose() const {
   if (page_ == 1) return caddy.buttons().cancelEnabled;
   return buttons_.cancelEnabled;
 }
 
-void PrintSettings::FormClose() {
+void PrintSettings::windowClosed() {
   shown_ = false;
   std::error_code ignored;
   std::filesystem::remove(testPagePath(), ignored);

@@ -45,8 +45,8 @@ class PrintSettings : public QObject {
   PrintSettings(DialogHost& host, std::filesystem::path programFolder, QObject* parent = nullptr);
   ~PrintSettings() override;
 
-  // FormActivate: the chosen robot and its values.
-  void FormActivate();
+  // Before the window shows: the chosen robot and its values.
+  void prepare();
   const std::string& robotId() const { return robotId_; }
   bool keyFound() const { return keyFound_; }
   const CalibrationValues& values() const { return values_; }
@@ -62,11 +62,11 @@ class PrintSettings : public QObject {
   // The user chose a page tab (0 positioning, 1 caddy change).
   void pgctlPrinterSettingChange(int page);
   int page() const { return page_; }
-  // Between FormActivate and FormClose.
+  // From prepare until windowClosed.
   bool shown() const { return shown_; }
   // Closing is refused while Cancel is disabled.
-  bool FormCloseQuery() const;
-  void FormClose();
+  bool mayClose() const;
+  void windowClosed();
 
   // A status record routed to the dialog while it waits.
   void HandleCalibrationReply(const plat::NotifyMessage& record);

@@ -61,7 +61,7 @@ TEST_F(CaddyChangeRoad, TheRealRobotsManagerTakesTheWizardToFinish) {
   Owner owner;
   frame::Frame frame(owner, *suite::findApp("Fennic"));
   std::string error;
-  ASSERT_TRUE(frame.FormCreate(&error)) << error;
+  ASSERT_TRUE(frame.start(&error)) << error;
   frame.autoloaders.ScanAutoloaders();
   frame.autoloaders.SelectAutoloader();
   const std::string robot = frame.autoloaders.szSelectedAutoloader;
@@ -78,7 +78,7 @@ TEST_F(CaddyChangeRoad, TheRealRobotsManagerTakesTheWizardToFinish) {
   const auto until = [](auto condition) { return dialogtest::pumpUntil(condition, 60s); };
   const auto& buttons = [&]() -> const CaddyButtons& { return settings.caddy.buttons(); };
 
-  settings.FormActivate();
+  settings.prepare();
   settings.pgctlPrinterSettingChange(1);
   ASSERT_EQ(settings.caddy.step(), 0);
   settings.btnNextClick();

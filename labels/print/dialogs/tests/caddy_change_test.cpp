@@ -27,7 +27,7 @@ class CaddyChangeTest : public ::testing::Test {
   void SetUp() override {
     host.temp = testenv::root();
     QObject::connect(&settings.caddy, &CaddyChange::programCloseRequested, [this] { ++finishes; });
-    settings.FormActivate();
+    settings.prepare();
   }
   // Answers arrive through the routed sink, as the mailbox hands them over.
   void receive(const plat::NotifyMessage& record) {
@@ -55,7 +55,7 @@ TEST_F(CaddyChangeTest, ARobotWithWritersGoesThroughTheFirstSequenceToFinish) {
   settings.btnNextClick();
   EXPECT_EQ(settings.caddy.step(), 1);
   EXPECT_FALSE(buttons().cancelEnabled);
-  EXPECT_FALSE(settings.FormCloseQuery());
+  EXPECT_FALSE(settings.mayClose());
 
   settings.btnNextClick();  // the Bypass
   ASSERT_EQ(host.robotCommands.size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(CaddyChangeTest, ARobotWithWritersGoesThroughTheFirstSequenceToFinish) {
   receive(reply("Refresh"));
   EXPECT_TRUE(buttons().cancelIsFinish);
   EXPECT_TRUE(buttons().cancelEnabled);
-  EXPECT_TRUE(settings.FormCloseQuery());
+  EXPECT_TRUE(settings.mayClose());
   settings.btnCancelClick();
   EXPECT_EQ(finishes, 1);  // the program ends, not only the dialog
 }
@@ -135,7 +135,7 @@ TEST_F(CaddyChangeTest, AWaitThatBringsNothingGivesTheWayOutBack) {
   settings.pgctlPrinterSettingChange(1);
   settings.btnNextClick();
   settings.btnNextClick();  // Bypass, never answered
-  EXPECT_FALSE(settings.FormCloseQuery());
+  EXPECT_FALSE(settings.mayClose());
   ASSERT_TRUE(dialogtest::pumpUntil([&] { return buttons().cancelEnabled; }, 10s));
   EXPECT_EQ(problems.size(), 1);
   EXPECT_FALSE(buttons().busy);

@@ -39,7 +39,7 @@ class DesignerRoundTrip : public ::testing::Test {
     designer->setString({}, testenv::program("fake_designer").string());
     designer->setString("ULP", testenv::program("Ulvic").string());
     frame = std::make_unique<frame::Frame>(owner, *suite::findApp("Fennic"));
-    ASSERT_TRUE(frame->FormCreate());
+    ASSERT_TRUE(frame->start());
     host = std::make_unique<FrameDialogHost>(*frame);
     dialog = std::make_unique<LabelSource>(*host, LabelSource::Mode::Wizard,
                                            testenv::root() / "Template");
@@ -47,8 +47,8 @@ class DesignerRoundTrip : public ::testing::Test {
     QObject::connect(&frame->router, &frame::MessageRouter::labelFileMissing, dialog.get(),
                      [this] { dialog->EnableButtons(true); });
     ::setenv("FAKE_DESIGNER_ARGS", (testenv::root() / "designer.args").c_str(), 1);
-    dialog->FormActivate();
-    dialog->FormShow();
+    dialog->prepare();
+    dialog->showFirstPage();
   }
   void TearDown() override {
     ::unsetenv("FAKE_DESIGNER_FILE");

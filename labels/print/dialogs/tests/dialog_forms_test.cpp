@@ -231,8 +231,8 @@ TEST_F(DialogFormsTest, TheLabelWindowsAreFixedDialogsInsideTheirParentsScreen) 
 
 TEST_F(DialogFormsTest, ThePreviewShowsTheRenderedDesignAndCannotCloseWhileBuilding) {
   LabelSource model(host, LabelSource::Mode::Plain, testenv::root() / "Template");
-  model.FormActivate();
-  model.FormShow();
+  model.prepare();
+  model.showFirstPage();
   const fs::path design =
       dialogtest::writeFile(testenv::root() / "count.jvd", dialogtest::counterMergeDesign(2, 0));
   model.chooseLabelFile(design);

@@ -48,8 +48,8 @@ class LabelSourceTest : public ::testing::Test {
     auto dialog = std::make_unique<LabelSource>(host, mode, testenv::root() / "Template");
     QObject::connect(dialog.get(), &LabelSource::closed,
                      [this](Closed how) { closes.push_back(how); });
-    dialog->FormActivate();
-    dialog->FormShow();
+    dialog->prepare();
+    dialog->showFirstPage();
     return dialog;
   }
 
@@ -81,7 +81,7 @@ TEST_F(LabelSourceTest, ALabelFileGoesToTheConfirmPageAndBack) {
   EXPECT_EQ(dialog->printQuality(), 3);
   EXPECT_FALSE(dialog->isTemplate());
   EXPECT_TRUE(dialog->fieldTexts().empty());
-  dialog->FormClose();  // closed by the button: nothing more
+  dialog->windowClosed();  // closed by the button: nothing more
   EXPECT_EQ(closes.size(), 1u);
   EXPECT_TRUE(host.robotCommands.empty());
 }
@@ -132,11 +132,11 @@ TEST_F(LabelSourceTest, HowTheDialogClosesInEachMode) {
        Closed::BackToStep, false},
       {"wizard Cancel", LabelSource::Mode::Wizard, [](LabelSource& d) { d.btnCancelClick(); },
        Closed::Cancel, false},
-      {"wizard close box", LabelSource::Mode::Wizard, [](LabelSource& d) { d.FormClose(); },
+      {"wizard close box", LabelSource::Mode::Wizard, [](LabelSource& d) { d.windowClosed(); },
        Closed::CloseBox, true},
       {"plain Back on page 0", LabelSource::Mode::Plain, [](LabelSource& d) { d.btnBackClick(); },
        Closed::Cancel, false},
-      {"plain close box", LabelSource::Mode::Plain, [](LabelSource& d) { d.FormClose(); },
+      {"plain close box", LabelSource::Mode::Plain, [](LabelSource& d) { d.windowClosed(); },
        Closed::Cancel, false},
       {"box set: Back on page 0 stays", LabelSource::Mode::Plain,
        [](LabelSource& d) {
@@ -153,7 +153,7 @@ TEST_F(LabelSourceTest, HowTheDialogClosesInEachMode) {
     host.robotCommands.clear();
     auto dialog = open(c.mode);
     c.act(*dialog);
-    dialog->FormClose();  // the window closes after any of them
+    dialog->windowClosed();  // the window closes after any of them
     EXPECT_EQ(closes, std::vector<Closed>{c.closed});
     EXPECT_EQ(host.verbs(),
               c.releases ? std::vector<std::string>{"Release"} : std::vector<std::string>{});

@@ -49,7 +49,7 @@ class PrintSettingsTest : public ::testing::Test {
 TEST_F(PrintSettingsTest, ActivationReadsTheValuesAndWritesTheMissingRing) {
   robotKey->openSubkey("Printer1")->setString("Max Size", "200");
   PrintSettings settings(host, testenv::root());
-  settings.FormActivate();
+  settings.prepare();
   ASSERT_TRUE(settings.keyFound());
   EXPECT_EQ(settings.values().left, 0);
   EXPECT_EQ(settings.values().top, 0);
@@ -72,7 +72,7 @@ TEST_F(PrintSettingsTest, ResetAndCancelWriteWhatTheySay) {
   PrintSettings settings(host, testenv::root());
   int closes = 0;
   QObject::connect(&settings, &PrintSettings::closeRequested, [&] { ++closes; });
-  settings.FormActivate();
+  settings.prepare();
   settings.setValues({40, -40, 45, 95});
   settings.btnResetClick();
   EXPECT_EQ(closes, 0);
@@ -90,7 +90,7 @@ TEST_F(PrintSettingsTest, ResetAndCancelWriteWhatTheySay) {
   // Without the robot's key nothing is written, and nothing is created.
   host.robot = "20249999999999";
   PrintSettings none(host, testenv::root());
-  none.FormActivate();
+  none.prepare();
   EXPECT_FALSE(none.keyFound());
   none.btnOKClick();
   EXPECT_FALSE(
@@ -135,12 +135,12 @@ class TestPrintOnTheWorld : public PrintSettingsTest {
   // Prints the test page with `left` and `top` and returns the printed facts.
   std::optional<sim::LabelFacts> printWith(int left, int top) {
     PrintSettings settings(host, testenv::root());
-    settings.FormActivate();
+    settings.prepare();
     settings.setValues({left, top, 22, 118});
     const std::size_t commands = host.robotCommands.size();
     settings.btnPrintClick();
     EXPECT_EQ(host.robotCommands.size(), commands + 1);
-    EXPECT_FALSE(settings.FormCloseQuery());  // no closing while it prints
+    EXPECT_FALSE(settings.mayClose());  // no closing while it prints
     EXPECT_FALSE(settings.buttons().printEnabled);
     answer("load");
     EXPECT_TRUE(dialogtest::pumpUntil([&] { return host.verbs().back() == "unload"; }, 20s));
@@ -149,7 +149,7 @@ class TestPrintOnTheWorld : public PrintSettingsTest {
     EXPECT_TRUE(dialogtest::pumpUntil(
         [&] { return settings.testPrint() == PrintSettings::TestPrint::Idle; }, 5s));
     EXPECT_TRUE(settings.buttons().printEnabled);
-    EXPECT_TRUE(settings.FormCloseQuery());
+    EXPECT_TRUE(settings.mayClose());
     EXPECT_FALSE(host.sink);  // the host handles its own records again
     const auto disc = world->topDisc(testenv::kOutputBin);
     return disc ? sim::readLabelFacts(disc->folder) : std::nullopt;
@@ -178,12 +178,12 @@ TEST_F(TestPrintOnTheWorld, AFailedLoadOrALostAnswerEndsTheTestPrintUsable) {
   PrintSettings settings(host, testenv::root());
   QStringList problems;
   QObject::connect(&settings, &PrintSettings::problem, [&](QString t) { problems << t; });
-  settings.FormActivate();
+  settings.prepare();
   settings.btnPrintClick();
   answer("load", false, "No disc");
   EXPECT_TRUE(dialogtest::pumpUntil(
       [&] { return settings.testPrint() == PrintSettings::TestPrint::Idle; }));
-  EXPECT_TRUE(settings.FormCloseQuery());
+  EXPECT_TRUE(settings.mayClose());
   ASSERT_EQ(problems.size(), 1);
   EXPECT_TRUE(problems[0].contains("No disc"));
 
@@ -193,14 +193,14 @@ TEST_F(TestPrintOnTheWorld, AFailedLoadOrALostAnswerEndsTheTestPrintUsable) {
       [&] { return settings.testPrint() == PrintSettings::TestPrint::Idle; }, 10s));
   EXPECT_EQ(problems.size(), 2);
   EXPECT_TRUE(settings.buttons().cancelEnabled);
-  settings.FormClose();
+  settings.windowClosed();
   EXPECT_FALSE(fs::exists(host.temp / "TestPage.bmp"));
 }
 
 TEST_F(TestPrintOnTheWorld, APrintThatFailsStillTakesTheDiscOut) {
   world->setFault("PrintFails", "1");
   PrintSettings settings(host, testenv::root());
-  settings.FormActivate();
+  settings.prepare();
   settings.btnPrintClick();
   answer("load");
   EXPECT_TRUE(dialogtest::pumpUntil([&] { return host.verbs().back() == "unload"; }, 20s));

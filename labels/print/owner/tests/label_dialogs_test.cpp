@@ -37,8 +37,8 @@ class LabelDialogsTest : public OwnerTest {
   }
   LabelSource& source() { return dialogs->source(); }
   void show() {
-    source().FormActivate();
-    source().FormShow();
+    source().prepare();
+    source().showFirstPage();
   }
 
   std::unique_ptr<LabelDialogs> dialogs;
@@ -92,7 +92,7 @@ TEST_F(LabelDialogsTest, BackCancelAndTheCloseBoxEachEndTheDialogAsTheWizardNeed
 
   show();
   started.clear();
-  source().FormClose();  // the window's close box
+  source().windowClosed();  // the window's close box
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(std::count_if(started.begin(), started.end(),
                           [](const std::string& s) {
@@ -122,12 +122,12 @@ TEST_F(LabelDialogsTest, TheDesignersFileOrItsAbsenceReachesTheDialog) {
 
 TEST_F(LabelDialogsTest, TheRobotGoingOfflineDuringTheCaddyChangeIsTheUsersStep) {
   labeldialogs::PrintSettings& settings = dialogs->settings();
-  settings.FormActivate();
+  settings.prepare();
   settings.pgctlPrinterSettingChange(1);  // the caddy change: the user unplugs the unit
   addRobot("Writer-Printer", {"E:"}, {"E:"}, false);
   answer("Refresh", "", "OK", " ");
   EXPECT_TRUE(boxes.empty());
-  settings.FormClose();
+  settings.windowClosed();
   addRobot("Writer-Printer", {"E:"}, {"E:"}, true);  // reconnected
   answer("Refresh", "", "OK", " ");
   addRobot("Writer-Printer", {"E:"}, {"E:"}, false);  // gone again, the dialog closed

@@ -21,10 +21,8 @@ TEST_F(OwnerTest, ATrayReportNoDiscWaitsForLeavesTheNextCommandWaitingForItsOwnT
         },
         20s);
   };
-  tray.nDriveCommand = frame::kUnloadWriter;
-  ASSERT_TRUE(tray.StartTrayWatch("E: VELMORA SIM-DVDRW"));
+  ASSERT_TRUE(tray.postponeUntilOpen(frame::kUnloadWriter, "E: VELMORA SIM-DVDRW"));
   ASSERT_TRUE(reported());
-  tray.nDriveCommand = frame::kRejectWriter;
-  EXPECT_TRUE(tray.StartTrayWatch("E: VELMORA SIM-DVDRW"));
+  EXPECT_TRUE(tray.postponeUntilOpen(frame::kRejectWriter, "E: VELMORA SIM-DVDRW"));
   ASSERT_TRUE(reported());
 }
