@@ -277,3 +277,28 @@ TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRo
   EXPECT_FALSE(view.isVisible());
   EXPECT_EQ(closes, 0);
 }
+
+// A long history shows its newest page first; scrolling its list to the end
+// brings the next older page below.
+TEST_F(KestrinFormsTest, TheHistoryListShowsOlderPagesWhenScrolledToItsEnd) {
+  const fs::path hist = QueueFolder::ensure(kHistoryName);
+  const std::size_t total = QueueData::kHistoryPage + 20;
+  for (std::size_t i = 0; i < total; ++i) {
+    JobRecord r;
+    plat::copyToField(r.szJobTitle, "ended " + std::to_string(i));
+    plat::copyToField(r.szJobType, "Burn Data");
+    r.setStatus(JobStatus::Finished);
+    ASSERT_TRUE(JobStateFile::write(hist / plat::format("h%03zu.jif", i), r));
+  }
+  openWindow();
+  QTreeWidget* list = form->jobList(kHistoryName);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), int(QueueData::kHistoryPage));
+  list->resize(400, 200);
+  ASSERT_TRUE(settleIdle());
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(list->topLevelItemCount(), int(total));
+  EXPECT_EQ(manager->queues().historyUnread(), 0u);
+}
