@@ -49,7 +49,7 @@ void DiscFolderModel::refresh() {
       r.name = file->name;
       r.kb = file->sizeKb;
       r.sectors = file->sectors;
-      r.date = file->date;
+      r.date = file->date();
       r.typeText = frontends::fileTypeText(file->name, &r.mimeType);
       rows_.push_back(r);
     }
