@@ -244,12 +244,10 @@ Compilation::Added Compilation::addFile(Folder* parent, const QString& sourceNam
   file->name = fitted->name;
   setSource(*file, sourcePath);
   file->bytes = facts.bytes;
-  file->sizeKb = sizeInKb(facts.bytes);
-  file->sectors = sectorsOfKb(file->sizeKb);
   file->packedDate = packedDate(facts.date);
   Totals& own = parent->own_;
-  own.sizeKb += file->sizeKb;
-  own.sectors += file->sectors;
+  own.sizeKb += file->sizeKb();
+  own.sectors += file->sectors();
   if (own.date < facts.date) own.date = facts.date;
   parent->fileKeys_.insert(file.get());
   result.file = file.get();
@@ -333,8 +331,8 @@ void Compilation::removeFiles(Folder* folder, const std::vector<QString>& names)
   auto gone = std::remove_if(files.begin(), files.end(), [&](const std::unique_ptr<File>& f) {
     if (!doomed.contains(f->name)) return false;
     eraseFileKey(folder, f.get());
-    folder->own_.sizeKb -= f->sizeKb;
-    folder->own_.sectors -= f->sectors;
+    folder->own_.sizeKb -= f->sizeKb();
+    folder->own_.sectors -= f->sectors();
     --fileCount_;
     return true;
   });

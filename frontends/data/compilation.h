@@ -66,9 +66,9 @@ struct File {
   QString sourceFolder;  // the source file's folder, with its final '/'
   QString sourceName;    // the source file's own name
   std::uint64_t bytes = 0;
-  std::uint64_t sizeKb = 0;
-  std::uint64_t sectors = 0;
   std::uint64_t packedDate = 0;
+  std::uint64_t sizeKb() const { return sizeInKb(bytes); }
+  std::uint64_t sectors() const { return sectorsOfKb(sizeKb()); }
   QString sourcePath() const { return sourceFolder + sourceName; }  // the full path
   QString date() const { return dateOfPacked(packedDate); }
 };
