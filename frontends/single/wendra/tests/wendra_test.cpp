@@ -11,69 +11,22 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "frame/wizard/tests/fake_peers.h"
+#include "frontends/single/common/tests/single_fixture.h"
 #include "frontends/single/wendra/wendra_window.h"
 #include "suite/programs.h"
 #include "tests/support/test_env.h"
 
 using namespace frontendtest;
+using singletest::argument;
 namespace dc = drivecycle;
 
 namespace {
 
-class WendraTest : public ::testing::Test {
+class WendraTest : public singletest::SingleTest<wendra::WendraApp> {
  protected:
-  void SetUp() override {
-    widgetApp();
-    publishRobot();
-    peers.onTool = [this](const plat::ProgramStart& start, std::function<void(int)> onExit) {
-      plat::StartResult result;
-      result.started = toolStarts;
-      if (!toolStarts) result.error = "no such program";
-      eraserStarts.push_back(start);
-      exits.push_back(std::move(onExit));
-      return result;
-    };
-    owner.starter = peers.starter();
-    ASSERT_TRUE(owner.start());
-    ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
-    owner.nextClicked();
-    ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
-  }
-  void post(const std::string& sender, const std::string& drive, const std::string& action,
-            const std::string& result, const std::string& info = "") {
-    peers.post(plat::makeNotify(sender, drive, action, result, info));
-  }
-  // The robots manager's answer to the last command for `drive`.
-  void robot(const std::string& action, const std::string& drive, const std::string& result = "OK",
-             const std::string& info = "") {
-    post("Autoloader", drive, action, result, info);
-    using Command = dc::Writer::Command;
-    const Command verb = action == "load"     ? Command::Load
-                         : action == "unload" ? Command::Unload
-                                              : Command::Reject;
-    // Answered once the writer no longer waits for it (it may wait for
-    // its next command already).
-    ASSERT_TRUE(pumpUntil([&] {
-      const dc::Writer& w = owner.cycle().writers()[std::size_t(writer(drive))];
-      return !w.awaitingAnswer || w.lastCommand != verb;
-    }))
-        << action << " " << drive << "\n" << memo().toStdString();
-  }
-  int writer(const std::string& drive) { return owner.cycle().writerOfDevice(drive); }
-  void discIn(const std::string& drive) {
-    robot("load", drive);
-    owner.cycle().OnDiscReady(drive[0], true);
-  }
-  int loads() { return peers.count(kFakeHarnel, "--action", "load"); }
-  QString memo() { return owner.memoLines().join(u'\n'); }
-  const dc::ReportRow& row(int i) { return owner.cycle().rows()[std::size_t(i)]; }
-
-  wendra::WendraApp owner{*suite::findApp("Wendra")};
-  FakePeers peers{owner};
-  bool toolStarts = true;
-  std::vector<plat::ProgramStart> eraserStarts;
-  std::vector<std::function<void(int)>> exits;
+  WendraTest() : SingleTest("Wendra") {}
+  int loads() { return commands("load"); }
+  const std::vector<plat::ProgramStart>& eraserStarts = toolRuns;
 };
 
 }  // namespace
@@ -96,7 +49,7 @@ TEST_F(WendraTest, FullEraseIsPassedToTheEraserAndShownInEveryRow) {
   discIn("F:");
   EXPECT_EQ(argument(eraserStarts.back(), "--action"), "fullerase");
   post("Eraser", "E:", "Ereasing", "OK", "");
-  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "unload") == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 1; }));
   robot("unload", "E:");
   discIn("E:");
   ASSERT_EQ(eraserStarts.size(), 3u);
@@ -113,8 +66,8 @@ TEST_F(WendraTest, ErasedDiscsAreUnloadedAndCountedAndAFailedOneIsRejected) {
   ASSERT_TRUE(pumpUntil([&] { return owner.writerProgress(0) == 37; }));
   post("Eraser", "E:", "Ereasing", "OK", "");
   post("Eraser", "F:", "Ereasing", "Error", "Disc\nDVD-R");
-  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "reject") == 1; }));
-  EXPECT_EQ(peers.count(kFakeHarnel, "--action", "unload"), 1);
+  ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
+  EXPECT_EQ(commands("unload"), 1);
   EXPECT_EQ(owner.writerProgress(0), 100);
   robot("unload", "E:");
   robot("reject", "F:");
@@ -135,12 +88,12 @@ TEST_F(WendraTest, ACountOfTwoWithAFailingDiscLoadsNoThirdDisc) {
   discIn("F:");
   EXPECT_EQ(loads(), 2);
   post("Eraser", "E:", "Ereasing", "Error", "Disc\nDVD-R");
-  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "reject") == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
   robot("reject", "E:");
   EXPECT_TRUE(owner.cycle().runEnded());
   EXPECT_EQ(loads(), 2);
   post("Eraser", "F:", "Ereasing", "OK", "");
-  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "unload") == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 1; }));
   robot("unload", "F:");
   EXPECT_EQ(loads(), 2);
   EXPECT_EQ(owner.erasedDiscs(), 1);
@@ -153,14 +106,14 @@ TEST_F(WendraTest, AMissingOrSilentEraserRejectsItsDiscAtOnce) {
   owner.nextClicked();
   toolStarts = false;
   discIn("E:");
-  EXPECT_EQ(peers.count(kFakeHarnel, "--action", "reject"), 1);
+  EXPECT_EQ(commands("reject"), 1);
   EXPECT_TRUE(memo().contains("E: erase failed."));
   toolStarts = true;
   discIn("F:");
   post("Eraser", "F:", "Ereasing", "Progress", "20");
   ASSERT_TRUE(pumpUntil([&] { return owner.writerProgress(1) == 20; }));
   exits.back()(-9);
-  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "reject") == 2; }));
+  ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 2; }));
   robot("reject", "E:");
   robot("reject", "F:");
   EXPECT_EQ(loads(), 3);  // the run goes on
@@ -171,7 +124,7 @@ TEST_F(WendraTest, ADiscNeverReportedIsRejectedWithDiscNotDetected) {
   owner.nextClicked();
   robot("load", "E:");
   for (int tick = 0; tick < 7; ++tick) owner.cycle().tmrDetectingDiscTimer();
-  EXPECT_EQ(peers.count(kFakeHarnel, "--action", "reject"), 1);
+  EXPECT_EQ(commands("reject"), 1);
   EXPECT_EQ(row(0).columns.value(0), "Disc not detected");
   EXPECT_EQ(row(0).status, "Error");
   EXPECT_TRUE(eraserStarts.empty());
