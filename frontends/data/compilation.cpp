@@ -36,6 +36,57 @@ bool hasRefusedCharacter(const QString& name) {
 
 }  // namespace
 
+std::uint64_t packedDate(const QString& text) {
+  // Six numbers: year, month, day, hour, minute, second.
+  std::uint64_t parts[6] = {};
+  int part = 0;
+  bool inNumber = false;
+  for (QChar c : text) {
+    if (c >= u'0' && c <= u'9') {
+      if (!inNumber && part == 6) return 0;
+      if (!inNumber) ++part;
+      inNumber = true;
+      parts[part - 1] = parts[part - 1] * 10 + static_cast<std::uint64_t>(c.unicode() - u'0');
+      if (parts[0] > 99999999) return 0;
+    } else {
+      inNumber = false;
+    }
+  }
+  if (part != 6) return 0;
+  std::uint64_t packed = parts[0];
+  for (int i = 1; i < 6; ++i) {
+    if (parts[i] > 99) return 0;
+    packed = packed * 100 + parts[i];
+  }
+  return packed;
+}
+
+QString dateOfPacked(std::uint64_t packed) {
+  if (packed == 0) return {};
+  auto take = [&packed] {
+    const auto two = static_cast<int>(packed % 100);
+    packed /= 100;
+    return two;
+  };
+  const int second = take(), minute = take(), hour = take(), day = take(), month = take();
+  return QString::asprintf("%04llu-%02d-%02d %02d:%02d:%02d", static_cast<unsigned long long>(packed),
+                           month, day, hour, minute, second);
+}
+
+std::size_t FileKeyHash::operator()(QStringView key) const {
+  std::size_t h = 1469598103934665603ull;  // FNV-1a over the capitals
+  for (QChar c : key) h = (h ^ c.toUpper().unicode()) * 1099511628211ull;
+  return h;
+}
+
+bool FileKeyEqual::same(QStringView a, QStringView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper()) return false;
+  }
+  return true;
+}
+
 std::uint64_t sizeInKb(std::uint64_t bytes) { return bytes / 1024 + (bytes % 1024 ? 1 : 0); }
 std::uint64_t sectorsOfKb(std::uint64_t kb) { return kb / 2 + (kb % 2); }
 
@@ -130,10 +181,11 @@ std::optional<RefusedEntry> Compilation::resolveClash(const Folder* parent, Disc
     QString clashedWith;
     if (auto it = parent->folderKeys_.constFind(name.key); it != parent->folderKeys_.cend()) {
       clashedWith = it.value()->name_;
-    } else if (auto ft = parent->fileKeys_.constFind(name.key); ft != parent->fileKeys_.cend()) {
+    } else if (auto ft = parent->fileKeys_.find(QStringView(name.key));
+               ft != parent->fileKeys_.end()) {
       if (!reachedFiles && !forFolder) number = 0;
       reachedFiles = true;
-      clashedWith = ft.value()->name;
+      clashedWith = (*ft)->name;
     } else {
       return std::nullopt;
     }
@@ -190,22 +242,40 @@ Compilation::Added Compilation::addFile(Folder* parent, const QString& sourceNam
   }
   auto file = std::make_unique<File>();
   file->name = fitted->name;
-  file->key = fitted->key;
-  file->sourcePath = sourcePath;
+  setSource(*file, sourcePath);
   file->bytes = facts.bytes;
-  file->sizeKb = sizeInKb(facts.bytes);
-  file->sectors = sectorsOfKb(file->sizeKb);
-  file->date = facts.date;
+  file->packedDate = packedDate(facts.date);
   Totals& own = parent->own_;
-  own.sizeKb += file->sizeKb;
-  own.sectors += file->sectors;
-  if (own.date < file->date) own.date = file->date;
-  parent->fileKeys_.insert(file->key, file.get());
+  own.sizeKb += file->sizeKb();
+  own.sectors += file->sectors();
+  if (own.date < facts.date) own.date = facts.date;
+  parent->fileKeys_.insert(file.get());
   result.file = file.get();
   parent->files_.push_back(std::move(file));
   ++fileCount_;
   changedNow();
   return result;
+}
+
+// The folder part is shared with the file added before when it is the same
+// folder, and the name with the disc name when they are the same text.
+void Compilation::setSource(File& file, const QString& sourcePath) {
+  const qsizetype split = sourcePath.lastIndexOf(u'/') + 1;
+  const QStringView folder = QStringView(sourcePath).left(split);
+  if (folder != lastSourceFolder_) lastSourceFolder_ = folder.toString();
+  file.sourceFolder = lastSourceFolder_;
+  const QStringView name = QStringView(sourcePath).mid(split);
+  file.sourceName = name == file.name ? file.name : name.toString();
+}
+
+void Compilation::eraseFileKey(Folder* folder, File* file) {
+  auto [at, end] = folder->fileKeys_.equal_range(file);
+  for (; at != end; ++at) {
+    if (*at == file) {
+      folder->fileKeys_.erase(at);
+      return;
+    }
+  }
 }
 
 Folder* Compilation::newFolder(Folder* parent) {
@@ -246,10 +316,9 @@ std::optional<RefusedEntry> Compilation::renameFile(Folder* folder, const QStrin
   }
   for (auto& file : folder->files_) {
     if (file->name != oldName) continue;
-    folder->fileKeys_.remove(file->key, file.get());
+    eraseFileKey(folder, file.get());
     file->name = newName;
-    file->key = capitals(newName);
-    folder->fileKeys_.insert(file->key, file.get());
+    folder->fileKeys_.insert(file.get());
     changedNow();
     return std::nullopt;
   }
@@ -261,9 +330,9 @@ void Compilation::removeFiles(Folder* folder, const std::vector<QString>& names)
   auto& files = folder->files_;
   auto gone = std::remove_if(files.begin(), files.end(), [&](const std::unique_ptr<File>& f) {
     if (!doomed.contains(f->name)) return false;
-    folder->fileKeys_.remove(f->key, f.get());
-    folder->own_.sizeKb -= f->sizeKb;
-    folder->own_.sectors -= f->sectors;
+    eraseFileKey(folder, f.get());
+    folder->own_.sizeKb -= f->sizeKb();
+    folder->own_.sectors -= f->sectors();
     --fileCount_;
     return true;
   });

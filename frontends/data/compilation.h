@@ -15,6 +15,11 @@
 // folder through a per-folder index of keys, so adding to a large folder does
 // not grow slower with its size.
 //
+// A compilation may hold a million files, so a file is kept lean: its key is
+// worked out from its name when needed rather than stored, its date is a
+// number, and the folder part of its source path is shared with the files
+// added before it from the same source folder.
+//
 // Not thread-safe: one thread works on it at a time. An adding run
 // (adding_run.h) hands it to its worker thread and back; the owner must not
 // touch it while busy() is true.
@@ -28,6 +33,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "frontends/data/disc_names.h"
@@ -50,14 +56,36 @@ struct Totals {
   QString date;  // empty when nothing has been added
 };
 
+// A date text "YYYY-MM-DD hh:mm:ss" as the number YYYYMMDDhhmmss, which
+// orders as the text does; 0 for an empty or unreadable text.
+std::uint64_t packedDate(const QString& text);
+QString dateOfPacked(std::uint64_t packed);  // the text again; empty for 0
+
 struct File {
-  QString name;        // the name on the disc
-  QString key;         // the name in capitals
-  QString sourcePath;  // the full path of the source file
+  QString name;          // the name on the disc
+  QString sourceFolder;  // the source file's folder, with its final '/'
+  QString sourceName;    // the source file's own name
   std::uint64_t bytes = 0;
-  std::uint64_t sizeKb = 0;
-  std::uint64_t sectors = 0;
-  QString date;
+  std::uint64_t packedDate = 0;
+  std::uint64_t sizeKb() const { return sizeInKb(bytes); }
+  std::uint64_t sectors() const { return sectorsOfKb(sizeKb()); }
+  QString sourcePath() const { return sourceFolder + sourceName; }  // the full path
+  QString date() const { return dateOfPacked(packedDate); }
+};
+
+// Looks files up in their folder by key (the name in capitals), each unit
+// upper-cased as capitals() does, without storing the key.
+struct FileKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(QStringView key) const;
+  std::size_t operator()(const File* file) const { return (*this)(QStringView(file->name)); }
+};
+struct FileKeyEqual {
+  using is_transparent = void;
+  static bool same(QStringView a, QStringView b);
+  bool operator()(const File* a, const File* b) const { return same(a->name, b->name); }
+  bool operator()(QStringView key, const File* f) const { return same(key, f->name); }
+  bool operator()(const File* f, QStringView key) const { return same(f->name, key); }
 };
 
 class Folder {
@@ -84,7 +112,7 @@ class Folder {
   std::vector<Folder*> subfolders_;
   std::vector<std::unique_ptr<File>> files_;
   QMultiHash<QString, Folder*> folderKeys_;
-  QMultiHash<QString, File*> fileKeys_;
+  std::unordered_multiset<File*, FileKeyHash, FileKeyEqual> fileKeys_;
   Totals own_;  // the files directly in this folder
   Totals totals_;
   std::list<std::unique_ptr<Folder>>::iterator self_;
@@ -190,11 +218,14 @@ class Compilation : public QObject {
   void eraseFolderTree(Folder* folder);
   void changedNow();
   void recomputeTotals();
+  void setSource(File& file, const QString& sourcePath);
+  static void eraseFileKey(Folder* folder, File* file);
 
   FileSystem fileSystem_ = FileSystem::Udf;
   std::list<std::unique_ptr<Folder>> folders_;  // creation order; the disc first
   Folder* disc_ = nullptr;
   std::size_t fileCount_ = 0;
+  QString lastSourceFolder_;  // shared by the files added from one folder
   int batchDepth_ = 0;
   bool batchChanged_ = false;
   std::optional<std::uint64_t> imageSectors_;

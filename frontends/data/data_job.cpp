@@ -61,7 +61,7 @@ std::vector<jobfile::DataEntry> dataEntries(const Compilation& compilation) {
     if (!folder->files().empty()) {
       for (const auto& file : folder->files()) {
         const QString discPath = path.isEmpty() ? file->name : path + u'/' + file->name;
-        entries.push_back({utf8(discPath), utf8(file->sourcePath)});
+        entries.push_back({utf8(discPath), utf8(file->sourcePath())});
       }
     } else if (!folder->isDisc() && folder->subfolders().empty()) {
       entries.push_back({utf8(path), {}});

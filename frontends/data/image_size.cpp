@@ -28,6 +28,7 @@ Tree::Node* addNode(Tree::Node* parent, bool folder, const QString& name, std::u
 // The tree as the data burner makes it from the job's DATA lines: the sizes
 // are those found when the files were added, so no file is opened again.
 void copyFolder(const Folder& folder, Tree::Node* node) {
+  node->children.reserve(folder.subfolders().size() + folder.files().size());
   for (const Folder* sub : folder.subfolders()) {
     copyFolder(*sub, addNode(node, true, sub->name(), 0));
   }

@@ -47,9 +47,9 @@ void DiscFolderModel::refresh() {
     for (const auto& file : folder->files()) {
       DiscRow r;
       r.name = file->name;
-      r.kb = file->sizeKb;
-      r.sectors = file->sectors;
-      r.date = file->date;
+      r.kb = file->sizeKb();
+      r.sectors = file->sectors();
+      r.date = file->date();
       r.typeText = frontends::fileTypeText(file->name, &r.mimeType);
       rows_.push_back(r);
     }

@@ -136,6 +136,38 @@ TEST_F(Fixture, RenamesFollowTheListRules) {
   EXPECT_EQ(addFile(disc, "PAPERS"), "refused:Papers");
 }
 
+// A file's source path and date come back as they were given (the path's
+// folder part is shared between files and the date kept as a number), and
+// its clash key follows renames and removals.
+TEST_F(Fixture, FilesKeepSourcePathDateAndKeyThroughEdits) {
+  c.setFileSystem(FileSystem::Iso9660);
+  const struct {
+    const char* name;
+    const char* path;
+    const char* date;
+  } cases[] = {{"a.txt", "/src/one/a.txt", "2020-01-02 03:04:05"},
+               {"b.txt", "/src/one/b.txt", "1999-12-31 23:59:59"},
+               {"c.txt", "/src/two/c.txt", ""},
+               {"d.txt", "d.txt", "2038-01-19 03:14:08"},
+               {"e.txt", "/e.txt", "0999-01-01 00:00:00"}};
+  for (const auto& one : cases) {
+    const auto added = c.addFile(disc, one.name, one.path, {1, one.date});
+    ASSERT_NE(added.file, nullptr) << one.name;
+    EXPECT_EQ(added.file->sourcePath(), one.path);
+    EXPECT_EQ(added.file->date(), one.date);
+    EXPECT_EQ(added.file->name, QString(one.name).toUpper());
+  }
+  EXPECT_EQ(c.discTotals().date, "2038-01-19 03:14:08");
+
+  EXPECT_FALSE(c.renameFile(disc, "A.TXT", "renamed.txt").has_value());
+  EXPECT_EQ(disc->fileNamed("renamed.txt")->sourcePath(), "/src/one/a.txt");
+  EXPECT_EQ(addFile(disc, "a.txt"), "A.TXT");         // the old name is free again
+  EXPECT_EQ(addFile(disc, "RENAMED.TXT"), "refused:renamed.txt");
+  c.removeFiles(disc, {"B.TXT"});
+  EXPECT_EQ(addFile(disc, "b.txt"), "B.TXT");
+  EXPECT_EQ(addFile(disc, "b.txt"), "refused:B.TXT");  // no digit to renumber
+}
+
 TEST(Refusal, MessageNamesTheEntry) {
   EXPECT_EQ(addRefusalText("Readme.txt"), "File with name\nReadme.txt\nCan not be added");
 }

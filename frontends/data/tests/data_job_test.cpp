@@ -75,7 +75,7 @@ TEST(DataJob, RenamedEntriesThatAJobCannotCarryAreRefusedNotWritten) {
 
   Compilation bad;
   bad.addFile(bad.disc(), "x.txt", "/src/x.txt", {1, ""});
-  const_cast<File*>(bad.disc()->fileNamed("x.txt"))->sourcePath = "/src/with|bar.txt";
+  const_cast<File*>(bad.disc()->fileNamed("x.txt"))->sourceName = "with|bar.txt";
   EXPECT_FALSE(dataJobLines(s, bad, &error).has_value());
   EXPECT_TRUE(error.contains("/src/with|bar.txt"));
   const auto refusedPath = freshFolder("job2") / "p.O3D";
