@@ -14,6 +14,12 @@ namespace burn {
 // `trackFile`; the view is left empty when the track is no readable image.
 void refreshView(const std::filesystem::path& trackFile, const std::filesystem::path& viewFolder);
 
+// The folder where the data disc in drive `letter` shows its files: for a
+// simulated writer its view folder, filled now from the disc it holds (a
+// disc a robot loaded shows its files, not only one burned there); for a
+// real drive its mount point. Empty when the drive is unknown.
+std::filesystem::path discFilesFolder(char letter);
+
 // Empties the view folder (a blanked or removed disc shows no files).
 void clearView(const std::filesystem::path& viewFolder);
 

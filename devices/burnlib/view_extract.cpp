@@ -8,6 +8,9 @@
 
 #include "devices/burnlib/image/disc_reader.h"
 #include "devices/burnlib/view.h"
+#include "devices/drives/drives.h"
+#include "devices/sim/medium.h"
+#include "devices/sim/world.h"
 
 namespace burn {
 
@@ -37,6 +40,19 @@ void refreshView(const fs::path& trackFile, const fs::path& viewFolder) {
     fs::rename(staging, viewFolder, ec);
   }
   fs::remove_all(staging, ec);  // the old view, after the exchange
+}
+
+fs::path discFilesFolder(char letter) {
+  const drives::DriveMap map = drives::DriveMap::load();
+  const drives::DriveInfo* drive = map.find(std::string(1, letter) + ":");
+  if (!drive) return {};
+  if (!drive->simulated()) return drive->folder;
+  const auto world = sim::World::open();
+  if (!world) return drive->folder;
+  const auto disc = world->topDisc(sim::Place::writer(letter));
+  if (disc) refreshView(disc->folder / sim::trackFileName(1), drive->folder);
+  else clearView(drive->folder);
+  return drive->folder;
 }
 
 }  // namespace burn

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frame/frame.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/language.h"
@@ -97,6 +98,7 @@ void TfrmAbout::showEvent(QShowEvent* event) {
     const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
     setWindowTitle(QStringLiteral("OrvanePro3:") + (main ? main->windowTitle() : QString()));
   }
+  placeAsAsked(this);
   QDialog::showEvent(event);
 }
 
@@ -142,17 +144,30 @@ void TfrmAbout::tmrShowMyHourGlassTimer() {
   if (ScanProgressBar)
     ScanProgressBar->setValue(ScanProgressBar->value() >= 20 ? 0 : ScanProgressBar->value() + 1);
   if (BusyAnimation) {
-    // Ten frames of a turning hand stand in for the hour-glass pictures.
-    // The panel's colour: the animation's own window brush is the last
-    // frame's picture, whose colour reads black.
-    QPixmap pixmap(32, 32);
+    // Ten frames of a ring of ten dots, the newest darkest, the others
+    // fading behind it, stand in for the hour-glass pictures (a lone turning
+    // line read as a stray character). On the panel's colour: the
+    // animation's own window brush is the last frame's picture.
+    const qreal ratio = BusyAnimation->devicePixelRatioF();
+    QPixmap pixmap(QSize(32, 32) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     const QWidget* panel = BusyAnimation->parentWidget();
-    pixmap.fill(panel ? panel->palette().color(QPalette::Window) : QColor(Qt::white));
+    const QPalette& colours = panel ? panel->palette() : BusyAnimation->palette();
+    pixmap.fill(colours.color(QPalette::Window));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
     painter.translate(16, 16);
-    painter.rotate(36.0 * nFrame);
-    painter.drawLine(0, 0, 0, -12);
+    QColor dot = colours.color(QPalette::WindowText);
+    for (int i = 0; i < 10; ++i) {
+      const int age = (nFrame - i + 10) % 10;  // 0: the newest dot
+      dot.setAlphaF(1.0 - age * 0.085);
+      painter.setBrush(dot);
+      painter.save();
+      painter.rotate(36.0 * i);
+      painter.drawEllipse(QPointF(0, -11), 2.6, 2.6);
+      painter.restore();
+    }
     painter.end();
     BusyAnimation->setAutoFillBackground(true);
     QPalette palette = BusyAnimation->palette();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "suite/disc_capacity.h"
+
 namespace compilation {
 namespace {
 
@@ -50,9 +52,17 @@ int barFillWidth(std::uint64_t kb, int discTypeIndex, int barWidth) {
 }
 
 QString formatThousands(std::uint64_t value) {
-  QString digits = QString::number(value);
-  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, u',');
-  return digits;
+  return QString::fromStdString(suite::thousands(value));
+}
+
+std::optional<std::uint64_t> capacityKb(int discTypeIndex) {
+  if (!knownType(discTypeIndex)) return std::nullopt;
+  return suite::usableDiscKb(kScales[std::size_t(discTypeIndex)].name);
+}
+
+bool overfull(std::uint64_t kb, int discTypeIndex) {
+  const std::optional<std::uint64_t> capacity = capacityKb(discTypeIndex);
+  return capacity && kb > *capacity;
 }
 
 QString totalSizeText(std::uint64_t kb) {

@@ -43,6 +43,12 @@ Ruler layOutRuler(int discTypeIndex, int x0, int x1, int baseline);
 // whole bar when the disc is overfull; none without a disc type).
 int barFillWidth(std::uint64_t kb, int discTypeIndex, int barWidth);
 
+// The usable capacity of the disc type (its dark-red mark) in KB; nothing
+// without a disc type.
+std::optional<std::uint64_t> capacityKb(int discTypeIndex);
+// Whether `kb` passes the disc type's usable capacity.
+bool overfull(std::uint64_t kb, int discTypeIndex);
+
 // Decimal digits with "," between groups of three counted from the right.
 QString formatThousands(std::uint64_t value);
 

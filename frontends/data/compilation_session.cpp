@@ -4,6 +4,7 @@
 #include "frontends/data/capacity.h"
 #include "frontends/data/image_size.h"
 #include "platform/core/timescale.h"
+#include "suite/disc_capacity.h"
 
 namespace compilation {
 
@@ -32,7 +33,23 @@ void CompilationSession::show(bool shown) {
 }
 
 void CompilationSession::next() {
-  if (nextEnabled()) emit nextRequested();
+  if (!nextEnabled()) return;
+  if (const QString why = overfullText(); !why.isEmpty()) return emit nextRefused(why);
+  emit nextRequested();
+}
+
+QString CompilationSession::overfullText() {
+  if (adding() || compilation_.busy()) return {};
+  if (tmrMeasure.isActive()) {
+    tmrMeasure.stop();
+    measure();
+  }
+  const std::string why = suite::overfullText(discKb(), discTypeText_.toStdString());
+  if (why.empty()) return {};
+  return QStringLiteral(
+             "The disc's contents take %1.\nRemove some files, or go back and choose a "
+             "larger disc type.")
+      .arg(QString::fromStdString(why));
 }
 
 void CompilationSession::back() {

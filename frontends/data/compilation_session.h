@@ -44,7 +44,12 @@ class CompilationSession : public QObject {
   bool shown() const { return shown_; }
   void show(bool shown);
   bool nextEnabled() const { return !adding() && !compilation_.isEmpty(); }
-  // The window's buttons and close box: requests to the program.
+  // Why the compilation cannot go on a disc of the chosen type: its size
+  // (measured now when an edit is still to be measured) passes the type's
+  // capacity; empty when it fits.
+  QString overfullText();
+  // The window's buttons and close box: requests to the program. Next on an
+  // overfull compilation is refused (nextRefused).
   void next();
   void back();
   void cancel();
@@ -70,6 +75,7 @@ class CompilationSession : public QObject {
  signals:
   void shownChanged(bool shown);
   void nextRequested();
+  void nextRefused(const QString& why);
   void backRequested();
   void cancelRequested();
   void closeRequested();

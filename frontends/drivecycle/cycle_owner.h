@@ -30,6 +30,7 @@ class CycleOwner : public wizard::WizardOwner {
   ~CycleOwner() override;
 
   DriveCycle& cycle() { return cycle_; }
+  const DriveCycle& cycle() const { return cycle_; }
   FramePorts& ports() { return ports_; }
   // The memo's lines so far (for Save Log).
   const QStringList& memoLines() const { return memoLines_; }

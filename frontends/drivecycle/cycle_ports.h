@@ -70,6 +70,9 @@ class CycleProgram {
   virtual void inputBinEmpty() {}
   // A disc left writer `w` (`unloaded`: to the output bin, else rejected).
   virtual void discLeft(int /*w*/, bool /*unloaded*/) {}
+  // The disc loaded into writer `w` was never reported: it is given up
+  // (rejected next).
+  virtual void discNotDetected(int /*w*/) {}
   // The count asked for was reached at an unload: the program's notice.
   virtual void countReached() {}
   // The tool on writer `w` could not be started, or ended without its final

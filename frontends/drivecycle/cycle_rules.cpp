@@ -40,7 +40,9 @@ CycleRules CycleRules::eraseDiscs() {
   r.readyState = 4;
   r.rejectState = 6;
   r.rows = Rows::EveryLoad;
-  r.count = DiscCount::InProgressPlusDone;
+  // The run ends on the discs loaded: a disc that failed counts as one of
+  // the number asked for, so no further disc is loaded for it.
+  r.count = DiscCount::Loaded;
   r.pauseWhenBinEmpty = true;
   r.closeAllowedAtFinish = false;
   r.continueDeletesLastRow = true;

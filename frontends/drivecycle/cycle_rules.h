@@ -54,7 +54,7 @@ struct CycleRules {
   static CycleRules discToImage();     // the plain cycle: the defaults above
   static CycleRules interleaveCopy();  // counts by flag, never asks, no rows of its own
   static CycleRules discToHardDisk();  // rejects after a pause, one report per load
-  static CycleRules eraseDiscs();      // a row per load, counts erased discs, pauses
+  static CycleRules eraseDiscs();      // a row per load, counts discs loaded, pauses
 };
 
 }  // namespace drivecycle

@@ -42,6 +42,7 @@ void DriveCycle::giveUp(int w) {
   ports_.memo("Disc not detected in " + writer.drive);
   writer.detectCounting = false;
   const int row = writer.reportRow;
+  program_.discNotDetected(w);
   setState(w, kNotDetected);
   writer.reportRow = -1;
   RejectDisc(writer.drive);

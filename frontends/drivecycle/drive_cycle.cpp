@@ -98,6 +98,24 @@ void DriveCycle::setRowStatus(int row, const QString& status) {
   emit rowChanged(row);
 }
 
+void DriveCycle::closeRow(int w) {
+  if (w >= 0 && w < static_cast<int>(writers_.size())) writers_[std::size_t(w)].reportRow = -1;
+}
+
+void DriveCycle::setWorking(int w) {
+  if (w >= 0 && w < static_cast<int>(writers_.size())) setState(w, kProcessing);
+}
+
+int DriveCycle::appendRow(const QStringList& columns, const QString& status) {
+  ReportRow row;
+  row.number = static_cast<int>(rows_.size()) + 1;
+  row.columns = columns;
+  row.status = status;
+  rows_.push_back(row);
+  emit rowAdded(static_cast<int>(rows_.size()) - 1);
+  return static_cast<int>(rows_.size()) - 1;
+}
+
 // ---------------------------------------------------------------- the run
 
 void DriveCycle::startRun() {

@@ -130,6 +130,14 @@ class DriveCycle : public QObject {
   const std::vector<ReportRow>& rows() const { return rows_; }
   void setRowColumn(int row, int column, const QString& text);
   void setRowStatus(int row, const QString& status);
+  // The program ended the work on writer `w`'s disc: its row stays as it
+  // is and the writer's next disc gets a new one.
+  void closeRow(int w);
+  // A row of the program's own (a program whose rows are not the loads'):
+  // numbered after the rows before it; returns its index.
+  int appendRow(const QStringList& columns, const QString& status);
+  // The program works on writer `w`'s disc now (its state Processing).
+  void setWorking(int w);
   int discsInProgress() const { return discsInProgress_; }
   // Discs counted against the number asked for: every load sent, less the
   // loads that brought no disc ("No disc", "Has disc", a failed load).

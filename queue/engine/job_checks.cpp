@@ -5,6 +5,7 @@
 
 #include "platform/core/text.h"
 #include "queue/engine/burner_options.h"
+#include "queue/engine/data_job_size.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_reader.h"
 #include "suite/image_to_burn.h"
@@ -52,6 +53,9 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
     if (!ports_.toolInstalled(tool)) return plat::format("%s is not installed", toolName(tool));
   if (type == "Burn Data" && !hasDataLines(rec.szJobFile))
     return "the job names no files to burn (no DATA lines)";
+  if (type == "Burn Data") {
+    if (std::string why = dataJobSizeProblem(rec); !why.empty()) return why;
+  }
   if (type == "Burn Video") {
     if (std::string why = videoSourceProblem(rec.szJobFile); !why.empty()) return why;
   }

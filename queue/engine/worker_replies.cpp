@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/writer_cycle.h"
+#include "suite/disc_capacity.h"
 
 namespace kestrin {
 
@@ -53,11 +54,24 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
     ports.userLog(line);
   } else if (record.result == "Error") {
     ports.userLog(line);
-    const std::string why = record.info.empty() ? std::string("no reason given") : record.info;
+    // The detail's lines on one line of the log ("Disc; Does not fit: ...").
+    std::string why = record.info.empty() ? std::string("no reason given") : record.info;
+    for (std::size_t at = why.find('\n'); at != std::string::npos; at = why.find('\n', at))
+      why.replace(at, 1, "; ");
     const std::string reject =
         plat::format("[%s] Reject Writer [%s] after %s: %s", ports.caption().c_str(),
                      drive().c_str(), record.sender.c_str(), why.c_str());
     forgetBurnResult();
+    if (job && suite::saysDoesNotFit(record.info)) {
+      // A blank disc that cannot take the data: no other disc of the job's
+      // type can, so the job ends now instead of trying more discs.
+      forgetWorker();
+      rejectDisc(reject);
+      const std::string& info = record.info;
+      return engine_->abortJob(
+          *job, plat::format("its data do not fit a blank %s disc (%s)", job->rec.szDiscType,
+                             info.substr(info.find(": ") + 2).c_str()));
+    }
     if (job) return rejectFailed(*job, reject);
     forgetWorker();
     rejectDisc(reject);

@@ -5,7 +5,9 @@
 // job has ended.
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -18,6 +20,7 @@ namespace kestrin {
 namespace {
 
 constexpr int kSerialRole = Qt::UserRole;
+constexpr int kFitRows = 200;
 constexpr const char* kWidthsProperty = "layoutWidths";
 
 std::uint64_t serialOf(const QTreeWidgetItem* row) {
@@ -51,6 +54,9 @@ QTreeWidget* TfrmMain::createJobList(const RobotQueue& queue) {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHeaderLabels(queue.isHistory() ? historyListCaptions() : robotListCaptions());
   list->header()->setSectionsClickable(false);
+  // Columns fit the texts of the rows around those shown, not of every row
+  // of a queue of thousands.
+  list->header()->setResizeContentsPrecision(kFitRows);
   const QList<int> widths = mainListWidths(queue.isHistory(), list->header()->defaultSectionSize());
   for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, widths[i]);
   list->setProperty(kWidthsProperty, QVariant::fromValue(widths));
@@ -60,6 +66,15 @@ QTreeWidget* TfrmMain::createJobList(const RobotQueue& queue) {
       BuildJobMenu(row, list->viewport()->mapToGlobal(at));
   });
   list->installEventFilter(this);
+  if (queue.isHistory()) {
+    // The history is read a page at a time: the next older page comes when
+    // the list is scrolled to its end.
+    QScrollBar* bar = list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+      if (value == bar->maximum() && manager_.queues().historyUnread() > 0)
+        manager_.queues().readMoreHistory();
+    });
+  }
   return list;
 }
 
@@ -78,11 +93,15 @@ void TfrmMain::showJob(Job* job) {
   if (!list) return;
   auto it = jobRows_.find(job);
   if (it == jobRows_.end()) {
-    // The row goes where the job stands in its queue's order.
-    int index = 0;
-    for (const auto& j : job->robot->JobList) {
-      if (j.get() == job) break;
-      if (jobRows_.count(j.get())) ++index;
+    // The row goes where the job stands in its queue's order (a job listed
+    // last, as every job read at the start is, goes last at once).
+    int index = list->topLevelItemCount();
+    if (job->robot->JobList.empty() || job->robot->JobList.back().get() != job) {
+      index = 0;
+      for (const auto& j : job->robot->JobList) {
+        if (j.get() == job) break;
+        if (jobRows_.count(j.get())) ++index;
+      }
     }
     auto* row = new QTreeWidgetItem;
     row->setData(0, kSerialRole, QVariant::fromValue<qulonglong>(job->serial));
@@ -96,14 +115,33 @@ void TfrmMain::showJob(Job* job) {
   it->second->setToolTip(0, job->robot->isHistory()
                                 ? QStringLiteral("%1 (%2)").arg(texts.value(0), statusText(*job))
                                 : texts.value(0));
-  list->setEnabled(!hasCancelingJob(*job->robot));
-  fitJobList(list);
+  // A list takes no action while a job of it is being canceled (dropJob
+  // enables it again); only a change to or from Canceling can alter that.
+  if (job->rec.status() == JobStatus::Canceling)
+    list->setEnabled(false);
+  else if (!list->isEnabled())
+    list->setEnabled(!hasCancelingJob(*job->robot));
+  fitJobListSoon(list);
 }
 
 // Each column as wide as the layout gives it, or as its texts need; the
 // title takes what the others leave.
 void TfrmMain::fitJobList(QTreeWidget* list) {
   frame::fitColumns(list, list->property(kWidthsProperty).value<QList<int>>(), 0);
+}
+
+void TfrmMain::fitJobListSoon(QTreeWidget* list) {
+  const bool first = listsToFit_.empty();
+  listsToFit_.insert(list);
+  if (!first) return;
+  QTimer::singleShot(0, this, [this] {
+    const std::set<QTreeWidget*> lists = std::move(listsToFit_);
+    listsToFit_.clear();
+    for (QTreeWidget* l : lists)
+      if (std::any_of(robotLists_.begin(), robotLists_.end(),
+                      [l](const auto& entry) { return entry.second == l; }))
+        fitJobList(l);
+  });
 }
 
 void TfrmMain::dropJob(Job* job) {

@@ -92,8 +92,21 @@ QString statusText(const Job& job) {
 }
 
 QString shownTime(const QString& stamp) {
-  const QDateTime time = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd_HHmmss"));
-  return time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : stamp;
+  // "yyyyMMdd_HHmmss", read by hand: a start shows thousands of them.
+  const auto number = [&](int from, int length) {
+    int value = 0;
+    for (int i = from; i < from + length; ++i) {
+      const QChar c = stamp.at(i);
+      if (!c.isDigit()) return -1;
+      value = value * 10 + c.digitValue();
+    }
+    return value;
+  };
+  if (stamp.size() != 15 || stamp.at(8) != QLatin1Char('_')) return stamp;
+  const QDate date(number(0, 4), number(4, 2), number(6, 2));
+  const int hour = number(9, 2), minute = number(11, 2), second = number(13, 2);
+  if (!date.isValid() || !QTime::isValid(hour, minute, second)) return stamp;
+  return QLocale().toString(QDateTime(date, QTime(hour, minute, second)), QLocale::ShortFormat);
 }
 
 QList<int> mainListWidths(bool history, int defaultWidth) {

@@ -53,6 +53,7 @@ void TfrmMain::buildWindow(const suite::AppInfo& app) {
   jobLists = new QStackedWidget;
   memoUserLog = new QPlainTextEdit;
   memoUserLog->setReadOnly(true);
+  memoUserLog->setMaximumBlockCount(kUserLogShownLines);
   frame::keepNewestLineVisible(memoUserLog);
   auto* top = new QWidget;
   auto* row = new QHBoxLayout(top);

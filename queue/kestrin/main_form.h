@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,9 @@ class TfrmMain : public QMainWindow {
   void buildJobMenu();
   QTreeWidget* createJobList(const RobotQueue& queue);
   void fitJobList(QTreeWidget* list);
+  // Fits the list once the jobs of this turn are shown (a start lists
+  // thousands: fitting after each would measure every row each time).
+  void fitJobListSoon(QTreeWidget* list);
   void showJob(Job* job);
   void dropJob(Job* job);
   void popDeleteClick();
@@ -125,6 +129,7 @@ class TfrmMain : public QMainWindow {
   std::map<std::string, QListWidgetItem*> robotEntries_;
   std::map<std::string, QTreeWidget*> robotLists_;
   std::map<const Job*, QTreeWidgetItem*> jobRows_;
+  std::set<QTreeWidget*> listsToFit_;
 };
 
 }  // namespace kestrin

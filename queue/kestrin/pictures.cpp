@@ -1,6 +1,8 @@
 // Pictures of the lists (see pictures.h).
 #include "queue/kestrin/pictures.h"
 
+#include <map>
+
 #include "frame/icons/suite_icons.h"
 
 namespace kestrin {
@@ -16,8 +18,17 @@ QIcon robotPicture(const RobotQueue& robot) {
 }
 
 QIcon jobPicture(const Job& job) {
-  if (job.rec.canceledByUser()) return icons::jobState(icons::JobState::Canceling);
-  return icons::jobStateOfCode(job.rec.nStatus);
+  // One picture a state, shared by every row: a list of thousands of jobs
+  // would otherwise load the same picture for each.
+  static std::map<int, QIcon> pictures;
+  const int code = job.rec.canceledByUser() ? -1 : job.rec.nStatus;
+  auto it = pictures.find(code);
+  if (it == pictures.end())
+    it = pictures
+             .emplace(code, code == -1 ? icons::jobState(icons::JobState::Canceling)
+                                       : icons::jobStateOfCode(code))
+             .first;
+  return it->second;
 }
 
 }  // namespace kestrin

@@ -48,10 +48,18 @@ void TfrmQueueData::showJob(Job* job) {
   auto it = rows_.find(job);
   if (it == rows_.end()) {
     auto* row = new QTreeWidgetItem;
-    if (job->robot->isHistory())
-      list->insertTopLevelItem(0, row);
-    else
+    if (job->robot->isHistory()) {
+      // Where it stands in the history: a newly ended job on top, an older
+      // page read on demand below.
+      int index = 0;
+      for (const auto& j : job->robot->JobList) {
+        if (j.get() == job) break;
+        if (rows_.count(j.get())) ++index;
+      }
+      list->insertTopLevelItem(index, row);
+    } else {
       list->addTopLevelItem(row);
+    }
     it = rows_.emplace(job, row).first;
   }
   const QStringList texts = queueRowTexts(*job);

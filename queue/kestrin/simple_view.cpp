@@ -52,6 +52,7 @@ TfrmSimpleView::TfrmSimpleView(QueueManager& manager, QWidget* parent)
   lvStepReport->header()->setSectionsClickable(false);
   memoLog = new QPlainTextEdit(this);
   memoLog->setReadOnly(true);
+  memoLog->setMaximumBlockCount(kUserLogShownLines);
   frame::keepNewestLineVisible(memoLog);
   for (auto*& bar : progressBars) {
     bar = new QProgressBar(this);

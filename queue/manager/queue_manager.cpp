@@ -84,17 +84,21 @@ void QueueManager::wire() {
                                  const std::filesystem::path& mergeFile,
                                  const std::filesystem::path& templateFolder) {
     std::error_code ec;
-    ports_->renderLabel(design, mergeFile,
-                        std::filesystem::is_directory(templateFolder, ec) ? templateFolder
-                                                                          : std::filesystem::path(),
-                        [this, design](const labels::RenderRun& run) {
-                          if (run.status != labels::RenderRun::Status::Rendered)
-                            suite::ProgramLog("Label not rendered: " + run.message);
-                          for (const std::string& note : run.notes)
-                            AppendLogLine(plat::format("[%s] The label [%s] is incomplete: %s",
-                                                       ports_->caption().c_str(),
-                                                       design.c_str(), note.c_str()));
-                        });
+    ports_->renderLabel(
+        design, mergeFile,
+        std::filesystem::is_directory(templateFolder, ec) ? templateFolder
+                                                          : std::filesystem::path(),
+        [this, design](const labels::RenderRun& run) {
+          // Said where the user reads: the label's preview
+          // and print depend on it.
+          if (run.status != labels::RenderRun::Status::Rendered)
+            AppendLogLine(plat::format("[%s] The label [%s] cannot be made: %s",
+                                       ports_->caption().c_str(), design.c_str(),
+                                       run.message.c_str()));
+          for (const std::string& note : run.notes)
+            AppendLogLine(plat::format("[%s] The label [%s] is incomplete: %s",
+                                       ports_->caption().c_str(), design.c_str(), note.c_str()));
+        });
   };
   connect(&queues_, &QueueData::userLogLine, this,
           [this](const QString& line) { AppendLogLine(line.toStdString()); });

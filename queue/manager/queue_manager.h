@@ -38,6 +38,9 @@ class ManagerPorts;
 
 // The day file of the user log in the suite's log folder.
 inline constexpr const char* kUserLogFile = "QueueUserLog.log";
+// The user-log lines a window keeps, the newest (the day file keeps every
+// line): a queue manager that runs for weeks must not grow with its log.
+inline constexpr int kUserLogShownLines = 2000;
 
 // Which window a request shows: the one of the current view mode, or the
 // advanced view (the main window) whatever the mode.

@@ -110,10 +110,29 @@ RobotQueue* QueueData::addAutoloaderQueue(const std::string& id, const std::stri
 }
 
 void QueueData::loadQueueFolder(RobotQueue& queue, const fs::path& folder) {
-  for (const fs::path& file : QueueFolder::stateFiles(folder)) loadStateFile(queue, file);
+  if (!queue.isHistory()) {
+    for (const fs::path& file : QueueFolder::stateFiles(folder)) loadStateFile(queue, file);
+    return;
+  }
+  historyFolder_ = folder;
+  historyUnread_ = QueueFolder::stateFileNamesNewestFirst(folder);
+  std::reverse(historyUnread_.begin(), historyUnread_.end());
+  historyUnread_.shrink_to_fit();
+  readMoreHistory(kHistoryPage);
 }
 
-Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path) {
+std::size_t QueueData::readMoreHistory(std::size_t count) {
+  RobotQueue* hist = history();
+  std::size_t listed = 0;
+  while (hist && listed < count && !historyUnread_.empty()) {
+    const fs::path file = historyFolder_ / historyUnread_.back();
+    historyUnread_.pop_back();
+    if (loadStateFile(*hist, file, true)) ++listed;
+  }
+  return listed;
+}
+
+Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path, bool older) {
   dayLog("TfrmQueueData::AddTheJobItem: [" + path.string() + "]");
   std::string why;
   auto record = JobStateFile::read(path, &why);
@@ -141,13 +160,18 @@ Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path) {
     if (!JobStateFile::write(path, *record, &why))
       userLog("Job state file [" + path.string() + "] not rewritten: " + why);
   }
-  Job* job = addJob(queue, *record, path);
+  Job* job = listJob(queue, *record, path, older);
   if (job && loaded == JobStatus::Pending && record->nHeldBy != JobRecord::kHeldByUser)
     job->resumeWhenOnline = true;
   return job;
 }
 
 Job* QueueData::addJob(RobotQueue& queue, const JobRecord& record, const fs::path& stateFile) {
+  return listJob(queue, record, stateFile, false);
+}
+
+Job* QueueData::listJob(RobotQueue& queue, const JobRecord& record, const fs::path& stateFile,
+                        bool older) {
   auto job = std::make_unique<Job>();
   job->rec = record;
   job->robotId = queue.szAutoloaderKey;
@@ -157,7 +181,9 @@ Job* QueueData::addJob(RobotQueue& queue, const JobRecord& record, const fs::pat
   Job* raw = job.get();
   auto& list = queue.JobList;
   auto where = list.end();
-  if (queue.isHistory() || record.status() == JobStatus::Finished) {
+  if (older) {
+    where = list.end();
+  } else if (queue.isHistory() || record.status() == JobStatus::Finished) {
     where = list.begin();
   } else if (record.status() == JobStatus::Waiting) {
     where = std::find_if(list.begin(), list.end(), [](const std::unique_ptr<Job>& j) {

@@ -133,6 +133,16 @@ class QueueData : public QObject {
   RobotQueue* addAutoloaderQueue(const std::string& id, const std::string& name,
                                  const std::string& model);
 
+  // The History is read on demand, newest first: a start reads the newest
+  // kHistoryPage state files of the history folder (what the window shows
+  // first) and readMoreHistory() the next older ones when the window asks.
+  static constexpr std::size_t kHistoryPage = 100;
+  // Reads up to `count` more history state files, each listed below those
+  // shown; the number listed.
+  std::size_t readMoreHistory(std::size_t count = kHistoryPage);
+  // History state files not read yet.
+  std::size_t historyUnread() const { return historyUnread_.size(); }
+
   const std::vector<std::unique_ptr<RobotQueue>>& robots() const { return robots_; }
   RobotQueue* robot(std::string_view id) const;  // by szAutoloaderKey, History included
   RobotQueue* history() const { return robot(kHistoryName); }
@@ -204,10 +214,17 @@ class QueueData : public QObject {
 
  private:
   void loadQueueFolder(RobotQueue& queue, const std::filesystem::path& folder);
-  Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path);
+  // `older`: a history entry read on demand, listed below those shown.
+  Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path, bool older = false);
+  Job* listJob(RobotQueue& queue, const JobRecord& record, const std::filesystem::path& stateFile,
+               bool older);
   void appendShared(const std::string& line);
 
   std::vector<std::unique_ptr<RobotQueue>> robots_;
+  // The history's unread state files: their folder, and their names with
+  // the newest last (names only: a history holds tens of thousands).
+  std::filesystem::path historyFolder_;
+  std::vector<std::string> historyUnread_;
   std::int32_t sequence_ = 0;
   std::uint64_t nextSerial_ = 1;
 };

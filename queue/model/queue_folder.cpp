@@ -1,6 +1,9 @@
 // Queue folders by robot id, and the check that a job file lies in one.
 #include "queue/model/queue_folder.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -137,6 +140,33 @@ std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::vector<std::string> QueueFolder::stateFileNamesNewestFirst(const fs::path& folder) {
+  struct Entry {
+    timespec written;
+    std::string name;
+  };
+  std::vector<Entry> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (!JobStateFile::isStateFileName(name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), item->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    entries.push_back({st.st_mtim, name});
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.written.tv_sec != b.written.tv_sec) return a.written.tv_sec > b.written.tv_sec;
+    if (a.written.tv_nsec != b.written.tv_nsec) return a.written.tv_nsec > b.written.tv_nsec;
+    return a.name > b.name;
+  });
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (Entry& entry : entries) names.push_back(std::move(entry.name));
+  return names;
 }
 
 }  // namespace kestrin

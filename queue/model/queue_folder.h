@@ -56,6 +56,10 @@ struct QueueFolder {
   // The state files of a folder (isStateFileName), sorted by name so the
   // order is the same at every start.
   static std::vector<std::filesystem::path> stateFiles(const std::filesystem::path& folder);
+  // The names of the state files of a folder, the last written first (a job's state file
+  // is written last when it moves to the history); by name, last first, when
+  // alike. One look at each file: the history folder holds thousands.
+  static std::vector<std::string> stateFileNamesNewestFirst(const std::filesystem::path& folder);
 };
 
 }  // namespace kestrin

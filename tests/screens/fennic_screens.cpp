@@ -13,6 +13,8 @@
 // fennic-step4.png.
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/screens/screen_look.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
   setenv("VELMORA_TIME_SCALE", "0.1", 0);
   testenv::IsolatedFolders folders;
   QApplication application(argc, argv);
+  screens::useScreensLook();
 
   std::string error;
   if (!sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error)) {
@@ -158,6 +162,18 @@ int main(int argc, char** argv) {
   answer(app, kRobot, "Reserve", " ");
   pause(300);
   ok = save(form.frmPrintPopup.get(), out / "fennic-label-source.png") && ok;
+  // A template without its defaults file: the dialog says why.
+  const fs::path bare = labels / "Bare Template.jve";
+  fs::copy_file(samples / "disc_label.jvd", bare);
+  form.frmPrintPopup->rbtnFromTemplate->setChecked(true);
+  dialogs.source().chooseTemplate(bare);
+  pause(100);
+  for (QMessageBox* box : form.frmPrintPopup->findChildren<QMessageBox*>()) {
+    if (!box->isVisible()) continue;
+    ok = save(box, out / "fennic-template-refused.png") && ok;
+    box->accept();
+  }
+  form.frmPrintPopup->rbtnFromFile->setChecked(true);
   dialogs.source().chooseLabelFile(labels / "Summer Festival.jpg");
   pause(100);
   ok = save(form.frmPrintPopup.get(), out / "fennic-label-confirm.png") && ok;

@@ -24,6 +24,7 @@
 #include "frontends/data/wizard/data_disc_wizard.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
+#include "tests/screens/screen_look.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   testenv::IsolatedFolders folders;
   if (folders.root().empty()) return 1;
   widgetApp();
+  screens::useScreensLook();
   publishRobot();
   const fs::path tree = sampleTree(folders.root());
 
@@ -98,6 +100,24 @@ int main(int argc, char** argv) {
   pumpUntil([&] { return !owner.adding(); });
   pump(400);
   ok = save(&explorer, out, "03-compilation.png") && ok;
+
+  // A video too big for the DVD: the bar turns red and Next says why.
+  const fs::path video = folders.root() / "home" / "Videos" / "holiday.iso";
+  fs::create_directories(video.parent_path());
+  std::ofstream(video, std::ios::binary).close();
+  fs::resize_file(video, 5121ull << 20);  // sparse
+  owner.session().addSources({QString::fromStdString(video.string())});
+  pumpUntil([&] { return !owner.adding(); });
+  pump(400);
+  ok = save(&explorer, out, "03-overfull.png") && ok;
+  owner.session().next();
+  pumpUntil([&] { return !form.openNotices().isEmpty(); });
+  if (!form.openNotices().isEmpty()) {
+    ok = save(form.openNotices().back(), out, "03-overfull-refused.png") && ok;
+    form.openNotices().back()->accept();
+  }
+  owner.session().removeEntries({QStringLiteral("holiday.iso")}, {});
+  pump(400);
 
   form.frmDropping->lblItemGoing->setText(QString::fromStdString((tree / "Music").string()) +
                                           "/evening.mp3");

@@ -8,6 +8,7 @@
 
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
+#include "tests/support/test_env.h"
 
 namespace testenv {
 
@@ -21,6 +22,19 @@ inline std::string robotReport() {
 inline std::vector<std::string> robotIds() {
   auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   return key ? key->subkeyNames() : std::vector<std::string>{};
+}
+
+// Registers the built worker tools, the disc grabber and the audio burner
+// under their keys, as an installation does, so that a program running
+// inside a test (whose program folder is not the tools') finds them.
+inline void registerToolPaths() {
+  const std::pair<const char*, const char*> tools[] = {
+      {suite::toolkeys::kTestrel, "Testrel"}, {suite::toolkeys::kEraser, "Eraser"},
+      {suite::toolkeys::kGrevik, "Grevik"},   {suite::toolkeys::kCorvath, "Corvath"},
+      {suite::toolkeys::kSundral, "Sundral"}, {suite::toolkeys::kTrimbel, "Trimbel"}};
+  for (const auto& [key, program] : tools)
+    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::makerSubkey(key))
+        ->setString({}, testenv::program(program).string());
 }
 
 }  // namespace testenv

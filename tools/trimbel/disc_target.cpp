@@ -2,6 +2,7 @@
 #include "tools/trimbel/disc_target.h"
 
 #include "platform/core/text.h"
+#include "suite/disc_capacity.h"
 #include "tools/common/disc_probe.h"
 
 namespace trimbel {
@@ -141,7 +142,10 @@ class DiscBurner {
       if (auto r = device_->setBufferUnderrunProtection(true); !r)
         return fail(failure, "System", r);
     }
-    if (auto r = device_->setSpeeds(burn::kMaxSpeed, tools::writeSpeedFor(run_.line.speed, tools::discClassOf(disc_.discType))); !r) {
+    if (auto r = device_->setSpeeds(
+            burn::kMaxSpeed,
+            tools::writeSpeedFor(run_.line.speed, tools::discClassOf(disc_.discType)));
+        !r) {
       return fail(failure, "System", r);
     }
     burn::Speeds speeds;
@@ -184,7 +188,8 @@ class DiscBurner {
       run_.trace("-------- ERROR ----------");
       run_.log.write("The job's " + std::to_string(tree.image->size()) +
                      " bytes do not fit the disc's " + std::to_string(free) + " free bytes");
-      failure = "Disc";
+      // Said so, apart from other disc failures: no disc of this kind takes it.
+      failure = suite::doesNotFitInfo(tree.image->size(), free);
       releaseDevice();
       return false;
     }
@@ -195,7 +200,9 @@ class DiscBurner {
     if (!written) {
       run_.trace("-------- ERROR ----------");
       run_.log.write("The write failed: " + written.message());
-      failure = failureClass(written, stream);
+      failure = written.status() == burn::Status::TooSmall
+                    ? suite::doesNotFitInfo(tree.image->size(), free)
+                    : failureClass(written, stream);
       releaseDevice();
       return false;
     }

@@ -3,6 +3,8 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -106,6 +108,38 @@ void WizardWindow::showButtons() {
   apply(btnSaveLog, b.saveLog);
   apply(btnContinue, b.continueRun);
   btnCancel->setText(b.cancelIsFinish ? captions_.finish : captions_.cancel);
+  QPushButton* chosen = defaultButton();
+  for (QPushButton* button : {btnNext, btnProcess}) button->setDefault(button == chosen);
+}
+
+QPushButton* WizardWindow::defaultButton() const {
+  if (owner_.buttons().next.visible) return btnNext;
+  if (owner_.buttons().process.visible) return btnProcess;
+  return nullptr;
+}
+
+// Enter presses the step's default button (Next, or Process on the last
+// step) when it can be pressed, wherever the focus is (About has it at the
+// start); Space presses the focused button. A window that is not a dialog
+// does neither by itself.
+void WizardWindow::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) return QWidget::keyPressEvent(event);
+  QPushButton* button = defaultButton();
+  if (button && button->isVisible() && button->isEnabled()) {
+    button->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// The window the user sees: this one, else a window of it shown in its
+// place (the data disc's compilation window), so a message shows over it.
+QWidget* WizardWindow::noticeParent() {
+  if (isVisible()) return this;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow() && child->isVisible() && !qobject_cast<QMessageBox*>(child)) return child;
+  return this;
 }
 
 void WizardWindow::showStep(int step) {
@@ -115,8 +149,8 @@ void WizardWindow::showStep(int step) {
 }
 
 void WizardWindow::showNotice(const Notice& notice) {
-  auto* box =
-      new QMessageBox(iconOf(notice.kind), notice.title, notice.text, QMessageBox::NoButton, this);
+  auto* box = new QMessageBox(iconOf(notice.kind), notice.title, notice.text, QMessageBox::NoButton,
+                              noticeParent());
   box->setAttribute(Qt::WA_DeleteOnClose);
   switch (notice.choice) {
     case Notice::Choice::Ok:
@@ -144,14 +178,15 @@ QList<QMessageBox*> WizardWindow::openNotices() const {
   return open;
 }
 
-// The separator above the bottom row: a gray line over a white one.
+// The separator above the bottom row: a shadow line over a light one.
 void WizardWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   QPainter painter(this);
   const int y = pnlBottom->y() - 2;
-  painter.setPen(QColor(128, 128, 128));
+  // The palette's shadow and light: grey and white on a light desktop.
+  painter.setPen(palette().color(QPalette::Mid));
   painter.drawLine(4, y, width() - 4, y);
-  painter.setPen(Qt::white);
+  painter.setPen(palette().color(QPalette::Light));
   painter.drawLine(4, y + 1, width() - 4, y + 1);
 }
 

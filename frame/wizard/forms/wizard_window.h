@@ -38,15 +38,20 @@ class WizardWindow : public QWidget {
   void addStepPage(int step, QWidget* page);
   // The message boxes the owner asked for and that are still open.
   QList<QMessageBox*> openNotices() const;
+  // The button Enter presses on the step shown: Next, else Process; none
+  // when neither is shown.
+  QPushButton* defaultButton() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void showButtons();
   void showStep(int step);
   void showNotice(const Notice& notice);
+  QWidget* noticeParent();
 
   WizardOwner& owner_;
   WizardCaptions captions_;

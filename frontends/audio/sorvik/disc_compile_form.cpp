@@ -42,7 +42,7 @@ QToolButton* trackButton(const QIcon& icon, const QString& hint) {
 
 TfrmDiscCompile::TfrmDiscCompile(AudioCdWizard& owner, const wizard::WizardCaptions& captions,
                                  QWidget* parent)
-    : QWidget(parent), owner_(owner) {
+    : QWidget(parent, Qt::Window), owner_(owner) {
   setWindowTitle(QString::fromStdString(owner.windowCaption));
   setWindowIcon(icons::disc());
   resize(860, 660);

@@ -8,19 +8,14 @@
 #include <QVBoxLayout>
 
 #include "frame/icons/suite_icons.h"
+#include "frame/wizard/forms/step_widgets.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/wizard/audio_cd_wizard.h"
 
 namespace sorvik {
 namespace {
 
-QLabel* valueLabel() {
-  auto* label = new QLabel;
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  return label;
-}
+using wizard::valueLabel;
 
 }  // namespace
 
@@ -37,7 +32,7 @@ TfrmMain::TfrmMain(AudioCdWizard& owner, const wizard::WizardCaptions& captions)
                                     t.own("Step3.CheckBox.Print.Caption", "Print Label")}));
   gbxStep2 = gbxBurnSettings;
   addStepPage(2, buildConfirm());
-  frmDiscCompile = std::make_unique<TfrmDiscCompile>(owner, captions);
+  frmDiscCompile = std::make_unique<TfrmDiscCompile>(owner, captions, this);
   wire();
   showConfirmation();
 }

@@ -4,6 +4,7 @@
 #include "frontends/audio/wizard/audio_cd_wizard.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/core/files.h"
@@ -32,7 +33,8 @@ AudioCdWizard::~AudioCdWizard() {
 
 QString AudioCdWizard::musicFolder() {
   const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-  return music.isEmpty() ? QString::fromStdString(plat::documentsFolder().string()) : music;
+  if (!music.isEmpty() && QFileInfo(music).isDir()) return music;
+  return QString::fromStdString(plat::documentsFolder().string());
 }
 
 // The audio burner, beside the program's own file, at every start: hidden,

@@ -57,7 +57,8 @@ class AudioCdWizard : public frontends::JobWizard {
   double burnSeconds() const;
   bool overCd() const;
   Confirmation confirmation() const;
-  // Where the source browser opens: the user's music folder.
+  // Where the source browser opens: the user's music folder (the documents
+  // folder when there is none).
   static QString musicFolder();
 
   // ---- the wizard's steps

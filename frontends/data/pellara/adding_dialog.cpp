@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frontends/data/compilation_session.h"
 
 namespace pellara {
@@ -45,6 +47,11 @@ void TfrmDropping::started() {
   lblItemGoing->clear();
   lblCount->clear();
   open();
+}
+
+void TfrmDropping::showEvent(QShowEvent* event) {
+  frame::placeAsAsked(this);
+  QDialog::showEvent(event);
 }
 
 }  // namespace pellara

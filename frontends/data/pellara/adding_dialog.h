@@ -23,6 +23,10 @@ class TfrmDropping : public QDialog {
   QLabel* lblCount;
   QPushButton* btnCancel;
 
+ protected:
+  // Over its parent, inside its parent's screen.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void started();
   compilation::CompilationSession& session_;

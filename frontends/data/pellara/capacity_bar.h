@@ -1,6 +1,7 @@
 // The bottom of the compilation window: the disc type's name, the ruler
 // scaled to the disc type with its marks at the usable capacity, the
-// light-blue bar of the disc's size behind it, and the total as text.
+// light-blue bar of the disc's size behind it (red when the disc holds more
+// than its type), and the total as text; drawn in the theme's colours.
 #pragma once
 
 #include <QWidget>
@@ -22,6 +23,8 @@ class CapacityBar : public QWidget {
   // type (the wizard's current choice) and the disc's size.
   void show(int rulerDiscType, int barDiscType, const QString& discTypeName, std::uint64_t kb);
   QSize sizeHint() const override { return {640, 48}; }
+  // The disc holds more than its type: the bar and the total are red.
+  bool overfull() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -72,7 +72,7 @@ QToolButton* toolButton(const QIcon& icon, const QString& tip, bool checkable = 
 
 TfrmExplorer::TfrmExplorer(compilation::CompilationSession& session, wizard::WizardOwner& owner,
                            const wizard::WizardCaptions& captions, QWidget* parent)
-    : QWidget(parent), session_(session), owner_(owner) {
+    : QWidget(parent, Qt::Window), session_(session), owner_(owner) {
   setWindowTitle(QStringLiteral("Drag and drop selected file/folders to disc content area."));
   setWindowIcon(icons::disc());
   resize(860, 640);
@@ -92,6 +92,7 @@ TfrmExplorer::TfrmExplorer(compilation::CompilationSession& session, wizard::Wiz
   layout->addWidget(split, 1);
   layout->addWidget(buildBottom(captions));
   wire();
+  setTabOrders();
   setReportStyle(true);
   chooseSourceRoot(0);
   showTree();
@@ -114,7 +115,7 @@ QWidget* TfrmExplorer::buildSource() {
   styles->addButton(sbtnReportView);
   styles->addButton(sbtnListView);
   btnAdd =
-      new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("&Add to Disc"));
+      new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("A&dd to Disc"));
   btnAdd->setToolTip(QStringLiteral("Add the selected files and folders to the disc folder below"));
 
   lvSourceItems = new QTreeView;
@@ -287,6 +288,18 @@ void TfrmExplorer::wire() {
           &TfrmExplorer::showButtons);
   connect(&session_, &compilation::CompilationSession::addingFinished, this,
           &TfrmExplorer::showButtons);
+}
+
+// Tab goes as the window reads: the source row, its list and Add, the disc
+// tree, its edit buttons and list, then the bottom row.
+void TfrmExplorer::setTabOrders() {
+  const QList<QWidget*> order = {cbxSourceRoot,  edCurrentPath, sbtnParentDirectory,
+                                 sbtnReportView, sbtnListView,  lvSourceItems,
+                                 lvSourceIcons,  btnAdd,        tvDiscs,
+                                 btnNewFolder,   btnDelete,     lvDiscFolder,
+                                 lvDiscIcons,    btnBack,       btnNext,
+                                 btnCancel,      btnAbout};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 // ---------------------------------------------------------------- source

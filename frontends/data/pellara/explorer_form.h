@@ -75,6 +75,7 @@ class TfrmExplorer : public QWidget {
   QWidget* buildDisc();
   QWidget* buildBottom(const wizard::WizardCaptions& captions);
   void wire();
+  void setTabOrders();
   void chooseSourceRoot(int index);
   void sourceActivated(const QModelIndex& index);
   void discActivated(const QModelIndex& index);

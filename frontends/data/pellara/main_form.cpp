@@ -10,7 +10,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
+#include "frame/wizard/forms/step_widgets.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
@@ -19,21 +21,8 @@
 namespace pellara {
 namespace {
 
-QLabel* valueLabel() {
-  auto* label = new QLabel;
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setWordWrap(true);
-  return label;
-}
-
-QWidget* page(QGroupBox* group) {
-  auto* widget = new QWidget;
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(group);
-  layout->addStretch(1);
-  return widget;
-}
+using wizard::groupPage;
+using wizard::valueLabel;
 
 }  // namespace
 
@@ -50,7 +39,7 @@ TfrmMain::TfrmMain(DataDiscWizard& owner, const wizard::WizardCaptions& captions
                                     t.own("Step3.CheckBox.Print.Caption", "Print Label")}));
   gbxStep5 = gbxBurnSettings;
   addStepPage(6, buildConfirm());
-  frmExplorer = std::make_unique<TfrmExplorer>(owner.session(), owner, captions);
+  frmExplorer = std::make_unique<TfrmExplorer>(owner.session(), owner, captions, this);
   frmDropping = new TfrmDropping(owner.session(), frmExplorer.get());
   frmSpanMode = new TfrmSpanMode(owner.spanMode(), this);
   wire();
@@ -73,7 +62,7 @@ QWidget* TfrmMain::buildFormat() {
   form->addRow(t.own("Step2.Label.DiscType.Caption", "Disc Type:"), cbxDiscType);
   form->addRow(t.own("Step2.Label.DiscFormat.Caption", "Disc Format:"), cbxFornat);
   form->addRow(t.own("Step2.Label.DiscTitle.Caption", "Disc Title:"), edDiscTitle);
-  return page(gbxStep3F);
+  return groupPage(gbxStep3F);
 }
 
 QWidget* TfrmMain::buildConfirm() {
@@ -94,7 +83,7 @@ QWidget* TfrmMain::buildConfirm() {
   form->addRow(t.own("Step4.Label.Speed.Caption", "Speed:"), txtStep6Speed);
   form->addRow(t.own("Step4.Label.Labeling.Caption", "Labeling:"), txtStep6Print);
   form->addRow(t.own("Step4.Label.JobTitle.Caption", "Job Title:"), edJobTitle);
-  return page(gbxStep6);
+  return groupPage(gbxStep6);
 }
 
 void TfrmMain::wire() {
@@ -136,7 +125,8 @@ void TfrmMain::showConfirmation() {
 
 void TfrmMain::showCompilation(bool shown) {
   if (shown) {
-    frmExplorer->move(geometry().center() - frmExplorer->rect().center());
+    // Over the wizard, on its screen, its title bar within reach.
+    frame::placeWindow(frmExplorer.get(), frame::Place::OverParent);
     frmExplorer->show();
     frmExplorer->raise();
     hide();

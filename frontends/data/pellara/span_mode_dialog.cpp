@@ -9,7 +9,10 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include "frame/forms/window_place.h"
 
 namespace pellara {
 
@@ -59,6 +62,11 @@ void TfrmSpanMode::showControls() {
   ckbAddListFile->setChecked(span_.addListFile());
   for (QRadioButton* radio : {rbtnInFirstDisc, rbtnInLastDisc, rbtnInAllDisc})
     radio->setEnabled(span_.placesEnabled());
+}
+
+void TfrmSpanMode::showEvent(QShowEvent* event) {
+  frame::placeAsAsked(this);
+  QDialog::showEvent(event);
 }
 
 }  // namespace pellara

@@ -27,6 +27,10 @@ class TfrmSpanMode : public QDialog {
   QRadioButton *rbtnInFirstDisc, *rbtnInLastDisc, *rbtnInAllDisc;
   QPushButton* Button1;
 
+ protected:
+  // Over its parent, inside its parent's screen.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void showControls();
   compilation::SpanMode& span_;

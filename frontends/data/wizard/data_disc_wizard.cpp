@@ -37,6 +37,7 @@ void DataDiscWizard::wireSession() {
           [this] { leaveCompilation(step()); });
   connect(&session_, &cp::CompilationSession::cancelRequested, this, &DataDiscWizard::close);
   connect(&session_, &cp::CompilationSession::entriesRefused, this, &DataDiscWizard::refusalNotice);
+  connect(&session_, &cp::CompilationSession::nextRefused, this, &DataDiscWizard::overfullNotice);
   const auto raiseTimeout = [this] {
     settingsToSet().timeout = cp::raisedTimeout(session_.discKb(), settings().timeout);
   };
@@ -56,6 +57,10 @@ void DataDiscWizard::refusalNotice(const std::vector<cp::RefusedEntry>& refused)
           cp::refusalNoticeText(refused),
           wizard::Notice::Choice::Ok,
           {}});
+}
+
+void DataDiscWizard::overfullNotice(const QString& why) {
+  errorNotice(texts().popup("Popup.Title.Error", "Error"), why);
 }
 
 QStringList DataDiscWizard::fileSystems() {
@@ -114,6 +119,13 @@ void DataDiscWizard::nextClicked() {
       break;
   }
   ShowStep();
+}
+
+void DataDiscWizard::processClicked() {
+  if (step() == confirmationStep() && !handingOver()) {
+    if (const QString why = session_.overfullText(); !why.isEmpty()) return overfullNotice(why);
+  }
+  JobWizard::processClicked();
 }
 
 void DataDiscWizard::backClicked() {

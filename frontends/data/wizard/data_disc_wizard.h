@@ -49,6 +49,9 @@ class DataDiscWizard : public frontends::JobWizard {
   // ---- the wizard's steps
   void nextClicked() override;
   void backClicked() override;
+  // An overfull compilation is refused here too: an opened project reaches
+  // the confirmation without the compilation window's Next.
+  void processClicked() override;
   void chooseDiscType(int index);
   void chooseFileSystem(int index);
   void setDiscTitle(const QString& title);
@@ -76,6 +79,7 @@ class DataDiscWizard : public frontends::JobWizard {
   void wireSession();
   void leaveCompilation(int step);
   void refusalNotice(const std::vector<compilation::RefusedEntry>& refused);
+  void overfullNotice(const QString& why);
 
   compilation::CompilationSession session_;
   compilation::SpanMode spanMode_;

@@ -323,7 +323,7 @@ TEST_F(CycleTest, EraseNumbersEveryLoadPausesAtAnEmptyBinAndContinueDropsTheLast
   EXPECT_EQ(ports.memos.back(), "Loading # 2 to E:");
 }
 
-TEST_F(CycleTest, EraseStopsLoadingWhenDiscsUnderWayAndDoneReachTheCount) {
+TEST_F(CycleTest, EraseCountsDiscsLoadedSoAFailingDiscOfTwoLoadsNoThird) {
   make(CycleRules::eraseDiscs());
   cycle->setDiscLimit(2);
   cycle->startRun();
@@ -331,15 +331,16 @@ TEST_F(CycleTest, EraseStopsLoadingWhenDiscsUnderWayAndDoneReachTheCount) {
   reply("load", "F:");
   EXPECT_EQ(ports.commands.size(), 2u);
   cycle->OnDiscReady('E', true);
-  cycle->UnloadDisc("E:");
-  reply("unload", "E:");
-  EXPECT_EQ(program.done, 1);
-  EXPECT_EQ(ends, 0);
-  EXPECT_EQ(ports.commands.size(), 3u);  // no load: one in F:, one done
-  cycle->OnDiscReady('F', true);
+  cycle->RejectDisc("E:");  // the first disc fails
+  reply("reject", "E:");
+  EXPECT_EQ(ports.commands.size(), 3u);  // no third load
+  EXPECT_EQ(ends, 1);
+  cycle->OnDiscReady('F', true);  // the second goes on after the end
   cycle->UnloadDisc("F:");
   reply("unload", "F:");
-  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(program.done, 1);
+  EXPECT_EQ(ports.commands.size(), 4u);
+  EXPECT_EQ(ports.commands.back(), (Command{"unload", "F:"}));
 }
 
 TEST_F(CycleTest, DiscToHardDiskIgnoresASecondReportAndWaitsBeforeAReject) {

@@ -185,12 +185,36 @@ void TfrmMain::observe() {
     frmPrintPopup->hide();
   });
   PrintRun& run = app_.run();
-  connect(&run, &PrintRun::jobRowChanged, this, &TfrmMain::showJobRow);
-  connect(&run, &PrintRun::slotProgress, this, [this](int slot, int percent) {
-    // Two bars: the first two printers' prints.
-    if (slot >= 0 && slot < static_cast<int>(progressBars.size()))
-      progressBars[slot]->setValue(percent);
+  connect(&run, &PrintRun::jobRowChanged, this, [this](int row) {
+    showJobRow(row);
+    showCoverProgress();
   });
+  connect(&run, &PrintRun::slotProgress, this, [this](int slot, int percent) {
+    // The upper bar: the cover, which goes on from disc to disc; the lower
+    // one: the print of the disc that reported last, named.
+    const auto& devices = app_.run().deviceSlots();
+    if (slot >= 0 && slot < static_cast<int>(devices.size())) {
+      const auto& device = devices[std::size_t(slot)];
+      progressBars[1]->setFormat(device.nDiscNumber > 0
+                                     ? QStringLiteral("%1: disc %2  %p%")
+                                           .arg(qs(device.szDeviceName))
+                                           .arg(device.nDiscNumber)
+                                     : qs(device.szDeviceName) + QStringLiteral("  %p%"));
+      progressBars[1]->setValue(percent);
+    }
+    showCoverProgress();
+  });
+}
+
+void TfrmMain::showCoverProgress() {
+  const PrintRun& run = app_.run();
+  // Once the run has ended the bar keeps its last value (the run's counters
+  // are reset for a next cover).
+  if (!run.bRunning || run.m_nCurrentJobTotal <= 0) return;
+  progressBars[0]->setFormat(QStringLiteral("%1 of %2 printed  %p%")
+                                 .arg(run.m_nDoneDiscNumber)
+                                 .arg(run.m_nCurrentJobTotal));
+  progressBars[0]->setValue(run.coverPercent());
 }
 
 void TfrmMain::stepShown(int step) {
@@ -200,12 +224,8 @@ void TfrmMain::stepShown(int step) {
   }
   if (step == 4) {
     showJobRows();
-    const int devices = app_.run().nSlots();
-    progressBars[1]->setVisible(devices >= 2);
-    progressBars[0]->setFormat(devices >= 1 ? qs(app_.run().deviceSlots()[0].szDeviceName) + " %p%"
-                                            : "%p%");
-    if (devices >= 2)
-      progressBars[1]->setFormat(qs(app_.run().deviceSlots()[1].szDeviceName) + " %p%");
+    progressBars[0]->setFormat(QStringLiteral("%p%"));
+    progressBars[1]->setFormat(QStringLiteral("%p%"));
   }
 }
 

@@ -66,6 +66,7 @@ class TfrmMain : public wizard::WizardWindow {
   void showCovers();
   void showJobRows();
   void showJobRow(int row);
+  void showCoverProgress();
   void observeLabelDialogs();
   void chooseLabelSource();
   void btnSetupClick();

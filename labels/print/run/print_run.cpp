@@ -254,10 +254,20 @@ void PrintRun::setRow(int status) {
   emit jobRowChanged(nCurrentCover);
 }
 
+// The discs of the cover printed and out of the printer, of its copies: a
+// disc counts once it is done, not while it is being loaded or printed.
 void PrintRun::showProgressText() {
   if (nCurrentCover < 0 || nCurrentCover >= static_cast<int>(rows_.size())) return;
-  rows_[nCurrentCover].progress = plat::format("%d / %d", m_nCurrentJobDisc, m_nCurrentJobTotal);
+  rows_[nCurrentCover].progress = plat::format("%d / %d", m_nDoneDiscNumber, m_nCurrentJobTotal);
   emit jobRowChanged(nCurrentCover);
+}
+
+int PrintRun::coverPercent() const {
+  if (m_nCurrentJobTotal <= 0) return 0;
+  int percent = m_nDoneDiscNumber * 100;
+  for (const DeviceSlot& slot : slots_)
+    if (slot.bPrintOpen) percent += slot.progress;
+  return std::clamp(percent / m_nCurrentJobTotal, 0, 100);
 }
 
 // The run stops: no further disc is loaded; discs still in the devices go
@@ -290,7 +300,10 @@ void PrintRun::emptyLoaderAnswered(bool tryAgain) {
     LoadDisc();
     return;
   }
-  if (!bStopped) stopRun(kRowOutOfDiscs);
+  if (!bStopped) {
+    ports_.userLog("The run stops: out of discs. Fill the robot's input bin to print again.");
+    stopRun(kRowOutOfDiscs);
+  }
   requestCloseIfEmpty();
 }
 

@@ -83,6 +83,9 @@ class PrintRun : public QObject {
   const std::vector<JobRow>& jobRows() const { return rows_; }
   const std::vector<DeviceSlot>& deviceSlots() const { return slots_; }
   int nSlots() const { return static_cast<int>(slots_.size()); }
+  // How far the current cover is, in percent: its discs done and the prints
+  // under way, so it never restarts with a disc.
+  int coverPercent() const;
 
   // ---- the run
   void btnProcessClick();

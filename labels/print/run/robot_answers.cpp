@@ -64,6 +64,8 @@ void PrintRun::loadAnswered(int id, bool ok, const std::string& info) {
     }
     takeBack(id);
     if (info == "No disc") {
+      ports_.userLog(plat::format("No disc to load to %s: the robot's input bin is empty",
+                                  slot.szDeviceName.c_str()));
       if (!questionAsked_) {
         questionAsked_ = true;
         emit emptyLoaderQuestion();

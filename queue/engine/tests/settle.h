@@ -28,7 +28,4 @@ inline bool settleIdle(std::chrono::milliseconds longestTimer = std::chrono::mil
   return testenv::pumpUntilIdle(longestTimer);
 }
 
-// Runs the event loop for `ms` milliseconds.
-inline void settleFor(int ms) { testenv::pumpEvents(std::chrono::milliseconds(ms)); }
-
 }  // namespace enginetest

@@ -19,6 +19,7 @@
 #include "queue/kestrin/job_rows.h"
 #include "queue/kestrin/main_form.h"
 #include "queue/manager/tests/manager_fixture.h"
+#include "tests/support/event_pump.h"
 
 using namespace managertest;
 using enginetest::settle;
@@ -143,7 +144,9 @@ TEST_F(KestrinFormsTest, JobRowsShowTheirStateAndTheDeleteKeyRemovesTheSelectedJ
   }
   EXPECT_EQ(list->topLevelItem(0)->text(5), "0 / 3");
   // Each column is as wide as the layout gives it, or as its caption and
-  // texts need ("Job Type" in the desktop's font): nothing is cut.
+  // texts need ("Job Type" in the desktop's font): nothing is cut, once the
+  // rows of this turn are shown.
+  ASSERT_TRUE(testenv::pumpUntilIdle());
   const QList<int> widths = mainListWidths(false, list->header()->defaultSectionSize());
   for (int c = 0; c < widths.size(); ++c) {
     EXPECT_GE(list->columnWidth(c), c == 0 ? 0 : widths[c]) << c;
@@ -224,6 +227,14 @@ TEST_F(KestrinFormsTest, TheUserLogFollowsItsNewestLineAfterTheWindowWasHidden) 
   EXPECT_EQ(bar->value(), bar->maximum());
   const QTextBlock last = form->memoUserLog->document()->lastBlock();
   EXPECT_TRUE(last.text().endsWith("line 59"));
+
+  // A long-running queue manager keeps only the newest lines in the window.
+  log(60, 60 + kUserLogShownLines);
+  EXPECT_EQ(form->memoUserLog->document()->blockCount(), kUserLogShownLines);
+  EXPECT_TRUE(form->memoUserLog->document()->firstBlock().text().endsWith("line 60"));
+  EXPECT_TRUE(form->memoUserLog->document()->lastBlock().text().endsWith(
+      "line " + QString::number(59 + kUserLogShownLines)));
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(KestrinFormsTest, TheFirstCloseHidesTheWindowsInTheTray) {

@@ -249,3 +249,43 @@ TEST_F(QueueFixture, ChangeTargetCopiesAndRemoval) {
   EXPECT_EQ(removing, 1);
   EXPECT_EQ(data.findJobBySerial(serial), nullptr);
 }
+
+// A long history is read a page at a time, newest first: the start reads
+// the newest page, each further page lists the next older entries below,
+// and a job that ends later still goes on top.
+TEST_F(QueueFixture, HistoryIsReadOnDemandNewestFirst) {
+  const fs::path hist = QueueFolder::ensure("History");
+  const std::size_t total = QueueData::kHistoryPage * 2 + 50;
+  const auto now = fs::file_time_type::clock::now();
+  for (std::size_t i = 0; i < total; ++i) {
+    JobRecord rec;
+    plat::copyToField(rec.szJobTitle, "old " + std::to_string(i));
+    plat::copyToField(rec.szJobType, "Burn Data");
+    rec.setStatus(JobStatus::Finished);
+    // Names in the opposite order to their age: the age decides.
+    const fs::path file = hist / plat::format("%04zu.jif", total - i);
+    ASSERT_TRUE(JobStateFile::write(file, rec));
+    fs::last_write_time(file, now - std::chrono::hours(1) + std::chrono::seconds(i));
+  }
+  data.build();
+  const auto& list = data.history()->JobList;
+  const auto titleAt = [&](std::size_t row) { return std::string(list[row]->rec.szJobTitle); };
+  ASSERT_EQ(list.size(), QueueData::kHistoryPage);
+  EXPECT_EQ(data.historyUnread(), total - QueueData::kHistoryPage);
+  EXPECT_EQ(titleAt(0), "old " + std::to_string(total - 1));
+  EXPECT_EQ(titleAt(QueueData::kHistoryPage - 1),
+            "old " + std::to_string(total - QueueData::kHistoryPage));
+
+  EXPECT_EQ(data.readMoreHistory(), QueueData::kHistoryPage);
+  EXPECT_EQ(data.readMoreHistory(), 50u);
+  EXPECT_EQ(data.readMoreHistory(), 0u);
+  ASSERT_EQ(list.size(), total);
+  for (std::size_t row = 0; row < total; ++row)
+    ASSERT_EQ(titleAt(row), "old " + std::to_string(total - 1 - row)) << row;
+
+  Job* job = nullptr;
+  ASSERT_EQ(data.readJobFile(writeJob(kRobot, "new.ovj", "1"), &job), ReadResult::Taken);
+  data.setStatus(*job, JobStatus::Finished);
+  ASSERT_TRUE(data.moveJobToHistory(*job));
+  EXPECT_EQ(titleAt(0), "new.ovj");
+}

@@ -298,9 +298,13 @@ TEST_F(QueueMends, AnUnloadAnsweredNoDiscWhileTheDriveHoldsTheCopyCostsNoCopy) {
   expectCopiesDespite("ZR_Robots_UnloadDrive", "423", 3);
 }
 
-// A robot-library error on a load holds the job; it goes on by itself.
+// A robot-library error on a load or an unload holds the job; it goes on by
+// itself, the copy of the failed unload counted once.
 TEST_F(QueueMends, AJobHeldByARobotLibraryErrorGoesOnByItself) {
   expectCopiesDespite("ZR_Robots_LoadDrive", "500", 2);
+}
+TEST_F(QueueMends, AJobHeldByARobotLibraryErrorOnAnUnloadGoesOnByItself) {
+  expectCopiesDespite("ZR_Robots_UnloadDrive", "500", 2);
 }
 
 // The robot library fails to start while burners work: the queue manager
@@ -349,6 +353,37 @@ TEST_F(QueueMends, AJobBehindAnOutOfDiscsJobDoesNotTakeTheRobotBackAndForth) {
   // Taken for the job, again after it ran out of discs, and released at the end.
   EXPECT_LE(queueLogLines("Reseration autoloader"), 3);
   expectGoodCopies(3);
+}
+
+// Another program holds the robot: the queue manager's job waits while its
+// Reserve is refused again and again, the user log telling it once instead
+// of at every try, and the job runs once the robot is released.
+TEST_F(QueueMends, ARobotHeldByAnotherProgramIsToldOnceAndTheJobRunsOnceItIsFree) {
+  addDiscs(3);
+  startHarnel();
+  testenv::Listener holder("Queue Holder");
+  ASSERT_TRUE(holder.claimed());
+  const auto harnel = [&](const std::string& action) {
+    testenv::run(testenv::program("Harnel"),
+                 {"--caller", "Queue Holder", "--action", action, "--target", robotId_}, 30s);
+    const auto answer = holder.nextRecord(
+        [&](const plat::NotifyMessage& m) { return plat::actionText(m) == action; }, 20s);
+    return answer && plat::resultText(*answer) == "OK";
+  };
+  ASSERT_TRUE(harnel("Reserve"));
+  startKestrin();
+  submit(1);
+  const std::string refused = "Action: [Reserve]; Device: [" + robotId_ + "]; Result: [Error]";
+  ASSERT_TRUE(testenv::waitFor([&] { return occurrences(dayLog("Harnel.log"), refused) >= 4; },
+                               120s));
+  ASSERT_TRUE(harnel("Release"));
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
+  EXPECT_EQ(done("Road Job"), 1);
+  const std::string userLog = dayLog("QueueUserLog.log");
+  // The waiting told when it begins and when it ends, not at every try.
+  EXPECT_EQ(occurrences(userLog, "Reserving autoloader"), 1u) << userLog;
+  EXPECT_EQ(occurrences(userLog, "simulated) occupied"), 1u) << userLog;
+  EXPECT_EQ(occurrences(userLog, "simulated) reserved"), 1u) << userLog;
 }
 
 }  // namespace

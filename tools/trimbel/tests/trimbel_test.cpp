@@ -180,7 +180,12 @@ TEST(Trimbel, FailuresEndWithOneErrorAndChangeNothing) {
   const Case cases[] = {
       {"not blank", used, "E:", good, {"Error:Not blank"}},
       {"no disc", std::nullopt, "E:", good, {"Error:Not blank"}},
-      {"too small", small, "E:", good, {"Error:Disc"}},
+      // The class, and a line that says the data does not fit.
+      {"too small",
+       small,
+       "E:",
+       good,
+       {"Error:Disc\nDoes not fit: 1 MB of data, 1 MB free on the disc"}},
       {"BD DL job, single-layer BD-R", blankBdR, "E:", bdDl, {"Error:Disc"}},
       {"source vanished", sim::Medium::blankDisc(5), "E:", vanishedJob, {"Error:Source"}},
       {"job file missing",

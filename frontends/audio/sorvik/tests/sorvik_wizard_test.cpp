@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 
+#include "frame/single_instance.h"
 #include "frame/wizard/tests/fake_peers.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/sorvik/editing_form.h"
@@ -33,6 +34,7 @@
 #include "suite/programs.h"
 #include "suite/write_speeds.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_keys.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -329,6 +331,29 @@ TEST_F(SorvikWizard, AnotherKindOfJobKeepsTheTracksAndAnUnwritableProjectIsShown
   EXPECT_EQ(owner->step(), 2);
 }
 
+TEST_F(SorvikWizard, AJobReadsOnPastAProblemAndARefusedTrackTakesItsTextsWithIt) {
+  ASSERT_TRUE(pumpUntil([this] { return owner->buttons().next.enabled; }));
+  const fs::path job = testenv::root() / "elsewhere.O3A";
+  std::ofstream(job) << "AUTOLOADER=NOT-ONLINE\r\nJOBTYPE=Burn Audio\r\nCOPIES=7\r\n"
+                        "AUDIOPATH=" +
+                            file("refused.mp3").toStdString() +
+                            "|Refused|Texts\r\n"
+                            "AUDIOPATH=" +
+                            file("good.mp3").toStdString() + "|Good|One\r\n";
+  owner->openProject(job);
+  ASSERT_TRUE(added());
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  QStringList shown;
+  for (QMessageBox* box : form->openNotices()) shown << box->text();
+  EXPECT_TRUE(shown.join(u'\n').contains("autoloader")) << shown.join(u'\n').toStdString();
+  EXPECT_TRUE(shown.join(u'\n').contains("refused.mp3"));
+  EXPECT_EQ(owner->settings().copies, 7);
+  ASSERT_EQ(owner->tracks().count(), 1);
+  EXPECT_EQ(owner->tracks().at(0).artist, "Good");
+  EXPECT_EQ(owner->tracks().at(0).title, "One");
+  EXPECT_EQ(owner->selectedAutoloader(), kRobotId);
+}
+
 TEST_F(SorvikWizard, FilesGivenAsArgumentsBecomeTracksAlsoFromASecondStart) {
   owner->programArguments({file("arg1.mp3").toStdString(), "--caller", "x"});
   ASSERT_TRUE(added());
@@ -337,10 +362,14 @@ TEST_F(SorvikWizard, FilesGivenAsArgumentsBecomeTracksAlsoFromASecondStart) {
   owner->programArguments({"-x"});
   ASSERT_TRUE(added());
   EXPECT_EQ(owner->tracks().count(), 1);
-  // What a second start hands over.
-  owner->programArguments({file("arg2.mp3").toStdString()});
+  // A second start hands its files over through the mailbox and ends.
+  const frame::SingleStart second =
+      frame::claimOrHandOverStart("ZR_Sorvik:", {file("arg2 é.mp3").toStdString()});
+  EXPECT_FALSE(second.claim);
+  EXPECT_EQ(second.exitCode, 0) << second.error;
+  ASSERT_TRUE(pumpUntil([&] { return owner->tracks().count() == 2; }));
   ASSERT_TRUE(added());
-  EXPECT_EQ(titles(), (QStringList{"arg1", "arg2"}));
+  EXPECT_EQ(titles(), (QStringList{"arg1", "arg2 é"}));
 }
 
 TEST_F(SorvikWizard, EveryCdSpeedOfferedReachesTheBurnersTable) {
@@ -394,6 +423,30 @@ TEST_F(SorvikWizard, TheSourceListShowsFoldersAndAudioFilesByTheirLastFourLetter
   EXPECT_TRUE(names.contains("c.mp3"));
   EXPECT_FALSE(names.contains("song.flac"));
   EXPECT_FALSE(names.contains("notes.txt"));
+}
+
+// Keys: Enter presses each step's default button (Next, and Process on the
+// confirmation), and no accelerator opens two controls of a window (the
+// wizard on each step, the track list window); a message about files left
+// out shows over the track list window, the window the user sees.
+TEST_F(SorvikWizard, EnterPressesEachStepsDefaultButtonAndAcceleratorsAreUnique) {
+  ASSERT_TRUE(pumpUntil([this] { return form->btnNext->isEnabled(); }));
+  EXPECT_EQ(form->defaultButton(), form->btnNext);
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return list->isVisible(); }));
+  EXPECT_EQ(testenv::acceleratorClashes(list), QStringList());
+  add({"a.mp3", "refused.mp3"});
+  ASSERT_EQ(form->openNotices().size(), 1);
+  EXPECT_EQ(form->openNotices().front()->parentWidget(), list);
+  closeNotices();
+  QTest::mouseClick(list->btnNext, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return owner->step() == 1 && form->isVisible(); }));
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Return);
+  ASSERT_EQ(owner->step(), 2);
+  EXPECT_EQ(form->defaultButton(), form->btnProcess);
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
 }
 
 }  // namespace

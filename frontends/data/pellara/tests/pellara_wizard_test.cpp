@@ -6,15 +6,18 @@
 // refuses, and a project saved and opened again.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <thread>
 
 #include "frontends/common/label_hook.h"
+#include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
 #include "frontends/data/pellara/explorer_form.h"
@@ -27,6 +30,7 @@
 #include "suite/jobfile.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
+#include "tests/support/window_keys.h"
 
 using namespace pellaratest;
 using namespace frontendtest;
@@ -450,4 +454,105 @@ TEST_F(PellaraWizard, TheSpanModeDialogOffersItsArrangementsAndPlacesOnlyWithALi
     EXPECT_TRUE(radio->isEnabled());
   span->ckbAddListFile->click();
   EXPECT_FALSE(span->rbtnInAllDisc->isEnabled());
+}
+
+// A CD holds 700 MB: 750 MB of files turn the bar red, Next is refused with
+// the total and the capacity, and no job is written; Process refuses it too
+// (a project opens at the confirmation without the compilation window).
+TEST_F(PellaraWizard, AnOverfullCompilationIsRefusedWithItsTotalAndCapacityAndWritesNoJob) {
+  const fs::path big = testenv::root() / "big" / "video.bin";
+  fs::create_directories(big.parent_path());
+  std::ofstream(big, std::ios::binary).close();
+  fs::resize_file(big, 750ull << 20);  // sparse: nothing is read
+  ASSERT_TRUE(robotListed());
+  click(form->btnNext);
+  owner->chooseDiscType(0);  // CD
+  click(form->btnNext);
+  pellara::TfrmExplorer* explorer = form->frmExplorer.get();
+  ASSERT_TRUE(pumpUntil([&] { return explorer->isVisible(); }));
+  owner->session().addSources({QString::fromStdString(big.string())});
+  ASSERT_TRUE(added());
+  ASSERT_TRUE(pumpUntil([&] { return explorer->capacityBar->overfull(); }));
+  click(explorer->btnNext);
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("more than a CD holds (700 MB)")) << noticeText().toStdString();
+  EXPECT_TRUE(noticeText().contains("751 MB") || noticeText().contains("752 MB"))
+      << noticeText().toStdString();
+  // The message shows over the compilation window, which stays.
+  EXPECT_EQ(form->openNotices().back()->parentWidget(), explorer);
+  closeNotices();
+  EXPECT_TRUE(explorer->isVisible());
+  EXPECT_EQ(owner->step(), 3);
+
+  // A DVD takes it: the bar is blue again and Next goes on.
+  owner->chooseDiscType(1);
+  EXPECT_FALSE(explorer->capacityBar->overfull());
+  click(explorer->btnNext);
+  ASSERT_TRUE(pumpUntil([&] { return owner->step() == 5; }));
+  owner->chooseDiscType(0);
+  owner->nextClicked();
+  ASSERT_EQ(owner->step(), 6);
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("more than a CD holds")) << noticeText().toStdString();
+  EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
+  const fs::path queue = suite::suiteFolders().queue / kRobotId;
+  EXPECT_TRUE(!fs::exists(queue) || fs::is_empty(queue));
+}
+
+// Keys: on every step Enter presses the step's default button (Next, and
+// Process on the confirmation), and no accelerator opens two controls of a
+// window (the wizard on each step, the compilation window).
+TEST_F(PellaraWizard, EnterPressesEachStepsDefaultButtonAndAcceleratorsAreUnique) {
+  ASSERT_TRUE(robotListed());
+  pellara::TfrmExplorer* explorer = form->frmExplorer.get();
+  const auto enter = [&](QWidget* window) {
+    QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focused, Qt::Key_Return);
+  };
+  struct Step {
+    int step;
+    QPushButton* defaultButton;
+  };
+  for (const Step& s : {Step{1, form->btnNext}, Step{3, form->btnNext}}) {
+    SCOPED_TRACE(s.step);
+    ASSERT_EQ(owner->step(), s.step);
+    EXPECT_EQ(form->defaultButton(), s.defaultButton);
+    EXPECT_TRUE(s.defaultButton->isDefault());
+    EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+    enter(form.get());
+  }
+  ASSERT_TRUE(pumpUntil([&] { return explorer->isVisible(); }));
+  EXPECT_EQ(testenv::acceleratorClashes(explorer), QStringList());
+  owner->session().addSources({QString::fromStdString(source.string())});
+  ASSERT_TRUE(added());
+  click(explorer->btnNext);
+  ASSERT_TRUE(pumpUntil([&] { return owner->step() == 5 && form->isVisible(); }));
+  EXPECT_EQ(form->defaultButton(), form->btnNext);
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  enter(form.get());
+  ASSERT_EQ(owner->step(), 6);
+  EXPECT_EQ(form->defaultButton(), form->btnProcess);
+  EXPECT_TRUE(form->btnProcess->isDefault() && !form->btnNext->isDefault());
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+  enter(form.get());  // Process: the job goes to the queue manager
+  EXPECT_TRUE(
+      pumpUntil([&] { return peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:") == 1; }));
+}
+
+// The compilation window is a window of the wizard, over it on its screen
+// with its title bar inside, even from a wizard at the screen's corner
+// (centred over it, it would start at -158,-80); so is the adding window.
+TEST_F(PellaraWizard, TheCompilationWindowOpensOverTheWizardInsideItsScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  form->move(screen.topLeft());
+  ASSERT_TRUE(robotListed());
+  click(form->btnNext);
+  click(form->btnNext);
+  pellara::TfrmExplorer* explorer = form->frmExplorer.get();
+  ASSERT_TRUE(pumpUntil([&] { return explorer->isVisible(); }));
+  EXPECT_EQ(explorer->parentWidget(), form.get());
+  EXPECT_TRUE(explorer->isWindow());
+  EXPECT_TRUE(screen.contains(explorer->pos())) << explorer->x() << "," << explorer->y();
+  EXPECT_EQ(form->frmDropping->parentWidget(), explorer);
 }

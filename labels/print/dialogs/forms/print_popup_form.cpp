@@ -65,10 +65,7 @@ QString labelFileFilter() {
 
 TfrmPrintPopup::TfrmPrintPopup(LabelSource& model, labeldialogs::DialogHost& host,
                                QWidget* hostWindow)
-    : QDialog(model.mode() == LabelSource::Mode::Wizard ? nullptr : hostWindow),
-      model_(model),
-      host_(host),
-      hostWindow_(hostWindow) {
+    : QDialog(hostWindow), model_(model), host_(host), hostWindow_(hostWindow) {
   setWindowIcon(icons::printer());
   buildWindow();
   observe();
@@ -298,7 +295,7 @@ void TfrmPrintPopup::btnNextClick() {
     return;
   }
   const QString file = QFileDialog::getOpenFileName(
-      this, windowTitle(), qs(model_.templateFolder().string()), "Template File (*.jve)");
+      this, windowTitle(), qs(model_.templateDialogFolder().string()), "Template File (*.jve)");
   if (!file.isEmpty()) model_.chooseTemplate(file.toStdString());
 }
 
@@ -326,6 +323,12 @@ void TfrmPrintPopup::showButtons() {
   btnSetup->setEnabled(b.setupEnabled);
   btnOK->setDefault(b.okShown);
   btnNext->setDefault(b.nextShown);
+  // The page's default button takes the focus from a button that went (or
+  // any other button), so Enter never presses Back by the focus it kept.
+  QPushButton* main = b.okShown ? btnOK : b.nextShown ? btnNext : nullptr;
+  QWidget* focused = focusWidget();
+  if (main && (!focused || !focused->isVisible() || qobject_cast<QPushButton*>(focused)))
+    main->setFocus();
 }
 
 void TfrmPrintPopup::showThumbnail() {

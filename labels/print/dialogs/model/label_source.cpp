@@ -151,10 +151,35 @@ void LabelSource::chooseLabelFile(const fs::path& file) {
   ShowPage();
 }
 
+fs::path LabelSource::templateDialogFolder() const {
+  if (!lastTemplateFolder_.empty()) return lastTemplateFolder_;
+  std::error_code ec;
+  for (fs::directory_iterator it(templateFolder_, ec), end; !ec && it != end; it.increment(ec))
+    if (plat::foldCase(it->path().extension().string()) == ".jve") return templateFolder_;
+  return plat::documentsFolder();
+}
+
 bool LabelSource::chooseTemplate(const fs::path& file) {
   if (nPageIndex < 0) nPageIndex = 0;
-  const auto line = readDefaultsLine(templateDefaultsPath(file));
+  lastTemplateFolder_ = file.parent_path();
+  const fs::path defaults = templateDefaultsPath(file);
+  const auto line = readDefaultsLine(defaults);
   const auto preview = line ? designPreview(file) : std::nullopt;
+  // The template's fields come from its defaults file: without it (or
+  // without a readable design) the dialog stays and says why.
+  const std::string name = file.filename().string();
+  if (!line) {
+    const std::string why = "The template " + name + " has no defaults file (" +
+                            defaults.filename().string() + ") beside it.";
+    host_.diagLog(why);
+    emit problem("Use Template Design",
+                 QString::fromStdString(why) +
+                     "\nChoose a template whose defaults file lies in the same folder.");
+  } else if (!preview) {
+    const std::string why = "The template " + name + " cannot be read as a label design.";
+    host_.diagLog(why);
+    emit problem("Use Template Design", QString::fromStdString(why) + "\nChoose another template.");
+  }
   if (preview) {
     fields_ = expandDefaultsLine(*line, plat::localNow(), macroTexts, fieldCaption);
     emit fieldsChanged();

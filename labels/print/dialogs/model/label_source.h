@@ -100,6 +100,10 @@ class LabelSource : public QObject {
   int printerType() const { return printerType_; }
   const QImage& discThumbnail() const { return discThumbnail_; }
   const std::filesystem::path& templateFolder() const { return templateFolder_; }
+  // Where the template dialog opens: the folder of the last template
+  // chosen, else the program's template folder when it holds templates,
+  // else the user's documents, where designs are kept.
+  std::filesystem::path templateDialogFolder() const;
   const std::filesystem::path& pictureFolder() const { return lastPictureFolder_; }
   // How the picture looks on the disc: printer type, tint, calibration.
   DiscLook look() const;
@@ -134,6 +138,7 @@ class LabelSource : public QObject {
   const Mode mode_;
   std::filesystem::path templateFolder_;
   std::filesystem::path lastPictureFolder_;
+  std::filesystem::path lastTemplateFolder_;
   Choice choice_ = Choice::LabelFile;
   int nPageIndex = 0;
   bool bClosedByButton = false;

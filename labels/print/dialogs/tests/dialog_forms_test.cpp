@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,7 @@
 #include "labels/print/dialogs/tests/fake_host.h"
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
+#include "platform/core/files.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
 #include "tests/support/test_env.h"
@@ -118,6 +120,51 @@ TEST_F(DialogFormsTest, TheLabelSourceWindowFollowsItsPages) {
   EXPECT_EQ(model.fieldTexts()[0], u"\"Gr\u00fc\u00dfe\", Welt");
 }
 
+// A template without its defaults file beside it leaves the dialog on its
+// first page with a message that says why; the template dialog opens where
+// the user's designs are (the documents, then the last folder used).
+TEST_F(DialogFormsTest, ATemplateWithoutItsDefaultsFileIsRefusedWithTheReason) {
+  LabelSource model(host, LabelSource::Mode::Plain, testenv::root() / "Template");
+  QWidget mainWindow;
+  TfrmPrintPopup form(model, host, &mainWindow);
+  form.show();
+  EXPECT_EQ(model.templateDialogFolder(), plat::documentsFolder());  // no templates of ours
+  const fs::path designs = testenv::root() / "designs";
+  const fs::path bare = dialogtest::writeFile(designs / "bare.jve", dialogtest::templateDesign(1));
+  form.rbtnFromTemplate->setChecked(true);
+  EXPECT_FALSE(model.chooseTemplate(bare));
+  EXPECT_EQ(form.pages->currentIndex(), 0);
+  QMessageBox* box = nullptr;
+  for (QMessageBox* open : form.findChildren<QMessageBox*>())
+    if (open->isVisible()) box = open;
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text().contains("bare.jve") && box->text().contains("bare.txt"))
+      << box->text().toStdString();
+  box->accept();
+  EXPECT_EQ(model.templateDialogFolder(), designs);
+}
+
+// Enter presses the page's default button: Next on the first pages, OK on
+// the confirm page (never Back, whatever button had the focus).
+TEST_F(DialogFormsTest, EnterPressesEachPagesDefaultButton) {
+  LabelSource model(host, LabelSource::Mode::Plain, testenv::root() / "Template");
+  QWidget mainWindow;
+  TfrmPrintPopup form(model, host, &mainWindow);
+  form.show();
+  form.rbtnFromTemplate->setChecked(true);
+  ASSERT_TRUE(model.chooseTemplate(templateFile));
+  ASSERT_EQ(form.pages->currentIndex(), 1);
+  form.btnBack->setFocus();
+  form.btnNext->click();  // Back keeps the focus as the page changes
+  ASSERT_EQ(form.pages->currentIndex(), 2);
+  EXPECT_TRUE(form.btnOK->isDefault());
+  EXPECT_FALSE(form.btnBack->hasFocus());
+  QWidget* focused = form.focusWidget() ? form.focusWidget() : &form;
+  QTest::keyClick(focused, Qt::Key_Return);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_FALSE(form.isVisible());
+}
+
 TEST_F(DialogFormsTest, TheWizardsLabelSourceTakesTheWindowsPlaceAndItsCloseBoxReleases) {
   host.type = 4;
   LabelSource model(host, LabelSource::Mode::Wizard, testenv::root() / "Template");
@@ -178,6 +225,7 @@ TEST_F(DialogFormsTest, TheLabelWindowsAreFixedDialogsInsideTheirParentsScreen) 
   LabelSource wizard(host, LabelSource::Mode::Wizard, testenv::root() / "Template");
   TfrmPrintPopup page(wizard, host, &mainWindow);
   page.show();
+  EXPECT_EQ(page.parentWidget(), &mainWindow);
   EXPECT_TRUE(inside(page)) << page.pos().x() << "," << page.pos().y();
 }
 

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/fennic/main_form.h"
 #include "labels/print/owner/tests/owner_fixture.h"
+#include "tests/support/window_keys.h"
 
 DIALOG_TEST_APPLICATION(QApplication);
 
@@ -77,4 +79,30 @@ TEST_F(FennicForms, TheLabelDialogsCloseBoxReleasesTheRobotAndEndsTheProgram) {
   EXPECT_EQ(closes, 1);
   EXPECT_TRUE(startedWith("--action Release --target " + kRobot));
   EXPECT_FALSE(form->isVisible());
+}
+
+// Keys over the program's windows: Enter presses the default button of the
+// label dialog's pages (OK on its confirm page) and of the wizard's steps
+// (Next, then Process on the confirmation), and no accelerator opens two
+// controls of one window.
+TEST_F(FennicForms, EnterPressesEachPagesDefaultButtonAndAcceleratorsAreUnique) {
+  auto* popup = form->frmPrintPopup.get();
+  EXPECT_EQ(testenv::acceleratorClashes(popup), QStringList());
+  dialogs->source().chooseLabelFile(picture);
+  ASSERT_EQ(popup->pages->currentIndex(), 2);
+  EXPECT_TRUE(popup->btnOK->isDefault());
+  EXPECT_EQ(testenv::acceleratorClashes(popup), QStringList());
+  QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Return);
+  ASSERT_TRUE(dialogtest::pumpUntil([&] { return form->isVisible(); }));
+  for (int step : {2, 3}) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(form->pnlSteps->currentIndex(), step - 1);
+    EXPECT_EQ(form->defaultButton(), form->btnNext);
+    EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Return);
+  }
+  ASSERT_EQ(form->pnlSteps->currentIndex(), 3);
+  EXPECT_EQ(form->defaultButton(), form->btnProcess);
+  EXPECT_TRUE(form->btnProcess->isDefault());
+  EXPECT_EQ(testenv::acceleratorClashes(form.get()), QStringList());
 }

@@ -8,7 +8,10 @@ using namespace runtest;
 
 TEST_F(RunTest, OnePrinterThreeCopiesLoadsPrintsAndUnloadsInTurn) {
   start({"Disc Printer"}, 4, {bitmapCover(3, 3)});
+  // The counter counts discs done; the cover's percent goes on from disc to
+  // disc (a disc half printed is half a disc).
   std::vector<std::string> progress;
+  std::vector<int> percent;
   for (int disc = 1; disc <= 3; ++disc) {
     ASSERT_EQ(ports.commands.back(), "load Disc Printer") << disc;
     answer("load", "Disc Printer");
@@ -17,11 +20,17 @@ TEST_F(RunTest, OnePrinterThreeCopiesLoadsPrintsAndUnloadsInTurn) {
     EXPECT_EQ(ports.prints.back().quality, 3);
     EXPECT_EQ(ports.prints.back().label, "BM picture 1");
     EXPECT_EQ(rowStatus(), kRowProcessing);
+    run->PrintCallback(lastSession(), ZR_PRN_MSG_PROGRESS, 60);
+    percent.push_back(run->coverPercent());
     printEnd(lastSession());
     EXPECT_EQ(ports.commands.back(), "unload Disc Printer");
     answer("unload", "Disc Printer");
+    progress.push_back(run->jobRows()[0].progress);
+    if (disc < 3) percent.push_back(run->coverPercent());  // then the run has ended
   }
-  EXPECT_EQ(progress, (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_EQ(progress,
+            (std::vector<std::string>{"0 / 3", "1 / 3", "1 / 3", "2 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_EQ(percent, (std::vector<int>{20, 33, 53, 66, 86}));
   EXPECT_EQ(rowStatus(), kRowFinished);
   EXPECT_EQ(ports.commands.back(), "Release 20240101000001");
   EXPECT_EQ(ports.count("load"), 3u);
@@ -172,6 +181,13 @@ TEST_F(RunTest, AnEmptyInputAsksAndNoEndsTheCoverOutOfDiscs) {
   EXPECT_EQ(questions, 2);
   run->emptyLoaderAnswered(false);
   EXPECT_EQ(rowStatus(), kRowOutOfDiscs);
+  // The user log says why (the question's box is gone by then).
+  const auto userLogged = [&](const std::string& part) {
+    return std::any_of(ports.userLines.begin(), ports.userLines.end(),
+                       [&](const std::string& line) { return line.find(part) == 0; });
+  };
+  EXPECT_TRUE(userLogged("No disc to load to Disc Printer: the robot's input bin is empty"));
+  EXPECT_TRUE(userLogged("The run stops: out of discs."));
   EXPECT_TRUE(run->bStopped);
   EXPECT_TRUE(run->mayClose());
   EXPECT_EQ(ports.count("load"), 2u);

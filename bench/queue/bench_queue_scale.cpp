@@ -1,0 +1,411 @@
+// The queue manager at scale, each figure paired with its peer in one run
+// (A B A B ..., min/median/max of wall time, Kestrin's peak memory and the
+// ratio A/B pair by pair, with the load average):
+//   - start-up with 10,000 history entries beside an empty start (goal: at
+//     most 1.5x);
+//   - start-up with 1,000 queued jobs beside an empty start (goal: within
+//     1 s);
+//   - a running instance's memory over 10,000 hand-overs (goal: flat), the
+//     resident memory read every 1,000.
+// Start-up is the time from starting Kestrin (offscreen, its main window
+// built) until a job handed over by a second start has its state file: the
+// running instance has built its queues and windows and is taking messages.
+// Each world is a private set of the suite's folders with one robot that
+// stays offline (no robots manager).
+//   bench_queue_scale [RUNS] [HANDOVERS]    (default 5 and 10000)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/files.h"
+#include "platform/core/text.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/mailbox/notify_message.h"
+#include "platform/registry/registry.h"
+#include "queue/model/job_state_file.h"
+#include "queue/model/queue_folder.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
+#include "suite/suite_folders.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kRobot = "20240101000001";
+
+fs::path programFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+// ---- a world: its own folders, made and filled by this program run inside it
+
+struct World {
+  std::string name;
+  fs::path root;
+  std::map<std::string, std::string> env;
+
+  fs::path logFolder;
+};
+
+std::vector<std::string> environmentOf(const World& world) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string key = entry.substr(0, entry.find('='));
+    if (!world.env.count(key)) out.push_back(entry);
+  }
+  for (const auto& [key, value] : world.env) out.push_back(key + "=" + value);
+  return out;
+}
+
+struct Child {
+  pid_t pid = -1;
+};
+
+// Started with the world's environment; its output discarded unless `keepOutput`.
+Child spawnIn(const World& world, const std::vector<std::string>& args, bool keepOutput = false) {
+  std::vector<std::string> env = environmentOf(world);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!keepOutput) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  Child child;
+  if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    child.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+// Waits for the child; its peak resident memory in KB.
+long reap(pid_t pid, int* status = nullptr) {
+  rusage usage{};
+  int st = 0;
+  while (::wait4(pid, &st, 0, &usage) < 0 && errno == EINTR) {
+  }
+  if (status) *status = st;
+  return usage.ru_maxrss;
+}
+
+World makeWorld(const std::string& name) {
+  World world;
+  world.name = name;
+  std::string pattern = "/tmp/vq-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  world.root = pattern;
+  for (const char* sub : {"home", "config", "data", "home/Documents", "sim", "run"})
+    fs::create_directories(world.root / sub);
+  fs::permissions(world.root / "run", fs::perms::owner_all, fs::perm_options::replace);
+  world.env = {{"HOME", (world.root / "home").string()},
+               {"XDG_CONFIG_HOME", (world.root / "config").string()},
+               {"XDG_DATA_HOME", (world.root / "data").string()},
+               {"XDG_DOCUMENTS_DIR", (world.root / "home/Documents").string()},
+               {"XDG_RUNTIME_DIR", (world.root / "run").string()},
+               {"VELMORA_SIM", (world.root / "sim").string()},
+               {"QT_QPA_PLATFORM", "offscreen"},
+               {"VELMORA_SHOW", "hidden"}};
+  return world;
+}
+
+// A state file as Kestrin writes it, without its flush to disk (thousands
+// of them are made for each run of this benchmark).
+bool writeQuickly(const fs::path& path, const kestrin::JobRecord& record) {
+  std::ofstream out(path, std::ios::binary);
+  out << kestrin::JobStateFile::encode(record);
+  return bool(out);
+}
+
+// Run inside a world (its environment set): the robot in the robot tree,
+// `history` finished jobs in History and `queued` pending ones in the
+// robot's queue, and the marker job file. Prints the queue folder.
+int fillWorld(int history, int queued) {
+  auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                                       std::string(suite::kRobotTreeKey) + "\\" + kRobot);
+  if (!key) return 1;
+  key->setString("", "Bench Robot");
+  key->setString("Model", "Ambrel 2");
+  const fs::path robot = kestrin::QueueFolder::ensure(kRobot);
+  const fs::path hist = kestrin::QueueFolder::ensure(kestrin::kHistoryName);
+  const auto record = [](int i, kestrin::JobStatus status) {
+    kestrin::JobRecord rec;
+    plat::copyToField(rec.szCallName, "Bench Robot");
+    plat::copyToField(rec.szJobTitle, "Job " + std::to_string(i));
+    plat::copyToField(rec.szJobType, "Burn Data");
+    plat::copyToField(rec.szDiscType, "CD");
+    plat::copyToField(rec.szCreateTime, plat::format("20240101_%06d", i % 240000));
+    plat::copyToField(rec.szDoneTime, plat::format("20240102_%06d", i % 240000));
+    rec.nCopies = 10;
+    rec.nDoneDiscs = status == kestrin::JobStatus::Finished ? 10 : 0;
+    rec.setStatus(status);
+    return rec;
+  };
+  for (int i = 0; i < history; ++i) {
+    const auto path = hist / plat::format("job%06d.jif", i);
+    if (!writeQuickly(path, record(i, kestrin::JobStatus::Finished))) return 1;
+  }
+  for (int i = 0; i < queued; ++i) {
+    const auto path = robot / plat::format("job%06d.jif", i);
+    auto rec = record(i, kestrin::JobStatus::Pending);
+    plat::copyToField(rec.szJobFile, (robot / plat::format("job%06d.ovj", i)).string());
+    if (!writeQuickly(path, rec)) return 1;
+  }
+  std::printf("%s\n", suite::suiteFolders().log.string().c_str());
+  return 0;
+}
+
+World populatedWorld(const std::string& name, int history, int queued) {
+  World world = makeWorld(name);
+  std::printf("making the world of %s\n", name.c_str());
+  const std::string self = (programFolder() / "bench_queue_scale").string();
+  const fs::path told = world.root / "log-folder";
+  Child child = spawnIn(world, {"/bin/sh", "-c", "exec \"$0\" --fill \"$1\" \"$2\" > \"$3\"",
+                                self, std::to_string(history), std::to_string(queued),
+                                told.string()});
+  int status = 0;
+  reap(child.pid, &status);
+  const auto folder = plat::readFile(told);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !folder || folder->size() < 2) {
+    std::fprintf(stderr, "cannot fill the world of %s\n", name.c_str());
+    std::exit(1);
+  }
+  world.logFolder = folder->substr(0, folder->size() - 1);
+  return world;
+}
+
+// The user log of today, where Kestrin writes every command it takes.
+fs::path userLogOf(const World& world) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return world.logFolder / plat::format("%02d", local.tm_mday) / "QueueUserLog.log";
+}
+
+fs::path socketOf(const World& world) {
+  return world.root / "run" / "velmora" / "mbox" /
+         plat::mailbox::socketName(suite::kQueueManagerCaption);
+}
+
+bool logHolds(const World& world, const std::string& marker) {
+  const auto text = plat::readFile(userLogOf(world));
+  return text && text->find(marker) != std::string::npos;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  const auto end = Clock::now() + bound;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+struct StartRun {
+  double seconds = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// Starts Kestrin and waits until it has logged the command a second start
+// handed over: its queues and windows are built and it takes messages.
+bool startReady(const World& world, Child& first) {
+  static int count = 0;
+  const std::string marker = "bench-ready-" + std::to_string(++count);
+  const fs::path kestrin = programFolder() / "Kestrin";
+  // A killed instance leaves its socket file: the new one must bind its own
+  // before the second start looks for it.
+  std::error_code ec;
+  fs::remove(socketOf(world), ec);
+  first = spawnIn(world, {kestrin.string()});
+  if (first.pid < 0 || !waitUntil([&] { return fs::exists(socketOf(world)); }, 60s)) return false;
+  Child second = spawnIn(world, {kestrin.string(), "--CHECKQUEUE", marker});
+  bool ready = waitUntil([&] { return logHolds(world, marker); }, 60s);
+  // A second start that took the caption itself is no hand-over.
+  if (!waitUntil([&] { return ::waitpid(second.pid, nullptr, WNOHANG) == second.pid; }, 30s)) {
+    ::kill(second.pid, SIGKILL);
+    reap(second.pid);
+    ready = false;
+  }
+  return ready;
+}
+
+// One start, timed to its readiness; then killed (its state files stay as
+// they are).
+StartRun timeStart(const World& world) {
+  StartRun run;
+  Child first;
+  const auto start = Clock::now();
+  run.ok = startReady(world, first);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (first.pid > 0) {
+    ::kill(first.pid, SIGKILL);
+    run.peakKb = reap(first.pid);
+  }
+  return run;
+}
+
+struct Stats {
+  double min = 0, median = 0, max = 0;
+};
+
+Stats stats(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  if (values.empty()) return {};
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void printRow(const char* what, const Stats& s, const char* unit) {
+  std::printf("  %-28s min %9.3f  median %9.3f  max %9.3f %s\n", what, s.min, s.median, s.max,
+              unit);
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+void pairStarts(const World& a, const World& b, int runs) {
+  std::printf("\n%s (A) beside %s (B), %d pairs, load before %s\n", a.name.c_str(),
+              b.name.c_str(), runs, loadAverage().c_str());
+  timeStart(a);  // warm-up, both
+  timeStart(b);
+  std::vector<double> ta, tb, ma, mb, ratio, mratio;
+  for (int i = 0; i < runs; ++i) {
+    const StartRun ra = timeStart(a);
+    const StartRun rb = timeStart(b);
+    if (!ra.ok || !rb.ok) {
+      std::printf("  (a start never read its marker job: run left out)\n");
+      continue;
+    }
+    ta.push_back(ra.seconds);
+    tb.push_back(rb.seconds);
+    ma.push_back(ra.peakKb / 1024.0);
+    mb.push_back(rb.peakKb / 1024.0);
+    ratio.push_back(ra.seconds / rb.seconds);
+    mratio.push_back(double(ra.peakKb) / double(rb.peakKb));
+  }
+  printRow("wall A", stats(ta), "s");
+  printRow("wall B", stats(tb), "s");
+  printRow("ratio A/B", stats(ratio), "");
+  printRow("peak memory A", stats(ma), "MB");
+  printRow("peak memory B", stats(mb), "MB");
+  printRow("memory ratio A/B", stats(mratio), "");
+  std::printf("  load after %s\n", loadAverage().c_str());
+}
+
+long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Run inside a world: `count` hand-overs (the record a second start sends)
+// to the running instance `pid`; every tenth of them, once the instance has
+// logged all sent so far, its resident memory.
+int handOvers(pid_t pid, int count) {
+  World here;
+  here.logFolder = suite::suiteFolders().log;
+  const auto send = [](const std::string& text) {
+    std::string error;
+    // The record a second start hands over: its arguments in UTF-16LE.
+    const std::string record = plat::utf16ToLeBytes(plat::utf8ToUtf16(text));
+    const auto sent = plat::mailbox::send(suite::kQueueManagerCaption, plat::COPYDATA_ARGUMENTS,
+                                          record, 5s, &error);
+    if (sent == plat::mailbox::SendResult::Delivered) return true;
+    std::fprintf(stderr, "hand-over not delivered: %s\n", error.c_str());
+    return false;
+  };
+  const auto start = Clock::now();
+  std::printf("  hand-overs  resident memory\n  %10d  %8.1f MB\n", 0, residentKb(pid) / 1024.0);
+  const int step = std::max(1, count / 10);
+  for (int i = 1; i <= count; ++i) {
+    if (!send("--CHECKQUEUE bench")) return 1;
+    if (i % step != 0) continue;
+    const std::string mark = "bench-mark-" + std::to_string(i);
+    if (!send("--CHECKQUEUE " + mark) || !waitUntil([&] { return logHolds(here, mark); }, 60s))
+      return 1;
+    std::printf("  %10d  %8.1f MB\n", i, residentKb(pid) / 1024.0);
+  }
+  std::printf("  %.1f s for %d hand-overs\n",
+              std::chrono::duration<double>(Clock::now() - start).count(), count);
+  return 0;
+}
+
+void runningMemory(const World& world, int count) {
+  std::printf("\nA running instance over %d hand-overs (\"--CHECKQUEUE\"), load before %s\n",
+              count, loadAverage().c_str());
+  Child first;
+  if (!startReady(world, first)) {
+    std::printf("  (Kestrin did not start)\n");
+    if (first.pid > 0) {
+      ::kill(first.pid, SIGKILL);
+      reap(first.pid);
+    }
+    return;
+  }
+  const std::string self = (programFolder() / "bench_queue_scale").string();
+  std::fflush(stdout);
+  Child sender = spawnIn(world, {self, "--handovers", std::to_string(first.pid),
+                                 std::to_string(count)}, true);
+  reap(sender.pid);
+  ::kill(first.pid, SIGKILL);
+  reap(first.pid);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--fill") == 0)
+    return fillWorld(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 4 && std::strcmp(argv[1], "--handovers") == 0)
+    return handOvers(std::atoi(argv[2]), std::atoi(argv[3]));
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
+
+  const World empty = populatedWorld("an empty start", 0, 0);
+  const World history = populatedWorld("10,000 history entries", 10000, 0);
+  const World queued = populatedWorld("1,000 queued jobs", 0, 1000);
+  pairStarts(history, empty, runs);
+  pairStarts(queued, empty, runs);
+  runningMemory(empty, count);
+  for (const World* w : {&empty, &history, &queued}) {
+    std::error_code ec;
+    fs::remove_all(w->root, ec);
+  }
+  return 0;
+}

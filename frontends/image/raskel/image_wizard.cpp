@@ -1,0 +1,173 @@
+// The image-to-disc wizard's owner; see image_wizard.h.
+#include "frontends/image/raskel/image_wizard.h"
+
+#include <QDateTime>
+
+#include "frontends/common/job_project.h"
+#include "frontends/image/volume_label.h"
+#include "suite/day_log.h"
+
+namespace raskel {
+
+ImageToDiscWizard::ImageToDiscWizard(const suite::AppInfo& app, QObject* parent)
+    : JobWizard(app, {wizard::CheckStyle::FirstDevice, 5}, jobfile::JobKind::BurnImage, parent) {
+  windowCaption = "Burn Image";
+  setStep(kStepAutoloader);
+  frontends::JobSettings& s = settingsToSet();
+  // An image's disc type is the image's own: every speed is offered.
+  s.discType.clear();
+  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
+  fillSpeeds();
+  ShowStep();
+}
+
+ImageToDiscWizard::~ImageToDiscWizard() { joinReader(); }
+
+void ImageToDiscWizard::joinReader() {
+  if (reader_.joinable()) reader_.join();
+}
+
+// ---------------------------------------------------------------- steps
+
+void ImageToDiscWizard::ShowStep() {
+  if (step() < kStepAutoloader) setStep(kStepAutoloader);
+  wizard::Buttons& b = buttonsToSet();
+  b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =
+      false;
+  const bool idle = !handingOver();
+  b.cancel.enabled = idle;
+  switch (step()) {
+    case kStepAutoloader:
+      b.next = {true, writerCount() > 0 && !readingLabel()};
+      b.openJob = {b.next.enabled, b.next.enabled};
+      break;
+    case kStepBurnSettings:
+      fillSpeeds();
+      b.back = {true, true};
+      b.next = {true, true};
+      break;
+    case kStepConfirm:
+      b.back = {true, idle};
+      b.process = {true, idle && processEnabled() && !image_.isEmpty() && !reading_};
+      b.saveJob = {true, idle};
+      break;
+    default:
+      break;
+  }
+  publishButtons();
+  publishStep();
+}
+
+void ImageToDiscWizard::nextClicked() {
+  if (step() == kStepAutoloader) {
+    if (buttons().next.enabled) emit imageWanted();
+    return;
+  }
+  if (step() == kStepBurnSettings) setStep(kStepConfirm);
+  ShowStep();
+}
+
+void ImageToDiscWizard::backClicked() {
+  if (step() == kStepConfirm) {
+    setStep(kStepBurnSettings);
+  } else if (step() == kStepBurnSettings) {
+    setStep(kStepAutoloader);
+  }
+  ShowStep();
+}
+
+void ImageToDiscWizard::imageChosen(const QString& path) {
+  if (step() != kStepAutoloader || path.isEmpty() || readingLabel()) return;
+  readLabel(path, kStepBurnSettings);
+}
+
+void ImageToDiscWizard::readLabel(const QString& path, std::optional<int> thenStep) {
+  joinReader();
+  reading_ = true;
+  ShowStep();
+  reader_ = std::thread([this, path, thenStep] {
+    const QString label = imagelabel::readVolumeLabel(path.toStdString());
+    QMetaObject::invokeMethod(
+        this, [this, path, label, thenStep] { labelArrived(path, label, thenStep); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ImageToDiscWizard::labelArrived(const QString& path, const QString& label,
+                                     std::optional<int> thenStep) {
+  joinReader();
+  reading_ = false;
+  image_ = path;
+  imageLabel_ = label;
+  suite::ProgramLog("Image " + path.toStdString() + ", label \"" + label.toStdString() + "\"");
+  emit imageChanged();
+  if (thenStep && step() == kStepAutoloader) setStep(*thenStep);
+  ShowStep();
+}
+
+void ImageToDiscWizard::autoloaderListed(const frame::RobotNode* robot) {
+  JobWizard::autoloaderListed(robot);
+  ShowStep();
+}
+
+Confirmation ImageToDiscWizard::confirmation() const {
+  const wizard::AutoloaderView& view = autoloaderView();
+  Confirmation c;
+  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  c.discTitle = imageLabel_;
+  c.copies = QString::number(settings().copies);
+  c.speed = settings().speed;
+  c.labeling = printChosen() ? labelPath() : QString();
+  return c;
+}
+
+// ---------------------------------------------------------------- the job
+
+std::optional<std::vector<jobfile::Line>> ImageToDiscWizard::jobLines(
+    const frontends::JobSettings& settings, QString* error) const {
+  if (image_.isEmpty()) {
+    if (error) *error = QStringLiteral("No image file is chosen.");
+    return std::nullopt;
+  }
+  jobfile::Job job = frontends::jobOfSettings(settings, frontends::PageNumbers::Dropped);
+  job.fileSystem = "UDF";
+  job.imageFile = image_.toStdString();
+  std::string why;
+  auto lines = jobfile::jobLines(job, jobfile::JobKind::BurnImage, &why);
+  if (!lines && error) *error = QString::fromStdString(why);
+  return lines;
+}
+
+frontends::ProjectRead ImageToDiscWizard::readProject(const std::filesystem::path& path,
+                                                      const QStringList& online,
+                                                      frontends::JobSettings& read) {
+  projectImage_.clear();
+  QString missing;
+  const auto payload = [&](const jobfile::Line& line) {
+    if (line.key != "IMAGEFILE") return;
+    const QString value = QString::fromStdString(line.value);
+    if (frontends::sourceUsable(value)) {
+      projectImage_ = value;
+      missing.clear();
+    } else {
+      missing = value;
+    }
+  };
+  frontends::ProjectRead result =
+      frontends::readJobProject(path, jobfile::JobKind::BurnImage, online, read, payload);
+  if (!missing.isEmpty())
+    result.messages.push_back({frontends::LoadProblem::SourceFile, missing});
+  return result;
+}
+
+// The project's image becomes the job's, its label read as a chosen image's.
+void ImageToDiscWizard::projectRead(const frontends::ProjectRead& /*read*/, bool applied) {
+  if (!applied || projectImage_.isEmpty()) return;
+  image_ = projectImage_;
+  imageLabel_.clear();
+  emit imageChanged();
+  readLabel(projectImage_, std::nullopt);
+  projectImage_.clear();
+}
+
+}  // namespace raskel

@@ -1,0 +1,208 @@
+// The disc-to-hard-disk program's owner; see brenlo_app.h.
+#include "frontends/single/brenlo/brenlo_app.h"
+
+#include "devices/burnlib/view.h"
+#include "frontends/common/disc_names.h"
+#include "frontends/single/brenlo/tree_copy.h"
+#include "platform/core/text.h"
+#include "platform/core/timescale.h"
+#include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
+#include "suite/tool_answers.h"
+
+namespace brenlo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kAppKey = std::string(suite::kApplicationsKey) + "\\Disc to HDD";
+constexpr std::uint64_t kMB = 1024 * 1024;
+
+}  // namespace
+
+int ReadDelaySetting() {
+  const auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, kAppKey);
+  if (!key) return 0;
+  const auto value = plat::leadingNumber<int>(key->getString("Delay").value_or(""));
+  return std::clamp(value.value_or(0), 0, 999);
+}
+
+void WriteDelaySetting(int seconds) {
+  if (auto key = plat::RegistryKey::create(plat::RegRoot::CurrentUser, kAppKey))
+    key->setString("Delay", std::to_string(seconds));
+}
+
+BrenloApp::BrenloApp(const suite::AppInfo& app)
+    : SavingApp(app, drivecycle::CycleRules::discToHardDisk()),
+      cseDelayTime(ReadDelaySetting()) {
+  discFolder = [this](int w) -> fs::path {
+    const std::string drive = driveOf(w);
+    return drive.empty() ? fs::path() : burn::discFilesFolder(drive[0]);
+  };
+  // A volume removed while its disc is copied makes the copy incomplete.
+  connect(&frame().driveWatch, &frame::DriveWatch::volumeRemoved, this, [this](char letter) {
+    const int w = cycle().writerOfDevice(std::string(1, letter));
+    if (w >= 0 && std::size_t(w) < copies_.size() && copies_[std::size_t(w)]->thread.joinable())
+      copies_[std::size_t(w)]->volumeRemoved = true;
+  });
+  tmrCopyWatch.setInterval(plat::scaledMs(200));
+  connect(&tmrCopyWatch, &QTimer::timeout, this, &BrenloApp::tmrCopyWatchTimer);
+}
+
+BrenloApp::~BrenloApp() { stopCopies(); }
+
+void BrenloApp::stopCopies() {
+  for (auto& copy : copies_) {
+    if (!copy) continue;
+    copy->cancelled = true;
+    if (copy->thread.joinable()) copy->thread.join();
+  }
+}
+
+void BrenloApp::processClicked() {
+  if (step() != 2) return;
+  WriteDelaySetting(cseDelayTime);
+  for (const single::SavingPath& row : saving.paths.rows())
+    ports().diagnostic("Path: " + row.folder.string() + " (" + row.freeText + ")");
+  enterRun();
+  copies_.clear();
+  for (int w = 0; w < writerCount(); ++w) copies_.push_back(std::make_unique<Copy>());
+  tmrCopyWatch.start();
+  beginRun();
+}
+
+void BrenloApp::discDetected(int w) {
+  setWriterProgress(w, 0);
+  startDiscInformation(w);
+}
+
+void BrenloApp::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
+  if (tool == suite::Tool::Testrel && w >= 0) discInformation(w, record);
+}
+
+void BrenloApp::discInformation(int w, const plat::NotifyMessage& record) {
+  // Only the answer about the disc just reported counts: a stray answer
+  // never touches a copy that runs.
+  if (cycle().writers()[std::size_t(w)].state != drivecycle::kDetected) return;
+  const std::string drive = driveOf(w);
+  const int row = cycle().writers()[std::size_t(w)].reportRow;
+  const auto disc = suite::readDiscInfo(plat::resultText(record), plat::infoText(record));
+  if (!disc || disc->kind != suite::DiscInfo::Kind::Recorded) {
+    ports().memo(disc && disc->kind == suite::DiscInfo::Kind::Blank
+                     ? "Non-empty disc expected in " + drive
+                     : "The disc in " + drive + " cannot be read (" + plat::resultText(record) + ")");
+    cycle().setRowStatus(row, QStringLiteral("Error"));
+    cycle().closeRow(w);
+    cycle().RejectDisc(drive);
+    return;
+  }
+  cycle().setWorking(w);
+  const QString title = disc->volumeLabel.empty() ? QStringLiteral("Unnamed")
+                                                  : QString::fromStdString(disc->volumeLabel);
+  const auto sizeMB = static_cast<std::uint64_t>(disc->usedMb);
+  cycle().setRowColumn(row, 0, title);
+  cycle().setRowColumn(row, 1, QStringLiteral("%1 MBs").arg(sizeMB));
+  cycle().setRowStatus(row, QStringLiteral("Processing"));
+  startCopy(w, title, sizeMB, disc->usedMb);
+}
+
+void BrenloApp::startCopy(int w, const QString& title, std::uint64_t sizeMB, double usedMb) {
+  const std::string drive = driveOf(w);
+  Copy& copy = *copies_[std::size_t(w)];
+  copy.copied = 0;
+  const auto choice = saving.paths.choose(sizeMB, [&copy] { return copy.copied.load(); });
+  if (!choice) {
+    ports().memo("No space for disc in " + drive + ".");
+    cycle().setRowStatus(cycle().writers()[std::size_t(w)].reportRow, QStringLiteral("Error"));
+    cycle().closeRow(w);
+    cycle().RejectDisc(drive);
+    return;
+  }
+  const fs::path savingPath = saving.paths.rows()[std::size_t(choice->row)].folder;
+  fs::path target = savingPath;
+  if (ckbCreateSubFolders) {
+    std::string name = title.toStdString();
+    if (single::SanitizeTitle(name)) {
+      ports().memo("Disc Title: " + title.toStdString() + "  renamed as folder " + name);
+      saving.addRename(title.toStdString(), texts().own("RenameAsFolder", "renamed as folder"),
+                       name);
+    }
+    std::string error;
+    const auto folder = single::claimName(savingPath, name, "", single::ClaimKind::Folder, &error);
+    if (!folder) {
+      saving.paths.release(choice->hold);
+      ports().memo("Copy Error! " + error);
+      cycle().setRowStatus(cycle().writers()[std::size_t(w)].reportRow, QStringLiteral("Error"));
+      cycle().closeRow(w);
+      cycle().RejectDisc(drive);
+      return;
+    }
+    target = *folder;
+  }
+  ports().memo("Copy " + title.toStdString() + " data to " + target.string());
+  if (copy.thread.joinable()) copy.thread.join();
+  copy.cancelled = false;
+  copy.done = false;
+  copy.ok = false;
+  copy.total = static_cast<std::uint64_t>(usedMb * double(kMB));
+  copy.folder = ckbCreateSubFolders ? target : fs::path();
+  copy.hold = choice->hold;
+  copy.row = cycle().writers()[std::size_t(w)].reportRow;
+  TreeCopy job{discFolder(w), target, !ckbOverWriteExistingFiles, &copy.cancelled, &copy.copied,
+               [this](const std::string& line) {
+                 // Told to the main thread, in order.
+                 QMetaObject::invokeMethod(this, [this, line] { ports().memo(line); },
+                                           Qt::QueuedConnection);
+               }};
+  copy.volumeRemoved = false;
+  copy.thread = std::thread([&copy, job] {
+    copy.ok = CopyTree(job);
+    copy.done = true;
+  });
+}
+
+void BrenloApp::tmrCopyWatchTimer() {
+  for (std::size_t w = 0; w < copies_.size(); ++w) {
+    Copy& copy = *copies_[w];
+    if (!copy.thread.joinable()) continue;
+    if (!copy.done) {
+      setWriterProgress(static_cast<int>(w), copyPercent(copy.copied, copy.total));
+      continue;
+    }
+    copy.thread.join();
+    copyEnded(static_cast<int>(w));
+  }
+}
+
+void BrenloApp::copyEnded(int w) {
+  Copy& copy = *copies_[std::size_t(w)];
+  const std::string drive = driveOf(w);
+  saving.paths.release(copy.hold);
+  copy.hold = 0;
+  if (copy.ok && !copy.volumeRemoved) {
+    setWriterProgress(w, 100);
+    ports().memo("Copy Finish!");
+    cycle().setRowStatus(copy.row, QStringLiteral("OK"));
+    cycle().UnloadDisc(drive);
+    return;
+  }
+  // Only this disc's own folder goes: the copy of another disc, or the
+  // saving path itself, stays.
+  if (!copy.folder.empty()) {
+    ports().memo("Delete data from " + copy.folder.string());
+    DeleteDiscFolder(copy.folder);
+  }
+  ports().memo("Copy Error!");
+  cycle().setRowStatus(copy.row, QStringLiteral("Error"));
+  cycle().closeRow(w);
+  cycle().RejectDisc(drive);
+}
+
+void BrenloApp::toolFailed(int w) {
+  cycle().setRowStatus(cycle().writers()[std::size_t(w)].reportRow, QStringLiteral("Error"));
+  cycle().closeRow(w);
+  SingleApp::toolFailed(w);
+}
+
+}  // namespace brenlo

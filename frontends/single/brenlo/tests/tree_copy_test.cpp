@@ -1,0 +1,132 @@
+// The tree copy on a fixture that holds what a disc's tree must never make
+// it do: a link to "/", a FIFO, a read-only file and folder, and a sparse
+// 5 GB file. Regular files and folders arrive, the rest is skipped and
+// logged, nothing hangs, and holes stay holes.
+#include "frontends/single/brenlo/tree_copy.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/support/disc_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using brenlo::CopyTree;
+using brenlo::TreeCopy;
+
+namespace {
+
+constexpr std::uint64_t kSparse = 5ull << 30;
+
+struct Fixture {
+  fs::path source = testenv::root() / "disc";
+  fs::path target = testenv::root() / "copy";
+  Fixture() {
+    testenv::smallTree(source, 1);
+    fs::create_directory_symlink("/", source / "root-link");
+    ::mkfifo((source / "fifo").c_str(), 0644);
+    std::ofstream(source / "docs" / "read-only.txt") << "keep me";
+    fs::permissions(source / "docs" / "read-only.txt", fs::perms::owner_read);
+    {
+      std::ofstream sparse(source / "sparse.bin");
+      sparse << "start";
+    }
+    fs::resize_file(source / "sparse.bin", kSparse);
+    fs::create_directories(target);
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::permissions(source / "docs" / "read-only.txt", fs::perms::owner_all, ec);
+  }
+};
+
+}  // namespace
+
+TEST(TreeCopy, CopiesFoldersAndRegularFilesOnlyAndKeepsHoles) {
+  Fixture f;
+  std::atomic<bool> cancelled{false};
+  std::atomic<std::uint64_t> copied{0};
+  std::vector<std::string> lines;
+  const TreeCopy copy{f.source, f.target, true, &cancelled, &copied,
+                      [&](const std::string& line) { lines.push_back(line); }};
+  EXPECT_TRUE(CopyTree(copy));
+  // diff -r over what was copied: the regular files and folders agree.
+  for (const char* file : {"readme.txt", "docs/data.bin", "docs/read-only.txt"})
+    EXPECT_EQ(testenv::fileBytes(f.target / file), testenv::fileBytes(f.source / file)) << file;
+  const auto diff = testenv::run("/usr/bin/diff", {"-r", "--exclude=fifo", "--exclude=root-link",
+                                                   "--exclude=sparse.bin", f.source.string(),
+                                                   f.target.string()});
+  EXPECT_EQ(diff.exitCode, 0) << diff.out;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(f.target / "root-link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(f.target / "fifo")));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("Skipped"); }),
+            2);
+  EXPECT_EQ(fs::status(f.target / "docs" / "read-only.txt").permissions(), fs::perms::owner_read);
+  EXPECT_EQ(fs::file_size(f.target / "sparse.bin"), kSparse);
+  struct stat st {};
+  ASSERT_EQ(::stat((f.target / "sparse.bin").c_str(), &st), 0);
+  EXPECT_LT(std::uint64_t(st.st_blocks) * 512, 1ull << 20);  // still sparse
+  EXPECT_EQ(testenv::fileBytes(f.target / "readme.txt"), "disc 1\n");
+  EXPECT_LT(copied.load(), 1ull << 20);  // holes are not read
+}
+
+TEST(TreeCopy, AFileThatExistsFailsTheCopyAndCancelStopsIt) {
+  Fixture f;
+  std::ofstream(f.target / "readme.txt") << "the user's own";
+  std::vector<std::string> lines;
+  TreeCopy copy{f.source, f.target, true, nullptr, nullptr,
+                [&](const std::string& line) { lines.push_back(line); }};
+  EXPECT_FALSE(CopyTree(copy));
+  EXPECT_EQ(testenv::fileBytes(f.target / "readme.txt"), "the user's own");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "File Copy Error :" + (f.source / "readme.txt").string()),
+            lines.end());
+  EXPECT_TRUE(fs::exists(f.target / "docs" / "data.bin"));  // the copy went on
+  // Overwriting allowed: the file is replaced (the read-only copy made
+  // above aside, which no one may overwrite).
+  fs::remove(f.target / "docs" / "read-only.txt");
+  copy.failIfExists = false;
+  EXPECT_TRUE(CopyTree(copy));
+  EXPECT_EQ(testenv::fileBytes(f.target / "readme.txt"), "disc 1\n");
+  std::atomic<bool> cancelled{true};
+  copy.cancelled = &cancelled;
+  EXPECT_FALSE(CopyTree(copy));
+}
+
+TEST(TreeCopy, ATargetInsideTheSourceIsNotCopiedIntoItself) {
+  const fs::path source = testenv::smallTree(testenv::root() / "tree", 1);
+  const fs::path target = source / "copy";
+  fs::create_directories(target);
+  std::vector<std::string> lines;
+  EXPECT_TRUE(CopyTree({source, target, true, nullptr, nullptr,
+                        [&](const std::string& line) { lines.push_back(line); }}));
+  EXPECT_TRUE(fs::exists(target / "docs" / "data.bin"));
+  EXPECT_FALSE(fs::exists(target / "copy"));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Skipped (the copy itself): " + target.string()}));
+}
+
+TEST(TreeCopy, DeletingADiscFolderEmptiesReadOnlyPartsAndFollowsNoLink) {
+  const fs::path outside = testenv::root() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  const fs::path folder = testenv::root() / "Disc(1)";
+  fs::create_directories(folder / "locked");
+  std::ofstream(folder / "locked" / "file.txt") << "x";
+  fs::permissions(folder / "locked" / "file.txt", fs::perms::owner_read);
+  fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory_symlink(outside, folder / "link");
+  brenlo::DeleteDiscFolder(folder);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+TEST(TreeCopy, ProgressIsBoundedWhateverTheSize) {
+  EXPECT_EQ(brenlo::copyPercent(0, 0), 0);
+  EXPECT_EQ(brenlo::copyPercent(5, 0), 0);
+  EXPECT_EQ(brenlo::copyPercent(512 * 1024, 1024 * 1024), 50);
+  EXPECT_EQ(brenlo::copyPercent(3 << 20, 1 << 20), 100);  // more than the disc said
+}

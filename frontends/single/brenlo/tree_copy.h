@@ -1,0 +1,39 @@
+// The copy of a disc's files and folders onto the hard disk, on a worker
+// thread of its own. Only folders and regular files are copied: a link (to
+// "/" or anywhere), a FIFO, a device or a socket on the disc is skipped and
+// logged, never followed or opened. Holes of a sparse file stay holes. A
+// file that cannot be copied is logged and the copy goes on; the copy then
+// counts as failed. The copy stops at once when it is cancelled.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace brenlo {
+
+struct TreeCopy {
+  std::filesystem::path source, target;
+  bool failIfExists = true;  // an existing target file is a failed file
+  const std::atomic<bool>* cancelled = nullptr;
+  // Every byte copied so far, added here (read by the main thread).
+  std::atomic<std::uint64_t>* copiedBytes = nullptr;
+  // A line for the log ("File Copy Error :<path>", a skipped entry); called
+  // on the copying thread.
+  std::function<void(const std::string&)> log;
+};
+
+// Copies the tree; true when every file arrived and nothing was cancelled.
+bool CopyTree(const TreeCopy& copy);
+
+// Removes a folder with everything in it, read-only entries included,
+// without following links out of it.
+void DeleteDiscFolder(const std::filesystem::path& folder);
+
+// The percent of `total` bytes that `copied` is, 0 to 100; a disc of no
+// bytes is 100 once its copy ended.
+int copyPercent(std::uint64_t copied, std::uint64_t total);
+
+}  // namespace brenlo

@@ -1,0 +1,109 @@
+// The road of a robot-drive program on the simulated world: a world of the
+// default robot with the durations a test asks for, the robots manager
+// running, the built tools registered, and the program's owner in the test
+// process, reserved and at its settings step. The pid of the last start of
+// each tool is kept, so that a test can kill a tool mid-work.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "devices/sim/world.h"
+#include "frontends/drivecycle/drive_cycle.h"
+#include "platform/core/process.h"
+#include "platform/mailbox/mailbox.h"
+#include "platform/registry/registry.h"
+#include "suite/programs.h"
+#include "suite/registry_keys.h"
+#include "tests/support/listener.h"
+#include "tests/support/robot_tree.h"
+#include "tests/support/running_program.h"
+#include "tests/support/sim_world.h"
+#include "tests/support/test_env.h"
+
+namespace singletest {
+
+using namespace std::chrono_literals;
+
+template <typename App>
+class SingleRoad : public ::testing::Test {
+ protected:
+  explicit SingleRoad(const char* program) : program_(program) {}
+
+  // The world (its robot's durations changed by `durations`), the robots
+  // manager, and the owner at its settings step.
+  void startRoad(const std::function<void(sim::Durations&)>& durations = {}) {
+    testenv::qtApp();
+    auto robots = sim::defaultRobots();
+    if (durations) durations(robots.front().durations);
+    std::string error;
+    ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
+    world = sim::World::open(&error);
+    ASSERT_TRUE(world) << error;
+    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
+    testenv::registerToolPaths();
+    harnel_ = testenv::RunningProgram("Harnel");
+    ASSERT_TRUE(harnel_.started()) << harnel_.error();
+    ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
+    app = std::make_unique<App>(*suite::findApp(program_));
+    app->starter = [this, system = plat::systemStarter()](const plat::ProgramStart& start,
+                                                          std::function<void(int)> onExit) {
+      plat::StartResult result = system(start, std::move(onExit));
+      std::lock_guard lock(pidsMutex_);
+      pids_[start.program.filename()] = result.pid;
+      return result;
+    };
+    ASSERT_TRUE(app->start(&error)) << error;
+    ASSERT_TRUE(testenv::pumpUntil([&] { return app->buttons().next.enabled; }, 30s))
+        << app->autoloaderView().status.toStdString();
+    app->nextClicked();
+    ASSERT_TRUE(testenv::pumpUntil([&] { return app->step() == 1; }, 30s));
+  }
+
+  void TearDown() override {
+    for (const auto& [program, pid] : pids_)
+      if (pid > 0) ::kill(pid, SIGKILL);
+    if (HasFailure() && app) std::cerr << app->memoLines().join(u'\n').toStdString() << "\n";
+    app.reset();
+    harnel_.stop([] {
+      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
+    });
+  }
+
+  // The pid of the last start of `program`, -1 before it started.
+  pid_t pidOf(const std::string& program) {
+    std::lock_guard lock(pidsMutex_);
+    const auto it = pids_.find(program);
+    return it == pids_.end() ? -1 : it->second;
+  }
+  // Waits for `program` to start, then kills it.
+  void killWhenStarted(const std::string& program) {
+    ASSERT_TRUE(testenv::pumpUntil([&] { return pidOf(program) > 0; }, 120s));
+    ASSERT_EQ(::kill(pidOf(program), SIGKILL), 0);
+  }
+  // Nothing moves any more: no writer works or waits for a move.
+  bool settled() const {
+    for (const auto& writer : app->cycle().writers())
+      if (writer.state != drivecycle::kIdle && writer.state != drivecycle::kLoading) return false;
+    return app->cycle().movesInFlight() == 0;
+  }
+  bool runOver() const { return app->cycle().runEnded() && settled(); }
+  QString memo() const { return app->memoLines().join(u'\n'); }
+
+  std::optional<sim::World> world;
+  std::unique_ptr<App> app;
+
+ private:
+  const char* program_;
+  testenv::RunningProgram harnel_;
+  std::mutex pidsMutex_;
+  std::map<std::string, pid_t> pids_;
+};
+
+}  // namespace singletest

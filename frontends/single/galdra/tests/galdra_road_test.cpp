@@ -1,0 +1,76 @@
+// The interleave-copy program's road with the robots manager, the
+// disc-information tool, the grabber and both burners running on the
+// simulated world, two writers: a data DVD with two DVD-Rs after it, an
+// audio CD with a CD-R and a DVD-R after it. The copies hold their masters'
+// tracks byte for byte, the DVD-R after the audio CD is rejected, and no
+// work file is left in the temporary folder.
+#include <filesystem>
+
+#include "devices/sim/medium.h"
+#include "frontends/single/common/tests/single_road.h"
+#include "frontends/single/galdra/galdra_app.h"
+#include "tests/support/disc_fixtures.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testenv::pumpUntil;
+
+namespace {
+
+class GaldraRoad : public singletest::SingleRoad<galdra::GaldraApp> {
+ protected:
+  GaldraRoad() : SingleRoad("Galdra") {}
+  // The track files of the discs in the output bin with `type`.
+  std::vector<std::vector<std::string>> tracksOf(const std::string& type) {
+    std::vector<std::vector<std::string>> discs;
+    for (const sim::DiscRef& disc : world->discsIn(testenv::kOutputBin)) {
+      const auto medium = sim::readMedium(disc.folder);
+      if (!medium || medium->type != sim::discTypeByName(type)) continue;
+      std::vector<std::string> tracks;
+      for (int n = 1; n <= static_cast<int>(medium->tracks.size()); ++n)
+        tracks.push_back(testenv::fileBytes(disc.folder / sim::trackFileName(n)));
+      discs.push_back(tracks);
+    }
+    return discs;
+  }
+};
+
+}  // namespace
+
+TEST_F(GaldraRoad, EachMastersBlanksGetItsCopyAndABlankOfAnotherTypeIsRejected) {
+  ASSERT_NO_FATAL_FAILURE(startRoad());
+  // Loaded top first.
+  testenv::addBlankDiscs(*world, 1, "dvd-r");
+  testenv::addBlankDiscs(*world, 1, "cd-r");
+  testenv::addAudioDisc(*world, 4, 300);
+  testenv::addBlankDiscs(*world, 2, "dvd-r");
+  const std::string iso = testenv::isoImageOf(testenv::smallTree(testenv::root() / "dvd", 1), "MASTER");
+  testenv::addDataDisc(*world, "dvd-rom", "MASTER", iso);
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return runOver(); }, 300s));
+
+  EXPECT_EQ(world->discCount(testenv::kOutputBin), 5u);
+  EXPECT_EQ(world->discCount(testenv::kReject), 1u);
+  const auto copies = tracksOf("dvd-r");
+  ASSERT_EQ(copies.size(), 2u);
+  for (const auto& tracks : copies) {
+    ASSERT_FALSE(tracks.empty());
+    EXPECT_TRUE(tracks[0].starts_with(iso)) << "a DVD copy differs from its master";
+  }
+  const auto cds = tracksOf("cd-r");
+  ASSERT_EQ(cds.size(), 2u);  // the master and its copy
+  for (const auto& tracks : cds) {
+    ASSERT_EQ(tracks.size(), 4u);
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_TRUE(tracks[std::size_t(n - 1)] == testenv::audioTrackBytes(n, 300)) << n;
+  }
+  const auto rejected = world->discsIn(testenv::kReject);
+  ASSERT_EQ(rejected.size(), 1u);
+  EXPECT_EQ(sim::readMedium(rejected[0].folder)->type, sim::discTypeByName("dvd-r"));
+  EXPECT_TRUE(memo().contains("CD-R / DVD-R rejecting"));
+  EXPECT_TRUE(app->workFiles().empty());
+  for (const auto& entry : fs::directory_iterator(app->tempFolder))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(app->selectedAutoloader()))
+        << entry.path();
+  EXPECT_FALSE(app->cycle().fatal());
+}

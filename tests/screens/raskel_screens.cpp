@@ -1,0 +1,85 @@
+// Saves the pages of the image-to-disc wizard as PNG pictures, for people to
+// look at (run by hand, not by the tests):
+//
+//   raskel_screens <folder>
+//
+// The wizard runs offscreen in private folders on fake peers (a robot in the
+// robot tree, a robots manager that answers at once); the image is a small
+// file holding only an ISO 9660 volume descriptor.
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "frame/wizard/tests/fake_peers.h"
+#include "frontends/image/raskel/image_wizard.h"
+#include "frontends/image/raskel/main_form.h"
+#include "suite/programs.h"
+#include "tests/screens/screen_look.h"
+#include "tests/support/isolated_folders.h"
+
+namespace fs = std::filesystem;
+using namespace frontendtest;
+
+namespace {
+
+void writeImage(const fs::path& path, const std::string& label) {
+  fs::create_directories(path.parent_path());
+  std::string bytes(18 * 2048, '\0');
+  bytes[16 * 2048] = 1;
+  bytes.replace(16 * 2048 + 1, 5, "CD001");
+  bytes.replace(16 * 2048 + 40, 32, (label + std::string(32, ' ')).substr(0, 32));
+  bytes[17 * 2048] = char(255);
+  bytes.replace(17 * 2048 + 1, 5, "CD001");
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool save(QWidget* widget, const fs::path& folder, const char* name) {
+  QApplication::processEvents();
+  const fs::path file = folder / name;
+  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
+  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: raskel_screens <folder>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  fs::create_directories(out);
+  testenv::IsolatedFolders folders;
+  if (folders.root().empty()) return 1;
+  widgetApp();
+  screens::useScreensLook();
+  publishRobot();
+  const fs::path image = folders.root() / "home" / "Documents" / "Holiday 2024.iso";
+  writeImage(image, "HOLIDAY_2024");
+
+  raskel::ImageToDiscWizard owner(*suite::findApp("Raskel"));
+  FakePeers peers(owner);
+  owner.starter = peers.starter();
+  if (!owner.start()) return 1;
+  raskel::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
+  form.chooseImage = [&] { return QString::fromStdString(image.string()); };
+  form.resize(560, 420);
+  form.show();
+  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
+  pump(200);
+  ok = save(&form, out, "01-autoloader.png") && ok;
+
+  owner.nextClicked();
+  ok = pumpUntil([&] { return owner.step() == raskel::kStepBurnSettings; }) && ok;
+  owner.setCopies(3);
+  pump(200);
+  ok = save(&form, out, "02-burn-settings.png") && ok;
+
+  owner.nextClicked();
+  pump(200);
+  ok = save(&form, out, "03-confirm.png") && ok;
+  return ok ? 0 : 1;
+}
