@@ -76,7 +76,7 @@ class DataToImageWizard : public wizard::WizardOwner {
   void programStarted() override;
   void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
   void toolEnded(int start, suite::Tool tool) override;
-  bool FormCloseQuery() override { return build_ != Build::Running; }
+  bool mayClose() override { return build_ != Build::Running; }
 
  private:
   void leaveCompilation(int step);
