@@ -55,9 +55,17 @@ void JobHandOver::queueManagerRecord(const plat::NotifyMessage& record) {
   if (aboutThisJob && refusal) refuse(QString::fromStdString(line));
 }
 
+bool JobHandOver::taken() const {
+  const fs::path state = stateFileOf(jobFile_);
+  // A job the queue manager ended at once (aborted, say) has its state file
+  // in the History folder beside the robot's queue folder already.
+  const fs::path inHistory = jobFile_.parent_path().parent_path() / "History" / state.filename();
+  std::error_code ec, historyEc;
+  return fs::exists(state, ec) || fs::exists(inHistory, historyEc);
+}
+
 void JobHandOver::poll() {
-  std::error_code ec;
-  if (fs::exists(stateFileOf(jobFile_), ec)) {
+  if (taken()) {
     waiting_ = false;
     poll_.stop();
     emit accepted();
@@ -70,12 +78,12 @@ void JobHandOver::poll() {
 void JobHandOver::refuse(const QString& why) {
   waiting_ = false;
   poll_.stop();
-  std::error_code ec;
   // Taken after all: the queue manager owns the file now.
-  if (fs::exists(stateFileOf(jobFile_), ec)) {
+  if (taken()) {
     emit accepted();
     return;
   }
+  std::error_code ec;
   fs::remove(jobFile_, ec);
   emit refused(why);
 }

@@ -5,7 +5,8 @@
 // a running one receives the text from that start, and the caption makes the
 // front end one of its listeners, so its log lines reach the front end. The
 // job counts as taken when the queue manager has written the job's state file
-// beside the job file. It counts as refused when the queue manager logs a
+// beside the job file (or in the History folder, for a job it ended at
+// once). It counts as refused when the queue manager logs a
 // refusal of the file, when its start fails or the start could not hand the
 // job over (it ends with a non-zero code), or when no state file came within
 // the limit. A refused job's file is removed, unless the queue manager wrote
@@ -56,6 +57,7 @@ class JobHandOver : public QObject {
 
   std::filesystem::path jobFile_;
   std::chrono::steady_clock::time_point deadline_;
+  bool taken() const;
   QTimer poll_;
   bool waiting_ = false;
 };

@@ -77,7 +77,7 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
 JobEngine::~JobEngine() {
   *alive_ = false;
   for (auto& worker : background_)
-    if (worker.joinable()) worker.join();
+    if (worker.thread.joinable()) worker.thread.join();
 }
 
 void JobEngine::setCommandHandler(std::function<void(const std::string&)> handler) {
@@ -92,16 +92,32 @@ void JobEngine::later(int ms, std::function<void()> action) {
 }
 
 void JobEngine::inBackground(std::function<int()> work, std::function<void(int)> done) {
+  endFinishedBackground();
   std::weak_ptr<bool> alive = alive_;
-  background_.emplace_back([this, alive, work = std::move(work), done = std::move(done)] {
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, alive, finished, work = std::move(work), done = std::move(done)] {
     const int result = work();
-    if (auto a = alive.lock(); !a || !*a) return;
-    QMetaObject::invokeMethod(
-        this,
-        [alive, done, result] {
-          if (auto a = alive.lock(); a && *a) done(result);
-        },
-        Qt::QueuedConnection);
+    if (auto a = alive.lock(); a && *a) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, alive, done, result] {
+            auto a = alive.lock();
+            if (!a || !*a) return;
+            done(result);
+            if (*a) endFinishedBackground();  // unless done() ended the engine
+          },
+          Qt::QueuedConnection);
+    }
+    *finished = true;
+  });
+  background_.push_back({std::move(thread), std::move(finished)});
+}
+
+void JobEngine::endFinishedBackground() {
+  std::erase_if(background_, [](Background& worker) {
+    if (!*worker.finished) return false;
+    worker.thread.join();  // its work is done: the thread is ending
+    return true;
   });
 }
 

@@ -48,6 +48,7 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -433,7 +434,14 @@ class JobEngine : public QObject {
   std::map<std::string, RetryBackoff> outputRetry_;
   std::map<std::string, RetryBackoff> heldRetry_;  // per robot: its held job
   std::map<std::uint64_t, int> automaticResumes_;  // per job serial, since its last good disc
-  std::vector<std::thread> background_;
+  // Work started by inBackground; a finished one is joined and dropped at
+  // the next hand-over of a result or start of work, the rest at the end.
+  struct Background {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  std::vector<Background> background_;
+  void endFinishedBackground();
   int managerMissing_ = 0;    // retry ticks that found the robots manager gone
   bool managerLost_ = false;  // told the user; cleared by its next answer
   std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release

@@ -47,7 +47,7 @@ class RunPorts {
   // true when the command waits for the tray to open.
   virtual bool startTrayWatch(int driveCommand, const std::string& device) = 0;
 
-  // The frame's DriveWatchOff mark of a drive letter.
+  // Whether the frame's drive watch ignores a drive letter (off) or awaits a disc there.
   virtual void setDriveWatchOff(char letter, bool off) = 0;
 
   // A line of the user log (shown, and sent to the listeners).

@@ -157,6 +157,8 @@ TEST_F(OwnerTest, ALabelFileFromTheDesignerBecomesTheLabelSource) {
   app->frame().router.handle(
       plat::COPYDATA_LABEL_FILE,
       QByteArray::fromStdString(plat::utf16ToLeBytes(plat::utf8ToUtf16(path))));
+  // The record reaches the owner through its queue: wait for it, not for idle.
+  ASSERT_TRUE(until([&] { return delivered > 0; }));
   settle();
   EXPECT_EQ(delivered, 1);
   EXPECT_EQ(app->wszLabelSource, path);
