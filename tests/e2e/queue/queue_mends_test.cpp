@@ -9,6 +9,8 @@
 #include "devices/sim/faults.h"
 #include "tests/e2e/queue/queue_fixture.h"
 
+#include <chrono>
+
 using namespace queuee2e;
 
 namespace {
@@ -280,9 +282,17 @@ TEST_F(QueueMends, AReservationLostWithTheRobotsManagerIsAskedAgainOfTheNextOne)
     testenv::Listener silent(suite::kRobotManagerCaption);
     ASSERT_TRUE(silent.claimed());
     submit(1);
-    const auto reserve = silent.next(60s);
-    ASSERT_TRUE(reserve);
-    EXPECT_NE(reserve->bytes.find("Reserve"), std::string::npos);
+    // The queue manager may ask the robots manager other things first (a
+    // robot scan): the Reserve is what this test waits for.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    bool reserveSent = false;
+    while (!reserveSent && std::chrono::steady_clock::now() < deadline) {
+      const auto message = silent.next(std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()));
+      if (!message) break;
+      reserveSent = message->bytes.find("Reserve") != std::string::npos;
+    }
+    ASSERT_TRUE(reserveSent);
   }
   startHarnel();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
