@@ -132,4 +132,17 @@ QString SourceFolder::parentPath() const {
   return up.length() < placePath_.length() ? placePath_ : up;
 }
 
+bool placeHolds(const QString& place, const QString& folder) {
+  return folder == place || folder.startsWith(place == u"/" ? place : place + u'/');
+}
+
+int innermostPlaceHolding(const std::vector<QString>& places, const QString& folder) {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(places.size()); ++i)
+    if (placeHolds(places[i], folder) &&
+        (best < 0 || places[i].size() > places[static_cast<std::size_t>(best)].size()))
+      best = i;
+  return best;
+}
+
 }  // namespace frontends

@@ -24,6 +24,11 @@ struct SourcePlace {
 // left out.
 std::vector<SourcePlace> sourcePlaces();
 
+// Whether `folder` (a clean path) is `place` or lies under it.
+bool placeHolds(const QString& place, const QString& folder);
+// The index of the innermost of `places` that holds `folder`; -1 when none does.
+int innermostPlaceHolding(const std::vector<QString>& places, const QString& folder);
+
 struct SourceRow {
   QString name;
   QString path;  // full path

@@ -265,21 +265,15 @@ void TfrmDiscCompile::chooseSourceRoot(int index) {
 
 void TfrmDiscCompile::ListSourceFolder(const QString& path) {
   const QString clean = QDir::cleanPath(path);
-  const auto holds = [](const QString& place, const QString& folder) {
-    return folder == place || folder.startsWith(place == u"/" ? place : place + u'/');
-  };
   // A folder typed outside the place goes under the place that holds it.
-  if (!holds(placePath_, clean)) {
-    int best = -1;
-    for (int i = 0; i < cbxSourceRoot->count(); ++i) {
-      const QString place = cbxSourceRoot->itemData(i).toString();
-      if (holds(place, clean) &&
-          (best < 0 || place.size() > cbxSourceRoot->itemData(best).toString().size()))
-        best = i;
-    }
+  if (!frontends::placeHolds(placePath_, clean)) {
+    std::vector<QString> places;
+    for (int i = 0; i < cbxSourceRoot->count(); ++i)
+      places.push_back(cbxSourceRoot->itemData(i).toString());
+    const int best = frontends::innermostPlaceHolding(places, clean);
     if (best >= 0) {
       cbxSourceRoot->setCurrentIndex(best);
-      placePath_ = cbxSourceRoot->itemData(best).toString();
+      placePath_ = places[static_cast<std::size_t>(best)];
     }
   }
   sourceModel_->list(clean, placePath_);

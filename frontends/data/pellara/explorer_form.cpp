@@ -313,18 +313,14 @@ void TfrmExplorer::chooseSourceRoot(int index) {
 void TfrmExplorer::ListSourceFolder(const QString& path) {
   const QString clean = QDir::cleanPath(path);
   // A folder typed outside the place goes under the place that holds it.
-  if (!(clean == placePath_ ||
-        clean.startsWith(placePath_ == u"/" ? placePath_ : placePath_ + u'/'))) {
-    int best = -1;
-    for (int i = 0; i < cbxSourceRoot->count(); ++i) {
-      const QString place = cbxSourceRoot->itemData(i).toString();
-      const bool holds = clean == place || clean.startsWith(place == u"/" ? place : place + u'/');
-      if (holds && (best < 0 || place.size() > cbxSourceRoot->itemData(best).toString().size()))
-        best = i;
-    }
+  if (!frontends::placeHolds(placePath_, clean)) {
+    std::vector<QString> places;
+    for (int i = 0; i < cbxSourceRoot->count(); ++i)
+      places.push_back(cbxSourceRoot->itemData(i).toString());
+    const int best = frontends::innermostPlaceHolding(places, clean);
     if (best >= 0) {
       cbxSourceRoot->setCurrentIndex(best);
-      placePath_ = cbxSourceRoot->itemData(best).toString();
+      placePath_ = places[static_cast<std::size_t>(best)];
     }
   }
   sourceModel_->list(clean, placePath_);
