@@ -17,6 +17,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +28,6 @@ namespace {
 void writeFile(const fs::path& path, std::size_t bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << std::string(bytes, 'a');
-}
-
-bool save(QWidget* widget, const fs::path& folder, const char* name) {
-  QApplication::processEvents();
-  const fs::path file = folder / name;
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
-  return saved;
 }
 
 }  // namespace
@@ -70,7 +63,7 @@ int main(int argc, char** argv) {
   form.show();
   owner.setDiscTitle(QStringLiteral("Holiday 2024"));
   pump(200);
-  bool ok = save(&form, out, "01-format.png");
+  bool ok = screens::save(&form, out, "01-format.png");
 
   owner.nextClicked();
   pellara::TfrmExplorer& explorer = *form.frmExplorer;
@@ -79,22 +72,22 @@ int main(int argc, char** argv) {
   owner.session().addSources({QString::fromStdString(photos.string())});
   pumpUntil([&] { return !owner.session().adding(); });
   pump(800);
-  ok = save(&explorer, out, "02-compilation.png") && ok;
+  ok = screens::save(&explorer, out, "02-compilation.png") && ok;
 
   owner.session().next();
   pumpUntil([&] { return owner.jobWritten(); });
   pump(200);
-  ok = save(&form, out, "03-confirm.png") && ok;
+  ok = screens::save(&form, out, "03-confirm.png") && ok;
 
   owner.processClicked();
   peers.post(plat::makeNotify("Trimbor", "", "burn", "Progress", "64\n"));
   pumpUntil([&] { return owner.progress() == 64; });
   pump(200);
-  ok = save(&form, out, "04-building.png") && ok;
+  ok = screens::save(&form, out, "04-building.png") && ok;
 
   peers.post(plat::makeNotify("Trimbor", "", "burn", "OK", ""));
   pumpUntil([&] { return owner.build() == nollis::DataToImageWizard::Build::Done; });
   pump(200);
-  ok = save(&form, out, "05-done.png") && ok;
+  ok = screens::save(&form, out, "05-done.png") && ok;
   return ok ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -48,14 +49,6 @@ fs::path sampleTree(const fs::path& root) {
   writeFile(tree / "setup.sh", 1'200);
   fs::create_directories(tree / "Empty Folder");
   return tree;
-}
-
-bool save(QWidget* widget, const fs::path& folder, const char* name) {
-  QApplication::processEvents();
-  const fs::path file = folder / name;
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
-  return saved;
 }
 
 }  // namespace
@@ -83,11 +76,11 @@ int main(int argc, char** argv) {
   form.show();
   bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
   pump(200);
-  ok = save(&form, out, "01-autoloader.png") && ok;
+  ok = screens::save(&form, out, "01-autoloader.png") && ok;
 
   owner.nextClicked();
   pump(50);
-  ok = save(&form, out, "02-format.png") && ok;
+  ok = screens::save(&form, out, "02-format.png") && ok;
 
   owner.nextClicked();
   pellara::TfrmExplorer& explorer = *form.frmExplorer;
@@ -99,7 +92,7 @@ int main(int argc, char** argv) {
                               QString::fromStdString((tree / "Empty Folder").string())});
   pumpUntil([&] { return !owner.adding(); });
   pump(400);
-  ok = save(&explorer, out, "03-compilation.png") && ok;
+  ok = screens::save(&explorer, out, "03-compilation.png") && ok;
 
   // A video too big for the DVD: the bar turns red and Next says why.
   const fs::path video = folders.root() / "home" / "Videos" / "holiday.iso";
@@ -109,11 +102,11 @@ int main(int argc, char** argv) {
   owner.session().addSources({QString::fromStdString(video.string())});
   pumpUntil([&] { return !owner.adding(); });
   pump(400);
-  ok = save(&explorer, out, "03-overfull.png") && ok;
+  ok = screens::save(&explorer, out, "03-overfull.png") && ok;
   owner.session().next();
   pumpUntil([&] { return !form.openNotices().isEmpty(); });
   if (!form.openNotices().isEmpty()) {
-    ok = save(form.openNotices().back(), out, "03-overfull-refused.png") && ok;
+    ok = screens::save(form.openNotices().back(), out, "03-overfull-refused.png") && ok;
     form.openNotices().back()->accept();
   }
   owner.session().removeEntries({QStringLiteral("holiday.iso")}, {});
@@ -124,30 +117,30 @@ int main(int argc, char** argv) {
   form.frmDropping->lblCount->setText("12 entries added");
   form.frmDropping->show();
   form.frmDropping->adjustSize();
-  ok = save(form.frmDropping, out, "04-adding.png") && ok;
+  ok = screens::save(form.frmDropping, out, "04-adding.png") && ok;
   form.frmDropping->hide();
 
   owner.session().next();
   owner.setCopies(25);
   pump(50);
-  ok = save(&form, out, "05-settings.png") && ok;
+  ok = screens::save(&form, out, "05-settings.png") && ok;
 
   owner.showingBurnOptions();
   form.frmAdvaced->activate();
   form.frmAdvaced->ckbEmulate->click();
   form.frmAdvaced->show();
   form.frmAdvaced->adjustSize();
-  ok = save(form.frmAdvaced, out, "06-burn-options.png") && ok;
+  ok = screens::save(form.frmAdvaced, out, "06-burn-options.png") && ok;
   form.frmAdvaced->hide();
 
   form.frmSpanMode->show();
   form.frmSpanMode->adjustSize();
-  ok = save(form.frmSpanMode, out, "06-span-mode.png") && ok;
+  ok = screens::save(form.frmSpanMode, out, "06-span-mode.png") && ok;
   form.frmSpanMode->hide();
 
   owner.nextClicked();
   pump(50);
-  ok = save(&form, out, "07-confirm.png") && ok;
+  ok = screens::save(&form, out, "07-confirm.png") && ok;
 
   peers.onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
     peers.post(plat::makeLogInfo("Kestrin", "Queue Manager",
@@ -157,6 +150,6 @@ int main(int argc, char** argv) {
   owner.processClicked();
   pumpUntil([&] { return !form.openNotices().isEmpty(); });
   if (!form.openNotices().isEmpty())
-    ok = save(form.openNotices().back(), out, "08-refused.png") && ok;
+    ok = screens::save(form.openNotices().back(), out, "08-refused.png") && ok;
   return ok ? 0 : 1;
 }

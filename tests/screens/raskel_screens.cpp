@@ -17,6 +17,7 @@
 #include "frontends/image/raskel/main_form.h"
 #include "suite/programs.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -33,14 +34,6 @@ void writeImage(const fs::path& path, const std::string& label) {
   bytes[17 * 2048] = char(255);
   bytes.replace(17 * 2048 + 1, 5, "CD001");
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool save(QWidget* widget, const fs::path& folder, const char* name) {
-  QApplication::processEvents();
-  const fs::path file = folder / name;
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
-  return saved;
 }
 
 }  // namespace
@@ -70,16 +63,16 @@ int main(int argc, char** argv) {
   form.show();
   bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
   pump(200);
-  ok = save(&form, out, "01-autoloader.png") && ok;
+  ok = screens::save(&form, out, "01-autoloader.png") && ok;
 
   owner.nextClicked();
   ok = pumpUntil([&] { return owner.step() == raskel::kStepBurnSettings; }) && ok;
   owner.setCopies(3);
   pump(200);
-  ok = save(&form, out, "02-burn-settings.png") && ok;
+  ok = screens::save(&form, out, "02-burn-settings.png") && ok;
 
   owner.nextClicked();
   pump(200);
-  ok = save(&form, out, "03-confirm.png") && ok;
+  ok = screens::save(&form, out, "03-confirm.png") && ok;
   return ok ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "frontends/audio/wizard/audio_cd_wizard.h"
 #include "suite/programs.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -75,14 +76,6 @@ void writeFile(const fs::path& path, std::size_t bytes) {
   std::ofstream(path, std::ios::binary) << std::string(bytes, 'a');
 }
 
-bool save(QWidget* widget, const fs::path& folder, const char* name) {
-  QApplication::processEvents();
-  const fs::path file = folder / name;
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
-  return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +108,7 @@ int main(int argc, char** argv) {
   form.show();
   bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
   pump(200);
-  ok = save(&form, out, "01-autoloader.png") && ok;
+  ok = screens::save(&form, out, "01-autoloader.png") && ok;
 
   owner.nextClicked();
   sorvik::TfrmDiscCompile& list = *form.frmDiscCompile;
@@ -128,11 +121,11 @@ int main(int argc, char** argv) {
   list.lvCD->selectionModel()->select(list.lvCD->model()->index(1, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
   pump(300);
-  ok = save(&list, out, "02-track-list.png") && ok;
+  ok = screens::save(&list, out, "02-track-list.png") && ok;
 
   list.frmEditing->activate(list.selectedTracks());
   list.frmEditing->show();
-  ok = save(list.frmEditing.get(), out, "03-editor.png") && ok;
+  ok = screens::save(list.frmEditing.get(), out, "03-editor.png") && ok;
   list.frmEditing->hide();
 
   // Past 80 minutes with the pauses: the bar turns red and Next is off.
@@ -146,7 +139,7 @@ int main(int argc, char** argv) {
   pumpUntil([&] { return !owner.adding(); });
   list.lvCD->scrollToBottom();
   pump(200);
-  ok = save(&list, out, "04-track-list-over-80-minutes.png") && ok;
+  ok = screens::save(&list, out, "04-track-list-over-80-minutes.png") && ok;
   owner.deleteTracks([] {
     std::set<int> rows;
     for (int r = 6; r < 21; ++r) rows.insert(r);
@@ -156,10 +149,10 @@ int main(int argc, char** argv) {
   owner.trackListNext();
   owner.setCopies(20);
   pump(50);
-  ok = save(&form, out, "05-settings.png") && ok;
+  ok = screens::save(&form, out, "05-settings.png") && ok;
 
   owner.nextClicked();
   pump(50);
-  ok = save(&form, out, "06-confirm.png") && ok;
+  ok = screens::save(&form, out, "06-confirm.png") && ok;
   return ok ? 0 : 1;
 }
