@@ -74,6 +74,7 @@ void LabelBitmaps::setLabels(SetLabels labels) {
   ++generation_;
   states_.clear();
   stamped_.clear();
+  reasons_.clear();
   enqueue(-1, false);  // the worker removes what the earlier choices made
 }
 
@@ -115,6 +116,35 @@ fs::path LabelBitmaps::printCopy(int disc, int copy) const {
   if (bitmap.empty()) return {};
   const fs::path target = tempFile(plat::format("%d_%d.bmp", disc, copy));
   return frame::CopyFileContents(bitmap, target) ? target : fs::path();
+}
+
+void LabelBitmaps::prepare(int disc, Ready ready) {
+  if (disc < 0) return;
+  readies_[disc].push_back(std::move(ready));
+  request(disc);
+  if (!settled(disc)) return;
+  // Already final: answered as a made bitmap is, from the event loop.
+  QMetaObject::invokeMethod(
+      this,
+      [this, disc, generation = generation_] {
+        if (generation == generation_ && settled(disc)) answer(disc);
+      },
+      Qt::QueuedConnection);
+}
+
+void LabelBitmaps::cancel() {
+  readies_.clear();
+  std::lock_guard lock(mutex_);
+  tasks_.clear();
+}
+
+void LabelBitmaps::answer(int disc) {
+  const auto waiting = readies_.find(disc);
+  if (waiting == readies_.end()) return;
+  const std::vector<Ready> readies = std::move(waiting->second);
+  readies_.erase(waiting);
+  const SetDiscLabel label{disc, bitmapOf(disc), reasons_[disc]};
+  for (const Ready& ready : readies) ready(label);
 }
 
 void LabelBitmaps::enqueue(int disc, bool stampOnly) {
@@ -301,6 +331,8 @@ void LabelBitmaps::finished(int generation, int disc, Outcome outcome) {
     why += (why.empty() ? "" : "; ") + plat::format("Label of disc %d: %s", disc + 1, note.c_str());
   emit made(disc, outcome.made ? QString::fromStdString(bitmapPath(disc).string()) : QString(),
             QString::fromStdString(why));
+  reasons_[disc] = QString::fromStdString(why);
+  answer(disc);
 }
 
 }  // namespace boxset

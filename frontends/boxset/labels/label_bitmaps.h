@@ -32,12 +32,14 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frontends/boxset/engine/set_disc_labels.h"
 #include "frontends/boxset/labels/stamp.h"
 #include "labels/render/client/render_run.h"
 
@@ -67,7 +69,10 @@ struct StampJob {
   QPoint centre;
 };
 
-class LabelBitmaps : public QObject {
+// The run engine asks through SetDiscLabels: prepare() answers once per
+// call, on the main thread, when the disc's bitmap is final (stamped, once
+// the run's stamp is set).
+class LabelBitmaps : public QObject, public SetDiscLabels {
   Q_OBJECT
  public:
   // Renders `design` (with the merge-field file when given) in `folder`,
@@ -100,6 +105,11 @@ class LabelBitmaps : public QObject {
   // empty otherwise.
   std::filesystem::path bitmapOf(int disc) const;
   bool settled(int disc) const;  // made, or found impossible
+  // The engine's port.
+  void setDiscCount(int setDiscs) override { setDiscs_ = setDiscs; }
+  void prepare(int disc, Ready ready) override;
+  void cancel() override;
+
   // How many times the label renderer was started.
   int rendererStarts() const { return rendererStarts_.load(); }
 
@@ -157,6 +167,7 @@ class LabelBitmaps : public QObject {
   std::filesystem::path tempFile(const std::string& suffix) const;
   void removeWorkerFiles();
   void finished(int generation, int disc, Outcome outcome);
+  void answer(int disc);
 
   const std::filesystem::path tempFolder_;
   const std::string instance_;
@@ -169,6 +180,9 @@ class LabelBitmaps : public QObject {
   int generation_ = 0;
   std::vector<State> states_;
   std::vector<bool> stamped_;
+  std::map<int, std::vector<Ready>> readies_;
+  std::map<int, QString> reasons_;  // why a disc has no bitmap, or what its label left out
+  int setDiscs_ = 0;
 
   // The worker's own: the design working copies by the user's file, and the
   // disc whose bitmap a picture set shares.

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "labels/print/dialogs/tests/gui_application.h"
@@ -96,6 +97,15 @@ TEST_F(LabelBitmapsTest, ADesignSharedBySetDiscsCountsOnFromDiscToDisc) {
             QSize(kLabelSide, kLabelSide));
   EXPECT_EQ(std::set<std::string>({bitmapBytes(0), bitmapBytes(1), bitmapBytes(2)}).size(), 3u);
 
+  // The engine's port answers once, on the main thread, with the final bitmap.
+  std::vector<SetDiscLabel> answers;
+  bitmaps.prepare(1, [&](const SetDiscLabel& label) { answers.push_back(label); });
+  EXPECT_TRUE(answers.empty());
+  ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers.front().disc, 1);
+  EXPECT_EQ(answers.front().bitmap, bitmaps.bitmapOf(1));
+  EXPECT_EQ(starts.load(), 3);
+
   // A print goes out from a copy of its own.
   const fs::path copy = bitmaps.printCopy(1, 4);
   EXPECT_EQ(copy.filename(), "Tandrel1_1_4.bmp");
@@ -142,5 +152,10 @@ TEST_F(LabelBitmapsTest, APictureIsDrawnOnceAndWhatCannotBePrintedIsSaid) {
   EXPECT_NE(reasons[0].find("JV3"), std::string::npos) << reasons[0];
   EXPECT_NE(reasons[1].find("notes.txt"), std::string::npos) << reasons[1];
   EXPECT_EQ(reasons[2], "");
+  std::optional<SetDiscLabel> unprinted;
+  bitmaps.prepare(0, [&](const SetDiscLabel& label) { unprinted = label; });
+  ASSERT_TRUE(pumpUntil([&] { return unprinted.has_value(); }));
+  EXPECT_TRUE(unprinted->bitmap.empty());
+  EXPECT_NE(unprinted->why.indexOf("JV3"), -1);
   EXPECT_TRUE(ourFiles().empty());  // the picture's bitmaps went with the old choices
 }
