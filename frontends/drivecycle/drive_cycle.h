@@ -62,6 +62,7 @@ struct Writer {
   Clock::time_point commandSent;
   bool toolBusy = false;  // a tool works on its disc
   int loadSerial = 0;     // which load the writer's disc came with
+  bool foundDisc = false;  // a load found a disc in it ("Has disc"), to reject
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
 
