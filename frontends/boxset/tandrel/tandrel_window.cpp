@@ -46,7 +46,7 @@ QImage outputPicture(OutputOrder order, bool chosen) {
       const int grey = qGray(colour.rgb());
       colour = QColor(grey, grey, grey).lighter(130);
     }
-    const QRectF ring(18 + i * 30, 44 + (i % 2) * 18, 54, 54);
+    const QRectF ring(10 + i * 28, 44 + (i % 2) * 18, 54, 54);
     painter.setPen(QPen(colour.darker(140), 1.5));
     painter.setBrush(colour);
     painter.drawEllipse(ring);
@@ -57,9 +57,9 @@ QImage outputPicture(OutputOrder order, bool chosen) {
                      QString::number(disc + 1));
   }
   painter.setPen(QPen(chosen ? QColor(60, 60, 60) : QColor(170, 170, 170), 2));
-  painter.drawLine(18, 132, 192, 132);
-  painter.drawLine(182, 126, 192, 132);
-  painter.drawLine(182, 138, 192, 132);
+  painter.drawLine(10, 132, 200, 132);
+  painter.drawLine(190, 126, 200, 132);
+  painter.drawLine(190, 138, 200, 132);
   return picture;
 }
 
