@@ -55,8 +55,14 @@ TandrelApp::TandrelApp(const suite::AppInfo& app, labelprint::PrinterTypeProbe::
   });
 }
 
+// The engine outlives the bitmaps (it belongs to the base): it lets go of
+// them first.
 TandrelApp::~TandrelApp() {
-  if (bitmaps_) bitmaps_->removeFiles();
+  if (engine().labels == bitmaps_.get()) engine().labels = nullptr;
+  if (bitmaps_) {
+    bitmaps_->cancel();
+    bitmaps_->removeFiles();
+  }
 }
 
 boxset::LabelBitmaps& TandrelApp::labelBitmaps() {

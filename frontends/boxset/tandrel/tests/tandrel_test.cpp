@@ -60,9 +60,13 @@ TEST_F(TandrelTest, TheSettingsPageWaitsForTheReservation) {
     peers.reserveResult = c.result;
     peers.reserveInfo = c.info;
     owner.nextClicked();
-    pumpUntil([&] { return owner.step() == TandrelApp::StepSettings; }, c.settings ? 10000 : 300);
+    if (c.settings)
+      EXPECT_TRUE(pumpUntil([&] { return owner.step() == TandrelApp::StepSettings; }));
+    else if (!c.status.isEmpty())
+      EXPECT_TRUE(pumpUntil([&] { return owner.autoloaderView().status == c.status; }));
+    else
+      EXPECT_TRUE(settle());  // everything handled: no answer came
     EXPECT_EQ(owner.step() == TandrelApp::StepSettings, c.settings) << c.result;
-    if (!c.status.isEmpty()) EXPECT_EQ(owner.autoloaderView().status, c.status);
   }
   EXPECT_TRUE(owner.labelChoices().labeling());  // a robot with a printer
   EXPECT_FALSE(owner.buttons().next.enabled);    // a label first
