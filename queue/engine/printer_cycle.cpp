@@ -15,13 +15,6 @@ namespace kestrin {
 
 namespace {
 
-// The printer library's messages and end values.
-constexpr int kMsgProgress = 1000;
-constexpr int kMsgEnd = 1001;
-constexpr int kCompleted = 400;
-constexpr int kCanceled = 401;
-constexpr int kDialogFailed = 2003;
-
 std::string lastLine(const std::string& text) {
   const auto end = text.find_last_not_of('\n');
   if (end == std::string::npos) return {};
@@ -38,6 +31,57 @@ void PrinterCycle::attach(JobEngine& engine, int index, bool inWriter) {
   engine_ = &engine;
   index_ = index;
   inWriter_ = inWriter;
+  step_ = printstep::PrinterStep(*this, *this, {}, false, index);
+}
+
+printstep::PrinterStep& PrinterCycle::step() {
+  step_.setPrinter(name(), driveLetter() != 0);
+  const auto answer = std::max<std::chrono::milliseconds>(
+      plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
+  printstep::StepLimits limits;
+  limits.answer = answer;
+  limits.tray = answer;
+  limits.print = std::max(engine_->printLimit, engine_->minimumWait);
+  step_.setLimits(limits);
+  return step_;
+}
+
+bool PrinterCycle::robotCommand(const std::string& verb, const std::string& target,
+                                const std::string& source) {
+  if (source.empty()) return engine_->robotCommand(verb, target);
+  return engine_->robotCommand(verb, target, {"--source", source});
+}
+
+int PrinterCycle::print(const std::string& printer, const std::filesystem::path& bitmap,
+                        int quality) {
+  return engine_->ports_.printLabel(printer, bitmap, quality);
+}
+
+PrinterCycle::Clock::time_point PrinterCycle::now() const {
+  return tickTime_ ? *tickTime_ : Clock::now();
+}
+
+PrinterState PrinterCycle::state() const {
+  using printstep::Phase;
+  switch (step_.phase()) {
+    case Phase::Empty:
+      return kPrinterIdle;
+    case Phase::Loading:
+      return kPrinterLoadSent;
+    case Phase::AwaitingDisc:
+    case Phase::Loaded:
+      return kPrinterLoaded;
+    case Phase::Printing:
+      return kPrinterPrinting;
+    case Phase::Unloading:
+      return kPrinterUnloadSent;
+    case Phase::Rejecting:
+      return kPrinterRejectSent;
+    case Phase::Held:
+      return step_.heldMove() == printstep::Move::Unload ? kPrinterUnloadWaits
+                                                         : kPrinterRejectWaits;
+  }
+  return kPrinterIdle;
 }
 
 const frame::PrinterSlot& PrinterCycle::slot() const {
@@ -87,24 +131,16 @@ bool PrinterCycle::worksFor(const Job& job) const {
 
 void PrinterCycle::bind(const Job& job) { jobSerial_ = job.serial; }
 
-void PrinterCycle::setState(PrinterState state) {
-  state_ = state;
-  if (awaitsAnswer()) commandSent_ = Clock::now();
-}
-
 bool PrinterCycle::discUnderWay() const {
   // A writer that prints its disc counts it as its own.
+  const PrinterState state = this->state();
   return !inWriter_ && !countedDone_ &&
-         (state_ == kPrinterLoadSent || state_ == kPrinterLoaded || state_ == kPrinterPrinting);
+         (state == kPrinterLoadSent || state == kPrinterLoaded || state == kPrinterPrinting);
 }
 
-bool PrinterCycle::awaitsAnswer() const {
-  return state_ == kPrinterLoadSent || state_ == kPrinterUnloadSent || state_ == kPrinterRejectSent;
-}
+bool PrinterCycle::awaitsAnswer() const { return step_.awaitsAnswer(); }
 
-bool PrinterCycle::discWaitsToLeave() const {
-  return state_ == kPrinterUnloadWaits || state_ == kPrinterRejectWaits;
-}
+bool PrinterCycle::discWaitsToLeave() const { return step_.phase() == printstep::Phase::Held; }
 
 void PrinterCycle::journal(const UnloadEntry& entry) {
   if (inWriter_) return;  // the writer's own entry speaks for its disc
@@ -125,26 +161,21 @@ bool PrinterCycle::load(Job& job, WriterCycle& writer) {
     // The writer prints its own disc: nothing moves.
     bind(job);
     sourceWriter_ = index_;
-    printed_ = false;
-    printOpen_ = false;
     countedDone_ = false;
-    setState(kPrinterLoaded);
+    step().holdDisc();
     printWhenReady();
     return true;
   }
   const std::string drive = writer.drive();
-  if (!engine_->robotCommand("load", name(), {"--source", drive})) {
+  if (!step().load(drive)) {
     writer.commandFailed(job, plat::format("[%s] Failed to load disc to [%s]",
                                            ports.caption().c_str(), name().c_str()));
     return false;
   }
   bind(job);
   sourceWriter_ = writer.letter() - 'A';
-  printed_ = false;
-  printOpen_ = false;
   countedDone_ = false;
   foreignDisc_ = false;
-  setState(kPrinterLoadSent);
   writer.setState(kWriterPrinterLoadSent);
   // From here the disc may be in the printer at any moment: a run that ends
   // now asks the writer's drive at its next start whether it still is.
@@ -158,7 +189,7 @@ bool PrinterCycle::load(Job& job, WriterCycle& writer) {
 }
 
 void PrinterCycle::loadAnswered(const PeerRecord& answer) {
-  if (state_ != kPrinterLoadSent) return;
+  if (step_.phase() != printstep::Phase::Loading) return;
   WriterCycle* writer =
       sourceWriter_ >= 0 ? &engine_->writers_[std::size_t(sourceWriter_)] : nullptr;
   const bool writerWaits = writer && writer->state() == kWriterPrinterLoadSent;
@@ -182,7 +213,7 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
     // The writer held no disc (an earlier run's disc that had gone): the
     // writer is free, and nothing was counted for it.
     forgetJournal();
-    setState(kPrinterIdle);
+    step_.loadAnswered(false);
     writer->setState(kWriterIdle);
     UnloadJournal::remove(engine_->journalOf(robotId()), writer->drive());
     if (RobotQueue* robot = engine_->queues_.robot(robotId()); robot && robot->nDiscsInRobot > 0)
@@ -194,7 +225,7 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
     return;
   }
   forgetJournal();
-  setState(kPrinterIdle);
+  step_.loadAnswered(false);
   if (writerWaits) writer->setState(kWriterToPrinter);
   if (info == "Has disc") {
     // A disc no job put there lies in the printer: it goes to the reject
@@ -216,45 +247,44 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
 }
 
 void PrinterCycle::loaded(Job* job) {
-  setState(kPrinterLoaded);
-  if (!job) return dropUnprinted("its job is gone");
-  if (const char letter = driveLetter()) {
-    // The disc is printed once its drive reports it (or after the
-    // detection time-out).
-    engine_->ports_.setDriveWatchOff(letter, false);
-    awaitingDisc_ = true;
-    detectCount_ = 0;
-    engine_->ports_.diagLog(plat::format("Set [%s] Timeout Counting flag on", name().c_str()));
-    engine_->armDetectTimer();
-    return;
+  if (!job) {
+    step().holdDisc();
+    return dropUnprinted("its job is gone");
+  }
+  // A printer seen as a drive prints once its drive reports the disc (or
+  // after the detection time-out); a named one at once (discIn).
+  if (const char letter = driveLetter()) engine_->ports_.setDriveWatchOff(letter, false);
+  step().loadAnswered(true);
+  if (!step_.awaitingDisc()) return;
+  engine_->ports_.diagLog(plat::format("Set [%s] Timeout Counting flag on", name().c_str()));
+  engine_->armDetectTimer();
+}
+
+void PrinterCycle::discReady() {
+  if (step_.awaitingDisc()) step().discReported();
+}
+
+void PrinterCycle::discIn(printstep::PrinterStep&, printstep::DiscIn why) {
+  if (why == printstep::DiscIn::Reported) {
+    engine_->ports_.diagLog(plat::format("[%s] Print the disc in %s",
+                                         engine_->ports_.caption().c_str(), name().c_str()));
+  } else if (why == printstep::DiscIn::DetectionTimedOut) {
+    // Not reported: the disc is there (the robot said so), and is printed.
+    engine_->ports_.setDriveWatchOff(driveLetter(), true);
   }
   printWhenReady();
 }
 
-void PrinterCycle::discReady() {
-  if (state_ != kPrinterLoaded || !awaitingDisc_) return;
-  awaitingDisc_ = false;
-  detectCount_ = 0;
-  engine_->ports_.diagLog(
-      plat::format("[%s] Print the disc in %s", engine_->ports_.caption().c_str(), name().c_str()));
-  printWhenReady();
-}
-
 bool PrinterCycle::detectTick() {
-  if (!awaitingDisc_ || state_ != kPrinterLoaded) return false;
+  if (!step_.awaitingDisc()) return false;
   engine_->ports_.diagLog(plat::format("Checking printer time out [%s]", name().c_str()));
-  if (++detectCount_ <= 5) return true;
-  // Not reported: the disc is there (the robot said so), and is printed.
-  engine_->ports_.setDriveWatchOff(driveLetter(), true);
-  awaitingDisc_ = false;
-  printWhenReady();
-  return false;
+  return step().detectTick();
 }
 
 // ---------------------------------------------------------------- the print
 
 void PrinterCycle::printWhenReady() {
-  if (state_ != kPrinterLoaded || awaitingDisc_ || printed_ || printOpen_) return;
+  if (step_.phase() != printstep::Phase::Loaded || step_.printed()) return;
   Job* job = this->job();
   if (!job) return dropUnprinted("its job is gone");
   if (!engine_->labelReady(*job)) return;  // printed once its label is rendered
@@ -265,15 +295,11 @@ void PrinterCycle::print(Job& job) {
   EnginePorts& ports = engine_->ports_;
   const std::filesystem::path bitmap = engine_->labelBitmap(job);
   ports.diagLog(plat::format("Start Printing %s for %s", job.rec.szLabelFile, job.rec.szJobTitle));
-  const int result = ports.printLabel(name(), bitmap, 0);
-  if (result < 0) return printRefused(job, result);
+  if (!step().print(bitmap, 0)) return;  // refused: printEnded said so
+  const int result = step_.session();
   session_ = result;
-  printOpen_ = true;
   labelTaken_ = true;
   engine_->labelTaken(job);
-  printed_ = true;  // one print per disc
-  printDeadline_ = Clock::now() + std::max(engine_->printLimit, engine_->minimumWait);
-  setState(kPrinterPrinting);
   if (RobotQueue* robot = engine_->robotOf(job)) robot->nRobotPrintSession = result;
   ports.printProgress(robotId(), result, 0);
 }
@@ -287,31 +313,34 @@ void PrinterCycle::printRefused(Job& job, int result) {
     line = plat::format("[%s] File error [%s]", caption.c_str(), job.rec.szLabelFile);
   else
     line = plat::format("[%s] Device error [%s]", caption.c_str(), name().c_str());
-  printed_ = true;
   printFailed(line);
 }
 
 void PrinterCycle::printMessage(int message, int value) {
-  if (!printOpen_) return;
-  if (message == kMsgProgress) {
-    engine_->ports_.printProgress(robotId(), session_, std::clamp(value, 0, 100));
-    return;
-  }
-  if (message != kMsgEnd) return;
-  if (value != kCompleted && value != kCanceled && value != kDialogFailed) return;
-  printEnded(value);
+  step_.printMessage(step_.session(), message, value);
+}
+
+void PrinterCycle::printProgress(printstep::PrinterStep& step, int percent) {
+  engine_->ports_.printProgress(robotId(), step.session(), percent);
+}
+
+void PrinterCycle::printEnded(printstep::PrinterStep&, printstep::PrintEnd end, int code) {
+  if (end == printstep::PrintEnd::TimedOut) return printGivenUp();
+  if (end != printstep::PrintEnd::Refused) return printEnded(code);
+  if (Job* job = this->job()) return printRefused(*job, code);
+  printFailed(plat::format("[%s] Device error [%s]", engine_->ports_.caption().c_str(),
+                           name().c_str()));
 }
 
 void PrinterCycle::printEnded(int value) {
   EnginePorts& ports = engine_->ports_;
-  printOpen_ = false;
-  const char* text = value == kCompleted ? "Printing job of session %d completed"
-                     : value == kCanceled
+  const char* text = value == printstep::kEndCompleted ? "Printing job of session %d completed"
+                     : value == printstep::kEndCanceled
                          ? "Printing job of session %d canceled."
                          : "Printing job of session %d LAUNCH_PRINTING_DIALOG_FAIL";
   ports.userLog(plat::format(text, session_));
   Job* job = this->job();
-  if (value != kCompleted || !job) {
+  if (value != printstep::kEndCompleted || !job) {
     return printFailed(
         plat::format("[%s] Printing canceled [%s]", ports.caption().c_str(), name().c_str()));
   }
@@ -323,7 +352,7 @@ void PrinterCycle::printEnded(int value) {
     // The writer's unload counts the disc (its journal first); the design
     // moves on after, so a killed run never prints a counted disc again.
     labelTaken_ = false;
-    setState(kPrinterIdle);
+    step_.clear();
     engine_->UnloadDisc(name());
     engine_->labelPrinted(*job);
     return;
@@ -339,7 +368,6 @@ void PrinterCycle::printEnded(int value) {
 }
 
 void PrinterCycle::printGivenUp() {
-  printOpen_ = false;
   printFailed(plat::format(
       "[%s] The printer %s did not report the end of print session %d: the disc is rejected",
       engine_->ports_.caption().c_str(), name().c_str(), session_));
@@ -369,10 +397,11 @@ void PrinterCycle::countDone(Job& job) {
 // ---------------------------------------------------------------- out of the printer
 
 void PrinterCycle::unload() {
-  setState(kPrinterUnloadSent);
-  if (engine_->ports_.startTrayWatch(frame::kUnloadPrinter, name())) return;
-  engine_->robotCommand("unload", name());
-  setState(kPrinterUnloadSent);
+  if (engine_->ports_.startTrayWatch(frame::kUnloadPrinter, name())) {
+    step().awaitTray(printstep::Move::Unload);
+    return;
+  }
+  step().unload();
   const std::string line = plat::format("Unloading disc from %s", name().c_str());
   engine_->ports_.userLog(line);
   engine_->ports_.diagLog(line);
@@ -386,20 +415,18 @@ void PrinterCycle::unload() {
 void PrinterCycle::reject(const std::string& line) {
   EnginePorts& ports = engine_->ports_;
   if (inWriter_) {
-    printOpen_ = false;
-    setState(kPrinterIdle);
+    step_.clear();
     return hostWriter().rejectDisc(line);
   }
   if (!line.empty()) {
     ports.userLog(line);
     ports.diagLog(line);
   }
-  printOpen_ = false;
-  awaitingDisc_ = false;
-  setState(kPrinterRejectSent);
-  if (ports.startTrayWatch(frame::kRejectPrinter, name())) return;
-  engine_->robotCommand("reject", name());
-  setState(kPrinterRejectSent);
+  if (ports.startTrayWatch(frame::kRejectPrinter, name())) {
+    step().awaitTray(printstep::Move::Reject);
+    return;
+  }
+  step().reject();
   const std::string sent =
       plat::format("[%s] Rejecting disc from %s", ports.caption().c_str(), name().c_str());
   ports.userLog(sent);
@@ -407,13 +434,13 @@ void PrinterCycle::reject(const std::string& line) {
 }
 
 void PrinterCycle::dropUnprinted(const std::string& why) {
-  if (state_ != kPrinterLoaded || printOpen_) return;
+  if (state() != kPrinterLoaded) return;
   reject(plat::format("[%s] The disc in %s leaves without its label: %s",
                       engine_->ports_.caption().c_str(), name().c_str(), why.c_str()));
 }
 
 void PrinterCycle::unloadAnswered(const PeerRecord& answer) {
-  if (state_ != kPrinterUnloadSent) return;
+  if (state() != kPrinterUnloadSent) return;
   const std::string info = firstLine(answer.info);
   // "No disc": an earlier unload of this disc (whose answer was lost) took
   // it to the output bin already.
@@ -428,7 +455,7 @@ void PrinterCycle::unloadAnswered(const PeerRecord& answer) {
 }
 
 void PrinterCycle::rejectAnswered(const PeerRecord& answer) {
-  if (state_ != kPrinterRejectSent) return;
+  if (state() != kPrinterRejectSent) return;
   if (answer.result == "OK" || firstLine(answer.info) == "No disc") return left(answer, false);
   if (leaveRefused(kPrinterRejectWaits, answer)) return;
   leaveFailed(kPrinterRejectWaits, "reject");
@@ -452,8 +479,7 @@ void PrinterCycle::left(const PeerRecord& answer, bool unloaded) {
   engine_->ports_.userLog(line);
   engine_->ports_.diagLog(line);
   countedDone_ = false;
-  printed_ = false;
-  setState(kPrinterIdle);
+  step_.clear();
   if (unloaded) engine_->outputHasRoom(id);
   if (Job* job = this->job()) engine_->ports_.jobChanged(job->rec.nJobId);
   engine_->dispatchLabelled(id);
@@ -476,22 +502,25 @@ void PrinterCycle::leaveFailed(PrinterState waits, const char* what) {
   if (Job* job = this->job()) engine_->holdJob(*job);
 }
 
+// The disc stays in the printer until its move goes again (`waits` names
+// the move the step holds).
 void PrinterCycle::waitToLeave(PrinterState waits, bool byItself) {
-  setState(waits);
+  (void)waits;
+  step_.hold();
   leavesByItself_ = byItself;
 }
 
 void PrinterCycle::trayOpened() {
-  if (state_ == kPrinterUnloadSent)
+  if (state() == kPrinterUnloadSent)
     unload();
-  else if (state_ == kPrinterRejectSent)
+  else if (state() == kPrinterRejectSent)
     reject({});
 }
 
 void PrinterCycle::sendOutAgain() {
-  if (state_ == kPrinterUnloadWaits) {
+  if (state() == kPrinterUnloadWaits) {
     unload();
-  } else if (state_ == kPrinterRejectWaits) {
+  } else if (state() == kPrinterRejectWaits) {
     reject({});
   }
 }
@@ -501,7 +530,7 @@ void PrinterCycle::sendOutAgain() {
 // thread); an unload or reject goes again (an unload that finds no disc
 // says so).
 void PrinterCycle::answerLost() {
-  switch (state_) {
+  switch (state()) {
     case kPrinterLoadSent: {
       EnginePorts& ports = engine_->ports_;
       const char letter = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))].letter();
@@ -512,7 +541,7 @@ void PrinterCycle::answerLost() {
             return present ? int(*present) : -1;
           },
           [this, move](int inWriter) {
-            if (move != moveAsked_ || state_ != kPrinterLoadSent) return;  // settled meanwhile
+            if (move != moveAsked_ || state() != kPrinterLoadSent) return;  // settled meanwhile
             moveSettled(inWriter < 0 ? std::nullopt : std::optional<bool>(inWriter == 1));
           });
       return;
@@ -540,7 +569,7 @@ void PrinterCycle::moveSettled(std::optional<bool> inWriter) {
     return;
   }
   forgetJournal();
-  setState(kPrinterIdle);
+  step_.clear();
   if (writerWaits) writer.setState(kWriterToPrinter);
   if (!inWriter.has_value()) {
     if (Job* job = this->job())
@@ -557,10 +586,12 @@ void PrinterCycle::moveSettled(std::optional<bool> inWriter) {
 }
 
 void PrinterCycle::watchdogTick(Clock::time_point now) {
-  if (printOpen_ && now >= printDeadline_) printGivenUp();
-  const auto limit = std::max<std::chrono::milliseconds>(
-      plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
-  if (!awaitsAnswer() || now - commandSent_ < limit) return;
+  tickTime_ = now;
+  step().tick();
+  tickTime_.reset();
+}
+
+void PrinterCycle::answerLost(printstep::PrinterStep&, printstep::Move) {
   const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
                                         engine_->ports_.caption().c_str(), name().c_str());
   engine_->ports_.userLog(line);
@@ -575,12 +606,10 @@ void PrinterCycle::clearLeftover(const UnloadEntry& entry) {
   Job* job = engine_->jobOfStateFile(robotId(), entry.stateFile);
   if (job) bind(*job);
   if (RobotQueue* robot = engine_->queues_.robot(robotId())) ++robot->nDiscsInRobot;
-  printed_ = false;
-  printOpen_ = false;
+  step().holdDisc();
   if (entry.mark == UnloadEntry::kToPrint) {
     if (!job) {
       countedDone_ = false;
-      setState(kPrinterLoaded);
       return dropUnprinted("it is a disc of an earlier run whose job is gone");
     }
     // A burned disc the earlier run did not print: printed now, with the
@@ -588,7 +617,6 @@ void PrinterCycle::clearLeftover(const UnloadEntry& entry) {
     ports.userLog(plat::format("[%s] Burned disc of an earlier run in %s: it is printed now",
                                ports.caption().c_str(), name().c_str()));
     countedDone_ = false;
-    setState(kPrinterLoaded);
     return;  // printed once its job's label is ready (dispatchLabelled)
   }
   // A printed copy: counted (brought up to the journal), then unloaded.

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace printstep {
 
@@ -130,6 +131,12 @@ class PrinterStep {
   Clock::time_point commandSent() const { return commandSent_; }
   Move heldMove() const { return heldMove_; }
   void setLimits(const StepLimits& limits) { limits_ = limits; }
+  // The printer's name as its program knows it now (a robot's printers
+  // may change between discs), and whether it waits for a drive report.
+  void setPrinter(std::string printer, bool waitsForReport) {
+    printer_ = std::move(printer);
+    waitsForReport_ = waitsForReport;
+  }
   const StepLimits& limits() const { return limits_; }
 
   // ---- into the printer
