@@ -229,7 +229,7 @@ void JobEngine::setStatus(Job& job, JobStatus status) {
   ports_.jobChanged(job.rec.nJobId);
 }
 
-bool JobEngine::dropsUnburnedDiscs(const Job& job) {
+bool dropsUnburnedDiscs(const Job& job) {
   const JobStatus s = job.rec.status();
   return s == JobStatus::Canceling || s == JobStatus::Aborted;
 }

@@ -9,7 +9,8 @@
 #include "frame/tray_watch.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "queue/engine/job_engine.h"
+#include "queue/engine/cycle_host.h"
+#include "queue/engine/writer_cycle.h"
 
 namespace kestrin {
 
@@ -27,8 +28,8 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void PrinterCycle::attach(JobEngine& engine, int index, bool inWriter) {
-  engine_ = &engine;
+void PrinterCycle::attach(CycleHost& host, int index, bool inWriter) {
+  host_ = &host;
   index_ = index;
   inWriter_ = inWriter;
   step_ = printstep::PrinterStep(*this, *this, {}, false, index);
@@ -37,24 +38,24 @@ void PrinterCycle::attach(JobEngine& engine, int index, bool inWriter) {
 printstep::PrinterStep& PrinterCycle::step() {
   step_.setPrinter(name(), driveLetter() != 0);
   const auto answer = std::max<std::chrono::milliseconds>(
-      plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
+      plat::scaled(kAnswerLimitSeconds * 1000LL), host_->shortestWait());
   printstep::StepLimits limits;
   limits.answer = answer;
   limits.tray = answer;
-  limits.print = std::max(engine_->printLimit, engine_->minimumWait);
+  limits.print = std::max(host_->printTimeLimit(), host_->shortestWait());
   step_.setLimits(limits);
   return step_;
 }
 
 bool PrinterCycle::robotCommand(const std::string& verb, const std::string& target,
                                 const std::string& source) {
-  if (source.empty()) return engine_->robotCommand(verb, target);
-  return engine_->robotCommand(verb, target, {"--source", source});
+  if (source.empty()) return host_->robotCommand(verb, target);
+  return host_->robotCommand(verb, target, {"--source", source});
 }
 
 int PrinterCycle::print(const std::string& printer, const std::filesystem::path& bitmap,
                         int quality) {
-  return engine_->ports_.printLabel(printer, bitmap, quality);
+  return host_->ports().printLabel(printer, bitmap, quality);
 }
 
 PrinterCycle::Clock::time_point PrinterCycle::now() const {
@@ -85,10 +86,10 @@ PrinterState PrinterCycle::state() const {
 }
 
 const frame::PrinterSlot& PrinterCycle::slot() const {
-  return engine_->printerSlots_[std::size_t(index_)];
+  return host_->printerSlot(index_);
 }
 
-WriterCycle& PrinterCycle::hostWriter() const { return engine_->writers_[std::size_t(index_)]; }
+WriterCycle& PrinterCycle::hostWriter() const { return host_->writerCycle(index_); }
 
 bool PrinterCycle::online() const {
   if (inWriter_) return hostWriter().online();
@@ -120,7 +121,7 @@ bool PrinterCycle::answers(const std::string& device, const std::string& info) c
 
 Job* PrinterCycle::job() const {
   if (jobSerial_ == 0) return nullptr;
-  Job* job = engine_->queues_.findJobBySerial(jobSerial_);
+  Job* job = host_->queues().findJobBySerial(jobSerial_);
   if (!job || !job->robot || job->robot->isHistory()) return nullptr;
   return job;
 }
@@ -144,19 +145,19 @@ bool PrinterCycle::discWaitsToLeave() const { return step_.phase() == printstep:
 
 void PrinterCycle::journal(const UnloadEntry& entry) {
   if (inWriter_) return;  // the writer's own entry speaks for its disc
-  UnloadJournal::add(engine_->journalOf(robotId()), entry);
+  UnloadJournal::add(host_->journalOf(robotId()), entry);
 }
 
 void PrinterCycle::journalDiscIn() { journal({name(), 0, stateFile_, UnloadEntry::kToPrint}); }
 
 void PrinterCycle::forgetJournal() {
-  if (!inWriter_) UnloadJournal::remove(engine_->journalOf(robotId()), name());
+  if (!inWriter_) UnloadJournal::remove(host_->journalOf(robotId()), name());
 }
 
 // ---------------------------------------------------------------- into the printer
 
 bool PrinterCycle::load(Job& job, WriterCycle& writer) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   if (inWriter_) {
     // The writer prints its own disc: nothing moves.
     bind(job);
@@ -191,22 +192,22 @@ bool PrinterCycle::load(Job& job, WriterCycle& writer) {
 void PrinterCycle::loadAnswered(const PeerRecord& answer) {
   if (step_.phase() != printstep::Phase::Loading) return;
   WriterCycle* writer =
-      sourceWriter_ >= 0 ? &engine_->writers_[std::size_t(sourceWriter_)] : nullptr;
+      sourceWriter_ >= 0 ? &host_->writerCycle(sourceWriter_) : nullptr;
   const bool writerWaits = writer && writer->state() == kWriterPrinterLoadSent;
   const std::string info = firstLine(answer.info);
   Job* job = this->job();
   if (answer.result == "OK") {
-    engine_->ports_.userLog(
+    host_->ports().userLog(
         plat::format("[%s] Disc loaded in %s", answer.sender.c_str(), name().c_str()));
-    engine_->ports_.diagLog(
+    host_->ports().diagLog(
         plat::format("[%s] Disc loaded in printer [%s]", answer.sender.c_str(), name().c_str()));
     journalDiscIn();
     if (writerWaits) {
       writer->setState(kWriterIdle);
-      UnloadJournal::remove(engine_->journalOf(robotId()), writer->drive());
+      UnloadJournal::remove(host_->journalOf(robotId()), writer->drive());
     }
     loaded(job);
-    if (job) engine_->LoadNextDisc(*job);  // the freed writer may take the next disc
+    if (job) host_->LoadNextDisc(*job);  // the freed writer may take the next disc
     return;
   }
   if (info == "No disc" && writerWaits) {
@@ -215,13 +216,13 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
     forgetJournal();
     step_.loadAnswered(false);
     writer->setState(kWriterIdle);
-    UnloadJournal::remove(engine_->journalOf(robotId()), writer->drive());
-    if (RobotQueue* robot = engine_->queues_.robot(robotId()); robot && robot->nDiscsInRobot > 0)
+    UnloadJournal::remove(host_->journalOf(robotId()), writer->drive());
+    if (RobotQueue* robot = host_->queues().robot(robotId()); robot && robot->nDiscsInRobot > 0)
       --robot->nDiscsInRobot;
-    engine_->ports_.userLog(plat::format("[%s] No disc in %s to move to %s",
-                                         engine_->ports_.caption().c_str(), writer->drive().c_str(),
+    host_->ports().userLog(plat::format("[%s] No disc in %s to move to %s",
+                                         host_->ports().caption().c_str(), writer->drive().c_str(),
                                          name().c_str()));
-    if (job) engine_->LoadNextDisc(*job);
+    if (job) host_->LoadNextDisc(*job);
     return;
   }
   forgetJournal();
@@ -231,19 +232,19 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
     // A disc no job put there lies in the printer: it goes to the reject
     // place (not counted), and the waiting disc follows it in.
     const std::string line = plat::format("Reject [%s] when there is a disc in it", name().c_str());
-    engine_->ports_.diagLog(line);
-    engine_->ports_.userLog(line);
+    host_->ports().diagLog(line);
+    host_->ports().userLog(line);
     foreignDisc_ = true;
     return reject(line);
   }
   if (info == "Occupied") {
-    engine_->robotTakenAway(robotId());
+    host_->robotTakenAway(robotId());
     return;
   }
   const std::string line = plat::format("[%s] Failed to load disc to [%s]",
-                                        engine_->ports_.caption().c_str(), name().c_str());
+                                        host_->ports().caption().c_str(), name().c_str());
   if (job && writerWaits) return writer->commandFailed(*job, line);
-  engine_->ports_.userLog(line);
+  host_->ports().userLog(line);
 }
 
 void PrinterCycle::loaded(Job* job) {
@@ -253,11 +254,11 @@ void PrinterCycle::loaded(Job* job) {
   }
   // A printer seen as a drive prints once its drive reports the disc (or
   // after the detection time-out); a named one at once (discIn).
-  if (const char letter = driveLetter()) engine_->ports_.setDriveWatchOff(letter, false);
+  if (const char letter = driveLetter()) host_->ports().setDriveWatchOff(letter, false);
   step().loadAnswered(true);
   if (!step_.awaitingDisc()) return;
-  engine_->ports_.diagLog(plat::format("Set [%s] Timeout Counting flag on", name().c_str()));
-  engine_->armDetectTimer();
+  host_->ports().diagLog(plat::format("Set [%s] Timeout Counting flag on", name().c_str()));
+  host_->armDetectTimer();
 }
 
 void PrinterCycle::discReady() {
@@ -266,18 +267,18 @@ void PrinterCycle::discReady() {
 
 void PrinterCycle::discIn(printstep::PrinterStep&, printstep::DiscIn why) {
   if (why == printstep::DiscIn::Reported) {
-    engine_->ports_.diagLog(plat::format("[%s] Print the disc in %s",
-                                         engine_->ports_.caption().c_str(), name().c_str()));
+    host_->ports().diagLog(plat::format("[%s] Print the disc in %s",
+                                         host_->ports().caption().c_str(), name().c_str()));
   } else if (why == printstep::DiscIn::DetectionTimedOut) {
     // Not reported: the disc is there (the robot said so), and is printed.
-    engine_->ports_.setDriveWatchOff(driveLetter(), true);
+    host_->ports().setDriveWatchOff(driveLetter(), true);
   }
   printWhenReady();
 }
 
 bool PrinterCycle::detectTick() {
   if (!step_.awaitingDisc()) return false;
-  engine_->ports_.diagLog(plat::format("Checking printer time out [%s]", name().c_str()));
+  host_->ports().diagLog(plat::format("Checking printer time out [%s]", name().c_str()));
   return step().detectTick();
 }
 
@@ -287,25 +288,25 @@ void PrinterCycle::printWhenReady() {
   if (step_.phase() != printstep::Phase::Loaded || step_.printed()) return;
   Job* job = this->job();
   if (!job) return dropUnprinted("its job is gone");
-  if (!engine_->labelReady(*job)) return;  // printed once its label is rendered
+  if (!host_->labelReady(*job)) return;  // printed once its label is rendered
   print(*job);
 }
 
 void PrinterCycle::print(Job& job) {
-  EnginePorts& ports = engine_->ports_;
-  const std::filesystem::path bitmap = engine_->labelBitmap(job);
+  EnginePorts& ports = host_->ports();
+  const std::filesystem::path bitmap = host_->labelBitmap(job);
   ports.diagLog(plat::format("Start Printing %s for %s", job.rec.szLabelFile, job.rec.szJobTitle));
   if (!step().print(bitmap, 0)) return;  // refused: printEnded said so
   const int result = step_.session();
   session_ = result;
   labelTaken_ = true;
-  engine_->labelTaken(job);
-  if (RobotQueue* robot = engine_->robotOf(job)) robot->nRobotPrintSession = result;
+  host_->labelTaken(job);
+  if (RobotQueue* robot = host_->robotOf(job)) robot->nRobotPrintSession = result;
   ports.printProgress(robotId(), result, 0);
 }
 
 void PrinterCycle::printRefused(Job& job, int result) {
-  const std::string caption = engine_->ports_.caption();
+  const std::string caption = host_->ports().caption();
   std::string line;
   if (result == -3)
     line = plat::format("[%s] Printer [%s] not supported", caption.c_str(), name().c_str());
@@ -321,19 +322,19 @@ void PrinterCycle::printMessage(int message, int value) {
 }
 
 void PrinterCycle::printProgress(printstep::PrinterStep& step, int percent) {
-  engine_->ports_.printProgress(robotId(), step.session(), percent);
+  host_->ports().printProgress(robotId(), step.session(), percent);
 }
 
 void PrinterCycle::printEnded(printstep::PrinterStep&, printstep::PrintEnd end, int code) {
   if (end == printstep::PrintEnd::TimedOut) return printGivenUp();
   if (end != printstep::PrintEnd::Refused) return printEnded(code);
   if (Job* job = this->job()) return printRefused(*job, code);
-  printFailed(plat::format("[%s] Device error [%s]", engine_->ports_.caption().c_str(),
+  printFailed(plat::format("[%s] Device error [%s]", host_->ports().caption().c_str(),
                            name().c_str()));
 }
 
 void PrinterCycle::printEnded(int value) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const char* text = value == printstep::kEndCompleted ? "Printing job of session %d completed"
                      : value == printstep::kEndCanceled
                          ? "Printing job of session %d canceled."
@@ -353,15 +354,15 @@ void PrinterCycle::printEnded(int value) {
     // moves on after, so a killed run never prints a counted disc again.
     labelTaken_ = false;
     step_.clear();
-    engine_->UnloadDisc(name());
-    engine_->labelPrinted(*job);
+    host_->UnloadDisc(name());
+    host_->labelPrinted(*job);
     return;
   }
   labelTaken_ = false;
   countDone(*job);
   // The label is spent: the design moves on to the next disc's label, and
   // the journal says so (a restart advances it no second time).
-  engine_->labelPrinted(*job);
+  host_->labelPrinted(*job);
   if (job->rec.nLabelFromDesign == 1)
     journal({name(), job->rec.nDoneDiscs, job->stateFile.filename().string(), ""});
   unload();
@@ -370,7 +371,7 @@ void PrinterCycle::printEnded(int value) {
 void PrinterCycle::printGivenUp() {
   printFailed(plat::format(
       "[%s] The printer %s did not report the end of print session %d: the disc is rejected",
-      engine_->ports_.caption().c_str(), name().c_str(), session_));
+      host_->ports().caption().c_str(), name().c_str(), session_));
 }
 
 // The disc leaves by the reject place, counted as a failed disc of its job.
@@ -378,9 +379,9 @@ void PrinterCycle::printFailed(const std::string& line) {
   reject(line);
   Job* job = this->job();
   if (!job) return;
-  if (labelTaken_) engine_->labelReturned(*job);
+  if (labelTaken_) host_->labelReturned(*job);
   labelTaken_ = false;
-  engine_->printFailed(*job);
+  host_->printFailed(*job);
 }
 
 // The journal first, then the job's count (see UnloadJournal).
@@ -390,30 +391,30 @@ void PrinterCycle::countDone(Job& job) {
            job.rec.nLabelFromDesign == 1 ? UnloadEntry::kPrinted : ""});
   ++job.rec.nDoneDiscs;
   countedDone_ = true;
-  engine_->queues_.saveJobState(job);
-  engine_->ports_.jobChanged(job.rec.nJobId);
+  host_->queues().saveJobState(job);
+  host_->ports().jobChanged(job.rec.nJobId);
 }
 
 // ---------------------------------------------------------------- out of the printer
 
 void PrinterCycle::unload() {
-  if (engine_->ports_.startTrayWatch(frame::kUnloadPrinter, name())) {
+  if (host_->ports().startTrayWatch(frame::kUnloadPrinter, name())) {
     step().awaitTray(printstep::Move::Unload);
     return;
   }
   step().unload();
   const std::string line = plat::format("Unloading disc from %s", name().c_str());
-  engine_->ports_.userLog(line);
-  engine_->ports_.diagLog(line);
+  host_->ports().userLog(line);
+  host_->ports().diagLog(line);
   const std::string printer = name();
-  engine_->later(100, [this, printer] {
-    engine_->ports_.sendToListeners(
+  host_->later(100, [this, printer] {
+    host_->ports().sendToListeners(
         plat::makeNotify("Autoprinte", printer, "PrinterInfo", "Complete", ""));
   });
 }
 
 void PrinterCycle::reject(const std::string& line) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   if (inWriter_) {
     step_.clear();
     return hostWriter().rejectDisc(line);
@@ -436,7 +437,7 @@ void PrinterCycle::reject(const std::string& line) {
 void PrinterCycle::dropUnprinted(const std::string& why) {
   if (state() != kPrinterLoaded) return;
   reject(plat::format("[%s] The disc in %s leaves without its label: %s",
-                      engine_->ports_.caption().c_str(), name().c_str(), why.c_str()));
+                      host_->ports().caption().c_str(), name().c_str(), why.c_str()));
 }
 
 void PrinterCycle::unloadAnswered(const PeerRecord& answer) {
@@ -448,7 +449,7 @@ void PrinterCycle::unloadAnswered(const PeerRecord& answer) {
   if (leaveRefused(kPrinterUnloadWaits, answer)) return;
   if (info == "Output full") {
     waitToLeave(kPrinterUnloadWaits, true);
-    engine_->outputFull(robotId(), name());
+    host_->outputFull(robotId(), name());
     return;
   }
   leaveFailed(kPrinterUnloadWaits, "unload");
@@ -465,7 +466,7 @@ void PrinterCycle::rejectAnswered(const PeerRecord& answer) {
 // a writer that waits with a burned disc sends it in.
 void PrinterCycle::left(const PeerRecord& answer, bool unloaded) {
   const std::string id = robotId();
-  RobotQueue* robot = engine_->queues_.robot(id);
+  RobotQueue* robot = host_->queues().robot(id);
   if (robot && robot->nDiscsInRobot < 0) robot->nDiscsInRobot = 0;
   if (foreignDisc_) {
     foreignDisc_ = false;
@@ -476,30 +477,30 @@ void PrinterCycle::left(const PeerRecord& answer, bool unloaded) {
   const std::string line =
       plat::format(unloaded ? "[%s] Disc unloaded from %s" : "[%s] Disc rejected from %s",
                    answer.sender.c_str(), name().c_str());
-  engine_->ports_.userLog(line);
-  engine_->ports_.diagLog(line);
+  host_->ports().userLog(line);
+  host_->ports().diagLog(line);
   countedDone_ = false;
   step_.clear();
-  if (unloaded) engine_->outputHasRoom(id);
-  if (Job* job = this->job()) engine_->ports_.jobChanged(job->rec.nJobId);
-  engine_->dispatchLabelled(id);
-  engine_->settleRobot(id);
+  if (unloaded) host_->outputHasRoom(id);
+  if (Job* job = this->job()) host_->ports().jobChanged(job->rec.nJobId);
+  host_->dispatchLabelled(id);
+  host_->settleRobot(id);
 }
 
 bool PrinterCycle::leaveRefused(PrinterState waits, const PeerRecord& answer) {
   if (firstLine(answer.info) != "Occupied") return false;
   waitToLeave(waits, true);
-  engine_->robotTakenAway(robotId());
+  host_->robotTakenAway(robotId());
   return true;
 }
 
 void PrinterCycle::leaveFailed(PrinterState waits, const char* what) {
   waitToLeave(waits, false);
   const std::string line = plat::format("[%s] Failed to %s disc from [%s]",
-                                        engine_->ports_.caption().c_str(), what, name().c_str());
-  engine_->ports_.userLog(line);
-  engine_->ports_.diagLog(line);
-  if (Job* job = this->job()) engine_->holdJob(*job);
+                                        host_->ports().caption().c_str(), what, name().c_str());
+  host_->ports().userLog(line);
+  host_->ports().diagLog(line);
+  if (Job* job = this->job()) host_->holdJob(*job);
 }
 
 // The disc stays in the printer until its move goes again (`waits` names
@@ -532,10 +533,10 @@ void PrinterCycle::sendOutAgain() {
 void PrinterCycle::answerLost() {
   switch (state()) {
     case kPrinterLoadSent: {
-      EnginePorts& ports = engine_->ports_;
-      const char letter = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))].letter();
+      EnginePorts& ports = host_->ports();
+      const char letter = host_->writerCycle(std::max(sourceWriter_, 0)).letter();
       const std::uint64_t move = ++moveAsked_;
-      engine_->inBackground(
+      host_->inBackground(
           [&ports, letter] {
             const std::optional<bool> present = ports.discInClosedDrive(letter);
             return present ? int(*present) : -1;
@@ -556,13 +557,13 @@ void PrinterCycle::answerLost() {
 }
 
 void PrinterCycle::moveSettled(std::optional<bool> inWriter) {
-  WriterCycle& writer = engine_->writers_[std::size_t(std::max(sourceWriter_, 0))];
+  WriterCycle& writer = host_->writerCycle(std::max(sourceWriter_, 0));
   const bool writerWaits = writer.state() == kWriterPrinterLoadSent;
   if (inWriter == false) {
     journalDiscIn();
     if (writerWaits) {
       writer.setState(kWriterIdle);
-      UnloadJournal::remove(engine_->journalOf(robotId()), writer.drive());
+      UnloadJournal::remove(host_->journalOf(robotId()), writer.drive());
     }
     Job* job = this->job();
     loaded(job);
@@ -574,15 +575,15 @@ void PrinterCycle::moveSettled(std::optional<bool> inWriter) {
   if (!inWriter.has_value()) {
     if (Job* job = this->job())
       writer.commandFailed(*job, plat::format("[%s] No answer for the move of the disc in %s to %s",
-                                              engine_->ports_.caption().c_str(),
+                                              host_->ports().caption().c_str(),
                                               writer.drive().c_str(), name().c_str()));
     return;
   }
   // Still in the writer: it goes into the printer again now when the robot
   // is still ours, else once it is taken again.
-  if (const RobotQueue* robot = engine_->queues_.robot(robotId());
-      robot && engine_->robotTaken(*robot))
-    engine_->dispatchLabelled(robotId());
+  if (const RobotQueue* robot = host_->queues().robot(robotId());
+      robot && host_->robotTaken(*robot))
+    host_->dispatchLabelled(robotId());
 }
 
 void PrinterCycle::watchdogTick(Clock::time_point now) {
@@ -593,19 +594,19 @@ void PrinterCycle::watchdogTick(Clock::time_point now) {
 
 void PrinterCycle::answerLost(printstep::PrinterStep&, printstep::Move) {
   const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
-                                        engine_->ports_.caption().c_str(), name().c_str());
-  engine_->ports_.userLog(line);
-  engine_->ports_.diagLog(line);
+                                        host_->ports().caption().c_str(), name().c_str());
+  host_->ports().userLog(line);
+  host_->ports().diagLog(line);
   answerLost();
 }
 
 // ---------------------------------------------------------------- an earlier run's disc
 
 void PrinterCycle::clearLeftover(const UnloadEntry& entry) {
-  EnginePorts& ports = engine_->ports_;
-  Job* job = engine_->jobOfStateFile(robotId(), entry.stateFile);
+  EnginePorts& ports = host_->ports();
+  Job* job = host_->jobOfStateFile(robotId(), entry.stateFile);
   if (job) bind(*job);
-  if (RobotQueue* robot = engine_->queues_.robot(robotId())) ++robot->nDiscsInRobot;
+  if (RobotQueue* robot = host_->queues().robot(robotId())) ++robot->nDiscsInRobot;
   step().holdDisc();
   if (entry.mark == UnloadEntry::kToPrint) {
     if (!job) {
@@ -621,8 +622,8 @@ void PrinterCycle::clearLeftover(const UnloadEntry& entry) {
   }
   // A printed copy: counted (brought up to the journal), then unloaded.
   if (job) {
-    engine_->countUpTo(*job, entry.doneWith);
-    if (entry.mark == UnloadEntry::kPrinted) engine_->takeAdvancedDesign(*job);
+    host_->countUpTo(*job, entry.doneWith);
+    if (entry.mark == UnloadEntry::kPrinted) host_->takeAdvancedDesign(*job);
   }
   ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", name().c_str()));
   countedDone_ = true;

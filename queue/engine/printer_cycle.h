@@ -32,7 +32,7 @@ struct PrinterSlot;
 
 namespace kestrin {
 
-class JobEngine;
+class CycleHost;
 class WriterCycle;
 struct Job;
 struct PeerRecord;
@@ -61,7 +61,7 @@ class PrinterCycle : private printstep::StepPorts, private printstep::StepEvents
   // `inWriter`: the writer of drive letter index `index` prints its own
   // discs (a robot without a printer whose writers print labels): nothing
   // moves, and the writer's unload or reject takes the disc out.
-  void attach(JobEngine& engine, int index, bool inWriter = false);
+  void attach(CycleHost& host, int index, bool inWriter = false);
 
   const frame::PrinterSlot& slot() const;
   bool online() const;  // a printer of an online robot
@@ -157,7 +157,7 @@ class PrinterCycle : private printstep::StepPorts, private printstep::StepEvents
   void journalDiscIn();
   void forgetJournal();
 
-  JobEngine* engine_ = nullptr;
+  CycleHost* host_ = nullptr;
   int index_ = 0;
   printstep::PrinterStep step_;
   std::optional<Clock::time_point> tickTime_;  // the watchdog's time while it ticks
