@@ -23,6 +23,7 @@ struct PrinterSlot;
 
 namespace kestrin {
 
+class JobLabels;
 class WriterCycle;
 
 // Watchdog limits in seconds (a tool on a drive; a robot answer).
@@ -96,19 +97,16 @@ class CycleHost {
   // An earlier run counted the job up to `doneWith` in its journal.
   virtual void countUpTo(Job& job, std::int32_t doneWith) = 0;
 
-  // ---- a labelled job's label
-  virtual bool labelReady(const Job& job) const = 0;
-  virtual std::filesystem::path labelBitmap(const Job& job) const = 0;
-  // A print holds a design's label; a print that failed gives it back.
-  virtual void labelTaken(const Job& job) = 0;
-  virtual void labelReturned(const Job& job) = 0;
-  // A label was printed: a design moves on to the next disc's label.
-  virtual void labelPrinted(Job& job) = 0;
-  // The design's advanced copy takes its place (a label printed by an
-  // earlier run of the program).
-  virtual void takeAdvancedDesign(const Job& job) = 0;
+  // ---- a labelled job's label, and the discs that wait for it
+  virtual JobLabels& labels() = 0;
   // Printers and writers of the robot that wait for a label or a printer go on.
   virtual void dispatchLabelled(const std::string& robotId) = 0;
+  virtual bool robotHasPrinter(const std::string& robotId) const = 0;
+  // The online writers of the robot.
+  virtual std::vector<WriterCycle*> robotWriters(const std::string& robotId) = 0;
+  // The job cannot have its label: its burned discs that wait for it leave
+  // by the reject place.
+  virtual void dropDiscsWithoutLabel(Job& job, const std::string& why) = 0;
 
   // ---- the robot
   virtual RobotQueue* robotOf(const Job& job) const = 0;

@@ -170,7 +170,7 @@ void JobEngine::unbindJob(const Job& job) {
   forEachPrinter([&](PrinterCycle& printer) {
     if (printer.worksFor(job) && printer.idle()) printer.unbind();
   });
-  std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
+  labels_.forget(job);
 }
 
 // A writer takes a job's discs when it is present now, holds no disc and

@@ -64,6 +64,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "queue/engine/cycle_host.h"
 #include "queue/engine/engine_ports.h"
+#include "queue/engine/job_labels.h"
 #include "queue/engine/printer_cycle.h"
 #include "queue/engine/record_pump.h"
 #include "queue/engine/retry_backoff.h"
@@ -252,35 +253,16 @@ class JobEngine : public QObject, private CycleHost {
   std::chrono::milliseconds burnerDelay() const override { return burnerPause; }
   std::weak_ptr<bool> aliveMark() const override { return alive_; }
 
-  // A labelled job's label: a fixed bitmap (a picture, or a template
-  // rendered once with the job's field texts), or a design rendered anew for
-  // every disc from the job's design copy, whose advanced copy takes its
-  // place once a label is printed, so counters and merge records move on
-  // from disc to disc. The next disc's label is rendered while discs burn.
-  struct JobLabel {
-    // Rendering: rendered, or (a fixed bitmap) checked, for the next disc.
-    // Printing: a print on a disc holds the design's label; Failed with no
-    // failures: spent, no further disc needed one.
-    enum class State { Rendering, Ready, Printing, Failed };
-    std::uint64_t jobSerial = 0;
-    std::filesystem::path design;     // the design copy (per-disc labels); empty for a fixed bitmap
-    std::filesystem::path mergeFile;  // the job's field texts, when it has some
-    // Where the renderer starts: the folder of the design the job's copy
-    // came from (the merge data and pictures it names lie there).
-    std::filesystem::path workingFolder;
-    std::filesystem::path bitmap;     // what is printed
-    State state = State::Rendering;
-    int failures = 0;        // renderings that failed in a row
-    std::uint64_t run = 0;   // which rendering is awaited
-    bool loadsWait = false;  // the first loads follow the first label
-  };
+  JobLabels& labels() override { return labels_; }
+  bool robotHasPrinter(const std::string& robotId) const override;
+  void dropDiscsWithoutLabel(Job& job, const std::string& why) override;
 
   // The writer of a drive letter, online or not; null for no letter.
   WriterCycle* writerOfLetter(char letter);
   // The online writer a device answer names ("E:", or a longer name that
   // begins so).
   WriterCycle* writerOfDevice(const std::string& device);
-  std::vector<WriterCycle*> robotWriters(const std::string& robotId);
+  std::vector<WriterCycle*> robotWriters(const std::string& robotId) override;
   void unbindJob(const Job& job);
   int discsUnderWay(const Job& job) const override;
   // A writer or printer of the job holds a disc of it or waits for an answer.
@@ -301,42 +283,13 @@ class JobEngine : public QObject, private CycleHost {
   // empty when it can run.
   std::string whyJobCannotRun(const Job& job) const;
 
-  // ---- labels (job_labels.cpp)
-  void prepareLabel(Job& job);
-  void prepareLabelFor(Job& job);
-  // A robot without a printer: its writers that print labels themselves
-  // take the job's discs (found off the main thread); none ends the job.
-  void findPrintingWriters(Job& job);
-  bool robotHasPrinter(const std::string& robotId) const;
+  // ---- burned discs on their way to a printer (printer_dispatch.cpp)
   // Every printer cycle, the writers' own included.
   template <typename Action>
   void forEachPrinter(Action action) {
     for (PrinterCycle& p : printers_) action(p);
     for (PrinterCycle& p : writerPrinters_) action(p);
   }
-  void renderLabel(JobLabel& label);
-  void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
-  void labelFailed(JobLabel& label, const std::string& why);
-  void tellLabelNotes(const Job& job, const std::vector<std::string>& notes);
-  // A fixed bitmap is checked (off the main thread) before the first load.
-  void checkLabelBitmap(JobLabel& label);
-  void labelChecked(std::uint64_t jobSerial, std::uint64_t run, const std::string& problem);
-  // The job cannot have its label: it ends Aborted, its discs waiting for
-  // the label rejected.
-  void labelUnusable(Job& job, const std::string& why);
-  JobLabel* labelOf(const Job& job);
-  bool labelReady(const Job& job) const override;
-  std::filesystem::path labelBitmap(const Job& job) const override;
-  // A print holds a design's label (no second disc gets it); a print that
-  // failed gives it back for the next disc.
-  void labelTaken(const Job& job) override;
-  void labelReturned(const Job& job) override;
-  // A label was printed: a design moves on, and the next label is rendered
-  // while the next disc burns.
-  void labelPrinted(Job& job) override;
-  // The design's advanced copy takes its place (a label printed by an
-  // earlier run of the program).
-  void takeAdvancedDesign(const Job& job) override;
   // Printers and writers of the robot that wait for a label or a printer go on.
   void dispatchLabelled(const std::string& robotId) override;
   PrinterCycle* freePrinterFor(const Job& job, const std::string& robotId);
@@ -433,7 +386,7 @@ class JobEngine : public QObject, private CycleHost {
   std::array<PrinterCycle, frame::kDriveLetters> printers_;
   // The writers of a robot without a printer, as printers of their own discs.
   std::array<PrinterCycle, frame::kDriveLetters> writerPrinters_;
-  std::vector<JobLabel> labels_;
+  JobLabels labels_{*this};
   // Robots whose Reserve, or Release, was sent and not yet answered.
   std::vector<std::string> reserving_;
   std::vector<std::string> releasing_;

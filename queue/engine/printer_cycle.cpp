@@ -10,6 +10,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "queue/engine/cycle_host.h"
+#include "queue/engine/job_labels.h"
 #include "queue/engine/writer_cycle.h"
 
 namespace kestrin {
@@ -288,19 +289,19 @@ void PrinterCycle::printWhenReady() {
   if (step_.phase() != printstep::Phase::Loaded || step_.printed()) return;
   Job* job = this->job();
   if (!job) return dropUnprinted("its job is gone");
-  if (!host_->labelReady(*job)) return;  // printed once its label is rendered
+  if (!host_->labels().ready(*job)) return;  // printed once its label is rendered
   print(*job);
 }
 
 void PrinterCycle::print(Job& job) {
   EnginePorts& ports = host_->ports();
-  const std::filesystem::path bitmap = host_->labelBitmap(job);
+  const std::filesystem::path bitmap = host_->labels().bitmap(job);
   ports.diagLog(plat::format("Start Printing %s for %s", job.rec.szLabelFile, job.rec.szJobTitle));
   if (!step().print(bitmap, 0)) return;  // refused: printEnded said so
   const int result = step_.session();
   session_ = result;
   labelTaken_ = true;
-  host_->labelTaken(job);
+  host_->labels().taken(job);
   if (RobotQueue* robot = host_->robotOf(job)) robot->nRobotPrintSession = result;
   ports.printProgress(robotId(), result, 0);
 }
@@ -355,14 +356,14 @@ void PrinterCycle::printEnded(int value) {
     labelTaken_ = false;
     step_.clear();
     host_->UnloadDisc(name());
-    host_->labelPrinted(*job);
+    host_->labels().printed(*job);
     return;
   }
   labelTaken_ = false;
   countDone(*job);
   // The label is spent: the design moves on to the next disc's label, and
   // the journal says so (a restart advances it no second time).
-  host_->labelPrinted(*job);
+  host_->labels().printed(*job);
   if (job->rec.nLabelFromDesign == 1)
     journal({name(), job->rec.nDoneDiscs, job->stateFile.filename().string(), ""});
   unload();
@@ -379,7 +380,7 @@ void PrinterCycle::printFailed(const std::string& line) {
   reject(line);
   Job* job = this->job();
   if (!job) return;
-  if (labelTaken_) host_->labelReturned(*job);
+  if (labelTaken_) host_->labels().returned(*job);
   labelTaken_ = false;
   host_->printFailed(*job);
 }
@@ -623,7 +624,7 @@ void PrinterCycle::clearLeftover(const UnloadEntry& entry) {
   // A printed copy: counted (brought up to the journal), then unloaded.
   if (job) {
     host_->countUpTo(*job, entry.doneWith);
-    if (entry.mark == UnloadEntry::kPrinted) host_->takeAdvancedDesign(*job);
+    if (entry.mark == UnloadEntry::kPrinted) host_->labels().takeAdvancedDesign(*job);
   }
   ports.diagLog(plat::format("Finished disc of an earlier run in [%s]", name().c_str()));
   countedDone_ = true;
