@@ -156,7 +156,7 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     workerSeconds_ = 0;
     workerBusy_ = true;
     const std::uint64_t serial = job->serial;
-    engine_->later(engine_->burnerPause, [this, serial] {
+    engine_->later(settle(engine_->burnerPause), [this, serial] {
       if (jobSerial_ != serial || state_ != kWriterWorking) return;
       Job* job = this->job();
       if (!job) return orphan();

@@ -156,9 +156,13 @@ void WriterCycle::discReady() {
   const std::uint64_t serial = job->serial;
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
-  engine_->later(engine_->discCheckPause, [this, serial] {
+  engine_->later(settle(engine_->discCheckPause), [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
+}
+
+std::chrono::milliseconds WriterCycle::settle(std::chrono::milliseconds pause) const {
+  return engine_->ports_.driveReadyAtOnce(letter()) ? std::chrono::milliseconds(0) : pause;
 }
 
 bool WriterCycle::detectTick(bool watchOff) {

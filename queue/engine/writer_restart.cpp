@@ -116,7 +116,7 @@ void WriterCycle::adoptLoadedDisc(const UnloadEntry& entry) {
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
   const std::uint64_t serial = job->serial;
-  engine_->later(engine_->discCheckPause, [this, serial] {
+  engine_->later(settle(engine_->discCheckPause), [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
 }
