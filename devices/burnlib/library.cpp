@@ -97,6 +97,7 @@ DriveIdentity identifyDrive(char letter) {
     id.kernelName = k.kernelName;
     id.devicePath = "\\Device\\" + k.kernelName;
     id.fileDrive = k.drive.fileDrive();
+    id.readyOnArrival = id.fileDrive || k.drive.simulated();
   }
   return id;
 }

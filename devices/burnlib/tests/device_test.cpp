@@ -26,6 +26,9 @@ TEST(BurnDevice, DrivesAreTheDriveMapsOpticalDrives) {
   EXPECT_EQ(burn::identifyDrive('F').kernelName, "CdRom1");
   EXPECT_TRUE(g.optical);
   EXPECT_EQ(g.devicePath, "\\Device\\CdRom2");
+  // A simulated writer is read as soon as its disc shows; a real one settles.
+  EXPECT_TRUE(e.readyOnArrival);
+  EXPECT_FALSE(g.readyOnArrival);
 
   burn::Result result;
   auto library = burn::Library::start({}, &result);

@@ -82,6 +82,11 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
   EXPECT_EQ(map.find('C')->kind, DriveKind::Fixed);
   EXPECT_EQ(map.find('G'), nullptr);
   EXPECT_EQ(map.find(""), nullptr);
+  // A simulated writer's disc is read as soon as it shows; a fixed drive
+  // has none.
+  EXPECT_TRUE(readyOnArrival('E'));
+  EXPECT_FALSE(readyOnArrival('C'));
+  EXPECT_FALSE(readyOnArrival('G'));
 
   // drives.ini takes a letter from the world, adds drives, and its
   // unusable sections are left out.
@@ -92,6 +97,9 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
                                       testenv::root().string() +
                                       "\n"
                                       "[H]\nKind=optical\nDevice=sim:F\n"
+                                      "[S]\nKind=optical\nDevice=stdio:" +
+                                      (testenv::root() / "disc.iso").string() +
+                                      "\n"
                                       "[Z]\nKind=floppy\nFolder=/\n"
                                       "[Drive]\nKind=fixed\nFolder=/\n"));
   map = DriveMap::load();
@@ -103,6 +111,9 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
   EXPECT_EQ(map.find('H'), nullptr);
   EXPECT_EQ(map.find('Z'), nullptr);
   EXPECT_TRUE(map.find('F')->simulated());
+  // A real drive takes its settle pauses; a file pseudo-drive needs none.
+  EXPECT_FALSE(readyOnArrival('E'));
+  EXPECT_TRUE(readyOnArrival('S'));
   // A real drive whose device is missing has no media.
   EXPECT_EQ(mediaState('E'), MediaState::NoDevice);
   EXPECT_EQ(ejectTray('E'), EjectResult::Failed);
