@@ -22,6 +22,7 @@
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
 #include "tests/support/disc_fixtures.h"
+#include "tests/support/road_programs.h"
 #include "tests/support/robot_tree.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
@@ -43,29 +44,10 @@ class MorvetRoad : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     owner_.reset();
-    if (HasFailure()) showLogs();
-    kestrin_.stop();
-    harnel_.stop([] {
-      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
-    });
+    if (HasFailure()) testenv::RoadPrograms::showLogs();
+    programs_.stop();
   }
-  static void showLogs() {
-    for (const auto& entry : fs::recursive_directory_iterator(
-             testenv::root(), fs::directory_options::skip_permission_denied))
-      if (entry.path().extension() == ".log")
-        std::cerr << "---- " << entry.path() << "\n" << std::ifstream(entry.path()).rdbuf();
-  }
-  void startPrograms() {
-    // The tools lie beside the programs, not beside this test.
-    testenv::registerToolPaths();
-    harnel_ = testenv::RunningProgram("Harnel");
-    ASSERT_TRUE(harnel_.started()) << harnel_.error();
-    ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
-    kestrin_ = testenv::RunningProgram("Kestrin");
-    ASSERT_TRUE(kestrin_.started()) << kestrin_.error();
-    ASSERT_TRUE(testenv::waitFor(
-        [] { return plat::mailbox::exists(suite::kQueueManagerCaption, 1s); }, 30s));
-  }
+  void startPrograms() { ASSERT_NO_FATAL_FAILURE(programs_.start()); }
   void click(QPushButton* button) {
     ASSERT_TRUE(pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 60000))
         << button->text().toStdString();
@@ -107,22 +89,12 @@ class MorvetRoad : public ::testing::Test {
         testenv::waitFor([&] { return world_->discCount(testenv::kOutputBin) == discs; }, 240s))
         << "output bin: " << world_->discCount(testenv::kOutputBin);
   }
-  // The track files of the output bin's discs of `type`.
   std::vector<std::vector<std::string>> tracksOf(const std::string& type) {
-    std::vector<std::vector<std::string>> discs;
-    for (const sim::DiscRef& disc : world_->discsIn(testenv::kOutputBin)) {
-      const auto medium = sim::readMedium(disc.folder);
-      if (!medium || medium->type != sim::discTypeByName(type)) continue;
-      std::vector<std::string> tracks;
-      for (int n = 1; n <= static_cast<int>(medium->tracks.size()); ++n)
-        tracks.push_back(testenv::fileBytes(disc.folder / sim::trackFileName(n)));
-      discs.push_back(tracks);
-    }
-    return discs;
+    return testenv::trackBytesOf(*world_, testenv::kOutputBin, type);
   }
 
   std::optional<sim::World> world_;
-  testenv::RunningProgram harnel_, kestrin_;
+  testenv::RoadPrograms programs_;
   std::unique_ptr<morvet::DiscCopyWizard> owner_;
   std::unique_ptr<morvet::TfrmMain> form_;
 };
