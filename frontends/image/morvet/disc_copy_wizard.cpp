@@ -175,6 +175,7 @@ void DiscCopyWizard::readSource() {
 }
 
 void DiscCopyWizard::clearDisc() {
+  audioMaster_ = false;
   source_.discType.clear();
   source_.discTitle.clear();
   source_.size.clear();
@@ -208,6 +209,7 @@ void DiscCopyWizard::HandleTestrelReply(const suite::DiscInfo& info) {
       source_.discTitle = QString::fromStdString(info.volumeLabel);
       source_.size = sizeText(info.usedMb);
       sizeMb_ = std::max<std::uint64_t>(imageSizeMb(info.usedMb), 1);
+      audioMaster_ = info.audioTracks;
       break;
   }
   emit sourceChanged();
@@ -305,7 +307,11 @@ void DiscCopyWizard::processClicked() {
     return;
   }
   const wizard::Texts& t = texts();
-  const auto folder = imageFolder(workSpace, places(), sizeMb_);
+  // An audio CD becomes WAV files in the temporary folder, wherever an
+  // image would go: only that folder's room counts for it.
+  ImagePlaces where = places();
+  if (audioMaster_) where.fixedDrives.clear();
+  const auto folder = imageFolder(workSpace, where, sizeMb_);
   if (!folder) {
     notify({wizard::Notice::Kind::Warning, QString(),
             t.popup("Popup.Content.FreeSpaceNotEnough", "No enough free space in the hard drives."),

@@ -112,6 +112,7 @@ class DiscCopyWizard : public frontends::JobWizard {
 
   SourceView source_;
   std::uint64_t sizeMb_ = 0;
+  bool audioMaster_ = false;  // Testrel found audio tracks
   bool keepTexts_ = false;  // a blank master was ejected: its texts stay shown
   int testrelStart_ = 0;
   bool testrelAnswered_ = false;

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 
@@ -48,7 +50,7 @@ std::vector<std::string> valuesOf(const std::vector<jobfile::Line>& lines, const
 }
 
 class MorvetWizard : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     widgetApp();
     world = testenv::freshWorld("G");
@@ -338,6 +340,41 @@ TEST_F(MorvetWizard, NoRoomForTheImageIsToldAndNothingRead) {
   EXPECT_EQ(started("Grevik"), 0);
   EXPECT_EQ(owner->step(), kStepConfirm);
   EXPECT_TRUE(form->btnProcess->isEnabled());
+}
+
+// Without room in the temporary folder's file system a data master goes to
+// the suite's work folder on a fixed drive with room; an audio CD, whose WAV
+// files always go to the temporary folder, does not.
+TEST(MorvetFallBack, ADataMasterGoesToAFixedDriveAnAudioCdNever) {
+  const fs::path fixed = "/dev/shm/morvet-fall-back-" + std::to_string(::getpid());
+  for (const bool audio : {false, true}) {
+    SCOPED_TRACE(audio);
+    struct Run : MorvetWizard {
+      void TestBody() override {}
+    } run;
+    run.SetUp();
+    fs::create_directories(fixed);
+    run.owner->places = [&] { return morvet::ImagePlaces{suite::makeTempFolder(), {fixed}}; };
+    run.owner->workSpace.freeBytes = [&](const fs::path& p) {
+      return std::optional<std::uint64_t>(p == fixed ? std::uint64_t{1} << 40 : 0);
+    };
+    if (audio)
+      run.toConfirmation("CD-ROM", "\nUsed Space=40.00\nAudio track");
+    else
+      run.toConfirmation();
+    QTest::mouseClick(run.form->btnProcess, Qt::LeftButton);
+    if (audio) {
+      ASSERT_TRUE(pumpUntil([&] { return !run.form->openNotices().isEmpty(); }));
+      EXPECT_EQ(run.noticeText(), "No enough free space in the hard drives.");
+      EXPECT_EQ(run.started("Grevik"), 0);
+    } else {
+      ASSERT_TRUE(pumpUntil([&] { return run.started("Grevik") == 1; }));
+      EXPECT_EQ(fs::path(argument(run.tools.back(), "--source")).parent_path(),
+                suite::workFolderOn(fixed));
+    }
+    run.TearDown();
+    fs::remove_all(fixed);
+  }
 }
 
 }  // namespace
