@@ -103,6 +103,14 @@ void TandrelApp::robotDevicesChanged() {
   probe_.arm(strings(probedPrinters_), strings(probedWriters_), view.type == writerOnlyType());
 }
 
+wizard::Notice TandrelApp::closeQuestionNotice() const {
+  return {wizard::Notice::Kind::Warning,
+          QStringLiteral("Exit Program?"),
+          QStringLiteral("The job is running, do you want to exit?"),
+          wizard::Notice::Choice::YesNo,
+          {}};
+}
+
 void TandrelApp::labelDialogOpening() { chosen_.reset(); }
 
 std::optional<boxset::DiscLabel> TandrelApp::takeChosenLabel() {

@@ -80,6 +80,8 @@ class TandrelApp : public boxset::BoxSetOwner {
  protected:
   void ShowStep() override;
   void autoloaderListed(const frame::RobotNode* robot) override;
+  // "The job is running, do you want to exit?"
+  wizard::Notice closeQuestionNotice() const override;
 
  private:
   void robotDevicesChanged();

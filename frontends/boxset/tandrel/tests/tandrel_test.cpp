@@ -146,3 +146,29 @@ TEST_F(TandrelTest, BackFromTheSettingsPageReleasesTheRobot) {
   EXPECT_EQ(owner.step(), TandrelApp::StepAutoloader);
   EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), 1);
 }
+
+TEST_F(TandrelTest, ClosingDuringTheRunAsksOnceAndThenWaits) {
+  ASSERT_TRUE(toSettings());
+  owner.labelChoices().setLabeling(false);
+  owner.nextClicked();
+  owner.processClicked();
+  ASSERT_EQ(owner.step(), TandrelApp::StepRun);
+  // A disc in the robot: the first writer's load answered.
+  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "load") > 0; }));
+  peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+  ASSERT_TRUE(pumpUntil([&] { return owner.cycle().writers()[0].state != drivecycle::kLoading; }));
+
+  std::vector<wizard::Notice> notices;
+  QObject::connect(&owner, &wizard::WizardOwner::noticeRaised,
+                   [&](const wizard::Notice& notice) { notices.push_back(notice); });
+  EXPECT_FALSE(owner.requestClose());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, "Exit Program?");
+  EXPECT_EQ(notices[0].text, "The job is running, do you want to exit?");
+  EXPECT_EQ(notices[0].choice, wizard::Notice::Choice::YesNo);
+  notices[0].answered(true);
+  EXPECT_FALSE(owner.buttons().cancel.enabled);
+  EXPECT_FALSE(owner.requestClose());  // it waits for the robot, without asking again
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_FALSE(owner.isClosed());
+}
