@@ -83,6 +83,15 @@ class TandrelRoad : public singletest::SingleRoad<tandrel::TandrelApp> {
     ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 400s));
   }
   void road(boxset::OutputOrder order, const std::vector<int>& copies);
+  // The program closes: no file named after its instance is left.
+  void closeLeavesNoRunFile() {
+    const fs::path temp = app->frame().tempFolder;
+    const std::string instance = app->frame().szMailboxTitleTail;
+    app->close();
+    app.reset();
+    for (const auto& entry : fs::directory_iterator(temp))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(instance + "_")) << entry.path();
+  }
   void quick() {
     frontendtest::widgetApp();  // labels and stamps draw text: the program's own application
     ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) {
@@ -111,12 +120,7 @@ void TandrelRoad::road(boxset::OutputOrder order, const std::vector<int>& copies
   EXPECT_EQ(world->discCount(testenv::kReject), 0u);
   EXPECT_EQ(world->discCount(testenv::kInputBin), 0u);
   EXPECT_FALSE(app->cycle().fatal());
-  const fs::path temp = app->frame().tempFolder;
-  const std::string instance = app->frame().szMailboxTitleTail;
-  app->close();
-  app.reset();
-  for (const auto& entry : fs::directory_iterator(temp))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(instance + "_")) << entry.path();
+  closeLeavesNoRunFile();
 }
 
 TEST_F(TandrelRoad, ParallelOutputGivesWholeSetsOneAfterAnother) {
@@ -203,10 +207,5 @@ TEST_F(TandrelRoad, FourWritersAndAFailedBurnStillGiveTwoWholeSets) {
   EXPECT_EQ(world->discCount(testenv::kInputBin), 2u);      // not needed, not touched
   EXPECT_TRUE(memo().contains("Burn image error in")) << memo().toStdString();
   EXPECT_FALSE(app->cycle().fatal());
-  const fs::path temp = app->frame().tempFolder;
-  const std::string instance = app->frame().szMailboxTitleTail;
-  app->close();
-  app.reset();
-  for (const auto& entry : fs::directory_iterator(temp))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(instance + "_")) << entry.path();
+  closeLeavesNoRunFile();
 }
