@@ -70,6 +70,7 @@ class TandrelApp : public boxset::BoxSetOwner {
 
   // The settings the run gets at Process.
   boxset::BoxSetSettings runSettings() const;
+  boxset::StatusWords statusWords() const;
 
  signals:
   // The settings page was left with labels: the window shows the stamp

@@ -128,6 +128,8 @@ TEST_F(TandrelTest, ALabelLeadsThroughTheStampDialogToTheRun) {
   EXPECT_TRUE(run.labeling);
   EXPECT_EQ(run.robot, kRobotId);
   EXPECT_EQ(owner.engine().labels, &owner.labelBitmaps());
+  EXPECT_EQ(owner.engine().words.done, "Finish");  // the Finish caption without '&'
+  EXPECT_EQ(owner.engine().words.grabbing, "Grabbing");
   // The stamp is drawn on each set disc's label as the run asks for it.
   std::optional<boxset::SetDiscLabel> label;
   owner.labelBitmaps().prepare(1, [&](const boxset::SetDiscLabel& l) { label = l; });
