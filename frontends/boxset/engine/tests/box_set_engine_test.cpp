@@ -8,8 +8,8 @@
 namespace {
 
 using boxset::OutputOrder;
-using boxtest::blank;
 using boxtest::bin;
+using boxtest::blank;
 using boxtest::blanks;
 using boxtest::Disc;
 using boxtest::source;

@@ -27,7 +27,8 @@ boxset::BoxSetSettings labelled(const World& world, std::optional<int> setDiscs,
 TEST(BoxSetPrinting, EachCopyIsPrintedWithItsSetDiscsLabelInSetOrder) {
   World world({"E: W1", "F: W2"});
   world.inputBin = bin({{source("S1"), source("S2"), boxtest::audioCd("A3")}, blanks(6)});
-  world.start(labelled(world, std::nullopt, 2), {"PRINTER 1"});
+  const std::string printer = "Velmora Disc Printer (simulated)";  // cut in answers
+  world.start(labelled(world, std::nullopt, 2), {QString::fromStdString(printer)});
   ASSERT_TRUE(world.run());
   EXPECT_EQ(world.sourcesOut(), (Names{"S1", "S2", "A3"}));
   EXPECT_EQ(world.copies(), (Names{"S1", "S2", "A3", "S1", "S2", "A3"}));
@@ -36,7 +37,7 @@ TEST(BoxSetPrinting, EachCopyIsPrintedWithItsSetDiscsLabelInSetOrder) {
   ASSERT_EQ(world.printed.size(), 6u);
   for (std::size_t i = 0; i < world.printed.size(); ++i)
     EXPECT_EQ(world.printed[i],
-              "PRINTER 1 " + plat::format("copy_%d_%d.bmp", int(i % 3), int(i / 3) + 1));
+              printer + " " + plat::format("copy_%d_%d.bmp", int(i % 3), int(i / 3) + 1));
   EXPECT_TRUE(world.printCopiesLeft().empty());
   EXPECT_TRUE(world.cycle->runEnded());
   EXPECT_TRUE(world.rejects.empty());

@@ -260,9 +260,14 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
 
  private:
   std::string driveOfWriter(int w) const { return cycle->writers()[std::size_t(w)].drive; }
+  // As the robots manager sends it: a long device name cut to 31
+  // characters, and given whole on the info's last line.
   void answer(const std::string& action, const std::string& device, const std::string& result,
               const std::string& info = "") {
-    cycle->HandleAutoloaderReply(plat::makeNotify("Autoloader", device, action, result, info));
+    const bool cut = device.size() >= 32;
+    const std::string full = cut ? (info.empty() ? device : info + "\n" + device) : info;
+    cycle->HandleAutoloaderReply(
+        plat::makeNotify("Autoloader", cut ? device.substr(0, 31) : device, action, result, full));
   }
   void record(int w, suite::Tool tool, const std::string& sender, const std::string& result,
               const std::string& info) {
