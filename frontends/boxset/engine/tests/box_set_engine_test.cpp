@@ -296,6 +296,27 @@ TEST(BoxSetRun, AnExitFinishesTheDiscsInTheRobotAndLoadsNoMore) {
   EXPECT_TRUE(world.inWriter.empty());
 }
 
+// Every copy of the discs read so far may be out while another source is
+// still being read: the run goes on, and ends only when that read is over
+// and its copies are out too.
+TEST(BoxSetRun, TheRunDoesNotEndWhileASourceIsBeingRead) {
+  World world({"E: W1", "F: W2"});
+  world.inputBin = bin({{source("S1"), source("S2")}, blanks(3)});
+  world.slowGrabs = {"S2"};
+  world.start(world.settings(std::nullopt, 1));
+  ASSERT_TRUE(world.run());
+  EXPECT_EQ(world.copies(), Names{"S1"});
+  EXPECT_FALSE(world.cycle->runEnded());
+  EXPECT_TRUE(world.summary.isEmpty());
+  EXPECT_TRUE(world.engine->runFiles().size() >= 1);
+  world.releaseGrabs();
+  ASSERT_TRUE(world.run());
+  EXPECT_EQ(world.copies(), (Names{"S1", "S2"}));
+  EXPECT_TRUE(world.cycle->runEnded());
+  EXPECT_FALSE(world.summary.isEmpty());
+  EXPECT_EQ(world.blanksLeft(), 1);
+}
+
 // The empty bin asks; Yes loads again when more discs are there.
 TEST(BoxSetRun, AnEmptyBinAsksAndGoesOnWithTheDiscsPutIn) {
   World world;

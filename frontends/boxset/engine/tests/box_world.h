@@ -64,8 +64,11 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
   std::deque<Disc> inputBin;
   std::set<int> failingBurns;          // by burn number, from 1
   std::set<std::string> failingGrabs;  // by source name
-  std::set<int> failingPrints;         // by print number, from 1; see printCode
-  int printCode = 401;                 // the library's answer to a failing print
+  // Sources whose read goes on until release() answers it.
+  std::set<std::string> slowGrabs;
+  std::vector<Event> heldGrabs;
+  std::set<int> failingPrints;  // by print number, from 1; see printCode
+  int printCode = 401;          // the library's answer to a failing print
   // The answer to "Loader is Empty": with discs to put in, Yes (they go in),
   // else No.
   std::deque<Disc> refill;
@@ -163,6 +166,12 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
   [[nodiscard]] bool run(int limit = 1000000) {
     for (int i = 0; i < limit && !events.empty(); ++i) step();
     return events.empty();
+  }
+
+  // The reads held back go on now.
+  void releaseGrabs() {
+    events.insert(events.end(), heldGrabs.begin(), heldGrabs.end());
+    heldGrabs.clear();
   }
 
   // Plays one event; false when none is left.
@@ -346,6 +355,10 @@ inline void World::playTool(const Event& e) {
                     disc.name + "\n" + plat::format("Used Space=%d.00", disc.usedMb) +
                         (disc.audio ? "\nAudio track" : ""));
     case suite::Tool::Grevik: {
+      if (slowGrabs.erase(disc.name)) {
+        heldGrabs.push_back(e);
+        return;
+      }
       ++grabs;
       if (failingGrabs.count(disc.name))
         return record(e.w, e.tool, "Grevik", "Error", "Grab failed");
