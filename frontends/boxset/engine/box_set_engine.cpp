@@ -31,9 +31,9 @@ drivecycle::CycleRules BoxSetEngine::rules() {
 
 BoxSetEngine::BoxSetEngine(RunTools& tools, QObject* parent) : QObject(parent), tools_(tools) {}
 
-BoxSetEngine::~BoxSetEngine() {
-  if (labels) labels->cancel();
-}
+// The labels belong to the program, which may be gone already: the owner
+// cancels them at close.
+BoxSetEngine::~BoxSetEngine() = default;
 
 void BoxSetEngine::start(const BoxSetSettings& settings, const QStringList& printers) {
   settings_ = settings;

@@ -24,7 +24,10 @@ BoxSetOwner::BoxSetOwner(const suite::AppInfo& app, QObject* parent)
   engine().printLabel = [this](const std::string& printer, const fs::path& bitmap, int quality) {
     return library_.print(printer, bitmap, quality);
   };
-  connect(this, &wizard::WizardOwner::closed, this, [this] { engine().removeRunFiles(); });
+  connect(this, &wizard::WizardOwner::closed, this, [this] {
+    if (engine().labels) engine().labels->cancel();
+    engine().removeRunFiles();
+  });
   connect(&engine(), &BoxSetEngine::firstDiscBlank, this, [this] {
     notify({wizard::Notice::Kind::Error,
             texts().popup("Popup.Title.AutoloaderError", "Error"),
