@@ -29,6 +29,8 @@ struct Case {
   int blanksLeft;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class Runs : public ::testing::TestWithParam<Case> {};
 
 // Whole sets come out in the order chosen, each source read once; a failed

@@ -49,6 +49,8 @@ struct FailedPrint {
   const char* memo;
 };
 
+void PrintTo(const FailedPrint& p, std::ostream* out) { *out << p.name; }
+
 class FailedPrints : public ::testing::TestWithParam<FailedPrint> {};
 
 // A print that fails, is refused or never ends is a failed copy: the disc
