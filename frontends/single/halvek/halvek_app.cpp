@@ -206,10 +206,12 @@ void HalvekApp::moveWaves(int w, const std::string& base) {
 }
 
 // The grab ended: its room is given back; a claimed name that holds no
-// image (a failed grab, or an audio CD saved as WAV files) is removed.
+// image (a failed grab, or an audio CD saved as WAV files) is removed, with
+// what a grabber stopped midway left beside it.
 void HalvekApp::releaseImage(int w, bool keep) {
   Grab& grab = grabs_[std::size_t(w)];
   if (grab.hold) saving.paths.release(grab.hold);
+  if (!keep && !grab.image.empty()) single::removeUnfinishedWritesOf(grab.image);
   std::error_code ec;
   if (!keep && !grab.image.empty() && fs::is_regular_file(grab.image, ec) &&
       fs::file_size(grab.image, ec) == 0)
