@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "frame/file_helpers.h"
 
@@ -65,44 +64,22 @@ void SavingStep::showRenames(const QString& title) {
   renames.clear();
 }
 
-namespace {
-
-// Calls `each` with every entry of `file`'s folder that a work writing `file`
-// made: the file, its ".mdf" partner, and the hidden temporaries beside them
-// (`temporary` true for those).
-template <typename Each>
-void forEachWriteOf(const fs::path& file, Each each) {
+std::uint64_t bytesWrittenFor(const fs::path& file) {
   const std::string name = file.filename().string();
   const std::string mdf = file.stem().string() + ".mdf";
+  std::uint64_t bytes = 0;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    const bool temporary =
-        (entry.starts_with("." + name + ".") || entry.starts_with("." + mdf + ".")) &&
-        entry.ends_with(".tmp");
-    if (temporary || entry == name || entry == mdf) each(it->path(), temporary);
-  }
-}
-
-}  // namespace
-
-std::uint64_t bytesWrittenFor(const fs::path& file) {
-  std::uint64_t bytes = 0;
-  forEachWriteOf(file, [&](const fs::path& path, bool) {
+    const bool ours = entry == name || entry == mdf ||
+                      ((entry.starts_with("." + name + ".") || entry.starts_with("." + mdf + ".")) &&
+                       entry.ends_with(".tmp"));
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) bytes += static_cast<std::uint64_t>(st.st_blocks) * 512;
-  });
+    if (ours && ::lstat(it->path().c_str(), &st) == 0)
+      bytes += static_cast<std::uint64_t>(st.st_blocks) * 512;
+  }
   return bytes;
-}
-
-void removeUnfinishedWritesOf(const fs::path& file) {
-  std::vector<fs::path> temporaries;
-  forEachWriteOf(file, [&](const fs::path& path, bool temporary) {
-    if (temporary) temporaries.push_back(path);
-  });
-  std::error_code ec;
-  for (const auto& path : temporaries) fs::remove(path, ec);
 }
 
 bool moveNoReplace(const fs::path& from, const fs::path& to, std::string* error) {

@@ -42,9 +42,6 @@ class SavingStep {
 // file, its ".mdf" partner, and the hidden temporary files the suite's
 // atomic writers make beside them (".<name>.<suffix>.tmp").
 std::uint64_t bytesWrittenFor(const std::filesystem::path& file);
-// Removes the hidden temporaries a work writing `file` left when it was
-// stopped midway (a tool killed before it could rename them into place).
-void removeUnfinishedWritesOf(const std::filesystem::path& file);
 
 // Moves `from` to `to` without replacing a file there (a copy across file
 // systems); false with `error` when it cannot.
