@@ -212,6 +212,23 @@ void AtomicFileWriter::discard() {
   ::unlink(temp_.c_str());
 }
 
+int removeUnfinishedWrites(const fs::path& target) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = "." + target.filename().string() + ".";
+  constexpr std::size_t kSuffix = 10;  // randomSuffix()
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kSuffix + 4 || !name.starts_with(prefix) ||
+        !name.ends_with(".tmp") || !it->is_regular_file(ec))
+      continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) ++removed;
+  }
+  return removed;
+}
+
 bool AtomicFileWriter::write(std::string_view bytes) {
   if (fd_ < 0) return false;
   if (writeAll(fd_, bytes)) return true;

@@ -67,6 +67,11 @@ class AtomicFileWriter {
   std::string error_;
 };
 
+// Removes the temporaries that writers of `target` left when their process
+// was killed before commit. Only for a target whose writers are known to be
+// gone (the tool that wrote it has ended); returns how many were removed.
+int removeUnfinishedWrites(const std::filesystem::path& target);
+
 // Creates `target` with `bytes` only when no file of that name exists (O_EXCL).
 bool exclusiveCreate(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error = nullptr);
