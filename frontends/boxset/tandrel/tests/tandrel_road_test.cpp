@@ -202,25 +202,28 @@ TEST_F(TandrelRoad, AGivenSetGetsOneLabelPerSetDisc) {
 // at 40 percent, nine blanks: two whole sets come out, the failed disc is
 // rejected and remade, the blanks the set does not need stay in the input
 // bin, and the run ends with nothing of it left after close.
+// The robot with writers D: to G: and a printer named "Disc Printer".
+static void fourWriters(sim::RobotConfig& robot) {
+  robot.durations.moveMs = 1000;
+  robot.durations.burnMs = 6000;
+  robot.durations.verifyMs = 3000;
+  robot.writers.clear();
+  for (const char letter : {'D', 'E', 'F', 'G'}) {
+    sim::WriterConfig w;
+    w.letter = letter;
+    w.vendor = "VELMORA";
+    w.product = "SIM-DVDRW";
+    w.revision = "1.00";
+    w.robot = 1;
+    w.index = int(robot.writers.size()) + 1;
+    robot.writers.push_back(w);
+  }
+  robot.printers.front().name = "Disc Printer";
+}
+
 TEST_F(TandrelRoad, FourWritersAndAFailedBurnStillGiveTwoWholeSets) {
   frontendtest::widgetApp();
-  ASSERT_NO_FATAL_FAILURE(startRoadWith([](sim::RobotConfig& robot) {
-    robot.durations.moveMs = 1000;
-    robot.durations.burnMs = 6000;
-    robot.durations.verifyMs = 3000;
-    robot.writers.clear();
-    for (const char letter : {'D', 'E', 'F', 'G'}) {
-      sim::WriterConfig w;
-      w.letter = letter;
-      w.vendor = "VELMORA";
-      w.product = "SIM-DVDRW";
-      w.revision = "1.00";
-      w.robot = 1;
-      w.index = int(robot.writers.size()) + 1;
-      robot.writers.push_back(w);
-    }
-    robot.printers.front().name = "Disc Printer";
-  }));
+  ASSERT_NO_FATAL_FAILURE(startRoadWith(fourWriters));
   ASSERT_TRUE(world->setFault(std::string(sim::faults::kBurnFailAt), "40"));
   const std::vector<Tracks> sources = fillInputBin(9);
   ASSERT_NO_FATAL_FAILURE(run(boxset::OutputOrder::Parallel));
@@ -232,6 +235,42 @@ TEST_F(TandrelRoad, FourWritersAndAFailedBurnStillGiveTwoWholeSets) {
   EXPECT_EQ(world->discCount(testenv::kReject), 1u);        // the failed burn
   EXPECT_EQ(world->discCount(testenv::kInputBin), 2u);      // not needed, not touched
   EXPECT_TRUE(memo().contains("Burn image error in")) << memo().toStdString();
+  EXPECT_FALSE(app->cycle().fatal());
+  closeLeavesNoRunFile();
+}
+
+// The same robot printing one picture on every copy, the first burn failing
+// at 40 percent and the first print canceled: both discs are rejected and
+// their copies made again, every copy out is printed, and the one blank the
+// set does not need stays in the input bin.
+TEST_F(TandrelRoad, AFailedBurnAndACanceledPrintAreRemade) {
+  frontendtest::widgetApp();
+  ASSERT_NO_FATAL_FAILURE(startRoadWith(fourWriters));
+  ASSERT_TRUE(world->setFault(std::string(sim::faults::kBurnFailAt), "40"));
+  ASSERT_TRUE(world->setFault(std::string(sim::faults::kPrintCanceled), "1"));
+  const std::vector<Tracks> sources = fillInputBin(9);
+  QImage picture(300, 300, QImage::Format_RGB32);
+  picture.fill(QColor(30, 110, 180));
+  const fs::path jpeg = testenv::root() / "Labels" / "box.jpg";
+  fs::create_directories(jpeg.parent_path());
+  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg.string()), "JPG"));
+  app->setSetCopies(2);
+  app->labelChoices().chooseForAll({jpeg, {}});
+  app->nextClicked();
+  app->stampAccepted();
+  ASSERT_EQ(app->step(), tandrel::TandrelApp::StepOutput);
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 400s))
+      << memo().toStdString();
+  const Output out = outputAsSetDiscs(sources);
+  ASSERT_EQ(out.sources.size(), 3u) << memo().toStdString();
+  std::vector<int> copies = out.copies;
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<int>{1, 1, 2, 2, 3, 3})) << memo().toStdString();
+  for (std::size_t i = 0; i < out.copyFolders.size(); ++i)
+    EXPECT_TRUE(fs::exists(out.copyFolders[i] / "label.png")) << "copy " << i + 1;
+  EXPECT_EQ(world->discCount(testenv::kReject), 2u) << memo().toStdString();
+  EXPECT_EQ(world->discCount(testenv::kInputBin), 1u) << memo().toStdString();
   EXPECT_FALSE(app->cycle().fatal());
   closeLeavesNoRunFile();
 }
