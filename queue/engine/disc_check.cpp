@@ -157,7 +157,7 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     workerSeconds_ = 0;
     workerBusy_ = true;
     const std::uint64_t serial = job->serial;
-    host_->later(host_->burnerDelay(), [this, serial] {
+    host_->later(settle(host_->burnerDelay()), [this, serial] {
       if (jobSerial_ != serial || state_ != kWriterWorking) return;
       Job* job = this->job();
       if (!job) return orphan();

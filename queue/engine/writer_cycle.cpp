@@ -156,9 +156,13 @@ void WriterCycle::discReady() {
   const std::uint64_t serial = job->serial;
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
-  host_->later(host_->discCheckDelay(), [this, serial] {
+  host_->later(settle(host_->discCheckDelay()), [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
+}
+
+std::chrono::milliseconds WriterCycle::settle(std::chrono::milliseconds pause) const {
+  return host_->ports().driveReadyAtOnce(letter()) ? std::chrono::milliseconds(0) : pause;
 }
 
 bool WriterCycle::detectTick(bool watchOff) {

@@ -182,6 +182,9 @@ class WriterCycle {
  private:
   void loaded(Job& job, const PeerRecord& answer);
   void startDiscCheck();
+  // `pause` for a drive that needs time before its disc is worked on; none
+  // for one whose disc can be read as soon as it is reported.
+  std::chrono::milliseconds settle(std::chrono::milliseconds pause) const;
   void startBurner(Job& job);
   void startEraser(const std::string& discType);
   // Starts a worker program on the drive under the watchdog; its end without

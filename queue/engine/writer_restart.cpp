@@ -117,7 +117,7 @@ void WriterCycle::adoptLoadedDisc(const UnloadEntry& entry) {
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
   const std::uint64_t serial = job->serial;
-  host_->later(host_->discCheckDelay(), [this, serial] {
+  host_->later(settle(host_->discCheckDelay()), [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
 }
