@@ -135,13 +135,17 @@ void putText(std::string& b, std::size_t at, std::size_t size, std::string_view 
 }
 
 struct Builder {
-  Builder(const Tree& t, const VolumeInfo& v, const ImageOptions& o, Image::Layout& l)
-      : tree(t), volume(v), options(o), out(l) {}
+  Builder(const Tree& t, const VolumeInfo& v, const ImageOptions& o, Image::Layout& l,
+          bool sizeOnly = false)
+      : tree(t), volume(v), options(o), out(l), sizeOnly(sizeOnly) {}
 
   const Tree& tree;
   const VolumeInfo& volume;
   const ImageOptions& options;
   Image::Layout& out;
+  // Only the size: addresses are laid out, no metadata bytes made and no
+  // source kept (what the image would be, not one to read).
+  bool sizeOnly = false;
   std::vector<Item> items;
   std::vector<Folder> folders;
   NamePool<char> isoNames;
@@ -700,21 +704,24 @@ struct Builder {
     // Sized once: a vector that doubles holds up to twice what it needs.
     out.files.reserve(dataOrder.size());
     std::size_t pathBytes = 0;
-    for (int f : dataOrder) pathBytes += items[f].node->source.size() + 1;
+    if (!sizeOnly)
+      for (int f : dataOrder) pathBytes += items[f].node->source.size() + 1;
     out.sourcePaths.reserve(pathBytes);
     out.pieces.reserve(dataOrder.size() + 64);
     for (int f : dataOrder) {
       Item& it = items[f];
       it.file = static_cast<std::uint32_t>(out.files.size());
       Image::Layout::DataFile df;
-      const std::size_t at = out.sourcePaths.size();
-      out.sourcePaths.append(it.node->source).push_back('\0');
-      df.source = std::string_view(out.sourcePaths).substr(at, it.node->source.size());
+      if (!sizeOnly) {
+        const std::size_t at = out.sourcePaths.size();
+        out.sourcePaths.append(it.node->source).push_back('\0');
+        df.source = std::string_view(out.sourcePaths).substr(at, it.node->source.size());
+      }
       df.size = it.node->size;
       df.uniqueId = uniqueIdOf(f);
       df.mtime = it.node->mtime;
       if (options.udf && (df.size + kUdfExtentMax - 1) / kUdfExtentMax > kMaxUdfDescriptors)
-        return Result::failure("file '" + std::string(df.source) + "' is too large for UDF");
+        return Result::failure("file '" + it.node->source + "' is too large for UDF");
       out.files.push_back(df);
     }
 
@@ -744,6 +751,7 @@ struct Builder {
     }
     out.totalSectors = lba;
     out.depth = tree.depth();
+    if (sizeOnly) return Result::success();
 
     // Metadata.
     auto addBlob = [&](std::uint64_t at, std::string blob) {
@@ -876,6 +884,19 @@ Result Image::create(const Tree& tree, const VolumeInfo& volume, const ImageOpti
   Builder builder{tree, volume, effective, *layout};
   if (Result r = builder.run(); !r) return r;
   out->reset(new Image(std::move(layout)));
+  return Result::success();
+}
+
+Result Image::measure(const Tree& tree, const VolumeInfo& volume, const ImageOptions& options,
+                      std::uint64_t* sectors) {
+  if (tree.root()->children.empty()) return Result::failure("the tree is empty");
+  ImageOptions effective = options;
+  if (effective.dvdVideo) effective.udf = true;
+  effective.listEntries = false;
+  Layout layout;
+  Builder builder{tree, volume, effective, layout, true};
+  if (Result r = builder.run(); !r) return r;
+  *sectors = layout.totalSectors;
   return Result::success();
 }
 
