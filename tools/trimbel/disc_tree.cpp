@@ -47,7 +47,7 @@ class Placer {
  public:
   DiscNode* child(DiscNode& folder, std::u16string_view name) {
     auto& names = index(folder);
-    const auto it = names.find(std::u16string(name));
+    const auto it = names.find(name);
     return it == names.end() ? nullptr : it->second;
   }
 
@@ -71,7 +71,9 @@ class Placer {
   }
 
  private:
-  using Names = std::unordered_map<std::u16string, DiscNode*>;
+  // Keyed by the node's own name (a node never moves nor changes its name):
+  // a job may name a million files, and each name is held once.
+  using Names = std::unordered_map<std::u16string_view, DiscNode*>;
 
   Names& index(DiscNode& folder) {
     auto [it, added] = indexes_.try_emplace(&folder);
