@@ -36,6 +36,7 @@ struct CycleRules {
   bool loadNextAfterLoadOk = true;  // fill the next writer at once
   bool releaseOnBack = true;        // Back from the settings releases the robot
   bool askWhenBinEmpty = true;      // "Loader is Empty": go on?
+  bool askWithoutCount = false;     // ... also when every disc of the bin was asked for
   bool pauseWhenBinEmpty = false;
   // Discs in progress go down at every reject OK (else only for a writer
   // without an open row: its row waits for the next disc).
@@ -43,6 +44,9 @@ struct CycleRules {
   bool countTestAtLeave = true;  // the count is tested at unload and reject OK
   // The close is allowed once the run shows its end (Cancel reads Finish).
   bool closeAllowedAtFinish = true;
+  // A close confirmed during the run waits until every disc has left the
+  // robot (else it comes at the next load).
+  bool closeWhenRobotEmpty = false;
   bool ignoreRepeatedReady = false;  // a second report of one load is ignored
   bool continueDeletesLastRow = false;
   bool numberedLoads = false;      // "Loading # n to E:" and a row per load

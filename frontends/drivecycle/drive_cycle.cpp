@@ -75,8 +75,12 @@ int DriveCycle::writerOfLetter(char letter) const {
   return -1;
 }
 
+// A device is a writer's when it is its drive ("E:", or a text that begins
+// with "E:") or its bare letter; a printer's name that begins with a
+// writer's letter ("Disc Printer") is no writer's.
 int DriveCycle::writerOfDevice(const std::string& device) const {
-  return device.empty() ? -1 : writerOfLetter(device[0]);
+  if (device.empty() || (device.size() > 1 && device[1] != ':')) return -1;
+  return writerOfLetter(device[0]);
 }
 
 void DriveCycle::setState(int w, int state) {
@@ -167,7 +171,9 @@ bool DriveCycle::countReached() const {
 
 void DriveCycle::LoadNextDisc() {
   if (closeAfterDisc_) {
-    emit closeNow();
+    // Some programs close only once every disc has left the robot.
+    if (!rules_.closeWhenRobotEmpty || (discsInProgress_ <= 0 && movesInFlight_ <= 0))
+      emit closeNow();
     return;
   }
   // After the end (the bin ran empty, or the count was reached) the writers
@@ -307,6 +313,8 @@ void DriveCycle::loadAnswered(int w, const std::string& result, const std::strin
   if (detail == "No disc") return inputBinEmpty(w);
   if (detail == "Has disc") {
     --discsInProgress_;
+    // The disc found is counted out here, so its reject lowers nothing.
+    writer.foundDisc = true;
     ports_.memo("Remove disc in " + writer.drive);
     RejectDisc(writer.drive);
     return;
@@ -353,7 +361,7 @@ void DriveCycle::inputBinEmpty(int w) {
                                                              : static_cast<int>(rows_.size()) - 1;
   setRowStatus(row, QStringLiteral("Out of Discs"));
   if (rules_.pauseWhenBinEmpty) paused_ = true;
-  if (!discLimit_ || !rules_.askWhenBinEmpty) {
+  if (!rules_.askWhenBinEmpty || (!discLimit_ && !rules_.askWithoutCount)) {
     endRun();
   } else {
     emit continueOffered(true);
@@ -384,7 +392,10 @@ void DriveCycle::rejectAnswered(int w, bool ok) {
   if (!ok)
     return robotError(w, CycleAlarm::RejectFailed,
                       "Disc in " + writer.drive + " failed to be rejected");
-  if (rules_.rejectLowersProgressAlways || writer.reportRow == -1) --discsInProgress_;
+  if (writer.foundDisc)
+    writer.foundDisc = false;
+  else if (rules_.rejectLowersProgressAlways || writer.reportRow == -1)
+    --discsInProgress_;
   --movesInFlight_;
   setState(w, kIdle);
   ports_.memo("Disc in " + writer.drive + " rejected.");

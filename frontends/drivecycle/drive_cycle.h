@@ -60,8 +60,9 @@ struct Writer {
   // should an answer come after all, it changes nothing.
   std::deque<Command> owedAnswers;
   Clock::time_point commandSent;
-  bool toolBusy = false;  // a tool works on its disc
-  int loadSerial = 0;     // which load the writer's disc came with
+  bool toolBusy = false;   // a tool works on its disc
+  int loadSerial = 0;      // which load the writer's disc came with
+  bool foundDisc = false;  // a load found a disc in it ("Has disc"), to reject
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
 
@@ -82,6 +83,9 @@ class DriveCycle : public QObject {
   DriveCycle(CycleRules rules, CyclePorts& ports, CycleProgram& program, QObject* parent = nullptr);
 
   const CycleRules& rules() const { return rules_; }
+  // The ports the cycle speaks through (a program's memo and log lines go
+  // there too).
+  CyclePorts& ports() { return ports_; }
   // How long a robots-manager answer may take (real time).
   std::chrono::milliseconds answerLimit{180000};
 

@@ -14,23 +14,26 @@
 namespace plat::mailbox::lock {
 namespace {
 
-// An asker holds its shared lock for a few system calls; this bounds how long
-// a claim waits for askers before it calls the caption taken.
-constexpr int kAskerWaits = 50;
-constexpr std::chrono::milliseconds kAskerWait{1};
+// An asker holds its shared lock for a few system calls, but on a loaded
+// machine it may lose the processor in between for a long moment. A claim
+// waits for askers this long (by the clock, not by tries) before it calls
+// the caption taken; it goes on as soon as they let go.
+constexpr std::chrono::milliseconds kAskerWaitLimit{3000};
+constexpr std::chrono::milliseconds kAskerPause{1};
 
 }  // namespace
 
 Take takeOwnership(int fd) {
-  for (int wait = 0;; ++wait) {
+  const auto giveUp = std::chrono::steady_clock::now() + kAskerWaitLimit;
+  for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Take::Owned;
     if (errno != EWOULDBLOCK) return Take::Error;
     // An owner holds it exclusively; askers only ever share it.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
       return errno == EWOULDBLOCK ? Take::Taken : Take::Error;
     ::flock(fd, LOCK_UN);
-    if (wait == kAskerWaits) return Take::Taken;
-    std::this_thread::sleep_for(kAskerWait);
+    if (std::chrono::steady_clock::now() >= giveUp) return Take::Taken;
+    std::this_thread::sleep_for(kAskerPause);
   }
 }
 

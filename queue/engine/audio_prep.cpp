@@ -163,7 +163,7 @@ void JobEngine::prepareAudioJob(Job& job) {
         *prep = PrepareAudioJob(jobFile, normalize, stamp);
         return 0;
       },
-      [this, prep, serial, jobFile](int) {
+      [this, prep, serial, jobFile, title = std::string(job.rec.szJobTitle)](int) {
         Job* job = queues_.findJobBySerial(serial);
         if (job) job->preparingTracks = false;
         if (!job || inHistory(queues_, *job)) {
@@ -173,6 +173,9 @@ void JobEngine::prepareAudioJob(Job& job) {
           std::error_code ec;
           for (const auto& copy : prep->copies) fs::remove(copy, ec);
           if (!prep->copies.empty()) fs::remove(jobFile, ec);
+          ports_.diagLog(plat::format("The audio tracks of job [%s] were ready after it ended: %zu "
+                                      "copies removed",
+                                      title.c_str(), prep->copies.size()));
           return;
         }
         for (const auto& line : prep->lines) {

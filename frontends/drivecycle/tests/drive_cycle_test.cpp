@@ -440,3 +440,48 @@ TEST_F(HookTest, ALoadedDiscIsLookedForAfterTheProgramsPause) {
       testenv::pumpUntil([&] { return state(0) == dc::kDetecting; }, std::chrono::seconds(20)));
   EXPECT_EQ(ports.awaited, std::set<char>{'E'});
 }
+
+// What the box set needs of the cycle: a printer's name never matches a
+// writer by its first letter, a disc found in a writer is counted out once
+// whatever the rules, an empty bin asks also without a count, and a close
+// confirmed during the run waits until the robot is empty.
+TEST_F(CycleTest, NamesAreComparedWholeAndAFoundDiscIsCountedOutOnce) {
+  CycleRules rules = CycleRules::interleaveCopy();  // every reject lowers the count
+  make(rules, {"D: A", "E: B"});
+  EXPECT_EQ(cycle->writerOfDevice("Disc Printer"), -1);
+  EXPECT_EQ(cycle->writerOfDevice("D:"), 0);
+  EXPECT_EQ(cycle->writerOfDevice("e"), 1);
+  cycle->startRun();
+  reply("unload", "Disc Printer");  // no writer's answer
+  EXPECT_EQ(state(0), dc::kLoading);
+  reply("load", "D:", "Error", "Has disc\n");
+  EXPECT_EQ(cycle->discsInProgress(), 0);
+  reply("reject", "D:");
+  EXPECT_EQ(cycle->discsInProgress(), 1);  // only the next load, into D:
+}
+
+TEST_F(CycleTest, TheBoxSetsEmptyBinAsksAndAConfirmedCloseWaitsForTheRobotToEmpty) {
+  CycleRules rules = CycleRules::interleaveCopy();
+  rules.askWhenBinEmpty = true;
+  rules.askWithoutCount = true;
+  rules.closeWhenRobotEmpty = true;
+  rules.loadNextAfterLoadOk = true;
+  make(rules, {"E: A", "F: B"});
+  cycle->startRun();
+  bringDisc("E:");  // E holds a disc, F is loading
+  reply("load", "F:", "Error", "No disc\n");
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(ends, 0);
+  cycle->continueRun();
+  reply("load", "F:");
+  cycle->OnDiscReady('F', true);
+  EXPECT_FALSE(cycle->mayClose());
+  cycle->closeConfirmed(true);
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  EXPECT_EQ(closes, 0);  // F still holds its disc
+  EXPECT_EQ(ports.commands.back(), (Command{"unload", "E:"}));
+  cycle->RejectDisc("F:");
+  reply("reject", "F:");
+  EXPECT_EQ(closes, 1);
+}

@@ -152,10 +152,8 @@ void CoverBitmaps::preparePicture(const Cover& cover, const fs::path& target, co
   done(true, {});
 }
 
-// The record the renderer reads moves on with every label: the field texts
-// stand in as many records as the template's stored number reaches.
-int CoverBitmaps::recordsNeeded() const {
-  const auto bytes = plat::readFile(szDesignCopy_);
+int mergeRecordsNeeded(const fs::path& design) {
+  const auto bytes = plat::readFile(design);
   if (!bytes) return 1;
   const design::DesignRead read = design::readDesign(*bytes);
   if (!read.basicData) return 1;
@@ -168,7 +166,7 @@ int CoverBitmaps::recordsNeeded() const {
 bool CoverBitmaps::writeFieldTexts(int discNumber, std::string* why) const {
   const std::string record = withDiscNumber(templateData_, discNumber) + "\n";
   std::string text;
-  for (int i = recordsNeeded(); i > 0; --i) text += record;
+  for (int i = mergeRecordsNeeded(szDesignCopy_); i > 0; --i) text += record;
   return plat::atomicReplace(mergeFieldFile(), text, why);
 }
 

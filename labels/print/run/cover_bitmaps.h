@@ -31,6 +31,12 @@
 
 namespace fennic {
 
+// How many records a template's merge-field file must hold so that the
+// record the renderer reads (its stored record number, moved on by one
+// unless the record is fixed, after its offset) is one of them: a file that
+// repeats one disc's field texts that often always gives that disc's texts.
+int mergeRecordsNeeded(const std::filesystem::path& design);
+
 class CoverBitmaps {
  public:
   // Whether a bitmap was made, and why not.
@@ -70,7 +76,6 @@ class CoverBitmaps {
   bool copyDesign(const std::filesystem::path& source);
   void preparePicture(const Cover& cover, const std::filesystem::path& target, const Done& done);
   bool writeFieldTexts(int discNumber, std::string* why) const;
-  int recordsNeeded() const;
   void startNextRender();
   void slotRendered(const labels::RenderRun& run);
   void removeDesignFiles();

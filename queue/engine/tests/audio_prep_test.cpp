@@ -4,6 +4,7 @@
 // audio job types, and the job's temporaries gone with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/core/text.h"
@@ -89,6 +90,13 @@ class AudioJobs : public ::testing::Test {
     int n = 0;
     for (const auto& c : ports.robotCommands()) n += c.rfind("load ", 0) == 0;
     return n;
+  }
+  // The "tmp~" copies in the robot's queue folder.
+  static std::vector<fs::path> tempCopies() {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(QueueFolder::ensure(kRobot)))
+      if (entry.path().filename().string().rfind("tmp~", 0) == 0) copies.push_back(entry.path());
+    return copies;
   }
   std::vector<jobfile::Line> jobLines() const { return *jobfile::load(job()->rec.szJobFile); }
 
@@ -279,15 +287,22 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   addAudioJob(content, jobfile::JobKind::BurnAudio);
   start();
   const fs::path jobFile = job()->rec.szJobFile;
+  // Canceled once the preparation has read the job and begun its copy; its
+  // end waits for the event loop, which runs only after the cancel.
+  ASSERT_TRUE(testenv::waitFor([&] { return !tempCopies().empty(); }, std::chrono::seconds(10)));
   ASSERT_TRUE(engine->CancelJob(*job()));
   ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1u; }));
-  // The preparation comes back meanwhile.
-  ASSERT_TRUE(settle([&] { return !queues.history()->JobList.front()->preparingTracks; }));
+  // The preparation comes back after the job ended (the job in the history
+  // is a new entry: it was never preparing).
+  ASSERT_TRUE(settle([&] {
+    return std::ranges::any_of(ports.diag, [](const std::string& line) {
+      return line.find("were ready after it ended") != std::string::npos;
+    });
+  }));
   ASSERT_TRUE(enginetest::settleIdle());
   EXPECT_EQ(loads(), 0);
   EXPECT_FALSE(ports.userLogHas("Start job"));
-  for (const auto& entry : fs::directory_iterator(QueueFolder::ensure(kRobot)))
-    EXPECT_EQ(entry.path().filename().string().find("tmp~"), std::string::npos) << entry.path();
+  EXPECT_EQ(tempCopies(), std::vector<fs::path>{});
   // A preparation that ends after the job's files went writes no job file anew.
   EXPECT_FALSE(fs::exists(jobFile));
   EXPECT_TRUE(fs::exists(tagged));

@@ -134,7 +134,7 @@ TEST_F(AudioRoad, CopyDiscOfTwoCopiesFromTheImageGrevikGrabbed) {
   job.label = "MASTER";
   job.imageFile = grabbedImage.string();
   submitJob(job, jobfile::JobKind::CopyDisc, "240101_120000");
-  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Copy Data"); }));
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return endedWithItsFiles("Copy Data"); }));
   EXPECT_EQ(stateOf("Copy Data")->nDoneDiscs, 2);
   expectGoodCopies(2);
   for (const auto& disc : world_->discsIn(kOutput))

@@ -115,7 +115,7 @@ TEST_F(SorvikRoad, FourKindsOfTrackBurnedAsDecodedWithTheEditedCdText) {
   owner_->editTrack(1, QStringLiteral("Bob"), QStringLiteral("Crème brûlée"));
   ASSERT_TRUE(processed()) << "notices open: " << form_->openNotices().size();
 
-  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Sorvik Road"); }, 180s))
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return endedWithItsFiles("Sorvik Road"); }, 180s))
       << "done: " << (stateOf("Sorvik Road") ? stateOf("Sorvik Road")->nDoneDiscs : -1);
   EXPECT_EQ(stateOf("Sorvik Road")->nDoneDiscs, 2);
   EXPECT_TRUE(rejected_.empty());

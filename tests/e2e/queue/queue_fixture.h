@@ -155,6 +155,17 @@ class QueueRoad : public ::testing::Test {
     }
     return false;
   }
+  // Finished and its own files gone: the queue manager removes them just
+  // after the state file reached the history, its temporaries (audio
+  // copies, a disc copy's image) before the job file itself.
+  bool endedWithItsFiles(const std::string& title) const {
+    for (const auto& file : kestrin::QueueFolder::stateFiles(kestrin::QueueFolder::history())) {
+      auto r = kestrin::JobStateFile::read(file);
+      if (r && title == r->szJobTitle && r->status() == kestrin::JobStatus::Finished)
+        return !fs::exists(fs::path(plat::fieldText(r->szJobFile)));
+    }
+    return false;
+  }
 
   // Waits for `done`, taking rejected discs away as an operator does (the
   // reject place holds one disc).

@@ -1,0 +1,172 @@
+// The box-set run engine: the program's work with each disc the drive cycle
+// brings. A recorded disc of the set (a source) is read once by the disc
+// grabber into an image in the temporary folder (an audio CD into WAV files
+// and an audio list) and goes to the output bin; every blank disc after the
+// set is given a set disc and copy number (parallel or serial output) and
+// burnt from it by the image or audio burner at the chosen speed; burnt
+// discs leave in the order they were given, through the printer when the
+// set disc has a label.
+//
+// The counts are kept per set disc: each copy number is free, in flight or
+// finished; a failed burn or print gives its number back and the copy is
+// made again; a set disc is done when all its copies are finished. No disc
+// is loaded that the set does not need: none while the first disc is being
+// identified, none while a blank waits for an image no read will bring,
+// none once the blanks in the robot cover the copies still wanted, none
+// after "no room" or an exit. The run ends, with a summary, when the
+// sources are done and nothing is in the robot.
+//
+// Widget-free: the robot is the drive cycle (CycleProgram::cycle), the tools
+// are started through RunTools, the label bitmaps come through
+// SetDiscLabels, the room for images from SavingPaths.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontends/boxset/engine/box_set_settings.h"
+#include "frontends/boxset/engine/disc_queue.h"
+#include "frontends/boxset/engine/set_disc_labels.h"
+#include "frontends/boxset/engine/set_list.h"
+#include "frontends/common/saving_paths.h"
+#include "frontends/drivecycle/cycle_ports.h"
+#include "frontends/drivecycle/cycle_rules.h"
+#include "platform/mailbox/notify_message.h"
+#include "suite/programs.h"
+#include "suite/tool_answers.h"
+
+namespace boxset {
+
+// How the engine starts the worker tools on a writer's disc.
+class RunTools {
+ public:
+  virtual ~RunTools() = default;
+  // The caller pair's value (the mailbox caption).
+  virtual std::string caller() const = 0;
+  // Starts `tool` hidden on writer `w`'s disc; a tool that cannot start, or
+  // ends without its final record, comes back as CycleProgram::toolFailed.
+  virtual bool startTool(int w, suite::Tool tool, const std::vector<std::string>& args) = 0;
+};
+
+class BoxSetEngine : public QObject, public drivecycle::CycleProgram {
+  Q_OBJECT
+ public:
+  // Room kept free on the system's file system.
+  static constexpr std::uint64_t kSystemReserveMB = 5120;
+  // The drive cycle as the box set runs it.
+  static drivecycle::CycleRules rules();
+
+  explicit BoxSetEngine(RunTools& tools, QObject* parent = nullptr);
+  ~BoxSetEngine() override;
+
+  // Where images go: the temporary folder's file system (keeping
+  // kSystemReserveMB when it is the system's), else the first fall-back
+  // folder with room (a fixed drive's "ZR_Temp").
+  single::SavingPaths fallbackSpace;
+  bool tempOnSystemDrive = true;
+  // Free bytes of a folder's file system (tests give their own).
+  std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> freeBytes;
+  // The label bitmaps; none: nothing is printed.
+  SetDiscLabels* labels = nullptr;
+  StatusWords words;
+
+  // The run begins (the cycle's startRun follows): `printers` are the
+  // robot's printers, in its order.
+  void start(const BoxSetSettings& settings, const QStringList& printers = {});
+  const BoxSetSettings& settings() const { return settings_; }
+
+  // A record of a tool started for writer `w`.
+  void toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record);
+
+  SetList& setList() { return setList_; }
+  const SetList& setList() const { return setList_; }
+  DiscQueue& queue() { return queue_; }
+  const DiscQueue& queue() const { return queue_; }
+  bool setComplete() const { return setComplete_; }
+  bool firstDiscPending() const { return firstPending_; }
+  enum class Stop { None, FirstDiscBlank, NoRoom };
+  Stop stopped() const { return stop_; }
+  int rejectedDiscs() const { return rejected_; }
+  bool summarized() const { return summarized_; }
+
+  // Every file the run made (images, their ".mdf", WAV files, audio
+  // lists) that exists; removeRunFiles() deletes them (at close).
+  std::vector<std::filesystem::path> runFiles() const;
+  void removeRunFiles();
+
+  // ---- the drive cycle's program
+  void discDetected(int w) override;
+  bool mayLoad() const override;
+  bool workDone() const override;
+  void discLeft(int w, bool unloaded) override;
+  void toolFailed(int w) override;
+
+ signals:
+  // The first disc of a run that finds its set is blank: the run stops.
+  void firstDiscBlank();
+  // The run is over and nothing is left in the robot.
+  void finished(const QString& summary);
+
+ private:
+  // What each writer holds.
+  struct Held {
+    enum class Kind { None, Unknown, Source, Copy, Spare } kind = Kind::None;
+    int disc = -1;  // Source: its set position; Copy: the set disc copied
+    int copy = 0;   // Copy: its number, 0 before one is given
+    bool burning = false;
+    bool burnt = false;
+  };
+  std::string driveOf(int w) const;
+  void memo(const std::string& text);
+  void diagnostic(const std::string& text);
+  void discInformation(int w, const plat::NotifyMessage& record);
+  void recordedDisc(int w, const suite::DiscInfo& disc);
+  void blankDisc(int w, const std::string& type);
+  bool mediaFits(int k, const std::string& type);
+  bool placeImage(int k, std::uint64_t usedMb, std::filesystem::path* base);
+  void grabAnswered(int w, const plat::NotifyMessage& record);
+  void sourceFailed(int w, const std::string& why);
+  void assign(int w);
+  void assignWaiting();
+  void burnAnswered(int w, bool ok);
+  void advanceHead();
+  void releaseSpareBlanks();
+  void requestLabels();
+  void labelReady(const SetDiscLabel& label);
+  void identified();
+  void reject(int w, const std::string& why);
+  int discsKnown() const;
+  void maySummarize();
+
+  RunTools& tools_;
+  BoxSetSettings settings_;
+  QStringList printers_;
+  SetList setList_;
+  DiscQueue queue_;
+  std::vector<Held> held_;
+  int mediaClass_ = 0;  // 0 none yet, 1 CD, 2 DVD, 3 BD
+  bool doubleLayer_ = false;
+  bool setComplete_ = false;
+  bool firstPending_ = true;
+  Stop stop_ = Stop::None;
+  int nextLabel_ = 0;
+  int rejected_ = 0;
+  bool summarized_ = false;
+  std::string firstWriter_;
+  single::SavingPaths tempSpace_;
+  // The room each running read holds, by set position.
+  struct RoomHeld {
+    int disc = -1;
+    bool fallback = false;
+    single::SavingPaths::Hold hold = 0;
+  };
+  std::vector<RoomHeld> holds_;
+  void releaseRoom(int k);
+};
+
+}  // namespace boxset

@@ -1,0 +1,52 @@
+// Tandrel's run owner; see box_set_owner.h.
+#include "frontends/boxset/engine/box_set_owner.h"
+
+#include "devices/drives/drives.h"
+
+namespace boxset {
+
+namespace fs = std::filesystem;
+
+std::string detail::EngineHolder::caller() const { return owner->frame().szMailboxTitle(); }
+
+bool detail::EngineHolder::startTool(int w, suite::Tool tool,
+                                     const std::vector<std::string>& args) {
+  return owner->startToolFor(w, tool, args);
+}
+
+BoxSetOwner::BoxSetOwner(const suite::AppInfo& app, QObject* parent)
+    : CycleOwner(app, BoxSetEngine::rules(), EngineHolder::engine, parent) {
+  owner = this;
+  connect(this, &wizard::WizardOwner::closed, this, [this] { engine().removeRunFiles(); });
+}
+
+BoxSetOwner::~BoxSetOwner() { engine().removeRunFiles(); }
+
+void BoxSetOwner::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
+  engine().toolRecord(w, tool, record);
+}
+
+void BoxSetOwner::readRoomFromDrives(const fs::path& tempFolder) {
+  const auto tempFs = single::fileSystemOf(tempFolder);
+  const auto systemFs = single::fileSystemOf("/");
+  engine().tempOnSystemDrive = !tempFs || tempFs == systemFs;
+  engine().fallbackSpace = single::SavingPaths();
+  for (const drives::DriveInfo& drive : drives::DriveMap::load().drives()) {
+    if (drive.kind != drives::DriveKind::Fixed || drive.folder.empty()) continue;
+    const auto fileSystem = single::fileSystemOf(drive.folder);
+    if (!fileSystem || fileSystem == tempFs || fileSystem == systemFs) continue;
+    std::error_code ec;
+    const fs::path folder = drive.folder / "ZR_Temp";
+    fs::create_directories(folder, ec);
+    if (!ec) engine().fallbackSpace.add(folder);
+  }
+  roomRead = true;
+}
+
+void BoxSetOwner::startBoxSetRun(const BoxSetSettings& settings) {
+  if (!roomRead) readRoomFromDrives(settings.tempFolder);
+  engine().start(settings, autoloaderView().printers);
+  startRun();
+}
+
+}  // namespace boxset

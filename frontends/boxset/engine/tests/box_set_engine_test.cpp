@@ -1,0 +1,301 @@
+// The box-set engine's scenarios, played in a small world of fake ports:
+// whole runs from the input bin to the output bin, their order, counts,
+// failures and ends.
+#include <gtest/gtest.h>
+
+#include "frontends/boxset/engine/tests/box_world.h"
+
+namespace {
+
+using boxset::OutputOrder;
+using boxtest::blank;
+using boxtest::blanks;
+using boxtest::Disc;
+using boxtest::source;
+using boxtest::World;
+using Names = std::vector<std::string>;
+
+std::deque<Disc> bin(std::initializer_list<std::vector<Disc>> parts) {
+  std::deque<Disc> discs;
+  for (const auto& part : parts) discs.insert(discs.end(), part.begin(), part.end());
+  return discs;
+}
+
+struct Case {
+  const char* name;
+  QStringList writers;
+  std::deque<Disc> bin;
+  std::optional<int> setDiscs;
+  int copies;
+  OutputOrder order;
+  std::set<int> failingBurns;
+  std::set<std::string> failingGrabs;
+  Names sources, copies_, rejects;
+  int blanksLeft;
+};
+
+class Runs : public ::testing::TestWithParam<Case> {};
+
+// Whole sets come out in the order chosen, each source read once; a failed
+// copy is remade on a later blank; no blank is loaded beyond the copies the
+// set needs; the run ends with its summary when the robot is empty.
+TEST_P(Runs, TheOutputBinHoldsTheSourcesThenWholeSets) {
+  const Case& c = GetParam();
+  World world(c.writers);
+  world.inputBin = c.bin;
+  world.failingBurns = c.failingBurns;
+  world.failingGrabs = c.failingGrabs;
+  world.start(world.settings(c.setDiscs, c.copies, c.order));
+  world.run();
+  EXPECT_EQ(world.sourcesOut(), c.sources);
+  EXPECT_EQ(world.copies(), c.copies_);
+  EXPECT_EQ(world.rejects, c.rejects);
+  EXPECT_EQ(world.blanksLeft(), c.blanksLeft);
+  EXPECT_TRUE(world.cycle->runEnded());
+  EXPECT_FALSE(world.summary.isEmpty());
+  EXPECT_EQ(world.cycle->discsInProgress(), 0);
+  EXPECT_EQ(world.questions, 0);
+  if (HasFailure())
+    for (const auto& line : world.memos) std::cerr << line << "\n";
+}
+
+const QStringList kOne{"E: SIM WRITER"};
+const QStringList kFour{"D: W1", "E: W2", "F: W3", "G: W4"};
+
+INSTANTIATE_TEST_SUITE_P(
+    BoxSet, Runs,
+    ::testing::Values(Case{"Parallel",
+                           kOne,
+                           bin({{source("S1"), source("S2"), source("S3")}, blanks(8)}),
+                           {},
+                           2,
+                           OutputOrder::Parallel,
+                           {},
+                           {},
+                           Names{"S1", "S2", "S3"},
+                           Names{"S1", "S2", "S3", "S1", "S2", "S3"},
+                           Names{},
+                           2},
+                      Case{"Serial",
+                           kOne,
+                           bin({{source("S1"), source("S2"), source("S3")}, blanks(7)}),
+                           {},
+                           2,
+                           OutputOrder::Serial,
+                           {},
+                           {},
+                           Names{"S1", "S2", "S3"},
+                           Names{"S1", "S1", "S2", "S2", "S3", "S3"},
+                           Names{},
+                           1},
+                      // A source whose volume label reads "Blank" is a source all the same.
+                      Case{"GivenCountOfThree",
+                           kOne,
+                           bin({{source("Blank"), source("S2"), source("S3")}, blanks(6)}),
+                           3,
+                           2,
+                           OutputOrder::Parallel,
+                           {},
+                           {},
+                           Names{"Blank", "S2", "S3"},
+                           Names{"Blank", "S2", "S3", "Blank", "S2", "S3"},
+                           Names{},
+                           0},
+                      // With writers D: to G: every load, burn and unload goes to its own drive.
+                      Case{"FourWritersFromD",
+                           kFour,
+                           bin({{source("S1"), source("S2"), source("S3")}, blanks(9)}),
+                           {},
+                           2,
+                           OutputOrder::Parallel,
+                           {},
+                           {},
+                           Names{"S1", "S2", "S3"},
+                           Names{"S1", "S2", "S3", "S1", "S2", "S3"},
+                           Names{},
+                           3},
+                      // A burn error rejects that disc and makes the copy again (the first
+                      // set's remade copy comes out after the copies burnt meanwhile).
+                      Case{"BurnErrorRemade",
+                           kOne,
+                           bin({{source("S1"), source("S2")}, blanks(6)}),
+                           {},
+                           2,
+                           OutputOrder::Parallel,
+                           {2},
+                           {},
+                           Names{"S1", "S2"},
+                           Names{"S1", "S2", "S1", "S2"},
+                           Names{"blank"},
+                           1},
+                      Case{"BurnErrorsOnFourWriters",
+                           kFour,
+                           bin({{source("S1"), source("S2"), source("S3")}, blanks(9)}),
+                           {},
+                           2,
+                           OutputOrder::Parallel,
+                           {1, 5},
+                           {},
+                           Names{"S1", "S2", "S3"},
+                           Names{"S2", "S1", "S3", "S1", "S2", "S3"},
+                           Names{"blank", "blank"},
+                           1},
+                      // A source that cannot be read leaves its position out of the set.
+                      Case{"GrabError",
+                           kOne,
+                           bin({{source("S1"), source("S2"), source("S3")}, blanks(6)}),
+                           {},
+                           1,
+                           OutputOrder::Parallel,
+                           {},
+                           {"S2"},
+                           Names{"S1", "S3"},
+                           Names{"S1", "S3"},
+                           Names{"S2"},
+                           4},
+                      // A blank in a source position of a given set counts as that position.
+                      Case{"BlankInASourcePosition",
+                           kOne,
+                           bin({{source("S1")}, {blank()}, {source("S3")}, blanks(4)}),
+                           3,
+                           1,
+                           OutputOrder::Serial,
+                           {},
+                           {},
+                           Names{"S1", "S3"},
+                           Names{"S1", "S3"},
+                           Names{"blank"},
+                           2},
+                      // A set is one media class: a DVD among CDs is rejected, never copied.
+                      Case{"OtherMediaClass",
+                           kOne,
+                           bin({{source("S1"), source("D2", "DVD-ROM"), source("S3")}, blanks(3)}),
+                           3,
+                           1,
+                           OutputOrder::Parallel,
+                           {},
+                           {},
+                           Names{"S1", "S3"},
+                           Names{"S1", "S3"},
+                           Names{"D2"},
+                           1},
+                      // No set disc can be copied: the run ends and the blanks stay in the bin.
+                      Case{"NothingToCopy",
+                           kOne,
+                           bin({{source("S1"), source("S2")}, blanks(3)}),
+                           2,
+                           1,
+                           OutputOrder::Parallel,
+                           {},
+                           {"S1", "S2"},
+                           Names{},
+                           Names{},
+                           Names{"S1", "S2"},
+                           3}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(BoxSetRun, TheChosenSpeedAndTheRightBurnerReachEveryCopy) {
+  World world;
+  world.inputBin = bin({{source("S1"), boxtest::audioCd("A2")}, blanks(2)});
+  world.start(world.settings(std::nullopt, 1));
+  world.run();
+  EXPECT_EQ(world.copies(), (Names{"S1", "A2"}));
+  ASSERT_EQ(world.burnerArgs.size(), 2u);
+  for (const auto& args : world.burnerArgs) {
+    const auto speed = std::find(args.begin(), args.end(), "--speed");
+    ASSERT_NE(speed, args.end());
+    EXPECT_EQ(*(speed + 1), "16.0 X");
+  }
+  // The audio CD's copy is burnt from its audio list by the audio burner.
+  const std::string list = world.burnerArgs[1][5];
+  EXPECT_TRUE(list.ends_with(".audiocd")) << list;
+  // Every file of the run carries the instance name and goes at close.
+  const auto files = world.engine->runFiles();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files)
+    EXPECT_NE(file.filename().string().find("Tandrel1"), std::string::npos) << file;
+  world.engine->removeRunFiles();
+  EXPECT_TRUE(world.engine->runFiles().empty());
+}
+
+// The first disc of a run that finds its set says what the run is: while
+// it is identified no other writer loads; a blank one stops the run.
+TEST(BoxSetRun, AFirstBlankDiscStopsTheRunBeforeAnyOtherWriterLoads) {
+  World world({"E: W1", "F: W2"});
+  world.inputBin = bin({blanks(4)});
+  world.start(world.settings(std::nullopt, 2));
+  world.run();
+  EXPECT_EQ(world.loadsSent, 1);
+  EXPECT_EQ(world.firstBlankBoxes, 1);
+  EXPECT_EQ(world.rejects, Names{"blank"});
+  EXPECT_TRUE(world.cycle->runEnded());
+  EXPECT_TRUE(world.summary.contains("first disc is blank")) << world.summary.toStdString();
+}
+
+// "No room" for an image stops loading; the discs in the robot finish and
+// the run ends with the message.
+TEST(BoxSetRun, NoRoomForAnImageStopsLoadingAndEndsWithTheMessage) {
+  World world;
+  world.engine->freeBytes = [](const std::filesystem::path&) {
+    return std::optional<std::uint64_t>(6000ull << 20);  // 6,000 MB, 5,120 kept
+  };
+  world.inputBin = bin({{source("S1", "CD-ROM", 500), source("S2", "CD-ROM", 900)}, blanks(3)});
+  world.start(world.settings(std::nullopt, 1));
+  world.run();
+  EXPECT_TRUE(world.memoHas("No enough space for disc # 2 (900 MBs)"));
+  EXPECT_EQ(world.rejects, Names{"S2"});
+  EXPECT_EQ(world.inputBin.size(), 3u);  // nothing loaded after it
+  EXPECT_TRUE(world.summary.contains("no room")) << world.summary.toStdString();
+}
+
+// An image that does not fit the temporary folder goes to a fall-back folder
+// with room.
+TEST(BoxSetRun, AnImageGoesToAFallBackFolderWhenTheTemporaryOneHasNoRoom) {
+  World world;
+  const auto fallback = world.temp.parent_path() / "fixed" / "ZR_Temp";
+  std::filesystem::create_directories(fallback);
+  world.engine->freeBytes = [&](const std::filesystem::path& folder) {
+    const bool other = folder.string().find("fixed") != std::string::npos;
+    return std::optional<std::uint64_t>((other ? 50000ull : 20000ull) << 20);
+  };
+  world.engine->fallbackSpace.freeBytes = world.engine->freeBytes;
+  world.engine->fallbackSpace.add(fallback);
+  world.inputBin = bin({{source("S1", "DVD-ROM", 15000)}, blanks(1, "DVD-R")});
+  world.start(world.settings(std::nullopt, 1));
+  world.run();
+  EXPECT_EQ(world.copies(), Names{"S1"});
+  EXPECT_TRUE(std::filesystem::exists(fallback / "Tandrel1_0.iso"));
+}
+
+// An exit during the run loads nothing more, lets the discs in the robot
+// finish, and closes once the robot is empty.
+TEST(BoxSetRun, AnExitFinishesTheDiscsInTheRobotAndLoadsNoMore) {
+  World world({"E: W1", "F: W2"});
+  world.inputBin = bin({{source("S1")}, blanks(6)});
+  world.start(world.settings(std::nullopt, 4));
+  // Until the source is read and two blanks are in the writers.
+  while (world.burnerArgs.size() < 2 && world.step()) {
+  }
+  ASSERT_FALSE(world.cycle->mayClose());
+  world.cycle->closeConfirmed(true);
+  const int loads = world.loadsSent;
+  world.run();
+  EXPECT_EQ(world.loadsSent, loads);
+  EXPECT_EQ(world.closes, 1);
+  EXPECT_EQ(world.cycle->discsInProgress(), 0);
+  EXPECT_TRUE(world.inWriter.empty());
+}
+
+// The empty bin asks; Yes loads again when more discs are there.
+TEST(BoxSetRun, AnEmptyBinAsksAndGoesOnWithTheDiscsPutIn) {
+  World world;
+  world.inputBin = bin({{source("S1")}, blanks(1)});
+  world.refill = bin({blanks(1)});
+  world.start(world.settings(std::nullopt, 2));
+  world.run();
+  EXPECT_EQ(world.questions, 1);
+  EXPECT_EQ(world.copies(), (Names{"S1", "S1"}));
+  EXPECT_TRUE(world.cycle->runEnded());
+}
+
+}  // namespace
