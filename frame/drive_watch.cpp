@@ -34,8 +34,17 @@ void DriveWatch::startRun() {
   thread_ = std::thread([this] { DriveReadyThread(); });
 }
 
+// The polling thread looks at once: a disc the robot has just put in is
+// reported without waiting out the rest of a round.
 void DriveWatch::awaitDisc(char letter) {
-  if (const int i = AutoloaderList::letterIndex(letter); i >= 0) ignored_[std::size_t(i)] = 0;
+  const int i = AutoloaderList::letterIndex(letter);
+  if (i < 0) return;
+  ignored_[std::size_t(i)] = 0;
+  {
+    std::lock_guard lock(mutex_);
+    lookNow_ = true;
+  }
+  wake_.notify_all();
 }
 
 void DriveWatch::ignoreDrive(char letter) {
@@ -69,7 +78,8 @@ void DriveWatch::DriveReadyThread() {
       }
     }
     lock.lock();
-    wake_.wait_for(lock, plat::scaled(2000), [this] { return stop_; });
+    wake_.wait_for(lock, plat::scaled(2000), [this] { return stop_ || lookNow_; });
+    lookNow_ = false;
   }
 }
 

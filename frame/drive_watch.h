@@ -1,8 +1,9 @@
 // The drive watch: learns when a disc that a robot put into a drive can be
 // read, and tells the owner (discReady, its OnDiscReady) on the main thread.
 //
-// Two detectors: DriveReadyThread polls, every 2000 ms, the media state of
-// the drives an engine awaits a disc in (awaitDisc); OnDeviceChange
+// Two detectors: DriveReadyThread polls, every 2000 ms and at once when an
+// engine starts to await a disc (awaitDisc), the media state of the drives
+// an engine awaits a disc in; OnDeviceChange
 // reacts to volume arrivals and removals. Every detection reaches the owner
 // on the main thread, in the order it was made, and each disc is reported
 // once: after the run started, writer arrivals are left to the polling, and a
@@ -86,6 +87,7 @@ class DriveWatch : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool lookNow_ = false;  // a drive was added to the polled ones
 };
 
 }  // namespace frame

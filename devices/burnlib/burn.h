@@ -188,6 +188,9 @@ struct DriveIdentity {
   std::string devicePath;  // "\Device\CdRom0"
   std::string kernelName;  // "CdRom0"
   bool fileDrive = false;  // a file pseudo-drive: no tray or laser to settle
+  // A simulated writer or a file pseudo-drive: its disc is readable as soon
+  // as it shows, so nothing waits for the drive to settle.
+  bool readyOnArrival = false;
 };
 DriveIdentity identifyDrive(char letter);
 

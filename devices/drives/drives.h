@@ -86,6 +86,12 @@ char driveLetterOf(std::string_view drivePath);
 // file's folder exists; it has no tray (ejecting fails, closing does nothing).
 MediaState mediaState(char letter);
 
+// Whether a disc in the optical drive can be read as soon as the drive shows
+// it: true for a simulated writer and a file pseudo-drive; false for a block
+// device (a real drive spins the disc up and reads its contents first) and
+// for a letter that is no optical drive.
+bool readyOnArrival(char letter);
+
 enum class EjectResult {
   Failed,       // no such drive, or the device refused
   Moved,        // the tray opened

@@ -55,6 +55,12 @@ MediaState mediaState(char letter) {
   return drive && drive->kind == DriveKind::Optical ? mediaStateOf(*drive) : MediaState::NoDevice;
 }
 
+bool readyOnArrival(char letter) {
+  const DriveMap map = DriveMap::load();
+  const DriveInfo* drive = map.find(letter);
+  return drive && drive->kind == DriveKind::Optical && (drive->simulated() || drive->fileDrive());
+}
+
 EjectResult ejectTray(char letter, std::string* error) {
   const auto drive = opticalDrive(letter, error);
   if (!drive) return EjectResult::Failed;

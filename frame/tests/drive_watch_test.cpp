@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdlib>
+#include <string>
 
 #include "frame/autoloader_list.h"
 #include "platform/core/text.h"
+#include "tests/support/sim_world.h"
+#include "tests/support/test_env.h"
 
 using namespace frame;
 
@@ -73,4 +77,40 @@ TEST_F(DeviceChange, APrinterThatLeftTheListIsNoLongerReported) {
   list.printers[0].bUsed = false;
   arrive('H');
   EXPECT_TRUE(reported.empty());
+}
+
+// The polling thread looks as soon as an engine starts to wait for a disc:
+// one the robot has just put in is reported then, not at the end of the
+// round (a round of hours here, at a large time scale).
+TEST(DrivePolling, ADiscIsLookedForAsSoonAsAnEngineWaitsForIt) {
+  struct SlowClock {
+    SlowClock() { setenv("VELMORA_TIME_SCALE", "10000", 1); }
+    ~SlowClock() { setenv("VELMORA_TIME_SCALE", before.c_str(), 1); }
+    std::string before = std::getenv("VELMORA_TIME_SCALE") ? std::getenv("VELMORA_TIME_SCALE") : "";
+  } slow;
+  QCoreApplication app{argc, argv};
+  const sim::World world = testenv::freshWorld();
+  testenv::addBlankDiscs(world, 2);
+  testenv::loadWriter(world, 'E');
+  AutoloaderList list;
+  DriveWatch watch{list};
+  std::vector<char> reported;
+  QObject::connect(&watch, &DriveWatch::discReady, [&](char l) { reported.push_back(l); });
+  const auto reportedTimes = [&](std::size_t count) {
+    return testenv::waitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          return reported.size() >= count;
+        },
+        std::chrono::seconds(30));
+  };
+  watch.startRun();
+  watch.awaitDisc('E');
+  ASSERT_TRUE(reportedTimes(1));
+  // The next disc, loaded while the thread waits out its round.
+  world.move(sim::Place::writer('E'), testenv::kOutputBin);
+  testenv::loadWriter(world, 'E');
+  watch.awaitDisc('E');
+  ASSERT_TRUE(reportedTimes(2));
+  EXPECT_EQ(reported, (std::vector<char>{'E', 'E'}));
 }

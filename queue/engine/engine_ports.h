@@ -75,6 +75,10 @@ class EnginePorts {
   // Asks the drive whether it holds a disc now (never closes a tray):
   // nothing when the drive cannot tell.
   virtual std::optional<bool> discInDrive(char /*letter*/) const { return std::nullopt; }
+  // Whether a disc in the drive can be read as soon as the drive reports it
+  // (a simulated or file drive): then the settle pauses before the disc
+  // check and the burner are not taken. A real drive takes them.
+  virtual bool driveReadyAtOnce(char /*letter*/) const { return false; }
   // The same, closing the drive's tray first when it is open (an open tray
   // cannot tell whether a disc lies on it); it takes the tray's time, so it
   // is called off the main thread.

@@ -167,6 +167,8 @@ std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   }
 }
 
+bool ManagerPorts::driveReadyAtOnce(char letter) const { return drives::readyOnArrival(letter); }
+
 std::optional<bool> ManagerPorts::discInClosedDrive(char letter) {
   if (drives::mediaState(letter) == drives::MediaState::TrayOpen) drives::closeTray(letter);
   return discInDrive(letter);

@@ -39,6 +39,7 @@ class ManagerPorts : public EnginePorts {
   bool startTrayWatch(int driveCommand, const std::string& drive) override;
   int testDriveTray(char letter) override;
   std::optional<bool> discInDrive(char letter) const override;
+  bool driveReadyAtOnce(char letter) const override;
   std::optional<bool> discInClosedDrive(char letter) override;
   void jobChanged(int jobId) override;
   void writerProgress(char driveLetter, std::string_view text) override;

@@ -22,8 +22,8 @@ std::string notFoundLine(const std::string& caller) { return "Caller: [" + calle
 
 }  // namespace
 
-AnswerOutbox::AnswerOutbox(LogSink log, QObject* parent) : QObject(parent), log_(std::move(log)) {
-  tmrSendNotify_.setInterval(plat::scaled(300));
+AnswerOutbox::AnswerOutbox(LogSink log, QObject* parent)
+    : QObject(parent), log_(std::move(log)), pace_(plat::scaled(300)) {
   tmrSendNotify_.setSingleShot(true);
   connect(&tmrSendNotify_, &QTimer::timeout, this, &AnswerOutbox::tmrSendNotifyTimer);
 }
@@ -44,19 +44,26 @@ void AnswerOutbox::send(const AnswerRow& row) {
   emit pendingChanged();
 }
 
+// Queued answers go out one per pace_: an answer queued after a quiet spell
+// (the last one left at least pace_ ago) goes at once, so the caller of a
+// move waits for no pause; the ones queued behind it keep their spacing.
 void AnswerOutbox::queue(AnswerRow row) {
   waiting_.push_back({std::move(row), true});
   emit pendingChanged();
-  if (!tmrSendNotify_.isActive()) tmrSendNotify_.start();
+  if (tmrSendNotify_.isActive()) return;
+  const auto since = std::chrono::steady_clock::now() - lastPacedSend_;
+  tmrSendNotify_.start(since >= pace_ ? std::chrono::milliseconds(0)
+                                      : std::chrono::ceil<std::chrono::milliseconds>(pace_ - since));
 }
 
 void AnswerOutbox::tmrSendNotifyTimer() {
   if (waiting_.empty()) return;
   // The first answer, and the answers due at once that only waited for it.
   sendFront();
+  lastPacedSend_ = std::chrono::steady_clock::now();
   while (!waiting_.empty() && !waiting_.front().paced) sendFront();
   emit pendingChanged();
-  if (!waiting_.empty()) tmrSendNotify_.start();
+  if (!waiting_.empty()) tmrSendNotify_.start(pace_);
 }
 
 void AnswerOutbox::sendFront() {

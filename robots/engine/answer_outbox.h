@@ -1,7 +1,7 @@
 // The robots manager's answers on their way to the callers: answers due at
 // once (checks, reservations, releases, "Terminate"), the queue of robot
-// action answers that go out one per 300 ms, and the "Refresh" record after a
-// connect.
+// action answers that go out one per 300 ms (the first after a quiet spell at
+// once), and the "Refresh" record after a connect.
 //
 // Answers to one caller go out in the order they were given: an answer due at
 // once waits behind the queued answers of its caller (never behind another
@@ -37,7 +37,8 @@ class AnswerOutbox : public QObject {
   // An answer due now: sent at once, unless answers to the same caller wait
   // in the queue; then it follows them.
   void send(const AnswerRow& row);
-  // A robot action's answer: it waits its turn in the queue (300 ms).
+  // A robot action's answer: it waits its turn in the queue (300 ms after the
+  // answer queued before it; at once when that one left longer ago).
   void queue(AnswerRow row);
   // Sends a "Refresh" record once to each caller.
   void refresh(const std::vector<std::string>& callers);
@@ -77,6 +78,8 @@ class AnswerOutbox : public QObject {
   std::deque<Waiting> waiting_;
   int lastResultCode_ = 0;
   QTimer tmrSendNotify_;
+  const std::chrono::milliseconds pace_;  // 300 ms, scaled
+  std::chrono::steady_clock::time_point lastPacedSend_{};
   // Last: its threads end before anything they use goes.
   plat::mailbox::CallerSenders senders_;
 };

@@ -3,6 +3,8 @@
 // redirect to a newer installed version.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
+#include "robots/engine/answer_outbox.h"
 #include "robots/engine/answers.h"
 #include "robots/engine/command_line.h"
 #include "robots/engine/registration.h"
@@ -19,6 +22,7 @@
 #include "robots/engine/robot_tree.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/test_env.h"
 
 using namespace robots;
@@ -229,4 +233,27 @@ TEST(NewerVersion, TheHighestUsableVersionIsTakenAndNeverTheRunningProgram) {
   std::filesystem::create_symlink(self, testenv::root() / "link");
   key->createSubkey("4.1")->setString({}, (testenv::root() / "link").string());
   EXPECT_FALSE(FindNewerVersion(self));
+}
+
+// The queue of move answers keeps one answer per 300 ms (hours here, at a
+// large time scale) without holding back the first: an answer queued after
+// a quiet spell leaves at once, the one queued right behind it waits its turn.
+TEST(AnswerPacing, TheFirstAnswerLeavesAtOnceAndTheNextWaitsItsTurn) {
+  struct SlowClock {
+    SlowClock() { setenv("VELMORA_TIME_SCALE", "10000", 1); }
+    ~SlowClock() { setenv("VELMORA_TIME_SCALE", before.c_str(), 1); }
+    std::string before = std::getenv("VELMORA_TIME_SCALE") ? std::getenv("VELMORA_TIME_SCALE") : "";
+  } slow;
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  AnswerOutbox outbox([](const std::string&) {});
+  outbox.queue({"Nobody Here", "E:", "load", "OK", ""});
+  ASSERT_TRUE(testenv::pumpUntilIdle());
+  EXPECT_TRUE(outbox.pending().empty()) << "the first answer waited for the pace";
+  outbox.queue({"Nobody Here", "E:", "unload", "OK", ""});
+  ASSERT_TRUE(testenv::pumpUntilIdle());
+  ASSERT_EQ(outbox.pending().size(), 1u);
+  EXPECT_EQ(outbox.pending().front().action, "unload");
 }

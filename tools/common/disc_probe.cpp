@@ -70,7 +70,8 @@ bool getTestrel(burn::Library& library, DiscRecord& record, const ProbeOptions& 
       record.sessions = toc.sessions;
       record.tracks = static_cast<int>(toc.tracks.size());
     }
-    std::this_thread::sleep_for(plat::scaled(500));
+    // A real drive is given time to settle before its tracks are read.
+    if (!identity.readyOnArrival) std::this_thread::sleep_for(plat::scaled(500));
     for (int n = 1; n <= record.tracks; ++n) {
       if (device->trackInformation(n, record.track) && record.track.mode == 0) {
         record.audioTrack = true;

@@ -82,6 +82,11 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
   EXPECT_EQ(map.find('C')->kind, DriveKind::Fixed);
   EXPECT_EQ(map.find('G'), nullptr);
   EXPECT_EQ(map.find(""), nullptr);
+  // A simulated writer's disc is read as soon as it shows; a fixed drive
+  // has none.
+  EXPECT_TRUE(readyOnArrival('E'));
+  EXPECT_FALSE(readyOnArrival('C'));
+  EXPECT_FALSE(readyOnArrival('G'));
 
   // drives.ini takes a letter from the world, adds drives, and its
   // unusable sections are left out.
@@ -92,6 +97,9 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
                                       testenv::root().string() +
                                       "\n"
                                       "[H]\nKind=optical\nDevice=sim:F\n"
+                                      "[S]\nKind=optical\nDevice=stdio:" +
+                                      (testenv::root() / "disc.iso").string() +
+                                      "\n"
                                       "[Z]\nKind=floppy\nFolder=/\n"
                                       "[Drive]\nKind=fixed\nFolder=/\n"));
   map = DriveMap::load();
@@ -103,6 +111,9 @@ TEST(drives_media, MapHoldsWorldWritersConfiguredDrivesAndC) {
   EXPECT_EQ(map.find('H'), nullptr);
   EXPECT_EQ(map.find('Z'), nullptr);
   EXPECT_TRUE(map.find('F')->simulated());
+  // A real drive takes its settle pauses; a file pseudo-drive needs none.
+  EXPECT_FALSE(readyOnArrival('E'));
+  EXPECT_TRUE(readyOnArrival('S'));
   // A real drive whose device is missing has no media.
   EXPECT_EQ(mediaState('E'), MediaState::NoDevice);
   EXPECT_EQ(ejectTray('E'), EjectResult::Failed);
@@ -178,6 +189,37 @@ TEST(drives_media, DiscLoadedByAnotherProcessArrives) {
   ASSERT_EQ(unloaded.exitCode, 0) << unloaded.err;
   ASSERT_TRUE(recorder.waitForCount(2));
   EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, 1u << 5, true}, {false, 1u << 5, true}}));
+}
+
+// A drive outside the robot is an optical drive of the map like a writer: a
+// master a person puts in arrives, its tray ejects, and taking it out removes it.
+TEST(drives_media, ADriveOutsideTheRobotReportsItsMaster) {
+  testenv::qtApp();
+  const sim::World world = testenv::freshWorld("G");
+  testenv::addRecordedDiscs(world, 1);
+  const DriveMap map = DriveMap::load();
+  ASSERT_NE(map.find('G'), nullptr);
+  EXPECT_TRUE(map.isOptical('G'));
+  EXPECT_EQ(map.find('G')->device, "sim:G");
+  EXPECT_EQ(map.find('G')->productName, "VELMORA SIM-DVDROM");
+  EXPECT_EQ(mediaState('G'), MediaState::NoDisc);
+  Recorder recorder;
+  const quint32 g = 1u << 6;
+
+  const auto sim = testenv::program("velmora-sim");
+  ASSERT_EQ(ejectTray('G'), EjectResult::Moved);
+  const auto putIn = testenv::run(sim, {"move", "input", "G:"});
+  ASSERT_EQ(putIn.exitCode, 0) << putIn.err;
+  ASSERT_TRUE(recorder.waitForCount(1));
+  EXPECT_EQ(mediaState('G'), MediaState::DiscPresent);
+  EXPECT_FALSE(detail::simDiscIdentity('G').empty());
+  const auto takenOut = testenv::run(sim, {"move", "G:", "output"});
+  ASSERT_EQ(takenOut.exitCode, 0) << takenOut.err;
+  ASSERT_TRUE(recorder.waitForCount(2));
+  EXPECT_EQ(mediaState('G'), MediaState::TrayOpen);
+  EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, g, true}, {false, g, true}}));
+  EXPECT_TRUE(closeTray('G'));
+  EXPECT_EQ(mediaState('G'), MediaState::NoDisc);
 }
 
 TEST(drives_media, FilePseudoDrivesHoldADiscWhileTheirFolderExists) {

@@ -75,6 +75,7 @@ class FakePorts : public kestrin::EnginePorts {
   void sendToListeners(const plat::NotifyMessage& record) override { sent.push_back(record); }
   void setDriveWatchOff(char letter, bool off) override { watchOff[index(letter)] = off; }
   bool driveWatchOff(char letter) const override { return watchOff[index(letter)]; }
+  bool driveReadyAtOnce(char letter) const override { return readyAtOnce[index(letter)]; }
   void startDriveWatch() override { ++driveWatchStarts; }
   bool startTrayWatch(int command, const std::string&) override {
     return (unloadWaitsForTray && command == frame::kUnloadWriter) ||
@@ -154,6 +155,7 @@ class FakePorts : public kestrin::EnginePorts {
   std::vector<std::string> user, diag, shared;
   std::vector<plat::NotifyMessage> sent;
   std::array<bool, 26> watchOff{};
+  std::array<bool, 26> readyAtOnce{};  // drives that take no settle pauses
   int driveWatchStarts = 0;
   bool unloadWaitsForTray = false;
   bool rejectWaitsForTray = false;

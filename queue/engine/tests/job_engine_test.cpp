@@ -108,6 +108,21 @@ TEST_F(EngineTest, AnswersThatNoWriterWaitsForChangeNothing) {
   EXPECT_EQ(ports.count(Tool::Trimbel), 0);
 }
 
+// A drive whose disc can be read as soon as it shows is checked and burned
+// without the settle pauses; a real drive still takes them (an hour here).
+TEST_F(EngineTest, OnlyADriveThatNeedsThemTakesTheSettlePauses) {
+  engine->discCheckPause = std::chrono::hours(1);
+  engine->burnerPause = std::chrono::hours(1);
+  ports.readyAtOnce['E' - 'A'] = true;
+  addJob(2);
+  reserve();
+  burnDisc('E');
+  answer("F:", "load", "OK", " ");
+  engine->OnDiscReady('F', true);
+  ASSERT_TRUE(settleIdle());
+  EXPECT_EQ(ports.count(Tool::Testrel), 1) << "F's disc was checked before its drive settled";
+}
+
 TEST_F(EngineTest, AJobRemovedUnderItsWritersLeavesThemSafely) {
   addJob(2);
   reserve();
