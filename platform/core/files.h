@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,14 @@ bool writeKeepingHoles(int fd, std::string_view bytes);
 
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
+
+// Reads the file from start to end, handing its bytes to `take` a chunk at a
+// time (so a file of any size passes in little memory); false when it cannot
+// be read, is not a regular file (refused as readFile() refuses it) or `take`
+// returned false to stop.
+bool readFileInChunks(const std::filesystem::path& path,
+                      const std::function<bool(std::string_view)>& take,
+                      std::string* error = nullptr);
 
 // The whole file, or nothing when it cannot be read, is not a regular file
 // (a FIFO, a device or a folder is refused before it is opened) or exceeds
