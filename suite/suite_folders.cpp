@@ -27,6 +27,19 @@ std::filesystem::path makeTempFolder() {
   return temp;
 }
 
+std::filesystem::path workFolderOn(const std::filesystem::path& root) {
+  const auto temp = suiteFolders().temp;
+  return root / temp.parent_path().filename() / temp.filename();
+}
+
+bool inWorkFolder(const std::filesystem::path& file) {
+  if (file.empty() || !file.has_filename()) return false;
+  const auto folder = std::filesystem::absolute(file).lexically_normal().parent_path();
+  const auto temp = std::filesystem::absolute(suiteFolders().temp).lexically_normal();
+  return folder == temp || (folder.filename() == temp.filename() &&
+                            folder.parent_path().filename() == temp.parent_path().filename());
+}
+
 std::filesystem::path createLogFolders() {
   const SuiteFolders folders = suiteFolders();
   std::error_code ec;

@@ -132,7 +132,7 @@ std::unique_ptr<Device> Library::createDevice(std::string_view kernelName, Event
     if (!k.drive.simulated())
       return openDrive(k.drive.device, k.drive.letter, std::move(callback), result);
     const sim::WriterConfig* writer =
-        state_->world ? state_->world->writer(k.drive.letter) : nullptr;
+        state_->world ? state_->world->drive(k.drive.letter) : nullptr;
     if (!writer) break;
     if (result) *result = Result::success();
     auto state = state_;

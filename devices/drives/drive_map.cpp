@@ -107,7 +107,7 @@ DriveMap DriveMap::load() {
   DriveMap map;
   addConfigured(map.drives_);
   if (const auto world = sim::World::open()) {
-    for (const sim::WriterConfig& writer : world->writers()) {
+    for (const sim::WriterConfig& writer : world->drives()) {
       const char letter = upperLetter(writer.letter);
       if (letter == 0 || hasLetter(map.drives_, letter)) continue;
       DriveInfo info;

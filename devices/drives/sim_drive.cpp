@@ -40,7 +40,7 @@ std::optional<sim::Medium> mediumIn(const sim::World& world, char letter) {
 MediaState simMediaState(char letter) {
   const auto world = openWorld();
   if (!world) return MediaState::NoDevice;
-  if (!world->writer(letter)) {
+  if (!world->drive(letter)) {
     const auto printer = sim::printerDrive(*world, letter);
     if (!printer) return MediaState::NoDevice;
     return world->topDisc(printer->place) ? MediaState::DiscPresent : MediaState::NoDisc;
@@ -61,7 +61,7 @@ MediaState simMediaState(char letter) {
 EjectResult simEject(char letter, std::string* error) {
   const auto world = openWorld(error);
   if (!world) return EjectResult::Failed;
-  if (!world->writer(letter)) {
+  if (!world->drive(letter)) {
     if (error) *error = std::string("no drive ") + letter + ":";
     return EjectResult::Failed;
   }
@@ -96,7 +96,7 @@ std::optional<std::uint64_t> simFreeBytes(char letter) {
 std::string simDiscIdentity(char letter) {
   const auto world = openWorld();
   if (!world) return {};
-  if (!world->writer(letter)) {
+  if (!world->drive(letter)) {
     const auto printer = sim::printerDrive(*world, letter);
     const auto disc = printer ? world->topDisc(printer->place) : std::nullopt;
     return disc ? disc->serial : std::string();

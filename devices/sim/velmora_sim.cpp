@@ -26,22 +26,24 @@ const char* const kMainHelp =
     "The simulated disc-robot world in $VELMORA_SIM (default $XDG_DATA_HOME/velmora/sim).\n"
     "\n"
     "commands:\n"
-    "  init [--force]                  make the default world\n"
+    "  init [--force] [--drive L]...   make the default world\n"
     "  status                          robots, bins, writers, printers and faults\n"
     "  add BIN TYPE COUNT [--recorded] put discs on a bin\n"
     "  show DISC                       a disc by serial, or the disc in a writer (E:)\n"
     "  move FROM TO                    move the top disc of one place onto another\n"
+    "  tray L: open|close              open or close a drive's tray\n"
     "  fault set NAME VALUE            set a fault\n"
     "  fault clear [NAME]              clear one fault, or all\n"
     "\n"
     "velmora-sim COMMAND --help tells more.\n";
 
 const char* const kInitHelp =
-    "usage: velmora-sim init [--force]\n"
+    "usage: velmora-sim init [--force] [--drive L]...\n"
     "Makes the default world: one Writer-Printer robot (library number 1) with\n"
     "writers E: and F:, one printer, an input bin of 50 blank DVD-R and an empty\n"
-    "output bin. An existing world is kept unless --force is given; with --force\n"
-    "its robots, drives and discs are replaced.\n";
+    "output bin. Each --drive adds a drive L: outside the robot, where a master\n"
+    "disc goes in by hand (velmora-sim move). An existing world is kept unless\n"
+    "--force is given; with --force its robots, drives and discs are replaced.\n";
 
 const char* const kStatusHelp =
     "usage: velmora-sim status\n"
@@ -56,9 +58,15 @@ const char* const kShowHelp =
 const char* const kMoveHelp =
     "usage: velmora-sim move FROM TO [--robot LIB]\n"
     "Moves the top disc of FROM onto TO, as the robot's arm would, under the\n"
-    "world lock. A place is a writer's drive letter (E:), or input, input<n>,\n"
-    "output, output<n>, printer, printer<n> or reject of robot LIB (default: the\n"
-    "first robot).\n";
+    "world lock. A place is a drive letter (E:), or input, input<n>, output,\n"
+    "output<n>, printer, printer<n> or reject of robot LIB (default: the first\n"
+    "robot). A drive outside the robots is worked by hand: its tray opens before\n"
+    "a disc is taken out and stays open; a disc put in closes it.\n";
+
+const char* const kTrayHelp =
+    "usage: velmora-sim tray L: open|close\n"
+    "Opens or closes the tray of drive L: (a writer or a drive outside the\n"
+    "robots), as its eject button does.\n";
 
 const char* const kFaultHelp =
     "usage: velmora-sim fault set NAME VALUE\n"
@@ -151,6 +159,14 @@ bool takeRobotOption(std::vector<std::string>& args, std::optional<int>& robot,
   return true;
 }
 
+// "G", "G:" or "g:" as a drive letter.
+std::optional<char> driveLetter(const std::string& text) {
+  const bool colon = text.size() == 2 && text[1] == ':';
+  if ((text.size() != 1 && !colon) || !std::isalpha(static_cast<unsigned char>(text[0])))
+    return std::nullopt;
+  return plat::upperAscii(text[0]);
+}
+
 // A place named on the command line: "E:" (a writer), or input[<n>],
 // output[<n>], printer[<n>] or reject of robot `robot`.
 std::optional<Place> placeNamed(const std::string& text, int robot) {
@@ -181,15 +197,21 @@ int firstRobot(const World& world) {
 int cmdInit(const std::vector<std::string>& args) {
   if (wantsHelp(args)) return std::cout << kInitHelp, kOk;
   bool force = false;
-  for (const std::string& a : args) {
-    if (a == "--force")
+  std::vector<sim::WriterConfig> localDrives;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--force") {
       force = true;
-    else
-      return usage("unknown argument for init: " + a, kInitHelp);
+    } else if (args[i] == "--drive" && i + 1 < args.size()) {
+      const auto letter = driveLetter(args[++i]);
+      if (!letter) return usage("not a drive letter: " + args[i], kInitHelp);
+      localDrives.push_back(sim::localDrive(*letter));
+    } else {
+      return usage("unknown argument for init: " + args[i], kInitHelp);
+    }
   }
   const fs::path folder = sim::worldFolder();
   std::string error;
-  if (!World::create(folder, sim::defaultRobots(), force, &error)) {
+  if (!World::create(folder, sim::defaultRobots(), localDrives, force, &error)) {
     std::cerr << "velmora-sim: " << error << "\n";
     return kFailed;
   }
@@ -206,7 +228,11 @@ int cmdInit(const std::vector<std::string>& args) {
     return kFailed;
   }
   std::cout << "Made a simulated world in " << folder.string() << ": one Writer-Printer robot, "
-            << "writers E: and F:, one printer, 50 blank DVD-R in the input bin.\n";
+            << "writers E: and F:, one printer, 50 blank DVD-R in the input bin";
+  for (const sim::WriterConfig& d : world->localDrives())
+    std::cout << ", drive " << d.letter << ": outside the robot";
+  for (const std::string& w : world->warnings()) std::cerr << "velmora-sim: warning: " << w << "\n";
+  std::cout << ".\n";
   return kOk;
 }
 
@@ -245,6 +271,12 @@ int cmdStatus(const std::vector<std::string>& args) {
     std::cout << "  Reject place: " << rejected.size()
               << (rejected.size() == 1 ? " disc" : " discs");
     if (!rejected.empty()) std::cout << " (top: " << discSummary(rejected.back()) << ")";
+    std::cout << "\n";
+  }
+  for (const sim::WriterConfig& d : world->localDrives()) {
+    std::cout << "Drive " << d.driveName() << " (outside the robots): "
+              << heldDisc(*world, Place::writer(d.letter));
+    if (world->trayOpen(d.letter)) std::cout << " (tray open)";
     std::cout << "\n";
   }
   const auto faults = world->faultList();
@@ -331,8 +363,8 @@ int cmdShow(const std::vector<std::string>& args) {
   const bool isLetter =
       what.size() == 2 && what[1] == ':' && std::isalpha(static_cast<unsigned char>(what[0]));
   if (isLetter) {
-    if (!world->writer(what[0])) {
-      std::cerr << "velmora-sim: no writer " << what << "\n";
+    if (!world->drive(what[0])) {
+      std::cerr << "velmora-sim: no drive " << what << "\n";
       return kFailed;
     }
     disc = world->topDisc(Place::writer(what[0]));
@@ -393,9 +425,23 @@ int cmdMove(const std::vector<std::string>& args) {
   const auto to = placeNamed(positional[1], library);
   if (!from) return usage("not a place: " + positional[0], kMoveHelp);
   if (!to) return usage("not a place: " + positional[1], kMoveHelp);
+  // A drive outside the robots is worked by a person: the tray opens to take
+  // the disc out (and stays open), and closes over a disc put in.
+  const auto byHand = [&](const Place& place) {
+    return place.kind == Place::Kind::Writer && !world->writer(place.letter) &&
+           world->drive(place.letter);
+  };
   sim::DiscRef moved;
   std::string error;
+  if (byHand(*from) && world->topDisc(*from) && !world->setTrayOpen(from->letter, true, &error)) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
   const sim::MoveResult result = world->move(*from, *to, &moved, &error);
+  if (result == sim::MoveResult::Ok && byHand(*to) && !world->setTrayOpen(to->letter, false, &error)) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
   if (result != sim::MoveResult::Ok) {
     std::cerr << "velmora-sim: " << sim::moveResultText(result)
               << (error.empty() ? "" : ": " + error) << "\n";
@@ -403,6 +449,24 @@ int cmdMove(const std::vector<std::string>& args) {
   }
   std::cout << "Moved " << discSummary(moved) << " from " << from->describe() << " to "
             << to->describe() << "\n";
+  return kOk;
+}
+
+int cmdTray(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) return std::cout << kTrayHelp, kOk;
+  if (args.size() != 2 || (args[1] != "open" && args[1] != "close"))
+    return usage("tray needs L: and open or close", kTrayHelp);
+  const auto letter = driveLetter(args[0]);
+  if (!letter) return usage("not a drive letter: " + args[0], kTrayHelp);
+  const auto world = openWorld();
+  if (!world) return kFailed;
+  std::string error;
+  if (!world->setTrayOpen(*letter, args[1] == "open", &error)) {
+    std::cerr << "velmora-sim: " << error << "\n";
+    return kFailed;
+  }
+  std::cout << "Tray of drive " << *letter << ": " << (args[1] == "open" ? "open" : "closed")
+            << "\n";
   return kOk;
 }
 
@@ -454,6 +518,7 @@ int main(int argc, char** argv) {
   if (command == "add") return cmdAdd(args);
   if (command == "show") return cmdShow(args);
   if (command == "move") return cmdMove(args);
+  if (command == "tray") return cmdTray(args);
   if (command == "fault") return cmdFault(args);
   return usage("unknown command: " + command, kMainHelp);
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "devices/sim/ini_values.h"
 #include "devices/sim/world_internal.h"
@@ -230,7 +231,9 @@ std::optional<World> World::open(const fs::path& folder, std::string* error) {
   if (!ini.has("World", "Robots"))
     world.warnings_.push_back((folder / kWorldIni).string() +
                               ": no [World] Robots= entry; the world has no robots");
-  world.robots_ = detail::readRobots(ini, world.warnings_);
+  std::set<char> letters;
+  world.robots_ = detail::readRobots(ini, letters, world.warnings_);
+  world.localDrives_ = detail::readLocalDrives(ini, letters, world.warnings_);
 
   // Make any place folder that is missing (a hand-edited world.ini may add
   // writers or bins); existing folders and their discs are left as they are.
@@ -244,13 +247,18 @@ std::optional<World> World::open(const fs::path& folder, std::string* error) {
     for (const PrinterConfig& p : r.printers)
       fs::create_directories(world.placeFolder(Place::printer(r.library, p.index)), ec);
     fs::create_directories(world.placeFolder(Place::reject(r.library)), ec);
-    for (const WriterConfig& w : r.writers) fs::create_directories(world.viewFolder(w.letter), ec);
   }
+  for (const WriterConfig& d : world.drives()) fs::create_directories(world.viewFolder(d.letter), ec);
   return world;
 }
 
 bool World::create(const fs::path& folder, const std::vector<RobotConfig>& robots, bool force,
                    std::string* error) {
+  return create(folder, robots, {}, force, error);
+}
+
+bool World::create(const fs::path& folder, const std::vector<RobotConfig>& robots,
+                   const std::vector<WriterConfig>& localDrives, bool force, std::string* error) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
@@ -275,7 +283,7 @@ bool World::create(const fs::path& folder, const std::vector<RobotConfig>& robot
       return false;
     }
   }
-  if (!plat::atomicReplace(folder / kWorldIni, formatWorldIni(robots), error)) return false;
+  if (!plat::atomicReplace(folder / kWorldIni, formatWorldIni(robots, localDrives), error)) return false;
   return open(folder, error).has_value();
 }
 
@@ -298,6 +306,20 @@ const WriterConfig* World::writer(char letter) const {
 std::vector<WriterConfig> World::writers() const {
   std::vector<WriterConfig> all;
   for (const RobotConfig& r : robots_) all.insert(all.end(), r.writers.begin(), r.writers.end());
+  return all;
+}
+
+const WriterConfig* World::drive(char letter) const {
+  if (const WriterConfig* w = writer(letter)) return w;
+  const char up = plat::upperAscii(letter);
+  for (const WriterConfig& d : localDrives_)
+    if (d.letter == up) return &d;
+  return nullptr;
+}
+
+std::vector<WriterConfig> World::drives() const {
+  std::vector<WriterConfig> all = writers();
+  all.insert(all.end(), localDrives_.begin(), localDrives_.end());
   return all;
 }
 
@@ -336,7 +358,7 @@ fs::path World::placeFolder(const Place& place) const {
 }
 
 bool World::placeExists(const Place& place) const {
-  if (place.kind == Place::Kind::Writer) return writer(place.letter) != nullptr;
+  if (place.kind == Place::Kind::Writer) return drive(place.letter) != nullptr;
   const RobotConfig* r = robot(place.robot);
   if (!r) return false;
   const auto inRange = [&](std::size_t count) {
@@ -407,6 +429,7 @@ std::vector<DiscRef> World::allDiscs() const {
     for (const PrinterConfig& p : r.printers) take(Place::printer(r.library, p.index));
     take(Place::reject(r.library));
   }
+  for (const WriterConfig& d : localDrives_) take(Place::writer(d.letter));
   return all;
 }
 
@@ -542,7 +565,7 @@ bool World::addDisc(const Place& bin, const Medium& medium, std::string* error) 
 // ---------------------------------------------------------------- writers
 
 DriveState World::driveState(char letter) const {
-  if (!writer(letter)) return DriveState::NoDevice;
+  if (!drive(letter)) return DriveState::NoDevice;
   const fs::path drive = driveFolder(letter);
   std::error_code ec;
   if (fs::exists(drive / kTrayOpen, ec)) return DriveState::TrayOpen;
@@ -551,12 +574,12 @@ DriveState World::driveState(char letter) const {
 
 bool World::trayOpen(char letter) const {
   std::error_code ec;
-  return writer(letter) && fs::exists(driveFolder(letter) / kTrayOpen, ec);
+  return drive(letter) && fs::exists(driveFolder(letter) / kTrayOpen, ec);
 }
 
 bool World::setTrayOpen(char letter, bool open, std::string* error) const {
-  if (!writer(letter)) {
-    setError(error, std::string("no writer ") + letter + ":");
+  if (!drive(letter)) {
+    setError(error, std::string("no drive ") + letter + ":");
     return false;
   }
   WorldLock lock(folder_, WorldLock::Mode::Exclusive);

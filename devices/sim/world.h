@@ -20,7 +20,8 @@
 //   robots/<lib>/printer<n>/disc the disc in printer n (from 1), when there is one
 //   robots/<lib>/reject/         the reject place: a pile of rejected discs in
 //                                the order they dropped, like a bin (no capacity)
-//   drives/<L>/                  one per writer, <L> = its drive letter ("E")
+//   drives/<L>/                  one per writer and per drive outside robots,
+//                                <L> = its drive letter ("E")
 //   drives/<L>/disc              the disc in the writer, when there is one
 //   drives/<L>/tray-open         present while the writer's tray is open
 //   drives/<L>/view/             the files of the data disc in the writer, as the
@@ -40,6 +41,12 @@
 //   crash while adding leaves at most a half-made folder in staging/, which is
 //   no place (removed by the next init or add). Facts of a disc (medium.ini)
 //   and world.ini are rewritten with plat::atomicReplace.
+//
+// Drives outside robots
+//   A drive of world.ini's [Drive<k>] sections is a drive of the computer that
+//   no robot reaches: a place like a writer (Place::writer), whose disc a
+//   person puts in and takes out (velmora-sim move) and whose tray opens and
+//   closes as a writer's does. No robot loads or unloads it.
 //
 // Watching a writer (for the drive layer)
 //   Every change of a writer's disc or tray is a change of the entry "disc" or
@@ -96,6 +103,10 @@ class World {
   // with `force` the old world's discs, drives and robots are removed first.
   static bool create(const fs::path& folder, const std::vector<RobotConfig>& robots, bool force,
                      std::string* error = nullptr);
+  // The same with drives outside the robots.
+  static bool create(const fs::path& folder, const std::vector<RobotConfig>& robots,
+                     const std::vector<WriterConfig>& localDrives, bool force,
+                     std::string* error = nullptr);
 
   const fs::path& folder() const { return folder_; }
   const std::vector<RobotConfig>& robots() const { return robots_; }
@@ -105,6 +116,13 @@ class World {
   const WriterConfig* writer(char letter) const;
   // Every writer of every robot, in robot then writer order.
   std::vector<WriterConfig> writers() const;
+  // The drives outside every robot, in world.ini's order.
+  const std::vector<WriterConfig>& localDrives() const { return localDrives_; }
+  // A robot's writer or a drive outside robots with that letter (any case):
+  // a place that holds one disc and has a tray.
+  const WriterConfig* drive(char letter) const;
+  // Every writer, then every drive outside robots.
+  std::vector<WriterConfig> drives() const;
 
   // ---- paths
   fs::path robotFolder(int library) const;
@@ -147,7 +165,7 @@ class World {
   }
   bool addDisc(const Place& bin, const Medium& medium, std::string* error = nullptr) const;
 
-  // ---- writers
+  // ---- writers and drives outside robots
   DriveState driveState(char letter) const;
   bool trayOpen(char letter) const;
   bool setTrayOpen(char letter, bool open, std::string* error = nullptr) const;
@@ -179,6 +197,7 @@ class World {
                     std::string* error) const;
   fs::path folder_;
   std::vector<RobotConfig> robots_;
+  std::vector<WriterConfig> localDrives_;
   std::vector<std::string> warnings_;
 };
 

@@ -1,6 +1,7 @@
 // The world's configuration: reading world.ini into robots, the default
 // world of `velmora-sim init`, and the text of world.ini.
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "devices/sim/ini_values.h"
@@ -47,6 +48,28 @@ std::vector<BinConfig> readBins(const plat::IniFile& ini, int robotIndex, const 
   return bins;
 }
 
+// The letter and names of a writer or drive section; nothing (with a
+// warning) when its letter is missing or taken.
+std::optional<WriterConfig> readDrive(const plat::IniFile& ini, const std::string& s,
+                                      const char* what, const char* product,
+                                      std::set<char>& letters, std::vector<std::string>& warnings) {
+  WriterConfig w;
+  w.letter = parseLetter(ini.get(s, "Letter"));
+  if (!w.letter) {
+    warnings.push_back(s + ": no drive letter A to Z; " + what + " left out");
+    return std::nullopt;
+  }
+  if (!letters.insert(w.letter).second) {
+    warnings.push_back(s + ": drive letter " + std::string(1, w.letter) +
+                       ": is taken by another drive; " + what + " left out");
+    return std::nullopt;
+  }
+  w.vendor = ini.get(s, "Vendor", "VELMORA");
+  w.product = ini.get(s, "Product", product);
+  w.revision = ini.get(s, "Revision", "1.00");
+  return w;
+}
+
 }  // namespace
 
 std::string WriterConfig::productName() const {
@@ -91,8 +114,28 @@ std::vector<RobotConfig> defaultRobots() {
   return {r};
 }
 
-std::string formatWorldIni(const std::vector<RobotConfig>& robots) {
+WriterConfig localDrive(char letter) {
+  WriterConfig drive;
+  drive.letter = plat::upperAscii(letter);
+  drive.vendor = "VELMORA";
+  drive.product = "SIM-DVDROM";
+  drive.revision = "1.00";
+  return drive;
+}
+
+namespace {
+
+std::string driveLines(const WriterConfig& w) {
+  return "Letter=" + std::string(1, w.letter) + "\nVendor=" + oneLine(w.vendor) +
+         "\nProduct=" + oneLine(w.product) + "\nRevision=" + oneLine(w.revision) + "\n";
+}
+
+}  // namespace
+
+std::string formatWorldIni(const std::vector<RobotConfig>& robots,
+                           const std::vector<WriterConfig>& localDrives) {
   std::string out = "[World]\nRobots=" + std::to_string(robots.size()) + "\n";
+  if (!localDrives.empty()) out += "Drives=" + std::to_string(localDrives.size()) + "\n";
   for (std::size_t i = 0; i < robots.size(); ++i) {
     const RobotConfig& r = robots[i];
     const int n = static_cast<int>(i) + 1;
@@ -115,9 +158,7 @@ std::string formatWorldIni(const std::vector<RobotConfig>& robots) {
     for (std::size_t k = 0; k < r.writers.size(); ++k) {
       const WriterConfig& w = r.writers[k];
       out += "\n[" + section(n, "Writer", static_cast<int>(k) + 1) + "]\n";
-      out += "Letter=" + std::string(1, w.letter) + "\n";
-      out += "Vendor=" + oneLine(w.vendor) + "\nProduct=" + oneLine(w.product) +
-             "\nRevision=" + oneLine(w.revision) + "\n";
+      out += driveLines(w);
       if (w.printerType) out += "PrinterType=" + std::to_string(w.printerType) + "\n";
     }
     for (std::size_t k = 0; k < r.printers.size(); ++k) {
@@ -137,15 +178,17 @@ std::string formatWorldIni(const std::vector<RobotConfig>& robots) {
     bins(r.inputBins, "InputBin");
     bins(r.outputBins, "OutputBin");
   }
+  for (std::size_t k = 0; k < localDrives.size(); ++k)
+    out += "\n[Drive" + std::to_string(k + 1) + "]\n" + driveLines(localDrives[k]);
   out += "\n[Faults]\n";
   return out;
 }
 
 namespace detail {
 
-std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::string>& warnings) {
+std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::set<char>& letters,
+                                    std::vector<std::string>& warnings) {
   std::vector<RobotConfig> robots;
-  std::set<char> letters;
   std::set<int> libraries;
   const int count = iniInt(ini, "World", "Robots", 0, 0, 26);
   for (int i = 1; i <= count; ++i) {
@@ -172,24 +215,12 @@ std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::s
     const int writers = iniInt(ini, s, "Writers", 0, 0, 26);
     for (int k = 1; k <= writers; ++k) {
       const std::string ws = section(i, "Writer", k);
-      WriterConfig w;
-      w.letter = parseLetter(ini.get(ws, "Letter"));
-      if (!w.letter) {
-        warnings.push_back(ws + ": no drive letter A to Z; writer left out");
-        continue;
-      }
-      if (!letters.insert(w.letter).second) {
-        warnings.push_back(ws + ": drive letter " + std::string(1, w.letter) +
-                           ": is taken by another writer; writer left out");
-        continue;
-      }
-      w.vendor = ini.get(ws, "Vendor", "VELMORA");
-      w.product = ini.get(ws, "Product", "SIM-DVDRW");
-      w.revision = ini.get(ws, "Revision", "1.00");
-      w.printerType = iniInt(ini, ws, "PrinterType", 0, 0, 1000);
-      w.robot = r.library;
-      w.index = static_cast<int>(r.writers.size()) + 1;
-      r.writers.push_back(w);
+      auto w = readDrive(ini, ws, "writer", "SIM-DVDRW", letters, warnings);
+      if (!w) continue;
+      w->printerType = iniInt(ini, ws, "PrinterType", 0, 0, 1000);
+      w->robot = r.library;
+      w->index = static_cast<int>(r.writers.size()) + 1;
+      r.writers.push_back(*w);
     }
     const int printers = iniInt(ini, s, "Printers", 0, 0, 26);
     for (int k = 1; k <= printers; ++k) {
@@ -207,6 +238,20 @@ std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::s
     robots.push_back(std::move(r));
   }
   return robots;
+}
+
+std::vector<WriterConfig> readLocalDrives(const plat::IniFile& ini, std::set<char>& letters,
+                                          std::vector<std::string>& warnings) {
+  std::vector<WriterConfig> drives;
+  const int count = iniInt(ini, "World", "Drives", 0, 0, 26);
+  for (int k = 1; k <= count; ++k) {
+    auto drive =
+        readDrive(ini, "Drive" + std::to_string(k), "drive", "SIM-DVDROM", letters, warnings);
+    if (!drive) continue;
+    drive->index = static_cast<int>(drives.size()) + 1;
+    drives.push_back(*drive);
+  }
+  return drives;
 }
 
 }  // namespace detail

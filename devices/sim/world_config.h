@@ -2,7 +2,7 @@
 // the durations of their work, as world.ini describes them.
 //
 // world.ini (written by `velmora-sim init`; all numbers decimal)
-//   [World]            Robots=<count>
+//   [World]            Robots=<count>  Drives=<count of drives outside robots>
 //   [Robot<i>]         i from 1 to Robots:
 //                      Library=<library number, unique, 1..>   (default i)
 //                      Type=<0..5: 0 Feeder only, 1 Writer only, 2 Printer only,
@@ -23,9 +23,12 @@
 //                            0 a printer the library does not support>
 //   [Robot<i>.InputBin<k>]   Name=<text> Capacity=<discs>
 //   [Robot<i>.OutputBin<k>]  Name=<text> Capacity=<discs>
+//   [Drive<k>]               k from 1 to Drives: a drive of the computer that
+//                            no robot reaches (a master goes in by hand):
+//                            Letter=<A..Z> Vendor= Product= Revision=
 //   [Faults]                 <fault name>=<value> (see namespace faults)
-//   A number that is missing or not a number takes its default; a writer
-//   without a letter A..Z, or with a letter another writer already has, is
+//   A number that is missing or not a number takes its default; a writer or
+//   drive without a letter A..Z, or with a letter another one already has, is
 //   left out and reported in World::warnings(). A world.ini that cannot be
 //   read at all is an error (open fails with a message); nothing in the world
 //   folder is changed by reading it.
@@ -37,13 +40,14 @@
 
 namespace sim {
 
+// A writer of a robot, or a drive outside every robot (robot 0).
 struct WriterConfig {
   char letter = 'E';
   std::string vendor;
   std::string product;
   std::string revision;
-  int robot = 0;  // library number of the robot that owns it
-  int index = 0;  // 1-based, in the robot's order
+  int robot = 0;  // library number of the robot that owns it; 0 for a drive outside robots
+  int index = 0;  // 1-based, in the robot's (or the outside drives') order
   // A writer that prints labels itself: its printer type; 0 none.
   int printerType = 0;
   // "E: VENDOR PRODUCT", the name the robot library gives the drive.
@@ -98,7 +102,11 @@ std::string_view robotStyleText(int type);
 // The default world of `velmora-sim init`: one Writer-Printer robot (library
 // number 1) with writers E: and F:, one printer, an input bin and an output bin.
 std::vector<RobotConfig> defaultRobots();
-// The text of world.ini for a set of robots, with an empty [Faults] section.
-std::string formatWorldIni(const std::vector<RobotConfig>& robots);
+// A drive outside every robot with the simulated drive's vendor and product.
+WriterConfig localDrive(char letter);
+// The text of world.ini for a set of robots and drives outside them, with an
+// empty [Faults] section.
+std::string formatWorldIni(const std::vector<RobotConfig>& robots,
+                           const std::vector<WriterConfig>& localDrives = {});
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 // world's interface.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,13 @@
 namespace sim::detail {
 
 // The robots of a parsed world.ini; problems that left something out are
-// added to `warnings`.
-std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::vector<std::string>& warnings);
+// added to `warnings`. `letters` collects the drive letters taken.
+std::vector<RobotConfig> readRobots(const plat::IniFile& ini, std::set<char>& letters,
+                                    std::vector<std::string>& warnings);
+// The drives outside robots ([World] Drives=, [Drive<k>]), after the robots'
+// writers have taken their letters.
+std::vector<WriterConfig> readLocalDrives(const plat::IniFile& ini, std::set<char>& letters,
+                                          std::vector<std::string>& warnings);
 
 // world.ini with the [Faults] entry `name` removed (all of its lines) and,
 // when `value` is given, set anew at the end of that section. Returns the new

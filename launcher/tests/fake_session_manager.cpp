@@ -8,7 +8,8 @@
 //   "inhibit <cookie> <flags> <app id> <sender>" for each Inhibit call;
 //   "uninhibit <cookie>" when the holder gives it back;
 //   "gone <cookie>" when the holder's bus connection ends first (as the
-//   session drops the inhibitors of a program that crashed or was killed).
+//   session drops the inhibitors of a program that crashed or was killed),
+//   seen within 100 ms.
 // With --no-name it owns no name: the bus has no session manager. It ends on
 // SIGTERM or once WATCHED_PID (the test) has gone, and dbus-run-session then
 // ends the bus.
@@ -19,7 +20,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
@@ -49,18 +50,28 @@ class SessionManager : public QObject, protected QDBusContext {
     (void)reason;
     const uint cookie = next_++;
     const QString holder = message().service();
-    note(QStringLiteral("inhibit %1 %2 %3 %4").arg(cookie).arg(flags).arg(appId, holder));
-    auto* watcher = new QDBusServiceWatcher(holder, connection(),
-                                            QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this, cookie, watcher] {
-      watcher->deleteLater();
-      if (held_.erase(cookie)) note(QStringLiteral("gone %1").arg(cookie));
-    });
     held_[cookie] = holder;
+    note(QStringLiteral("inhibit %1 %2 %3 %4").arg(cookie).arg(flags).arg(appId, holder));
     return cookie;
   }
   void Uninhibit(uint cookie) {
     if (held_.erase(cookie)) note(QStringLiteral("uninhibit %1").arg(cookie));
+  }
+
+ public:
+  // Asks the bus whether each holder is still connected. (A watch for the
+  // holder's name, set up as its Inhibit is answered, can miss a holder
+  // killed at once: the bus may drop it before the watch is in place.)
+  void dropGoneHolders(const QDBusConnection& bus) {
+    for (auto it = held_.begin(); it != held_.end();) {
+      const auto registered = bus.interface()->isServiceRegistered(it->second);
+      if (registered.isValid() && !registered.value()) {
+        note(QStringLiteral("gone %1").arg(it->first));
+        it = held_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
  private:
@@ -92,8 +103,9 @@ int main(int argc, char** argv) {
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (::kill(watched, 0) != 0) application.quit();
+    manager.dropGoneHolders(bus);
   });
-  watch.start(200);
+  watch.start(100);
   return application.exec();
 }
 

@@ -33,8 +33,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const fs::path kRunSession = "/usr/bin/dbus-run-session";
-// Slow enough that a disc moved after the guard saw the one before arrives
-// within its 3 seconds on a loaded machine: 10 s are 5 s here.
+// 10 s are 5 s here. Only the guard's first 10 s must outlast what the test
+// does meanwhile (moving discs, a second start); no step waits for the guard
+// to react before the next one inside its 3 seconds.
 constexpr double kScale = 0.5;
 constexpr const char* kScaleText = "0.5";
 
@@ -138,11 +139,18 @@ class StobbelProcess : public ::testing::Test {
   }
 
   // Moves the next disc into a writer; the moment it moved.
-  Clock::time_point loadAndSee(char writer) {
+  Clock::time_point load(char writer) {
     const auto moved = Clock::now();
     testenv::loadWriter(*world, writer);
+    return moved;
+  }
+  static void see(char writer) {
     const std::string seen = std::string("Medium arrived in ") + writer + ":";
     EXPECT_TRUE(testenv::waitFor([&] { return guardLogHas(seen); }, 30s)) << guardLog();
+  }
+  Clock::time_point loadAndSee(char writer) {
+    const auto moved = load(writer);
+    see(writer);
     return moved;
   }
 
@@ -168,12 +176,17 @@ TEST_F(StobbelProcess, WithoutADiscItEndsAfterTenSecondsHoldingTheInhibitorMeanw
   EXPECT_EQ(count(log, "No medium for a while: the guard ends"), 1) << log;
 }
 
+// Two discs moved one after the other are two arrivals, each giving the
+// guard 3 seconds from then (the second is not made to wait until the guard
+// saw the first: on a busy machine that alone could take the first's 3 s).
 TEST_F(StobbelProcess, EachDiscArrivingInAWriterGivesThreeSecondsMore) {
   PrivateSession session(true);
   ASSERT_TRUE(session.ready());
   testenv::RunningProgram guard = startGuard();
-  loadAndSee('E');
-  const auto second = loadAndSee('F');
+  load('E');
+  const auto second = load('F');
+  see('E');
+  see('F');
   ASSERT_EQ(guard.wait(60s), 0);
   EXPECT_GE(Clock::now() - second, scaled(3000));
   const std::string log = guardLog();
@@ -183,13 +196,14 @@ TEST_F(StobbelProcess, EachDiscArrivingInAWriterGivesThreeSecondsMore) {
   EXPECT_EQ(session.inhibits(), 1);
 }
 
-// The disc's 3 seconds would end the guard soon; the second start gives it
-// 10 seconds from then, and the next disc stays guarded.
+// The second start gives the running guard 10 seconds from then, past the
+// 10 seconds of its own start. (That a hand-over also outlasts a disc's 3
+// seconds is the guard's in-process test: here the second start would have
+// to come within those 3 seconds.)
 TEST_F(StobbelProcess, ASecondStartHandsOverAndTheGuardStaysTenSecondsFromIt) {
   PrivateSession session(true);
   ASSERT_TRUE(session.ready());
   testenv::RunningProgram guard = startGuard();
-  loadAndSee('E');
   const auto handedOver = Clock::now();
   testenv::RunningProgram second("Stobbel");
   ASSERT_EQ(second.wait(30s), 0);

@@ -7,7 +7,8 @@
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "queue/engine/burner_options.h"
-#include "queue/engine/job_engine.h"
+#include "frame/device_tables.h"
+#include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
 #include "suite/tool_answers.h"
 
@@ -41,9 +42,9 @@ bool wrongKind(const JobRecord& rec, const std::string& discType) {
 }  // namespace
 
 void WriterCycle::startDiscCheck() {
-  if (const Job* job = this->job(); job && JobEngine::dropsUnburnedDiscs(*job))
+  if (const Job* job = this->job(); job && dropsUnburnedDiscs(*job))
     return leaveUnburned(*job);
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   const std::vector<std::string> args{"--caller", ports.caption(), "--target", drive};
   ports.diagLog("Calling Testrel [" + plat::joinCommandLine(args) + "]");
@@ -51,8 +52,8 @@ void WriterCycle::startDiscCheck() {
   if (startWorker(Tool::Testrel, args, true, &error)) return;
   Job* job = this->job();
   if (!job) return orphan();
-  engine_->RejectDisc(drive);
-  engine_->abortJob(*job, "the disc-information tool could not be started: " + error);
+  host_->RejectDisc(drive);
+  host_->abortJob(*job, "the disc-information tool could not be started: " + error);
 }
 
 bool WriterCycle::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
@@ -61,8 +62,8 @@ bool WriterCycle::startWorker(Tool tool, const std::vector<std::string>& args, b
   worker_ = tool;
   workerSeconds_ = 0;
   workerBusy_ = true;
-  std::weak_ptr<bool> alive = engine_->alive_;
-  workerId_ = engine_->ports_.startWorker(tool, args, hidden, error, [this, alive, run] {
+  std::weak_ptr<bool> alive = host_->aliveMark();
+  workerId_ = host_->ports().startWorker(tool, args, hidden, error, [this, alive, run] {
     if (auto a = alive.lock(); a && *a) workerEnded(run);
   });
   if (workerId_ != 0) return true;
@@ -75,13 +76,13 @@ bool WriterCycle::startWorker(Tool tool, const std::vector<std::string>& args, b
 // through the mailbox or the record pump is never taken for missing,
 // however slow the machine.
 void WriterCycle::workerEnded(std::uint64_t run) {
-  if (!engine_->handleDeliveredRecords()) {
+  if (!host_->handleDeliveredRecords()) {
     // Seen from inside a record's handler: once that handler is done.
-    return engine_->later(0, [this, run] { workerEnded(run); });
+    return host_->later(0, [this, run] { workerEnded(run); });
   }
   if (run != workerRun_ || !workerBusy_) return;
   workerBusy_ = false;
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string line =
       plat::format("[%s] %s on %s ended without a result", ports.caption().c_str(),
                    toolName(worker_), drive().c_str());
@@ -94,21 +95,21 @@ void WriterCycle::workerEnded(std::uint64_t run) {
 }
 
 void WriterCycle::rejectDisc(const std::string& line) {
-  engine_->ports_.userLog(line);
-  engine_->ports_.diagLog(line);
-  engine_->RejectDisc(drive());
+  host_->ports().userLog(line);
+  host_->ports().diagLog(line);
+  host_->RejectDisc(drive());
 }
 
 void WriterCycle::rejectFailed(Job& job, const std::string& line) {
   forgetWorker();
   rejectDisc(line);
-  engine_->discFailed(*this, job);
+  host_->discFailed(*this, job);
 }
 
 void WriterCycle::leaveUnburned(const Job& job) {
   forgetWorker();
   rejectDisc(plat::format("[%s] The disc in %s leaves unburned: job %s is %s",
-                          engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
+                          host_->ports().caption().c_str(), drive().c_str(), job.rec.szJobTitle,
                           std::string(jobStatusText(job.rec.status())).c_str()));
 }
 
@@ -117,8 +118,8 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   if (state_ != kWriterDiscSeen) return;  // not the answer this writer waits for
   Job* job = this->job();
   if (!job) return orphan();
-  if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
-  EnginePorts& ports = engine_->ports_;
+  if (dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   const std::string& discType = reply.result;
   const std::vector<std::string> info = lines(reply.info);
@@ -156,11 +157,11 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
     workerSeconds_ = 0;
     workerBusy_ = true;
     const std::uint64_t serial = job->serial;
-    engine_->later(settle(engine_->burnerPause), [this, serial] {
+    host_->later(settle(host_->burnerDelay()), [this, serial] {
       if (jobSerial_ != serial || state_ != kWriterWorking) return;
       Job* job = this->job();
       if (!job) return orphan();
-      if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
+      if (dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
       startBurner(*job);
     });
     return;
@@ -182,26 +183,26 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
 
 bool WriterCycle::earlierDiscFits(const Job& job, const std::string& discType, bool blankDisc) {
   earlierDisc_ = false;
-  const RobotQueue* robot = engine_->robotOf(job);
+  const RobotQueue* robot = host_->robotOf(job);
   const bool blank = blankDisc && !wrongKind(job.rec, discType);
-  const bool needed = robot && engine_->runningJob(*robot) == &job &&
-                      job.rec.nDoneDiscs + engine_->discsUnderWay(job) <= job.rec.nCopies;
+  const bool needed = robot && host_->runningJob(*robot) == &job &&
+                      job.rec.nDoneDiscs + host_->discsUnderWay(job) <= job.rec.nCopies;
   if (blank && needed) {
-    engine_->ports_.userLog(plat::format("[%s] The blank disc in [%s] becomes a copy of %s",
-                                         engine_->ports_.caption().c_str(), drive().c_str(),
+    host_->ports().userLog(plat::format("[%s] The blank disc in [%s] becomes a copy of %s",
+                                         host_->ports().caption().c_str(), drive().c_str(),
                                          job.rec.szJobTitle));
     return true;
   }
   rejectDisc(
       plat::format("[%s] Disc of an earlier run in [%s]: it is no blank disc job %s needs "
                    "(%s %s) and leaves",
-                   engine_->ports_.caption().c_str(), drive().c_str(), job.rec.szJobTitle,
+                   host_->ports().caption().c_str(), drive().c_str(), job.rec.szJobTitle,
                    discType.c_str(), blankDisc ? "Blank" : "not blank"));
   return false;
 }
 
 void WriterCycle::startBurner(Job& job) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   const std::string type = job.rec.szJobType;
   Tool tool;
@@ -223,8 +224,8 @@ void WriterCycle::startBurner(Job& job) {
     line = plat::format("Call Lumerra to burn disc in [%s]", drive.c_str());
   } else {
     forgetWorker();
-    engine_->RejectDisc(drive);
-    engine_->abortJob(job, plat::format("no burner for the job type [%s]", type.c_str()));
+    host_->RejectDisc(drive);
+    host_->abortJob(job, plat::format("no burner for the job type [%s]", type.c_str()));
     return;
   }
   const std::vector<std::string> args{"--CALLER", ports.caption(), "--action", action,
@@ -236,13 +237,13 @@ void WriterCycle::startBurner(Job& job) {
   if (startWorker(tool, args, hidden, &error)) return;
   // A burner that is not there cannot burn any disc of the job: the disc
   // goes out and the job ends visibly instead of rejecting every disc.
-  engine_->RejectDisc(drive);
-  engine_->abortJob(job,
+  host_->RejectDisc(drive);
+  host_->abortJob(job,
                     plat::format("%s could not be started: %s", toolName(tool), error.c_str()));
 }
 
 void WriterCycle::startEraser(const std::string& discType) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   const std::string line =
       plat::format("Calling Eraser to erase [%s] in [%s]", discType.c_str(), drive.c_str());
@@ -254,7 +255,7 @@ void WriterCycle::startEraser(const std::string& discType) {
   if (startWorker(Tool::Eraser, args, true, &error)) return;
   ports.userLog(
       plat::format("[%s] Eraser could not be started: %s", ports.caption().c_str(), error.c_str()));
-  engine_->RejectDisc(drive);
+  host_->RejectDisc(drive);
 }
 
 }  // namespace kestrin

@@ -154,8 +154,10 @@ void JobEngine::MoveJobToHistory(Job& job) {
 
 // The files of a job in the history go, but only those the queue manager
 // owns: the job file with its audio and label temporaries (the merge-field
-// file included) in the robot's queue folder, and a disc copy's image or an
-// audio copy's WAV files in the suite's temporary folder.
+// file included) in the robot's queue folder, a disc copy's image in the
+// suite's temporary folder (or its work folder on another file system, where
+// a master too large for the temporary folder was read), and an audio copy's
+// WAV files in the suite's temporary folder.
 void JobEngine::removeJobFiles(const Job& job) {
   const fs::path jobFile = job.rec.szJobFile;
   const fs::path imageFile = job.rec.szImageFile;
@@ -163,7 +165,7 @@ void JobEngine::removeJobFiles(const Job& job) {
   if (std::string(job.rec.szJobType) == "Burn Audio" && inside(jobFile, queueFolder))
     for (const std::string& line : DeleteTempAudio(jobFile)) ports_.diagLog(line);
   if (std::string(job.rec.szJobType) == "Copy Disc" &&
-      inside(imageFile, suite::suiteFolders().temp)) {
+      (inside(imageFile, suite::suiteFolders().temp) || suite::inWorkFolder(imageFile))) {
     std::string companion = imageFile.string();
     if (companion.size() >= 3) companion.replace(companion.size() - 3, 3, "mdf");
     removeQuietly(imageFile);

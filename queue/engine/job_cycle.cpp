@@ -81,7 +81,7 @@ void JobEngine::bindAndLoad(Job& job) {
   ports_.userLog(plat::format("[%s] Start job %s", ports_.caption().c_str(), job.rec.szJobTitle));
   // A label is made before any disc moves: one that cannot be made costs
   // no disc (the loads follow it).
-  if (job.rec.bLabeled) return prepareLabel(job);
+  if (job.rec.bLabeled) return labels_.prepare(job);
   LoadNextDisc(job);
 }
 
@@ -146,12 +146,7 @@ bool JobEngine::sendLoads(Job& job) {
   }
   dispatchLabelled(job.robotId);
   if (robot && robot->bOutputFull) return true;  // burned discs could not leave
-  if (JobLabel* label = labelOf(job)) {
-    // A spent label is needed again (the copies grew); a label that could
-    // not be rendered takes no further disc until one is.
-    if (label->state == JobLabel::State::Failed && label->failures == 0) renderLabel(*label);
-    if (label->loadsWait || label->state == JobLabel::State::Failed) return true;
-  }
+  if (labels_.loadsWait(job)) return true;
   int underWay = discsUnderWay(job);
   for (WriterCycle& writer : writers_) {
     if (job.rec.nDoneDiscs + underWay >= job.rec.nCopies) break;

@@ -170,7 +170,7 @@ void JobEngine::unbindJob(const Job& job) {
   forEachPrinter([&](PrinterCycle& printer) {
     if (printer.worksFor(job) && printer.idle()) printer.unbind();
   });
-  std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
+  labels_.forget(job);
 }
 
 // A writer takes a job's discs when it is present now, holds no disc and
@@ -229,7 +229,7 @@ void JobEngine::setStatus(Job& job, JobStatus status) {
   ports_.jobChanged(job.rec.nJobId);
 }
 
-bool JobEngine::dropsUnburnedDiscs(const Job& job) {
+bool dropsUnburnedDiscs(const Job& job) {
   const JobStatus s = job.rec.status();
   return s == JobStatus::Canceling || s == JobStatus::Aborted;
 }

@@ -62,7 +62,9 @@
 #include "frame/device_tables.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/notify_message.h"
+#include "queue/engine/cycle_host.h"
 #include "queue/engine/engine_ports.h"
+#include "queue/engine/job_labels.h"
 #include "queue/engine/printer_cycle.h"
 #include "queue/engine/record_pump.h"
 #include "queue/engine/retry_backoff.h"
@@ -88,7 +90,7 @@ AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool norm
 // Its lines go to the day log.
 std::vector<std::string> DeleteTempAudio(const std::filesystem::path& jobFile);
 
-class JobEngine : public QObject {
+class JobEngine : public QObject, private CycleHost {
   Q_OBJECT
  public:
   // `writers` and `printers` are the frame's device tables (what the
@@ -118,7 +120,7 @@ class JobEngine : public QObject {
   // "--AUTOCHECKDISC": a load answered "No disc" is tried again by itself.
   // Switching it on also retries the robots whose job is out of discs.
   void setAutoCheckDisc(bool on);
-  bool autoCheckDisc() const { return AutoCheckDisc_; }
+  bool autoCheckDisc() const override { return AutoCheckDisc_; }
 
   // ---- the job cycle
   // `retry`: a Reserve tried again for a robot another program holds (the
@@ -126,22 +128,22 @@ class JobEngine : public QObject {
   void ReserveAutoloader(const std::string& robotId, bool reserve, bool retry = false);
   void ProcessNextJob(const std::string& robotId);
   void StartJob(Job& job);
-  void LoadNextDisc(Job& job);
+  void LoadNextDisc(Job& job) override;
   // "Continue" for a robot: its job that ran out of discs goes on (the
   // automatic retry); nothing when the robot has no writer or no such job.
   void popContinue(const std::string& robotId);
-  void ResumePendingJobs(const std::string& robotId);
+  void ResumePendingJobs(const std::string& robotId) override;
   // A labelled job's burned disc goes from its writer into the robot's
   // printer, once a printer is free and the disc's label is ready.
-  void MoveDiscToPrinter(WriterCycle& writer);
+  void MoveDiscToPrinter(WriterCycle& writer) override;
   // A message of the printer library (on the main thread): progress (1000)
   // or the end (1001) of a print session.
   void PrintCallback(int session, int message, int value);
-  void RejectDisc(const std::string& drive);
+  void RejectDisc(const std::string& drive) override;
   // An unload sent again for a disc that waited (WriterCycle::resending)
   // stays out of the user log and the listeners' records: they heard of it
   // at its first unload.
-  void UnloadDisc(const std::string& drive);
+  void UnloadDisc(const std::string& drive) override;
   void MoveJobToHistory(Job& job);
 
   // ---- the user's operations on a job (the job menu)
@@ -185,7 +187,7 @@ class JobEngine : public QObject {
   const WriterCycle& writer(int index) const { return writers_[std::size_t(index)]; }
   Job* writerJob(int index) const;
   // The robot queue of a job, or null.
-  RobotQueue* robotOf(const Job& job) const;
+  RobotQueue* robotOf(const Job& job) const override;
 
   // Something changed for the robot's jobs outside the engine (copies, the
   // stop mark): its running job takes what it can, ends, or the next starts.
@@ -203,9 +205,9 @@ class JobEngine : public QObject {
   QTimer tmrRetryRobots;  // 5,000 ms
 
   // Watchdog limits in seconds (a tool on a drive; a robot answer).
-  static constexpr int kWorkerLimit = 150;
-  static constexpr int kWorkerLimitLarge = 1260;  // BD, DL or XL discs
-  static constexpr int kAnswerLimit = 180;
+  static constexpr int kWorkerLimit = kWorkerLimitSeconds;
+  static constexpr int kWorkerLimitLarge = kWorkerLimitLargeSeconds;  // BD, DL or XL discs
+  static constexpr int kAnswerLimit = kAnswerLimitSeconds;
   // The shortest real wait before a watchdog ends anything: starting a
   // program takes real time, whatever the time scale.
   std::chrono::milliseconds minimumWait{30000};
@@ -235,47 +237,40 @@ class JobEngine : public QObject {
   void jobEnded(int jobId);
 
  private:
-  friend class WriterCycle;
+  // ---- what the writers' and printers' cycles see of the engine (CycleHost)
+  EnginePorts& ports() override { return ports_; }
+  QueueData& queues() override { return queues_; }
+  const frame::WriterSlot& writerSlot(int index) const override {
+    return writerSlots_[std::size_t(index)];
+  }
+  const frame::PrinterSlot& printerSlot(int index) const override {
+    return printerSlots_[std::size_t(index)];
+  }
+  WriterCycle& writerCycle(int index) override { return writers_[std::size_t(index)]; }
+  std::chrono::milliseconds shortestWait() const override { return minimumWait; }
+  std::chrono::milliseconds printTimeLimit() const override { return printLimit; }
+  std::chrono::milliseconds discCheckDelay() const override { return discCheckPause; }
+  std::chrono::milliseconds burnerDelay() const override { return burnerPause; }
+  std::weak_ptr<bool> aliveMark() const override { return alive_; }
 
-  friend class PrinterCycle;
-
-  // A labelled job's label: a fixed bitmap (a picture, or a template
-  // rendered once with the job's field texts), or a design rendered anew for
-  // every disc from the job's design copy, whose advanced copy takes its
-  // place once a label is printed, so counters and merge records move on
-  // from disc to disc. The next disc's label is rendered while discs burn.
-  struct JobLabel {
-    // Rendering: rendered, or (a fixed bitmap) checked, for the next disc.
-    // Printing: a print on a disc holds the design's label; Failed with no
-    // failures: spent, no further disc needed one.
-    enum class State { Rendering, Ready, Printing, Failed };
-    std::uint64_t jobSerial = 0;
-    std::filesystem::path design;     // the design copy (per-disc labels); empty for a fixed bitmap
-    std::filesystem::path mergeFile;  // the job's field texts, when it has some
-    // Where the renderer starts: the folder of the design the job's copy
-    // came from (the merge data and pictures it names lie there).
-    std::filesystem::path workingFolder;
-    std::filesystem::path bitmap;     // what is printed
-    State state = State::Rendering;
-    int failures = 0;        // renderings that failed in a row
-    std::uint64_t run = 0;   // which rendering is awaited
-    bool loadsWait = false;  // the first loads follow the first label
-  };
+  JobLabels& labels() override { return labels_; }
+  bool robotHasPrinter(const std::string& robotId) const override;
+  void dropDiscsWithoutLabel(Job& job, const std::string& why) override;
 
   // The writer of a drive letter, online or not; null for no letter.
   WriterCycle* writerOfLetter(char letter);
   // The online writer a device answer names ("E:", or a longer name that
   // begins so).
   WriterCycle* writerOfDevice(const std::string& device);
-  std::vector<WriterCycle*> robotWriters(const std::string& robotId);
+  std::vector<WriterCycle*> robotWriters(const std::string& robotId) override;
   void unbindJob(const Job& job);
-  int discsUnderWay(const Job& job) const;
+  int discsUnderWay(const Job& job) const override;
   // A writer or printer of the job holds a disc of it or waits for an answer.
   bool writersBusy(const Job& job) const;
   // A writer of the robot holds a disc or waits for an answer.
   bool robotBusy(const std::string& robotId) const;
   // The robot's running job: Processing, Out of Discs or Canceling.
-  Job* runningJob(const RobotQueue& robot) const;
+  Job* runningJob(const RobotQueue& robot) const override;
   // May the writer take discs of the job now (online, idle, not left out)?
   bool writerFree(const WriterCycle& writer, const Job& job) const;
   void bindDevices(Job& job);
@@ -288,62 +283,34 @@ class JobEngine : public QObject {
   // empty when it can run.
   std::string whyJobCannotRun(const Job& job) const;
 
-  // ---- labels (job_labels.cpp)
-  void prepareLabel(Job& job);
-  void prepareLabelFor(Job& job);
-  // A robot without a printer: its writers that print labels themselves
-  // take the job's discs (found off the main thread); none ends the job.
-  void findPrintingWriters(Job& job);
-  bool robotHasPrinter(const std::string& robotId) const;
+  // ---- burned discs on their way to a printer (printer_dispatch.cpp)
   // Every printer cycle, the writers' own included.
   template <typename Action>
   void forEachPrinter(Action action) {
     for (PrinterCycle& p : printers_) action(p);
     for (PrinterCycle& p : writerPrinters_) action(p);
   }
-  void renderLabel(JobLabel& label);
-  void labelRendered(std::uint64_t jobSerial, std::uint64_t run, const labels::RenderRun& result);
-  void labelFailed(JobLabel& label, const std::string& why);
-  void tellLabelNotes(const Job& job, const std::vector<std::string>& notes);
-  // A fixed bitmap is checked (off the main thread) before the first load.
-  void checkLabelBitmap(JobLabel& label);
-  void labelChecked(std::uint64_t jobSerial, std::uint64_t run, const std::string& problem);
-  // The job cannot have its label: it ends Aborted, its discs waiting for
-  // the label rejected.
-  void labelUnusable(Job& job, const std::string& why);
-  JobLabel* labelOf(const Job& job);
-  bool labelReady(const Job& job) const;
-  std::filesystem::path labelBitmap(const Job& job) const;
-  // A print holds a design's label (no second disc gets it); a print that
-  // failed gives it back for the next disc.
-  void labelTaken(const Job& job);
-  void labelReturned(const Job& job);
-  // A label was printed: a design moves on, and the next label is rendered
-  // while the next disc burns.
-  void labelPrinted(Job& job);
-  // The design's advanced copy takes its place (a label printed by an
-  // earlier run of the program).
-  void takeAdvancedDesign(const Job& job);
   // Printers and writers of the robot that wait for a label or a printer go on.
-  void dispatchLabelled(const std::string& robotId);
+  void dispatchLabelled(const std::string& robotId) override;
   PrinterCycle* freePrinterFor(const Job& job, const std::string& robotId);
   // A print failed: one more failed disc in a row for the job.
-  void printFailed(Job& job);
+  void printFailed(Job& job) override;
   // A robot command failed: the job waits as Pending for "Process".
-  void holdJob(Job& job);
-  Job* jobOfStateFile(const std::string& robotId, const std::string& stateFileName) const;
+  void holdJob(Job& job) override;
+  Job* jobOfStateFile(const std::string& robotId,
+                      const std::string& stateFileName) const override;
   // An earlier run counted the job up to `doneWith` in its journal.
-  void countUpTo(Job& job, std::int32_t doneWith);
+  void countUpTo(Job& job, std::int32_t doneWith) override;
 
   // ---- a robot after each change: discs that wait to leave go again, ended
   // jobs leave, the running job takes what it can, the next job starts, or
   // the robot is released once nothing of it is in the robot or on its way.
-  void settleRobot(const std::string& robotId);
+  void settleRobot(const std::string& robotId) override;
   bool robotNeedsTaking(const RobotQueue& robot) const;
   bool robotNeedsWakeUp(const RobotQueue& robot) const;
   // Another program holds the robot ("Occupied"): it is taken again by the
   // retry timer.
-  void robotTakenAway(const std::string& robotId);
+  void robotTakenAway(const std::string& robotId) override;
   // The robots manager ended with commands on their way: each is settled by
   // asking the drive, and the robots are taken again.
   void checkRobotsManager();
@@ -357,58 +324,55 @@ class JobEngine : public QObject {
   // its robot being offline) goes on by itself after a growing interval;
   // after kFailuresInRow such tries in a row it waits for "Process".
   void resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now);
-  void outputFull(const std::string& robotId, const std::string& drive);
-  void outputHasRoom(const std::string& robotId);
+  void outputFull(const std::string& robotId, const std::string& drive) override;
+  void outputHasRoom(const std::string& robotId) override;
   // Whether a disc of the robot that waits to be unloaded may be sent again
   // now: into a full output bin only the one try that is due goes.
   bool mayTryUnload(RobotQueue& robot);
 
   // ---- failed discs in a row
-  void discFailed(WriterCycle& writer, Job& job);
-  void discSucceeded(WriterCycle& writer, Job& job);
+  void discFailed(WriterCycle& writer, Job& job) override;
+  void discSucceeded(WriterCycle& writer, Job& job) override;
   void endJob(Job& job);
   void endCanceledJob(Job& job);
   // The robot is ours for loads: reserved, and no Release on its way.
-  bool robotTaken(const RobotQueue& robot) const;
+  bool robotTaken(const RobotQueue& robot) const override;
   // Reserves the robot unless its Reserve or Release is on its way (the
   // Release answer reserves it again when a job needs it).
   void takeRobot(const std::string& robotId);
   void reservationAnswered(RobotQueue& robot, const PeerRecord& answer);
   void releaseAnswered(RobotQueue& robot, const PeerRecord& answer);
-  void retryWhenOutOfDiscs(const std::string& drive, const std::string& robotId);
+  void retryWhenOutOfDiscs(const std::string& drive, const std::string& robotId) override;
   void sendRejectInfo(const std::string& drive);
   void removeJobFiles(const Job& job);
 
   // Starts the robots manager with a command for `target`; false, with a
   // user-log line, when it could not be started.
   bool robotCommand(const std::string& action, const std::string& target,
-                    const std::vector<std::string>& extra = {});
-  void abortJob(Job& job, const std::string& why);
+                    const std::vector<std::string>& extra = {}) override;
+  void abortJob(Job& job, const std::string& why) override;
   void afterJobLeftRobot(Job& job);
   void clearWritersOnce(RobotQueue& robot);
   // The burned discs whose move into a printer an earlier run sent and saw
   // no answer for: the journal is made to name the device the disc is in.
   void settleMovesIntoPrinters(const std::string& robotId, std::vector<UnloadEntry>& entries);
   // Where the robot's unload journal lives (its queue folder).
-  std::filesystem::path journalOf(const std::string& robotId) const;
+  std::filesystem::path journalOf(const std::string& robotId) const override;
   // Sets the status, saves the state file and tells the window.
-  void setStatus(Job& job, JobStatus status);
-  // A job whose discs not yet under a burner must leave the robot unburned
-  // (canceled or aborted).
-  static bool dropsUnburnedDiscs(const Job& job);
-  void armDetectTimer();
+  void setStatus(Job& job, JobStatus status) override;
+  void armDetectTimer() override;
   // Runs `action` on the main thread after `ms` (scaled), unless the engine
   // has gone by then.
-  void later(int ms, std::function<void()> action);
+  void later(int ms, std::function<void()> action) override;
   void later(std::chrono::milliseconds pause, std::function<void()> action) {
     later(static_cast<int>(pause.count()), std::move(action));
   }
   // Runs `work` off the main thread and hands its result to `done` on the
   // main thread, unless the engine has gone by then.
-  void inBackground(std::function<int()> work, std::function<void(int)> done);
+  void inBackground(std::function<int()> work, std::function<void(int)> done) override;
   // Takes every message the mailbox acknowledged and handles every queued
   // record now; false (nothing handled) when called from inside a handler.
-  bool handleDeliveredRecords();
+  bool handleDeliveredRecords() override;
   std::string callNameOf(const Job& job) const;
 
   QueueData& queues_;
@@ -422,7 +386,7 @@ class JobEngine : public QObject {
   std::array<PrinterCycle, frame::kDriveLetters> printers_;
   // The writers of a robot without a printer, as printers of their own discs.
   std::array<PrinterCycle, frame::kDriveLetters> writerPrinters_;
-  std::vector<JobLabel> labels_;
+  JobLabels labels_{*this};
   // Robots whose Reserve, or Release, was sent and not yet answered.
   std::vector<std::string> reserving_;
   std::vector<std::string> releasing_;

@@ -1,15 +1,14 @@
-// A labelled job's labels and the way of its burned discs to the printer:
-// the label made before any disc moves, the next disc's label rendered while
-// discs burn, the design moved on once a label is printed, the move of a
-// burned disc into a free printer, and the printer library's messages.
+// The labels of the labelled jobs (see job_labels.h).
+#include "queue/engine/job_labels.h"
+
 #include <algorithm>
 #include <memory>
 #include <system_error>
 
-#include "frame/tray_watch.h"
 #include "labels/render/client/render_outputs.h"
 #include "platform/core/text.h"
-#include "queue/engine/job_engine.h"
+#include "queue/engine/cycle_host.h"
+#include "queue/engine/writer_cycle.h"
 
 namespace kestrin {
 
@@ -28,41 +27,56 @@ constexpr int kRenderFailures = 2;
 
 }  // namespace
 
-JobEngine::JobLabel* JobEngine::labelOf(const Job& job) {
+JobLabels::Label* JobLabels::labelOf(const Job& job) {
   const auto it = std::find_if(labels_.begin(), labels_.end(),
-                               [&](const JobLabel& l) { return l.jobSerial == job.serial; });
+                               [&](const Label& l) { return l.jobSerial == job.serial; });
   return it == labels_.end() ? nullptr : &*it;
 }
 
-bool JobEngine::labelReady(const Job& job) const {
-  const auto it = std::find_if(labels_.begin(), labels_.end(),
-                               [&](const JobLabel& l) { return l.jobSerial == job.serial; });
-  return it != labels_.end() && it->state == JobLabel::State::Ready;
+const JobLabels::Label* JobLabels::labelOf(const Job& job) const {
+  return const_cast<JobLabels*>(this)->labelOf(job);
 }
 
-fs::path JobEngine::labelBitmap(const Job& job) const {
-  const auto it = std::find_if(labels_.begin(), labels_.end(),
-                               [&](const JobLabel& l) { return l.jobSerial == job.serial; });
-  return it == labels_.end() ? fs::path(job.rec.szLabelFile) : it->bitmap;
+bool JobLabels::ready(const Job& job) const {
+  const Label* label = labelOf(job);
+  return label && label->state == Label::State::Ready;
+}
+
+fs::path JobLabels::bitmap(const Job& job) const {
+  const Label* label = labelOf(job);
+  return label ? label->bitmap : fs::path(job.rec.szLabelFile);
+}
+
+void JobLabels::forget(const Job& job) {
+  std::erase_if(labels_, [&](const Label& l) { return l.jobSerial == job.serial; });
+}
+
+bool JobLabels::loadsWait(const Job& job) {
+  Label* label = labelOf(job);
+  if (!label) return false;
+  // A spent label is needed again (the copies grew); a label that could
+  // not be rendered takes no further disc until one is.
+  if (label->state == Label::State::Failed && label->failures == 0) render(*label);
+  return label->loadsWait || label->state == Label::State::Failed;
 }
 
 // The job's label before its first disc: a design is rendered for the first
 // disc; a template's bitmap (rendered when the job was read) is rendered
 // again when it is missing; a picture must be there.
-void JobEngine::prepareLabel(Job& job) {
-  std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
-  if (robotHasPrinter(job.robotId)) return prepareLabelFor(job);
+void JobLabels::prepare(Job& job) {
+  forget(job);
+  if (host_.robotHasPrinter(job.robotId)) return prepareFor(job);
   // No disc is loaded while the writers are asked.
-  JobLabel asking;
+  Label asking;
   asking.jobSerial = job.serial;
   asking.loadsWait = true;
   labels_.push_back(asking);
   findPrintingWriters(job);
 }
 
-void JobEngine::prepareLabelFor(Job& job) {
-  std::erase_if(labels_, [&](const JobLabel& l) { return l.jobSerial == job.serial; });
-  JobLabel label;
+void JobLabels::prepareFor(Job& job) {
+  forget(job);
+  Label label;
   label.jobSerial = job.serial;
   label.loadsWait = true;
   const std::string base = cutEnd(job.rec.szJobFile, 3);
@@ -83,90 +97,91 @@ void JobEngine::prepareLabelFor(Job& job) {
     }
   }
   labels_.push_back(label);
-  JobLabel& added = labels_.back();
-  if (!added.design.empty()) return renderLabel(added);
+  Label& added = labels_.back();
+  if (!added.design.empty()) return render(added);
   if (!fs::is_regular_file(added.bitmap, ec))
-    return abortJob(job, plat::format("the label file [%s] cannot be found", added.bitmap.c_str()));
-  checkLabelBitmap(added);
+    return host_.abortJob(job, plat::format("the label file [%s] cannot be found", added.bitmap.c_str()));
+  checkBitmap(added);
 }
 
 // A fixed bitmap (a picture, a template's rendering) is read as the printer
 // library reads it, before any disc moves: one it cannot print ends the job
 // at the cost of no disc.
-void JobEngine::checkLabelBitmap(JobLabel& label) {
-  label.state = JobLabel::State::Rendering;
+void JobLabels::checkBitmap(Label& label) {
+  label.state = Label::State::Rendering;
   const std::uint64_t serial = label.jobSerial, run = ++label.run;
   auto problem = std::make_shared<std::string>();
-  inBackground(
-      [this, problem, bitmap = label.bitmap] {
-        *problem = ports_.labelProblem(bitmap);
+  EnginePorts& ports = host_.ports();
+  host_.inBackground(
+      [&ports, problem, bitmap = label.bitmap] {
+        *problem = ports.labelProblem(bitmap);
         return 0;
       },
-      [this, serial, run, problem](int) { labelChecked(serial, run, *problem); });
+      [this, serial, run, problem](int) { checked(serial, run, *problem); });
 }
 
-void JobEngine::labelChecked(std::uint64_t serial, std::uint64_t run, const std::string& problem) {
-  Job* job = queues_.findJobBySerial(serial);
-  JobLabel* label = job ? labelOf(*job) : nullptr;
+void JobLabels::checked(std::uint64_t serial, std::uint64_t run, const std::string& problem) {
+  Job* job = host_.queues().findJobBySerial(serial);
+  Label* label = job ? labelOf(*job) : nullptr;
   if (!label || label->run != run) return;  // a check nobody waits for
-  if (!problem.empty()) return labelUnusable(*job, "its label cannot be printed: " + problem);
-  label->state = JobLabel::State::Ready;
+  if (!problem.empty()) return unusable(*job, "its label cannot be printed: " + problem);
+  label->state = Label::State::Ready;
   label->loadsWait = false;
-  dispatchLabelled(job->robotId);
-  LoadNextDisc(*job);
+  arrived(*job, true);
 }
 
-bool JobEngine::robotHasPrinter(const std::string& robotId) const {
-  return std::any_of(printers_.begin(), printers_.end(),
-                     [&](const PrinterCycle& p) { return p.online() && robotId == p.robotId(); });
+void JobLabels::arrived(Job& job, bool loadNext) {
+  host_.dispatchLabelled(job.robotId);
+  if (loadNext) host_.LoadNextDisc(job);
 }
 
-void JobEngine::findPrintingWriters(Job& job) {
+void JobLabels::findPrintingWriters(Job& job) {
   std::vector<std::pair<int, std::string>> drives;
-  for (WriterCycle* writer : robotWriters(job.robotId))
+  for (WriterCycle* writer : host_.robotWriters(job.robotId))
     drives.emplace_back(writer->letter() - 'A', writer->drive());
   const std::uint64_t serial = job.serial;
-  inBackground(
-      [this, drives] {
+  EnginePorts& ports = host_.ports();
+  host_.inBackground(
+      [&ports, drives] {
         int printing = 0;  // a bit per drive letter
         for (const auto& [index, drive] : drives)
-          if (ports_.printerType(drive) != 0) printing |= 1 << index;
+          if (ports.printerType(drive) != 0) printing |= 1 << index;
         return printing;
       },
       [this, serial](int printing) {
-        Job* job = queues_.findJobBySerial(serial);
+        Job* job = host_.queues().findJobBySerial(serial);
         if (!job || job->rec.status() != JobStatus::Processing) return;
         if (printing == 0)
-          return abortJob(*job,
-                          "the job prints labels and the robot has no printer online, nor "
-                          "a writer that prints");
-        for (WriterCycle* writer : robotWriters(job->robotId))
+          return host_.abortJob(*job,
+                                "the job prints labels and the robot has no printer online, nor "
+                                "a writer that prints");
+        for (WriterCycle* writer : host_.robotWriters(job->robotId))
           if (!(printing & (1 << (writer->letter() - 'A'))))
             job->writersLeftOut |= 1u << (writer->letter() - 'A');
-        prepareLabelFor(*job);
+        prepareFor(*job);
       });
 }
 
-void JobEngine::renderLabel(JobLabel& label) {
-  label.state = JobLabel::State::Rendering;
+void JobLabels::render(Label& label) {
+  label.state = Label::State::Rendering;
   const std::uint64_t serial = label.jobSerial, run = ++label.run;
   std::error_code ec;
   fs::remove(label.bitmap, ec);  // a bitmap of an earlier rendering is no label of this one
-  ports_.diagLog(plat::format("Rendering the file [%s]", label.design.c_str()));
-  std::weak_ptr<bool> alive = alive_;
-  ports_.renderLabel(label.design, label.mergeFile, label.workingFolder,
-                     [this, alive, serial, run](const labels::RenderRun& result) {
-                       if (auto a = alive.lock(); a && *a) labelRendered(serial, run, result);
-                     });
+  host_.ports().diagLog(plat::format("Rendering the file [%s]", label.design.c_str()));
+  std::weak_ptr<bool> alive = host_.aliveMark();
+  host_.ports().renderLabel(label.design, label.mergeFile, label.workingFolder,
+                            [this, alive, serial, run](const labels::RenderRun& result) {
+                              if (auto a = alive.lock(); a && *a) rendered(serial, run, result);
+                            });
 }
 
-void JobEngine::labelRendered(std::uint64_t serial, std::uint64_t run,
-                              const labels::RenderRun& result) {
-  Job* job = queues_.findJobBySerial(serial);
+void JobLabels::rendered(std::uint64_t serial, std::uint64_t run,
+                         const labels::RenderRun& result) {
+  Job* job = host_.queues().findJobBySerial(serial);
   const auto it = std::find_if(labels_.begin(), labels_.end(),
-                               [&](const JobLabel& l) { return l.jobSerial == serial; });
+                               [&](const Label& l) { return l.jobSerial == serial; });
   if (!job || it == labels_.end() || it->run != run) return;  // a rendering nobody waits for
-  JobLabel& label = *it;
+  Label& label = *it;
   std::error_code ec;
   std::string why;
   if (result.status != labels::RenderRun::Status::Rendered) {
@@ -177,19 +192,19 @@ void JobEngine::labelRendered(std::uint64_t serial, std::uint64_t run,
   } else if (result.bitmap != label.bitmap && !fs::is_regular_file(label.bitmap, ec)) {
     why = "the rendered label is not where it belongs";
   }
-  if (!why.empty()) return labelFailed(label, why);
-  tellLabelNotes(*job, result.notes);
-  label.state = JobLabel::State::Ready;
+  if (!why.empty()) return failed(label, why);
+  tellNotes(*job, result.notes);
+  label.state = Label::State::Ready;
   label.failures = 0;
   const bool first = label.loadsWait;
   label.loadsWait = false;
-  dispatchLabelled(job->robotId);
-  if (first || job->rec.status() == JobStatus::Processing) LoadNextDisc(*job);
+  arrived(*job, first || job->rec.status() == JobStatus::Processing);
 }
 
 // What the renderer left out of a label (a picture, merge fields): the label
 // is printed, and the user is told.
-void JobEngine::tellLabelNotes(const Job& job, const std::vector<std::string>& notes) {
+void JobLabels::tellNotes(const Job& job, const std::vector<std::string>& notes) {
+  EnginePorts& ports_ = host_.ports();
   for (const std::string& note : notes) {
     const std::string line = plat::format("[%s] The label of job %s is incomplete: %s",
                                           ports_.caption().c_str(), job.rec.szJobTitle,
@@ -201,156 +216,65 @@ void JobEngine::tellLabelNotes(const Job& job, const std::vector<std::string>& n
 
 // A label that cannot be rendered: tried once more; then the job ends, and
 // its burned discs that wait for the label leave by the reject place.
-void JobEngine::labelFailed(JobLabel& label, const std::string& why) {
-  Job* job = queues_.findJobBySerial(label.jobSerial);
+void JobLabels::failed(Label& label, const std::string& why) {
+  Job* job = host_.queues().findJobBySerial(label.jobSerial);
   if (!job) return;
+  EnginePorts& ports_ = host_.ports();
   const std::string line = plat::format("[%s] The label of job %s could not be rendered: %s",
                                         ports_.caption().c_str(), job->rec.szJobTitle, why.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
-  label.state = JobLabel::State::Failed;
-  if (++label.failures < kRenderFailures) return renderLabel(label);
-  labelUnusable(*job, "its label could not be rendered: " + why);
+  label.state = Label::State::Failed;
+  if (++label.failures < kRenderFailures) return render(label);
+  unusable(*job, "its label could not be rendered: " + why);
 }
 
 // The job cannot have its label: it ends, and its burned discs that wait
 // for the label leave by the reject place.
-void JobEngine::labelUnusable(Job& job, const std::string& why) {
-  if (JobLabel* label = labelOf(job)) {
-    label->state = JobLabel::State::Failed;
+void JobLabels::unusable(Job& job, const std::string& why) {
+  if (Label* label = labelOf(job)) {
+    label->state = Label::State::Failed;
     label->failures = std::max(label->failures, 1);  // not spent: no further rendering
   }
   const std::uint64_t serial = job.serial;
-  for (WriterCycle& writer : writers_) {
-    if (!writer.worksFor(job) || writer.state() != kWriterToPrinter) continue;
-    writer.rejectDisc(plat::format("[%s] The disc in %s leaves without its label",
-                                   ports_.caption().c_str(), writer.drive().c_str()));
-  }
-  forEachPrinter([&](PrinterCycle& printer) {
-    if (printer.worksFor(job)) printer.dropUnprinted(why);
-  });
-  if (Job* still = queues_.findJobBySerial(serial);
+  host_.dropDiscsWithoutLabel(job, why);
+  if (Job* still = host_.queues().findJobBySerial(serial);
       still && still->rec.status() != JobStatus::Aborted)
-    abortJob(*still, why);
+    host_.abortJob(*still, why);
 }
 
-void JobEngine::labelTaken(const Job& job) {
-  if (JobLabel* label = labelOf(job); label && job.rec.nLabelFromDesign == 1)
-    label->state = JobLabel::State::Printing;
+void JobLabels::taken(const Job& job) {
+  if (Label* label = labelOf(job); label && job.rec.nLabelFromDesign == 1)
+    label->state = Label::State::Printing;
 }
 
-void JobEngine::labelReturned(const Job& job) {
-  JobLabel* label = labelOf(job);
-  if (!label || label->state != JobLabel::State::Printing) return;
-  label->state = JobLabel::State::Ready;
-  dispatchLabelled(job.robotId);
+void JobLabels::returned(const Job& job) {
+  Label* label = labelOf(job);
+  if (!label || label->state != Label::State::Printing) return;
+  label->state = Label::State::Ready;
+  host_.dispatchLabelled(job.robotId);
 }
 
-void JobEngine::labelPrinted(Job& job) {
-  JobLabel* label = labelOf(job);
+void JobLabels::printed(Job& job) {
+  Label* label = labelOf(job);
   if (!label || label->design.empty() || job.rec.nLabelFromDesign != 1) return;
   takeAdvancedDesign(job);
-  if (job.rec.nDoneDiscs < job.rec.nCopies || discsUnderWay(job) > 0) {
-    renderLabel(*label);
+  if (job.rec.nDoneDiscs < job.rec.nCopies || host_.discsUnderWay(job) > 0) {
+    render(*label);
   } else {
     std::error_code ec;
     fs::remove(label->bitmap, ec);
-    label->state = JobLabel::State::Failed;  // spent: no further disc needs one
+    label->state = Label::State::Failed;  // spent: no further disc needs one
     label->failures = 0;
   }
 }
 
-void JobEngine::takeAdvancedDesign(const Job& job) {
+void JobLabels::takeAdvancedDesign(const Job& job) {
   const fs::path design = cutEnd(job.rec.szJobFile, 3) + "jvd";
   std::string why;
   if (!labels::takeAdvancedCopy(design, &why))
-    ports_.diagLog(
+    host_.ports().diagLog(
         plat::format("The design [%s] did not move on: %s", design.c_str(), why.c_str()));
-}
-
-// ---------------------------------------------------------------- to the printer
-
-PrinterCycle* JobEngine::freePrinterFor(const Job& job, const std::string& robotId) {
-  for (PrinterCycle& printer : printers_) {
-    if (!printer.online() || robotId != printer.robotId() || !printer.idle()) continue;
-    if (printer.job() && !printer.worksFor(job)) continue;  // another job's printer
-    return &printer;
-  }
-  return nullptr;
-}
-
-void JobEngine::MoveDiscToPrinter(WriterCycle& writer) {
-  writer.setState(kWriterToPrinter);
-  Job* job = writer.job();
-  if (!job) return writer.orphan();
-  if (!labelReady(*job)) return;  // goes on once its label is rendered
-  const std::string robotId = writer.slot().szAutoloaderKey;
-  if (!robotHasPrinter(robotId)) {
-    // The writer prints the disc itself.
-    PrinterCycle& own = writerPrinters_[std::size_t(writer.letter() - 'A')];
-    if (own.idle()) own.load(*job, writer);
-    return;
-  }
-  PrinterCycle* printer = freePrinterFor(*job, robotId);
-  if (!printer) return;  // waits until the printer is free
-  if (ports_.startTrayWatch(frame::kMoveToPrinter, writer.drive())) return;
-  printer->load(*job, writer);
-}
-
-void JobEngine::dispatchLabelled(const std::string& robotId) {
-  forEachPrinter([&](PrinterCycle& printer) {
-    if (robotId == printer.robotId() && printer.state() == kPrinterLoaded) printer.printWhenReady();
-  });
-  for (WriterCycle& writer : writers_)
-    if (writer.state() == kWriterToPrinter && robotId == writer.slot().szAutoloaderKey)
-      MoveDiscToPrinter(writer);
-}
-
-void JobEngine::PrintCallback(int session, int message, int value) {
-  bool found = false;
-  forEachPrinter([&](PrinterCycle& printer) {
-    if (found || printer.session() != session) return;
-    found = true;
-    printer.printMessage(message, value);
-  });
-  if (found) return;
-  if (message == 1001)
-    ports_.diagLog(plat::format("End %d of print session %d that no printer waits for: ignored",
-                                value, session));
-}
-
-void JobEngine::printFailed(Job& job) {
-  if (job.rec.status() == JobStatus::Aborted) return;
-  if (++job.failuresInRow >= kFailuresInRow)
-    abortJob(job, plat::format("%d failed discs in a row", kFailuresInRow));
-}
-
-// ---------------------------------------------------------------- shared by the cycles
-
-void JobEngine::holdJob(Job& job) {
-  ports_.userLog(
-      plat::format("[%s] Job %s is held: it goes on with Process, or when its robot comes back",
-                   ports_.caption().c_str(), job.rec.szJobTitle));
-  job.resumeWhenOnline = true;
-  setStatus(job, JobStatus::Pending);
-  if (RobotQueue* robot = robotOf(job)) {
-    robot->bOutOfDiscs = false;
-    robot->bJobProcessing = true;
-  }
-}
-
-Job* JobEngine::jobOfStateFile(const std::string& robotId, const std::string& name) const {
-  if (RobotQueue* robot = queues_.robot(robotId))
-    for (auto& job : robot->JobList)
-      if (job->stateFile.filename() == name) return job.get();
-  return nullptr;
-}
-
-void JobEngine::countUpTo(Job& job, std::int32_t doneWith) {
-  if (job.rec.nDoneDiscs >= doneWith) return;
-  job.rec.nDoneDiscs = doneWith;
-  queues_.saveJobState(job);
-  ports_.jobChanged(job.rec.nJobId);
 }
 
 }  // namespace kestrin

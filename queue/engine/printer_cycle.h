@@ -1,10 +1,10 @@
 // One disc printer of a robot as the job engine drives it: a burned disc of
 // a labelled job comes from a writer (MoveDiscToPrinter), its label is
 // printed through the printer library, and it leaves for the output bin, or
-// for the reject place when its print failed. A named printer prints as soon
-// as the robot has loaded it; a printer that the system sees as a drive
-// ("X:") prints once the drive reports the disc, or after the detection
-// time-out.
+// for the reject place when its print failed. The printer step carries the
+// disc (load, wait, print with its limit, unload or reject); the cycle adds
+// the job: its label, its count, the journal and the robot's answers that
+// ask for more than a move (a taken robot, a full output bin).
 //
 // Every wait is bounded: the robots manager's answers (the engine's answer
 // limit, then the disc's place is settled), the print (kPrintLimitMs: a
@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "labels/print/step/printer_step.h"
 #include "queue/engine/unload_journal.h"
 
 namespace frame {
@@ -31,7 +32,7 @@ struct PrinterSlot;
 
 namespace kestrin {
 
-class JobEngine;
+class CycleHost;
 class WriterCycle;
 struct Job;
 struct PeerRecord;
@@ -53,14 +54,14 @@ enum PrinterState : std::int32_t {
 // given up and its disc rejected.
 inline constexpr int kPrintLimitMs = 360000;
 
-class PrinterCycle {
+class PrinterCycle : private printstep::StepPorts, private printstep::StepEvents {
  public:
   using Clock = std::chrono::steady_clock;
 
   // `inWriter`: the writer of drive letter index `index` prints its own
   // discs (a robot without a printer whose writers print labels): nothing
   // moves, and the writer's unload or reject takes the disc out.
-  void attach(JobEngine& engine, int index, bool inWriter = false);
+  void attach(CycleHost& host, int index, bool inWriter = false);
 
   const frame::PrinterSlot& slot() const;
   bool online() const;  // a printer of an online robot
@@ -78,16 +79,16 @@ class PrinterCycle {
   void bind(const Job& job);
   void unbind() { jobSerial_ = 0; }
 
-  PrinterState state() const { return state_; }
-  bool idle() const { return state_ == kPrinterIdle; }
+  PrinterState state() const;
+  bool idle() const { return step_.empty(); }
   // A disc of its job that is not counted yet (loaded, or on its way in).
   bool discUnderWay() const;
   bool awaitsAnswer() const;
   bool discWaitsToLeave() const;
   bool leavesByItself() const { return leavesByItself_; }
   // The print session it waits for (-1 none).
-  int session() const { return printOpen_ ? session_ : -1; }
-  Clock::time_point commandSent() const { return commandSent_; }
+  int session() const { return step_.session(); }
+  Clock::time_point commandSent() const { return step_.commandSent(); }
 
   // ---- steps the engine asks for
   // The burned disc of `writer` goes into this printer; false when the
@@ -123,7 +124,19 @@ class PrinterCycle {
   void watchdogTick(Clock::time_point now);
 
  private:
-  void setState(PrinterState state);
+  // The step's ports and events.
+  bool robotCommand(const std::string& verb, const std::string& target,
+                    const std::string& source) override;
+  int print(const std::string& printer, const std::filesystem::path& bitmap,
+            int quality) override;
+  Clock::time_point now() const override;
+  void discIn(printstep::PrinterStep& step, printstep::DiscIn why) override;
+  void printProgress(printstep::PrinterStep& step, int percent) override;
+  void printEnded(printstep::PrinterStep& step, printstep::PrintEnd end, int code) override;
+  void answerLost(printstep::PrinterStep& step, printstep::Move move) override;
+  // The step with the printer's current name and the engine's limits.
+  printstep::PrinterStep& step();
+
   WriterCycle& hostWriter() const;
   void print(Job& job);
   void printRefused(Job& job, int result);
@@ -144,21 +157,16 @@ class PrinterCycle {
   void journalDiscIn();
   void forgetJournal();
 
-  JobEngine* engine_ = nullptr;
+  CycleHost* host_ = nullptr;
   int index_ = 0;
-  PrinterState state_ = kPrinterIdle;
+  printstep::PrinterStep step_;
+  std::optional<Clock::time_point> tickTime_;  // the watchdog's time while it ticks
   std::uint64_t jobSerial_ = 0;
   int sourceWriter_ = -1;        // the writer whose disc the load takes (letter index)
   std::uint64_t moveAsked_ = 0;  // which question about a lost move is awaited
   std::string stateFile_;        // the state file name of the job whose disc it loads
-  bool printOpen_ = false;
-  bool printed_ = false;     // the disc in it was printed (one print per disc)
   bool labelTaken_ = false;  // its print holds the job's label
-  int session_ = -1;
-  Clock::time_point printDeadline_;
-  Clock::time_point commandSent_;
-  bool awaitingDisc_ = false;
-  int detectCount_ = 0;
+  int session_ = -1;         // the last print's session
   bool countedDone_ = false;
   bool foreignDisc_ = false;  // no disc of this run (a "Has disc" answer)
   bool leavesByItself_ = false;

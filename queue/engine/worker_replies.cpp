@@ -3,7 +3,8 @@
 // disc on; an "Error" rejects it; an erased disc is checked again after a
 // tray cycle.
 #include "platform/core/text.h"
-#include "queue/engine/job_engine.h"
+#include "frame/device_tables.h"
+#include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
 #include "suite/disc_capacity.h"
 
@@ -24,7 +25,7 @@ bool finishesDisc(const JobRecord& rec, const std::string& stage) {
 
 bool WriterCycle::progress(const PeerRecord& record) {
   if (record.result != "Progress") return false;
-  engine_->ports_.writerProgress(letter(), record.action + " " + record.info + " %");
+  host_->ports().writerProgress(letter(), record.action + " " + record.info + " %");
   return true;
 }
 
@@ -34,7 +35,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
   if (state_ != kWriterWorking) return;
   Job* job = this->job();
   if (progress(record)) return;
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string line = record.line();
   ports.diagLog(line);
   if (record.result == "OK") {
@@ -68,7 +69,7 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
       forgetWorker();
       rejectDisc(reject);
       const std::string& info = record.info;
-      return engine_->abortJob(
+      return host_->abortJob(
           *job, plat::format("its data do not fit a blank %s disc (%s)", job->rec.szDiscType,
                              info.substr(info.find(": ") + 2).c_str()));
     }
@@ -81,20 +82,20 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
 // A burned disc: to the printer for a labelled job, else to the output bin.
 void WriterCycle::finishDisc(Job& job) {
   burnedGood_ = true;
-  engine_->discSucceeded(*this, job);
+  host_->discSucceeded(*this, job);
   if (job.rec.bLabeled) {
     // A run that ends from here on finds the burned disc at its next start.
-    UnloadJournal::add(engine_->journalOf(job.robotId),
+    UnloadJournal::add(host_->journalOf(job.robotId),
                        {drive(), 0, job.stateFile.filename().string(), UnloadEntry::kToPrint});
-    return engine_->MoveDiscToPrinter(*this);
+    return host_->MoveDiscToPrinter(*this);
   }
-  engine_->UnloadDisc(drive());
+  host_->UnloadDisc(drive());
 }
 
 void WriterCycle::eraserRecord(const PeerRecord& record) {
   if (state_ != kWriterDiscSeen || !workerBusy_) return;
   if (progress(record)) return;
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string line = record.line();
   ports.userLog(line);
   ports.diagLog(line);
@@ -115,9 +116,9 @@ void WriterCycle::eraserRecord(const PeerRecord& record) {
 // The tray cycle after an erase runs off the main thread (it takes seconds);
 // its end comes back to the main thread.
 void WriterCycle::startTrayCycle() {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const char letter = this->letter();
-  engine_->inBackground([&ports, letter] { return ports.testDriveTray(letter); },
+  host_->inBackground([&ports, letter] { return ports.testDriveTray(letter); },
                         [this](int elapsedMs) { trayCycleDone(elapsedMs); });
 }
 
@@ -128,8 +129,8 @@ void WriterCycle::trayCycleDone(int elapsedMs) {
   // the detection time-out covers a drive that never reports it.
   setState(kWriterLoaded);
   awaitDisc();
-  engine_->ports_.setDriveWatchOff(letter(), false);
-  engine_->armDetectTimer();
+  host_->ports().setDriveWatchOff(letter(), false);
+  host_->armDetectTimer();
 }
 
 }  // namespace kestrin

@@ -4,7 +4,8 @@
 // unload or reject did not happen waits in the writer for the command to go
 // again; a finished copy stays counted.
 #include "platform/core/text.h"
-#include "queue/engine/job_engine.h"
+#include "frame/device_tables.h"
+#include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
 
 namespace kestrin {
@@ -32,56 +33,56 @@ void WriterCycle::loadAnswered(const PeerRecord& answer) {
     // run): it goes to the reject place and does not count.
     const std::string line =
         plat::format("Reject [%s] when there is a disc in it", answer.device.c_str());
-    engine_->ports_.diagLog(line);
-    engine_->ports_.userLog(line);
-    if (RobotQueue* robot = engine_->robotOf(*job)) robot->bHasDiscMark = true;
+    host_->ports().diagLog(line);
+    host_->ports().userLog(line);
+    if (RobotQueue* robot = host_->robotOf(*job)) robot->bHasDiscMark = true;
     foreignDisc_ = true;
     setState(kWriterLoaded);
-    engine_->RejectDisc(drive());
+    host_->RejectDisc(drive());
     return;
   }
   if (occupied(answer)) {
     setState(kWriterIdle);  // nothing was loaded; the load goes again
-    engine_->robotTakenAway(job->robotId);
+    host_->robotTakenAway(job->robotId);
     return;
   }
   commandFailed(*job, plat::format("[%s] Failed to load disc to [%s]",
-                                   engine_->ports_.caption().c_str(), answer.device.c_str()));
+                                   host_->ports().caption().c_str(), answer.device.c_str()));
 }
 
 void WriterCycle::loaded(Job& job, const PeerRecord& answer) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   ports.userLog(
       plat::format("[%s] Disc loaded in %s", answer.sender.c_str(), answer.device.c_str()));
   ports.diagLog(
       plat::format("[%s] Disc loaded in writer [%s]", answer.sender.c_str(), drive.c_str()));
   ports.setDriveWatchOff(drive[0], false);
-  if (RobotQueue* robot = engine_->robotOf(job)) ++robot->nDiscsInRobot;
+  if (RobotQueue* robot = host_->robotOf(job)) ++robot->nDiscsInRobot;
   awaitDisc();
   ports.diagLog(plat::format("Set [%s] Timeout Counting flag on", drive.c_str()));
   setState(kWriterLoaded);
-  if (JobEngine::dropsUnburnedDiscs(job)) {
+  if (dropsUnburnedDiscs(job)) {
     // The job ended while the load travelled: the disc goes out again.
     awaitingDisc_ = false;
     leaveUnburned(job);
     return;
   }
-  engine_->armDetectTimer();
+  host_->armDetectTimer();
 }
 
 void WriterCycle::noDiscToLoad(Job& job) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   const std::string line =
       plat::format("[%s] There is no disc to load to %s", ports.caption().c_str(), drive.c_str());
   ports.userLog(line);
   ports.diagLog(line);
   setState(kWriterIdle);
-  if (job.rec.status() == JobStatus::Processing) engine_->setStatus(job, JobStatus::OutOfDiscs);
-  if (RobotQueue* robot = engine_->robotOf(job)) robot->bOutOfDiscs = true;
-  engine_->settleRobot(job.robotId);  // released once nothing is in it or on its way
-  if (engine_->AutoCheckDisc_) engine_->retryWhenOutOfDiscs(drive, job.robotId);
+  if (job.rec.status() == JobStatus::Processing) host_->setStatus(job, JobStatus::OutOfDiscs);
+  if (RobotQueue* robot = host_->robotOf(job)) robot->bOutOfDiscs = true;
+  host_->settleRobot(job.robotId);  // released once nothing is in it or on its way
+  if (host_->autoCheckDisc()) host_->retryWhenOutOfDiscs(drive, job.robotId);
 }
 
 void WriterCycle::rejectAnswered(const PeerRecord& answer) {
@@ -89,40 +90,40 @@ void WriterCycle::rejectAnswered(const PeerRecord& answer) {
   if (answer.result == "OK") return rejected(answer);
   if (leaveRefused(kWriterRejectWaits, answer)) return;
   // Failed: the drive tells whether the disc is still there.
-  if (engine_->ports_.discInDrive(letter()) == false) return rejected(answer);
+  if (host_->ports().discInDrive(letter()) == false) return rejected(answer);
   leaveFailed(kWriterRejectWaits, "reject", answer);
 }
 
 bool WriterCycle::leaveRefused(WriterState waits, const PeerRecord& answer) {
   if (!occupied(answer)) return false;
   waitToLeave(waits, true);
-  engine_->robotTakenAway(slot().szAutoloaderKey);
+  host_->robotTakenAway(slot().szAutoloaderKey);
   return true;
 }
 
 void WriterCycle::leaveFailed(WriterState waits, const char* what, const PeerRecord& answer) {
   waitToLeave(waits, false);
   const std::string line =
-      plat::format("[%s] Failed to %s disc from [%s]", engine_->ports_.caption().c_str(), what,
+      plat::format("[%s] Failed to %s disc from [%s]", host_->ports().caption().c_str(), what,
                    answer.device.c_str());
   if (Job* job = this->job()) return commandFailed(*job, line);
-  engine_->ports_.userLog(line);
+  host_->ports().userLog(line);
 }
 
 void WriterCycle::rejected(const PeerRecord& answer) {
   Job* job = this->job();
-  RobotQueue* robot = job ? engine_->robotOf(*job) : engine_->queues_.robot(slot().szAutoloaderKey);
+  RobotQueue* robot = job ? host_->robotOf(*job) : host_->queues().robot(slot().szAutoloaderKey);
   if (foreignDisc_) {
     foreignDisc_ = false;
     if (robot) robot->bHasDiscMark = false;
   } else if (robot && robot->nDiscsInRobot > 0) {
     --robot->nDiscsInRobot;
   }
-  engine_->ports_.userLog(
+  host_->ports().userLog(
       plat::format("[%s] Disc rejected from %s", answer.sender.c_str(), answer.device.c_str()));
-  if (robot) UnloadJournal::remove(engine_->journalOf(robot->szAutoloaderKey), drive());
+  if (robot) UnloadJournal::remove(host_->journalOf(robot->szAutoloaderKey), drive());
   setState(kWriterIdle);
-  engine_->settleRobot(job ? job->robotId : std::string(slot().szAutoloaderKey));
+  host_->settleRobot(job ? job->robotId : std::string(slot().szAutoloaderKey));
 }
 
 void WriterCycle::unloadAnswered(const PeerRecord& answer) {
@@ -130,12 +131,12 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
   if (answer.result == "OK") return unloaded(answer);
   if (answer.info == "No disc") return unloadFoundNoDisc(answer);
   if (leaveRefused(kWriterUnloadWaits, answer)) return;
-  if (engine_->ports_.discInDrive(letter()) == false) return unloaded(answer);
+  if (host_->ports().discInDrive(letter()) == false) return unloaded(answer);
   if (answer.info == "Output full") {
     // The disc waits in the writer, still a copy; the unload goes again
     // until the bin has room.
     waitToLeave(kWriterUnloadWaits, true);
-    engine_->outputFull(slot().szAutoloaderKey, drive());
+    host_->outputFull(slot().szAutoloaderKey, drive());
     return;
   }
   leaveFailed(kWriterUnloadWaits, "unload", answer);
@@ -150,10 +151,10 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
 void WriterCycle::unloadFoundNoDisc(const PeerRecord& answer) {
   // The drive is asked off the main thread: its tray, opened for the
   // unload, closes first. The writer keeps waiting for its unload meanwhile.
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const char letter = this->letter();
   const std::uint64_t run = ++askRun_;
-  engine_->inBackground(
+  host_->inBackground(
       [&ports, letter] {
         const std::optional<bool> present = ports.discInClosedDrive(letter);
         return present ? int(*present) : -1;
@@ -165,7 +166,7 @@ void WriterCycle::unloadFoundNoDisc(const PeerRecord& answer) {
 }
 
 void WriterCycle::noDiscSettled(const PeerRecord& answer, std::optional<bool> present) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   if (!present) return leaveFailed(kWriterUnloadWaits, "unload", answer);
   if (!*present) {
     if (resending_ || journalUnload_) return unloaded(answer);
@@ -178,11 +179,11 @@ void WriterCycle::noDiscSettled(const PeerRecord& answer, std::optional<bool> pr
   if (++noDiscAnswers_ >= kFailuresInRow) return leaveFailed(kWriterUnloadWaits, "unload", answer);
   ports.userLog(line + ": the unload goes again");
   waitToLeave(kWriterUnloadWaits, true);
-  engine_->settleRobot(slot().szAutoloaderKey);
+  host_->settleRobot(slot().szAutoloaderKey);
 }
 
 void WriterCycle::copyLost() {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   Job* job = this->job();
   const std::string robotId = job ? job->robotId : std::string(slot().szAutoloaderKey);
   const std::string line =
@@ -192,36 +193,36 @@ void WriterCycle::copyLost() {
   ports.diagLog(line);
   if (job && countedDone_ && job->rec.nDoneDiscs > 0) {
     --job->rec.nDoneDiscs;
-    engine_->queues_.saveJobState(*job);
+    host_->queues().saveJobState(*job);
     ports.jobChanged(job->rec.nJobId);
   }
   countedDone_ = false;
-  if (RobotQueue* robot = engine_->queues_.robot(robotId)) {
-    UnloadJournal::remove(engine_->journalOf(robotId), drive());
+  if (RobotQueue* robot = host_->queues().robot(robotId)) {
+    UnloadJournal::remove(host_->journalOf(robotId), drive());
     if (robot->nDiscsInRobot > 0) --robot->nDiscsInRobot;
   }
   setState(kWriterIdle);
-  engine_->settleRobot(robotId);
+  host_->settleRobot(robotId);
 }
 
 void WriterCycle::unloaded(const PeerRecord& answer) {
   Job* job = this->job();
   const std::string robotId = job ? job->robotId : std::string(slot().szAutoloaderKey);
-  RobotQueue* robot = engine_->queues_.robot(robotId);
+  RobotQueue* robot = host_->queues().robot(robotId);
   if (robot && robot->nDiscsInRobot < 0) robot->nDiscsInRobot = 0;
   if (journalUnload_ && robot) ++robot->nDiscsInRobot;  // never counted in by this run
   journalUnload_ = false;
-  if (!robotId.empty()) UnloadJournal::remove(engine_->journalOf(robotId), drive());
+  if (!robotId.empty()) UnloadJournal::remove(host_->journalOf(robotId), drive());
   if (robot && robot->nDiscsInRobot > 0) --robot->nDiscsInRobot;
   const std::string line =
       plat::format("[%s] Disc unloaded from %s", answer.sender.c_str(), answer.device.c_str());
-  engine_->ports_.userLog(line);
-  engine_->ports_.diagLog(line);
+  host_->ports().userLog(line);
+  host_->ports().diagLog(line);
   countedDone_ = false;
   setState(kWriterIdle);
-  engine_->outputHasRoom(robotId);
-  if (job) engine_->ports_.jobChanged(job->rec.nJobId);
-  engine_->settleRobot(robotId);
+  host_->outputHasRoom(robotId);
+  if (job) host_->ports().jobChanged(job->rec.nJobId);
+  host_->settleRobot(robotId);
 }
 
 }  // namespace kestrin

@@ -10,7 +10,7 @@
 #include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
-#include "queue/engine/job_engine.h"
+#include "queue/engine/cycle_host.h"
 
 namespace kestrin {
 
@@ -26,13 +26,13 @@ std::string PeerRecord::line() const {
                       result.c_str());
 }
 
-void WriterCycle::attach(JobEngine& engine, int index) {
-  engine_ = &engine;
+void WriterCycle::attach(CycleHost& host, int index) {
+  host_ = &host;
   index_ = index;
 }
 
 const frame::WriterSlot& WriterCycle::slot() const {
-  return engine_->writerSlots_[std::size_t(index_)];
+  return host_->writerSlot(index_);
 }
 
 // Present in the last scan of the robots: a writer that was removed, or whose
@@ -47,7 +47,7 @@ std::string WriterCycle::drive() const {
 
 Job* WriterCycle::job() const {
   if (jobSerial_ == 0) return nullptr;
-  Job* job = engine_->queues_.findJobBySerial(jobSerial_);
+  Job* job = host_->queues().findJobBySerial(jobSerial_);
   if (!job || !job->robot || job->robot->isHistory()) return nullptr;
   return job;
 }
@@ -109,13 +109,13 @@ int WriterCycle::trayCommand() const {
 }
 
 bool WriterCycle::load(Job& job, int n) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   // The journal first: a run that ends from here on knows at its next start
   // which job the disc in the writer was loaded for.
-  const auto journal = engine_->journalOf(job.robotId);
+  const auto journal = host_->journalOf(job.robotId);
   UnloadJournal::add(journal, {drive, 0, job.stateFile.filename().string(), UnloadEntry::kLoaded});
-  if (!engine_->robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
+  if (!host_->robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
     UnloadJournal::remove(journal, drive);
     commandFailed(job, plat::format("[%s] Failed to load disc to [%s]", ports.caption().c_str(),
                                     drive.c_str()));
@@ -140,9 +140,9 @@ void WriterCycle::awaitDisc() {
 void WriterCycle::discReady() {
   if (state_ != kWriterLoaded && state_ != kWriterDiscSeen) return;
   awaitingDisc_ = false;
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   Job* job = this->job();
-  RobotQueue* robot = job ? engine_->robotOf(*job) : nullptr;
+  RobotQueue* robot = job ? host_->robotOf(*job) : nullptr;
   const std::string drive = this->drive();
   if (!job || !robot || !robot->bJobProcessing) {
     ports.diagLog(plat::format("[%s] Do nothing to %s because JobProcessing is off",
@@ -150,24 +150,24 @@ void WriterCycle::discReady() {
     orphan();
     return;
   }
-  if (JobEngine::dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
+  if (dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
   setState(kWriterDiscSeen);
   ports.userLog(plat::format("[%s] Get disc info for %s", ports.caption().c_str(), drive.c_str()));
   const std::uint64_t serial = job->serial;
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
-  engine_->later(settle(engine_->discCheckPause), [this, serial] {
+  host_->later(settle(host_->discCheckDelay()), [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
 }
 
 std::chrono::milliseconds WriterCycle::settle(std::chrono::milliseconds pause) const {
-  return engine_->ports_.driveReadyAtOnce(letter()) ? std::chrono::milliseconds(0) : pause;
+  return host_->ports().driveReadyAtOnce(letter()) ? std::chrono::milliseconds(0) : pause;
 }
 
 bool WriterCycle::detectTick(bool watchOff) {
   if (!awaitingDisc_ || watchOff) return false;
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   ++detectCount_;
   ports.diagLog(plat::format("Checking writer time out [%s] (%d)", drive.c_str(), detectCount_));
@@ -191,28 +191,28 @@ void WriterCycle::watchdogTick(Clock::time_point now) {
     if (workerSeconds_ == 0) workerSince_ = now;
     workerSeconds_ += 20;
     const bool large = job && (job->rec.bBD || job->rec.bDL || job->rec.bXL);
-    const int limit = large ? JobEngine::kWorkerLimitLarge : JobEngine::kWorkerLimit;
-    if (workerSeconds_ >= limit && now - workerSince_ >= engine_->minimumWait) {
+    const int limit = large ? kWorkerLimitLargeSeconds : kWorkerLimitSeconds;
+    if (workerSeconds_ >= limit && now - workerSince_ >= host_->shortestWait()) {
       // Given up: the tool is stopped, so it writes nothing more on the disc
       // and does not outlive the suite.
       workerBusy_ = false;
-      engine_->ports_.stopWorker(workerId_);
+      host_->ports().stopWorker(workerId_);
       if (job) {
         const std::string robotId = job->robotId;
-        engine_->abortJob(
+        host_->abortJob(
             *job, plat::format("no answer from %s on %s", toolName(worker_), drive().c_str()));
-        engine_->ResumePendingJobs(robotId);
+        host_->ResumePendingJobs(robotId);
         job = this->job();
       }
-      if (holdsDisc()) engine_->RejectDisc(drive());
+      if (holdsDisc()) host_->RejectDisc(drive());
     }
   }
   const auto answerLimit = std::max<std::chrono::milliseconds>(
-      plat::scaled(JobEngine::kAnswerLimit * 1000LL), engine_->minimumWait);
+      plat::scaled(kAnswerLimitSeconds * 1000LL), host_->shortestWait());
   // The move into the printer is the printer's to settle.
   if (!awaitsAnswer() || state_ == kWriterPrinterLoadSent || now - commandSent_ < answerLimit)
     return;
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string line = plat::format("[%s] No answer from the robots manager for [%s]",
                                         ports.caption().c_str(), drive().c_str());
   ports.userLog(line);
@@ -229,9 +229,9 @@ void WriterCycle::orphan() {
   if (discWaitsToLeave()) {
     sendOutAgain();
   } else if (holdsDisc()) {
-    engine_->ports_.userLog(plat::format("[%s] The disc in %s belongs to no job any more",
-                                         engine_->ports_.caption().c_str(), drive().c_str()));
-    engine_->RejectDisc(drive());
+    host_->ports().userLog(plat::format("[%s] The disc in %s belongs to no job any more",
+                                         host_->ports().caption().c_str(), drive().c_str()));
+    host_->RejectDisc(drive());
   } else if (!awaitsAnswer()) {
     setState(kWriterIdle);  // a command on its way is settled by its answer
   }
@@ -241,14 +241,14 @@ void WriterCycle::orphan() {
 // user ("Process") or for its robot to come back; the robot is released once
 // nothing of it is in the robot or on its way.
 void WriterCycle::commandFailed(Job& job, const std::string& line) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   ports.userLog(line);
   ports.diagLog(line);
-  engine_->holdJob(job);
+  host_->holdJob(job);
   awaitingDisc_ = false;
   workerBusy_ = false;
   if (!holdsDisc()) setState(kWriterIdle);
-  engine_->settleRobot(job.robotId);
+  host_->settleRobot(job.robotId);
 }
 
 void WriterCycle::countDone() {
@@ -256,12 +256,12 @@ void WriterCycle::countDone() {
   if (!job || countedDone_) return;
   // The journal first: whenever the program ends from here on, its next run
   // knows this disc is a finished copy and whether it was counted.
-  UnloadJournal::add(engine_->journalOf(job->robotId),
+  UnloadJournal::add(host_->journalOf(job->robotId),
                      {drive(), job->rec.nDoneDiscs + 1, job->stateFile.filename(), ""});
   ++job->rec.nDoneDiscs;
   countedDone_ = true;
-  engine_->queues_.saveJobState(*job);
-  engine_->ports_.jobChanged(job->rec.nJobId);
+  host_->queues().saveJobState(*job);
+  host_->ports().jobChanged(job->rec.nJobId);
 }
 
 void WriterCycle::waitToLeave(WriterState waits, bool byItself) {
@@ -272,16 +272,16 @@ void WriterCycle::waitToLeave(WriterState waits, bool byItself) {
 void WriterCycle::sendOutAgain() {
   resending_ = true;
   if (state_ == kWriterUnloadWaits)
-    engine_->UnloadDisc(drive());
+    host_->UnloadDisc(drive());
   else if (state_ == kWriterRejectWaits)
-    engine_->RejectDisc(drive());
+    host_->RejectDisc(drive());
 }
 
 // Where is the disc? The drive tells whether it still holds one; a drive
 // that cannot tell counts as holding it, so the command goes again (and an
 // unload that finds no disc says so).
 void WriterCycle::answerLost() {
-  const std::optional<bool> present = engine_->ports_.discInDrive(letter());
+  const std::optional<bool> present = host_->ports().discInDrive(letter());
   const bool gone = present.has_value() && !*present;
   const PeerRecord none(plat::makeNotify("Autoloader", drive(), "", "OK", ""));
   switch (state_) {
@@ -292,7 +292,7 @@ void WriterCycle::answerLost() {
         return orphan();
       }
       setState(kWriterIdle);
-      return engine_->settleRobot(slot().szAutoloaderKey);
+      return host_->settleRobot(slot().szAutoloaderKey);
     case kWriterUnloadSent:
       if (gone) return unloaded(none);
       return waitToLeave(kWriterUnloadWaits, true);

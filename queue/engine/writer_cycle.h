@@ -32,7 +32,7 @@ struct BurnResult;
 
 namespace kestrin {
 
-class JobEngine;
+class CycleHost;
 struct Job;
 struct JobRecord;
 
@@ -76,7 +76,7 @@ class WriterCycle {
  public:
   using Clock = std::chrono::steady_clock;
 
-  void attach(JobEngine& engine, int index);
+  void attach(CycleHost& host, int index);
 
   // What the frame's scan says of the writer.
   const frame::WriterSlot& slot() const;
@@ -239,7 +239,7 @@ class WriterCycle {
   void trayCycleDone(int elapsedMs);
   void awaitDisc();
 
-  JobEngine* engine_ = nullptr;
+  CycleHost* host_ = nullptr;
   int index_ = 0;
   WriterState state_ = kWriterIdle;
   std::uint64_t jobSerial_ = 0;  // 0 = no job

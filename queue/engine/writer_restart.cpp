@@ -11,7 +11,8 @@
 
 #include "platform/core/process.h"
 #include "platform/core/text.h"
-#include "queue/engine/job_engine.h"
+#include "frame/device_tables.h"
+#include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
 #include "suite/burn_result.h"
 
@@ -29,7 +30,7 @@ void removeQuietly(const fs::path& file) {
 }  // namespace
 
 void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
   burnedGood_ = false;
   if (finishedCopy && finishedCopy->mark == UnloadEntry::kToPrint)
@@ -41,13 +42,13 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
     if (!ports.discInDrive(drive[0]).value_or(false)) return;
     return rejectEarlierDisc();
   }
-  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) {
+  if (RobotQueue* robot = host_->queues().robot(slot().szAutoloaderKey)) {
     for (auto& job : robot->JobList) {
       if (job->stateFile.filename() != finishedCopy->stateFile ||
           job->rec.nDoneDiscs >= finishedCopy->doneWith)
         continue;
       job->rec.nDoneDiscs = finishedCopy->doneWith;
-      engine_->queues_.saveJobState(*job);
+      host_->queues().saveJobState(*job);
       ports.jobChanged(job->rec.nJobId);
     }
   }
@@ -59,9 +60,9 @@ void WriterCycle::clearLeftover(const UnloadEntry* finishedCopy) {
 // to the printer once its job's label is ready (a drive that turns out
 // empty is settled by the printer's load answer).
 void WriterCycle::adoptBurnedDisc(const UnloadEntry& entry) {
-  EnginePorts& ports = engine_->ports_;
-  Job* job = engine_->jobOfStateFile(slot().szAutoloaderKey, entry.stateFile);
-  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey)) ++robot->nDiscsInRobot;
+  EnginePorts& ports = host_->ports();
+  Job* job = host_->jobOfStateFile(slot().szAutoloaderKey, entry.stateFile);
+  if (RobotQueue* robot = host_->queues().robot(slot().szAutoloaderKey)) ++robot->nDiscsInRobot;
   if (!job) {
     setState(kWriterLoaded);
     return rejectDisc(plat::format("[%s] Burned disc of an earlier run in [%s]: its job is gone",
@@ -76,14 +77,14 @@ void WriterCycle::adoptBurnedDisc(const UnloadEntry& entry) {
 }
 
 void WriterCycle::rejectEarlierDisc() {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string line =
       plat::format("[%s] Disc of an earlier run in [%s]: it is no copy of any job and leaves",
                    ports.caption().c_str(), drive().c_str());
   ports.diagLog(line);
   ports.userLog(line);
   foreignDisc_ = true;  // never counted as a disc of this run
-  engine_->RejectDisc(drive());
+  host_->RejectDisc(drive());
 }
 
 // A disc loaded and never burned: its job takes it when it is the job the
@@ -91,19 +92,19 @@ void WriterCycle::rejectEarlierDisc() {
 // decides (earlierDiscFits).
 void WriterCycle::adoptLoadedDisc(const UnloadEntry& entry) {
   if (takeOverBurn()) return;  // a burn was started on it
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   const std::string robotId = slot().szAutoloaderKey;
   if (!ports.discInDrive(letter()).value_or(false)) {
-    UnloadJournal::remove(engine_->journalOf(robotId), drive());
+    UnloadJournal::remove(host_->journalOf(robotId), drive());
     return;
   }
-  Job* job = engine_->jobOfStateFile(robotId, entry.stateFile);
-  RobotQueue* robot = engine_->queues_.robot(robotId);
-  const Job* running = robot ? engine_->runningJob(*robot) : nullptr;
+  Job* job = host_->jobOfStateFile(robotId, entry.stateFile);
+  RobotQueue* robot = host_->queues().robot(robotId);
+  const Job* running = robot ? host_->runningJob(*robot) : nullptr;
   const bool next =
       job && robot && (running ? running == job : robot->firstJob(JobStatus::Waiting) == job);
-  if (!next || JobEngine::dropsUnburnedDiscs(*job) ||
-      job->rec.nDoneDiscs + engine_->discsUnderWay(*job) >= job->rec.nCopies)
+  if (!next || dropsUnburnedDiscs(*job) ||
+      job->rec.nDoneDiscs + host_->discsUnderWay(*job) >= job->rec.nCopies)
     return rejectEarlierDisc();
   bind(*job);
   ++robot->nDiscsInRobot;
@@ -116,7 +117,7 @@ void WriterCycle::adoptLoadedDisc(const UnloadEntry& entry) {
   workerSeconds_ = 0;
   workerBusy_ = true;  // the watchdog covers the pause and the tool
   const std::uint64_t serial = job->serial;
-  engine_->later(settle(engine_->discCheckPause), [this, serial] {
+  host_->later(settle(host_->discCheckDelay()), [this, serial] {
     if (jobSerial_ == serial && state_ == kWriterDiscSeen) startDiscCheck();
   });
 }
@@ -125,13 +126,13 @@ void WriterCycle::unloadEarlierCopy() {
   journalUnload_ = true;  // its disc was never counted into the robot by this run
   burnedGood_ = true;     // a finished copy (the journal's, or its burner's result)
   setState(kWriterUnloadSent);
-  engine_->robotCommand("unload", drive());
-  engine_->ports_.userLog(plat::format("Unloading disc from [%s]", drive().c_str()));
+  host_->robotCommand("unload", drive());
+  host_->ports().userLog(plat::format("Unloading disc from [%s]", drive().c_str()));
 }
 
 // The listed job whose burn result file this is, or null.
 Job* WriterCycle::jobOfResult(const fs::path& file) const {
-  if (RobotQueue* robot = engine_->queues_.robot(slot().szAutoloaderKey))
+  if (RobotQueue* robot = host_->queues().robot(slot().szAutoloaderKey))
     for (auto& job : robot->JobList)
       if (suite::burnResultFile(job->rec.szJobFile, drive()) == file) return job.get();
   return nullptr;
@@ -159,7 +160,7 @@ bool WriterCycle::takeOverBurn() {
   if (result->result != "OK" && result->result != "Error" &&
       plat::programRuns(static_cast<pid_t>(result->pid))) {
     // Still burning: watched to its end like a burner of this run.
-    engine_->ports_.diagLog(
+    host_->ports().diagLog(
         plat::format("A burner of an earlier run works in [%s]", drive().c_str()));
     setState(kWriterWorking);
     worker_ = Tool::Trimbel;
@@ -177,7 +178,7 @@ bool WriterCycle::takeOverBurn() {
 // (counted, through the unload journal, then unloaded; a labelled job's goes
 // to the printer first); any other leaves by the reject place.
 void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
-  EnginePorts& ports = engine_->ports_;
+  EnginePorts& ports = host_->ports();
   adoptedWorker_ = false;
   workerBusy_ = false;
   removeQuietly(burnResultFile_);
@@ -189,7 +190,7 @@ void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
                                result.result.c_str()));
     foreignDisc_ = true;
     setState(kWriterLoaded);
-    engine_->RejectDisc(drive());
+    host_->RejectDisc(drive());
     return;
   }
   ports.userLog(plat::format("[%s] The burn of an earlier run in %s finished: a copy of %s",
@@ -202,7 +203,7 @@ void WriterCycle::settleEarlierBurn(const suite::BurnResult& result, Job* job) {
   if (job->rec.bLabeled) return finishDisc(*job);
   countDone();
   journalUnload_ = true;
-  engine_->UnloadDisc(drive());
+  host_->UnloadDisc(drive());
 }
 
 // A burner of an earlier run that ended: its record may have reached this

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     robot.serve();
     pause(20);
     const auto& devices = app.run().deviceSlots();
-    if (app.run().m_nDoneDiscNumber >= 1 && !devices.empty() && devices[0].progress >= 40) break;
+    if (app.run().m_nDoneDiscNumber >= 1 && !devices.empty() && devices[0].step.progress() >= 40) break;
   }
   ok = save(&form, out / "fennic-step4.png") && ok;
   app.close();

@@ -54,12 +54,9 @@ fs::path sampleTree(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: pellara_screens <folder>\n");
-    return 2;
-  }
-  const fs::path out = fs::absolute(argv[1]);
-  fs::create_directories(out);
+  const auto folder = screens::outputFolder(argc, argv, "pellara_screens");
+  if (!folder) return 2;
+  const fs::path out = *folder;
   testenv::IsolatedFolders folders;
   if (folders.root().empty()) return 1;
   widgetApp();

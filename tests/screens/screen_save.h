@@ -6,8 +6,22 @@
 #include <QWidget>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace screens {
+
+// The folder a helper saves its pictures into: its one argument, made
+// absolute and created; nothing (after the usage line) without it.
+inline std::optional<std::filesystem::path> outputFolder(int argc, char** argv,
+                                                         const char* program) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", program);
+    return std::nullopt;
+  }
+  const std::filesystem::path out = std::filesystem::absolute(argv[1]);
+  std::filesystem::create_directories(out);
+  return out;
+}
 
 inline bool save(QWidget* widget, const std::filesystem::path& folder, const char* name) {
   QApplication::processEvents();

@@ -27,6 +27,7 @@
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -80,12 +81,9 @@ struct Shot {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: single_screens <folder>\n");
-    return 2;
-  }
-  const fs::path out = fs::absolute(argv[1]);
-  fs::create_directories(out);
+  const auto folder = screens::outputFolder(argc, argv, "single_screens");
+  if (!folder) return 2;
+  const fs::path out = *folder;
   testenv::IsolatedFolders folders;
   if (folders.root().empty()) return 1;
   widgetApp();

@@ -79,12 +79,9 @@ void writeFile(const fs::path& path, std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sorvik_screens <folder>\n");
-    return 2;
-  }
-  const fs::path out = fs::absolute(argv[1]);
-  fs::create_directories(out);
+  const auto folder = screens::outputFolder(argc, argv, "sorvik_screens");
+  if (!folder) return 2;
+  const fs::path out = *folder;
   testenv::IsolatedFolders folders;
   if (folders.root().empty()) return 1;
   widgetApp();

@@ -17,6 +17,20 @@ std::string fileBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<std::vector<std::string>> trackBytesOf(const sim::World& world, const sim::Place& place,
+                                                   const std::string& type) {
+  std::vector<std::vector<std::string>> discs;
+  for (const sim::DiscRef& disc : world.discsIn(place)) {
+    const auto medium = sim::readMedium(disc.folder);
+    if (!medium || medium->type != sim::discTypeByName(type)) continue;
+    std::vector<std::string> tracks;
+    for (int n = 1; n <= static_cast<int>(medium->tracks.size()); ++n)
+      tracks.push_back(fileBytes(disc.folder / sim::trackFileName(n)));
+    discs.push_back(tracks);
+  }
+  return discs;
+}
+
 fs::path smallTree(const fs::path& folder, int seed) {
   fs::create_directories(folder / "docs");
   std::ofstream(folder / "readme.txt") << "disc " << seed << "\n";

@@ -30,4 +30,9 @@ std::string audioTrackBytes(int n, std::uint32_t sectors = 75);
 // The whole file (empty when it cannot be read).
 std::string fileBytes(const std::filesystem::path& path);
 
+// The track files' bytes of each disc of `type` (a velmora-sim name) in
+// `place`, disc by disc in stack order, track by track.
+std::vector<std::vector<std::string>> trackBytesOf(const sim::World& world, const sim::Place& place,
+                                                   const std::string& type);
+
 }  // namespace testenv

@@ -42,11 +42,15 @@ bool pumpUntilIdle(std::chrono::milliseconds shortTimer, std::chrono::millisecon
   bool idle = false;
   for (;;) {
     const int before = fresh.count;
+    // A pass is idle by the time it began: a pass that began once every
+    // short timer was due has handed them out, however late this thread
+    // gets the processor back after it.
+    const auto passBegan = std::chrono::steady_clock::now();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     const auto now = std::chrono::steady_clock::now();
     if (fresh.count != before) {
       lastBusy = now;
-    } else if (now - lastBusy >= shortTimer) {
+    } else if (passBegan - lastBusy >= shortTimer) {
       idle = true;
       break;
     }

@@ -16,9 +16,12 @@ int typeCode(std::string_view type) {
 
 }  // namespace
 
-sim::World freshWorld() {
+sim::World freshWorld(std::string_view localDrives) {
+  std::vector<sim::WriterConfig> drives;
+  for (const char letter : localDrives) drives.push_back(sim::localDrive(letter));
   std::string error;
-  EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error)) << error;
+  EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), drives, true, &error))
+      << error;
   auto world = sim::World::open(&error);
   // Nothing of a test can go on without its world: the test ends failed.
   if (!world) throw std::runtime_error("no simulated world: " + error);

@@ -15,8 +15,9 @@ inline const sim::Place kOutputBin = sim::Place::outputBin(1, 1);
 inline const sim::Place kReject = sim::Place::reject(1);
 
 // A new default world in $VELMORA_SIM, replacing any world there (throws
-// when none can be made, which ends the test failed).
-sim::World freshWorld();
+// when none can be made, which ends the test failed), with a drive outside
+// the robot for each letter of `localDrives` ("G").
+sim::World freshWorld(std::string_view localDrives = {});
 
 // Puts `count` new discs of a type (a velmora-sim name such as "dvd-r") on
 // top of input bin 1: blank, or recorded with one closed data session.

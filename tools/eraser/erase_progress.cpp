@@ -34,7 +34,10 @@ void EraseProgress::run() {
   reporter_.setAction("Ereasing");
   std::unique_lock lock(mutex_);
   while (!stop_ && !estimate_) wake_.wait_for(lock, plat::scaled(1000));
-  if (stop_) return;
+  // An estimate published goes out even when the stop came before this
+  // thread woke (a quick erase on a busy machine): the caller always hears
+  // "Start" before the final record.
+  if (!estimate_) return;
   const int estimate = *estimate_;
   lock.unlock();
   reporter_.send("Start", std::to_string(estimate));

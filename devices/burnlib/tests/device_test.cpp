@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "devices/burnlib/tests/device_fixture.h"
+#include "devices/burnlib/view.h"
+#include "tests/support/disc_fixtures.h"
 #include "platform/core/files.h"
 
 // Drive letters come from the drive map alone: the world's writers, and a
@@ -229,4 +231,25 @@ TEST(BurnDevice, ATreeBurnVerifiesAndShowsInTheViewFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(f.world->viewFolder('E').parent_path()),
                           fs::directory_iterator()),
             1);  // the empty view alone
+}
+
+// A master put into a drive outside the robot is a disc of the burning
+// library like one a robot loaded: its label reads, its files show.
+TEST(BurnDevice, AMasterInADriveOutsideTheRobotShowsItsFiles) {
+  sim::World world = testenv::freshWorld("G");
+  const fs::path tree = testenv::smallTree(testenv::root() / "master", 3);
+  testenv::addDataDisc(world, "dvd-r", "MASTER", testenv::isoImageOf(tree, "MASTER"));
+  ASSERT_EQ(world.move(testenv::kInputBin, sim::Place::writer('G')), sim::MoveResult::Ok);
+  const fs::path shown = burn::discFilesFolder('G');
+  EXPECT_EQ(shown, world.viewFolder('G'));
+  for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+    const fs::path rel = fs::relative(entry.path(), tree);
+    EXPECT_TRUE(fs::exists(shown / rel)) << rel;
+  }
+  burn::Result result;
+  auto library = burn::Library::start({}, &result);
+  ASSERT_TRUE(library) << result.message();
+  auto device = library->createDevice(burn::identifyDrive('G').kernelName, {}, &result);
+  ASSERT_TRUE(device) << result.message();
+  EXPECT_EQ(device->volumeLabel(), "MASTER");
 }

@@ -191,6 +191,37 @@ TEST(drives_media, DiscLoadedByAnotherProcessArrives) {
   EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, 1u << 5, true}, {false, 1u << 5, true}}));
 }
 
+// A drive outside the robot is an optical drive of the map like a writer: a
+// master a person puts in arrives, its tray ejects, and taking it out removes it.
+TEST(drives_media, ADriveOutsideTheRobotReportsItsMaster) {
+  testenv::qtApp();
+  const sim::World world = testenv::freshWorld("G");
+  testenv::addRecordedDiscs(world, 1);
+  const DriveMap map = DriveMap::load();
+  ASSERT_NE(map.find('G'), nullptr);
+  EXPECT_TRUE(map.isOptical('G'));
+  EXPECT_EQ(map.find('G')->device, "sim:G");
+  EXPECT_EQ(map.find('G')->productName, "VELMORA SIM-DVDROM");
+  EXPECT_EQ(mediaState('G'), MediaState::NoDisc);
+  Recorder recorder;
+  const quint32 g = 1u << 6;
+
+  const auto sim = testenv::program("velmora-sim");
+  ASSERT_EQ(ejectTray('G'), EjectResult::Moved);
+  const auto putIn = testenv::run(sim, {"move", "input", "G:"});
+  ASSERT_EQ(putIn.exitCode, 0) << putIn.err;
+  ASSERT_TRUE(recorder.waitForCount(1));
+  EXPECT_EQ(mediaState('G'), MediaState::DiscPresent);
+  EXPECT_FALSE(detail::simDiscIdentity('G').empty());
+  const auto takenOut = testenv::run(sim, {"move", "G:", "output"});
+  ASSERT_EQ(takenOut.exitCode, 0) << takenOut.err;
+  ASSERT_TRUE(recorder.waitForCount(2));
+  EXPECT_EQ(mediaState('G'), MediaState::TrayOpen);
+  EXPECT_EQ(recorder.got(), (std::vector<Event>{{true, g, true}, {false, g, true}}));
+  EXPECT_TRUE(closeTray('G'));
+  EXPECT_EQ(mediaState('G'), MediaState::NoDisc);
+}
+
 TEST(drives_media, FilePseudoDrivesHoldADiscWhileTheirFolderExists) {
   makeWorld();
   const fs::path folder = testenv::root() / "file-drives";

@@ -128,6 +128,47 @@ TEST(SimTool, InitStatusAddShowAndFaults) {
   EXPECT_EQ(World::open()->driveState('E'), sim::DriveState::NoDisc);
 }
 
+// A drive outside the robot is worked by hand: a disc put in closes its
+// tray, a disc taken out leaves it open; `tray` opens and closes it.
+TEST(SimTool, DriveOutsideTheRobotByHand) {
+  auto r = simTool({"init", "--drive", "G:", "--drive", "h"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("drive G: outside the robot, drive H: outside the robot"),
+            std::string::npos)
+      << r.out;
+  World world = *World::open();
+  ASSERT_EQ(world.localDrives().size(), 2u);
+  ASSERT_TRUE(world.setTrayOpen('G', true));
+  r = simTool({"move", "input", "g:"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(world.driveState('G'), sim::DriveState::DiscPresent);
+  const std::string master = world.topDisc(Place::writer('G'))->serial;
+  r = simTool({"status"});
+  EXPECT_NE(r.out.find("Drive G: VELMORA SIM-DVDROM (outside the robots): disc " + master),
+            std::string::npos)
+      << r.out;
+  r = simTool({"move", "G:", "output"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(world.driveState('G'), sim::DriveState::TrayOpen);
+  EXPECT_NE(simTool({"status"}).out.find("(outside the robots): empty (tray open)"),
+            std::string::npos);
+  EXPECT_EQ(simTool({"tray", "G:", "close"}).exitCode, 0);
+  EXPECT_EQ(world.driveState('G'), sim::DriveState::NoDisc);
+  EXPECT_EQ(simTool({"tray", "h", "open"}).exitCode, 0);
+  EXPECT_TRUE(world.trayOpen('H'));
+  // A robot's writer keeps its tray as it was: the robot's own moves tell.
+  ASSERT_EQ(simTool({"move", "output", "E:"}).exitCode, 0);
+  ASSERT_EQ(simTool({"move", "E:", "output"}).exitCode, 0);
+  EXPECT_EQ(world.driveState('E'), sim::DriveState::NoDisc);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"tray", "Q:", "open"}, {"move", "input", "Q:"}, {"move", "G:", "output"}})
+    EXPECT_EQ(simTool(args).exitCode, 1) << testing::PrintToString(args);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"tray", "G:"}, {"tray", "G:", "shut"}, {"tray", "7", "open"},
+           {"init", "--force", "--drive", "GH"}, {"init", "--force", "--drive"}})
+    EXPECT_EQ(simTool(args).exitCode, 2) << testing::PrintToString(args);
+}
+
 TEST(SimTool, BadArgumentsAndHelp) {
   ASSERT_EQ(simTool({"init"}).exitCode, 0);
   struct Case {
@@ -148,7 +189,7 @@ TEST(SimTool, BadArgumentsAndHelp) {
     EXPECT_EQ(r.exitCode, c.exitCode) << testing::PrintToString(c.args) << r.err;
   }
   EXPECT_EQ(World::open()->discCount(Place::inputBin(1, 1)), 100u);
-  for (const char* command : {"init", "status", "add", "show", "move", "fault"}) {
+  for (const char* command : {"init", "status", "add", "show", "move", "tray", "fault"}) {
     const auto r = simTool({command, "--help"});
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_NE(r.out.find("usage: velmora-sim"), std::string::npos) << command;

@@ -334,6 +334,45 @@ TEST(SimWorld, WriterChangesAreSeenOnTheDriveFolder) {
                                       {IN_MOVED_FROM, "disc"}}));
 }
 
+// Drives outside the robots: read from world.ini beside the writers (a letter
+// taken or missing leaves one out, with a warning), places that hold one disc
+// with a tray, in the census, but no robot's writer.
+TEST(SimWorld, DrivesOutsideRobotsAreDrivesOfNoRobot) {
+  World made = defaultWorld(2);
+  std::string text = sim::formatWorldIni(made.robots(), {sim::localDrive('g')});
+  ASSERT_NE(text.find("[Drive1]\nLetter=G\n"), std::string::npos) << text;
+  text.replace(text.find("Robots=1\nDrives=1"), 18, "Robots=1\nDrives=4");
+  text += "[Drive2]\nLetter=E:\n[Drive3]\nLetter=\n[Drive4]\nLetter=h\nProduct=DVD-ROM X\n";
+  writeText(made.folder() / "world.ini", text);
+  World world = *World::open();
+  ASSERT_EQ(world.localDrives().size(), 2u);
+  EXPECT_EQ(world.warnings().size(), 2u);
+  EXPECT_EQ(world.localDrives()[0].driveName(), "G: VELMORA SIM-DVDROM");
+  EXPECT_EQ(world.localDrives()[1].driveName(), "H: VELMORA DVD-ROM X");
+  EXPECT_EQ(world.localDrives()[1].index, 2);
+  EXPECT_EQ(world.writer('G'), nullptr);
+  ASSERT_NE(world.drive('g'), nullptr);
+  EXPECT_EQ(world.drive('G')->robot, 0);
+  EXPECT_EQ(world.drive('E'), world.writer('E'));
+  EXPECT_EQ(world.drives().size(), 4u);  // E, F, G, H
+  EXPECT_EQ(world.writers().size(), 2u);
+  EXPECT_TRUE(fs::is_directory(world.driveFolder('H') / "view"));
+
+  EXPECT_EQ(world.driveState('G'), sim::DriveState::NoDisc);
+  ASSERT_EQ(world.move(Place::inputBin(1, 1), Place::writer('G')), MoveResult::Ok);
+  EXPECT_EQ(world.move(Place::inputBin(1, 1), Place::writer('G')), MoveResult::Occupied);
+  EXPECT_EQ(world.driveState('G'), sim::DriveState::DiscPresent);
+  ASSERT_TRUE(world.setTrayOpen('G', true));
+  EXPECT_TRUE(world.trayOpen('G'));
+  EXPECT_EQ(world.driveState('G'), sim::DriveState::TrayOpen);
+  EXPECT_EQ(world.allDiscs().size(), 2u);
+  EXPECT_EQ(world.findDisc(world.topDisc(Place::writer('G'))->serial)->place.letter, 'G');
+  ASSERT_EQ(world.move(Place::writer('G'), Place::writer('H')), MoveResult::Ok);
+  EXPECT_EQ(world.discCount(Place::writer('H')), 1u);
+  EXPECT_FALSE(world.setTrayOpen('Q', true));
+  EXPECT_EQ(world.driveState('Q'), sim::DriveState::NoDevice);
+}
+
 TEST(SimWorld, EepromReadsZerosAndKeepsWrites) {
   World world = defaultWorld(0);
   auto data = world.readEeprom(1);

@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace fennic {
 
-char driveLetterOf(const std::string& device) {
-  if (device.size() < 2 || device[1] != ':') return 0;
-  const char letter = plat::upperAscii(device[0]);
-  return letter >= 'A' && letter <= 'Z' ? letter : 0;
-}
-
 const char* jobRowStatusText(int status) {
   switch (status) {
     case kRowWaiting:
@@ -68,8 +62,23 @@ void PrintRun::BuildSlots(const std::vector<std::string>& writerLabels,
 
 void PrintRun::resetSlots() {
   slots_.assign(slotNames_.size(), DeviceSlot{});
-  for (std::size_t i = 0; i < slots_.size(); ++i)
-    slots_[i].szDeviceName = std::string(plat::cutUtf8(slotNames_[i], 128));
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    DeviceSlot& slot = slots_[i];
+    slot.szDeviceName = std::string(plat::cutUtf8(slotNames_[i], 128));
+    // A drive printer (type 1) prints once its drive reports the disc.
+    slot.step = printstep::PrinterStep(*this, *this, slot.szDeviceName, !directPrinter(),
+                                       static_cast<int>(i));
+    slot.step.setLimits(stepLimits());
+  }
+}
+
+printstep::StepLimits PrintRun::stepLimits() const {
+  printstep::StepLimits limits;
+  limits.answer = std::max(plat::scaled(kRobotAnswerLimitMs), answerGrace);
+  limits.tray = plat::scaled(kTrayWaitLimitMs);
+  limits.print = plat::scaled(kPrintAnswerLimitMs);
+  limits.detectTicks = kDetectTicksLimit;
+  return limits;
 }
 
 void PrintRun::setJobRows(const std::vector<Cover>& covers) {
@@ -159,7 +168,7 @@ void PrintRun::coverPrepared(int cover, bool made, const std::string& why) {
 
 int PrintRun::idleSlot() const {
   for (std::size_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].nState == DEVICE_STATUS_IDLE) return static_cast<int>(i);
+    if (slots_[i].idle()) return static_cast<int>(i);
   return -1;
 }
 
@@ -193,7 +202,6 @@ void PrintRun::LoadDisc() {
 
 void PrintRun::startDisc(int id) {
   DeviceSlot& slot = slots_[id];
-  slot.bPrintDone = false;
   ++m_nDiscsInAutoloader;
   if (slot.nDiscNumber == 0) slot.nDiscNumber = m_nDoneDiscNumber + m_nDiscsInAutoloader;
   const std::string line =
@@ -206,14 +214,12 @@ void PrintRun::startDisc(int id) {
 
   // The disc's label is made before the disc moves: a label that cannot be
   // made costs no disc.
-  slot.nState = DEVICE_STATUS_RENDERING;
+  slot.bRendering = true;
   const int cover = nCurrentCover;
   bitmaps_.renderNext(
       slot.wszBitmapPath,
       [this, id, cover](bool made, const std::string& why) {
-        if (cover != nCurrentCover || id >= nSlots() ||
-            slots_[id].nState != DEVICE_STATUS_RENDERING)
-          return;
+        if (cover != nCurrentCover || id >= nSlots() || !slots_[id].bRendering) return;
         if (!made) {
           const std::string text = plat::format("The label of disc # %d cannot be made: %s",
                                                 slots_[id].nDiscNumber, why.c_str());
@@ -236,14 +242,15 @@ void PrintRun::startDisc(int id) {
 }
 
 void PrintRun::sendLoad(int id) {
-  slots_[id].progress = 0;
+  slots_[id].bRendering = false;
   emit slotProgress(id, 0);
-  sendMove(id, "load", DEVICE_STATUS_LOADING, nullptr);
+  sendMove(id, printstep::Move::Load, nullptr);
 }
 
 // A disc that did not leave the input after all.
 void PrintRun::takeBack(int id) {
-  slots_[id].nState = DEVICE_STATUS_IDLE;
+  slots_[id].bRendering = false;
+  slots_[id].step.clear();
   m_nDiscsInAutoloader = std::max(0, m_nDiscsInAutoloader - 1);
   --m_nCurrentJobDisc;
 }
@@ -266,7 +273,7 @@ int PrintRun::coverPercent() const {
   if (m_nCurrentJobTotal <= 0) return 0;
   int percent = m_nDoneDiscNumber * 100;
   for (const DeviceSlot& slot : slots_)
-    if (slot.bPrintOpen) percent += slot.progress;
+    if (slot.step.printing()) percent += slot.step.progress();
   return std::clamp(percent / m_nCurrentJobTotal, 0, 100);
 }
 

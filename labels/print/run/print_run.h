@@ -27,10 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/tray_watch.h"
 #include "labels/print/run/cover_bitmaps.h"
 #include "labels/print/run/device_slot.h"
 #include "labels/print/run/job_rows.h"
 #include "labels/print/run/run_ports.h"
+#include "labels/print/step/printer_step.h"
 #include "platform/mailbox/notify_message.h"
 
 namespace fennic {
@@ -40,6 +42,9 @@ inline constexpr int kDetectTicksLimit = 5;  // the sixth tick prints anyway
 inline constexpr int kRobotAnswerLimitMs = 180000;
 inline constexpr int kPrintAnswerLimitMs = 360000;
 inline constexpr int kFailedPrintsLimit = 3;
+// How long an unload or reject may wait for its drive's tray: every attempt
+// of the tray watch, and a minute more.
+inline constexpr int kTrayWaitLimitMs = frame::kEjectAttempts * 6000 + 60000;
 
 // The message boxes of a stopped run.
 enum class RunError {
@@ -51,7 +56,7 @@ enum class RunError {
   PrinterUnusable,  // the printer library does not know the robot's printer
 };
 
-class PrintRun : public QObject {
+class PrintRun : public QObject, private printstep::StepPorts, private printstep::StepEvents {
   Q_OBJECT
  public:
   explicit PrintRun(RunPorts& ports, QObject* parent = nullptr);
@@ -157,6 +162,16 @@ class PrintRun : public QObject {
   void failRun(RunError error, const std::string& detail);
   void requestCloseIfEmpty();
   bool directPrinter() const { return nPrinterType != 1; }
+  printstep::StepLimits stepLimits() const;
+  // The printer step's ports and events.
+  bool robotCommand(const std::string& verb, const std::string& target,
+                    const std::string& source) override;
+  int print(const std::string& printer, const std::filesystem::path& bitmap,
+            int quality) override;
+  void discIn(printstep::PrinterStep& step, printstep::DiscIn why) override;
+  void printProgress(printstep::PrinterStep& step, int percent) override;
+  void printEnded(printstep::PrinterStep& step, printstep::PrintEnd end, int code) override;
+  void answerLost(printstep::PrinterStep& step, printstep::Move move) override;
   // robot_answers.cpp
   int answeringSlot(const plat::NotifyMessage& record, const std::string& verb) const;
   void loadAnswered(int slot, bool ok, const std::string& info);
@@ -164,21 +179,20 @@ class PrintRun : public QObject {
   void rejectAnswered(int slot, bool ok, const std::string& info);
   void moveFailed(const char* move, const std::string& device, const std::string& info,
                   RunError error);
-  void robotAnswerLost(int slot);
+  void robotAnswerLost(int slot, printstep::Move move);
   void discLeft(int slot);
   void UnloadDisc(int slot);
   void RejectDisc(int slot);
-  void sendMove(int slot, const std::string& verb, int status, const char* line);
+  void sendMove(int slot, printstep::Move move, const char* line);
   // printing.cpp
   void printSlot(int slot);
   void printRefused(int slot, int result);
-  void printEnded(int slot, int value);
+  void printCompleted(int slot);
   void countFailedPrint();
   void printGivenUp(int slot);
   void tmrUnloadDiscTimer();
   void tmrDiscReadyTimeoutTimer();
   void tmrWatchdogTimer();
-  void discDetected(int slot);
 
   RunPorts& ports_;
   CoverBitmaps bitmaps_;

@@ -1,6 +1,6 @@
 // The print run: the print call, the printer library's messages, the
 // detection of a disc in a printer's drive, and the limits of every wait
-// (see print_run.h).
+// (see print_run.h); the printer step carries each slot's disc.
 #include <algorithm>
 
 #include "devices/printlib/printlib.h"
@@ -10,6 +10,18 @@
 
 namespace fennic {
 
+using printstep::PrintEnd;
+
+bool PrintRun::robotCommand(const std::string& verb, const std::string& target,
+                            const std::string&) {
+  return ports_.robotCommand(verb, target);  // the run loads from the robot's input
+}
+
+int PrintRun::print(const std::string& printer, const std::filesystem::path& bitmap,
+                    int quality) {
+  return ports_.print(printer, bitmap, quality);
+}
+
 void PrintRun::OnDiscReady(char driveLetter, bool arrived) {
   if (!arrived) return;
   const char letter = plat::upperAscii(driveLetter);
@@ -17,40 +29,32 @@ void PrintRun::OnDiscReady(char driveLetter, bool arrived) {
   // Only a run that waits for a disc in a drive prints on a report; a
   // direct printer prints on its load answer.
   if (!bRunning || directPrinter()) return;
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const DeviceSlot& slot = slots_[i];
+  for (DeviceSlot& slot : slots_) {
     if (driveLetterOf(slot.szDeviceName) != letter) continue;
-    if (slot.nState != DEVICE_STATUS_LOADING && slot.nState != DEVICE_STATUS_LOADED) continue;
-    discDetected(static_cast<int>(i));
+    const printstep::Phase phase = slot.step.phase();
+    if (phase != printstep::Phase::Loading && phase != printstep::Phase::AwaitingDisc) continue;
+    slot.step.discReported();
     return;
   }
 }
 
-// The disc is in the slot's device: printed now, or, when the load answer
-// has not come yet, when it comes.
-void PrintRun::discDetected(int id) {
-  DeviceSlot& slot = slots_[id];
-  slot.bAwaitingDisc = false;
-  const bool answered = slot.nState == DEVICE_STATUS_LOADED;
-  slot.nState = DEVICE_STATUS_DETECTED;
-  if (answered && !slot.bPrintDone) printSlot(id);
+// The disc is in the slot's device: printed now.
+void PrintRun::discIn(printstep::PrinterStep& step, printstep::DiscIn why) {
+  if (why == printstep::DiscIn::DetectionTimedOut)
+    ports_.diagLog(plat::format("Detecting disc in [%s] time out", step.printer().c_str()));
+  printSlot(step.id());
 }
 
 void PrintRun::printSlot(int id) {
   DeviceSlot& slot = slots_[id];
-  if (slot.bPrintOpen || slot.bPrintDone) return;  // one print per disc
+  if (slot.step.phase() != printstep::Phase::Loaded || slot.step.printed()) return;
   ports_.diagLog(plat::format("Calling ZR_Prns_Print(%s,......)", slot.szDeviceName.c_str()));
   const int quality = nCurrentCover >= 0 ? rows_[nCurrentCover].cover.quality : 0;
-  const int session = ports_.print(slot.szDeviceName, slot.wszBitmapPath, quality);
-  if (session < 0) return printRefused(id, session);
+  slot.step.setLimits(stepLimits());
+  if (!slot.step.print(slot.wszBitmapPath, quality)) return;  // refused: printEnded said so
+  const int session = slot.step.session();
   slot.nPrintSession = session;
-  slot.bPrintOpen = true;
-  slot.printDeadline = DeviceSlot::Clock::now() + plat::scaled(kPrintAnswerLimitMs);
-  slot.progress = 0;
-  if (!directPrinter()) {
-    slot.nState = DEVICE_STATUS_PRINTING;
-    ports_.userLog(plat::format("Start printing session ID: %d", session));
-  }
+  if (!directPrinter()) ports_.userLog(plat::format("Start printing session ID: %d", session));
   ports_.diagLog(
       plat::format("Start printing [%s] with session ID: %d", slot.wszBitmapPath.c_str(), session));
 }
@@ -69,55 +73,61 @@ void PrintRun::printRefused(int id, int result) {
   }
   ports_.userLog(line);
   ports_.diagLog(line);
-  slot.bPrintDone = true;
   countFailedPrint();
   RejectDisc(id);
 }
 
 void PrintRun::PrintCallback(int session, int message, int value) {
   const auto found = std::find_if(slots_.begin(), slots_.end(), [session](const DeviceSlot& s) {
-    return s.bPrintOpen && s.nPrintSession == session;
+    return s.step.session() == session;
   });
-  if (found == slots_.end()) {
+  if (found == slots_.end() || session < 0) {
     if (message == ZR_PRN_MSG_END)
       ports_.diagLog(plat::format("End %d of print session %d that no slot waits for: ignored",
                                   value, session));
     return;
   }
-  const int id = static_cast<int>(found - slots_.begin());
-  if (message == ZR_PRN_MSG_PROGRESS) {
-    found->progress = std::clamp(value, 0, 100);
-    emit slotProgress(id, found->progress);
-    return;
-  }
-  if (message != ZR_PRN_MSG_END) return;
-  if (value != ZR_PRN_COMPLETED && value != ZR_PRN_CANCELED && value != ZR_PRN_PRINT_FAILED) return;
-  printEnded(id, value);
+  found->step.printMessage(session, message, value);
 }
 
-void PrintRun::printEnded(int id, int value) {
+void PrintRun::printProgress(printstep::PrinterStep& step, int percent) {
+  emit slotProgress(step.id(), percent);
+}
+
+void PrintRun::printEnded(printstep::PrinterStep& step, PrintEnd end, int code) {
+  const int id = step.id();
   DeviceSlot& slot = slots_[id];
-  slot.bPrintOpen = false;
-  slot.bPrintDone = true;
-  if (value == ZR_PRN_COMPLETED) {
-    ports_.userLog(plat::format("Printing disc %d in %s completed", slot.nDiscNumber,
-                                slot.szDeviceName.c_str()));
-    slot.bBitmapReady = false;
-    slot.nDiscNumber = 0;
-    slot.nState = DEVICE_STATUS_PRINTED;
-    failedPrints_ = 0;
-    tmrUnloadDisc.start();
-  } else if (value == ZR_PRN_CANCELED) {
-    ports_.userLog(plat::format("Printing job of session %d canceled.", slot.nPrintSession));
-    slot.nState = DEVICE_STATUS_CANCELED;
-    countFailedPrint();
-    tmrUnloadDisc.start();
-  } else {
-    ports_.userLog(
-        plat::format("Printing job of session %d LAUNCH_PRINTING_DIALOG_FAIL", slot.nPrintSession));
-    countFailedPrint();
-    RejectDisc(id);
+  switch (end) {
+    case PrintEnd::Completed:
+      return printCompleted(id);
+    case PrintEnd::Refused:
+      return printRefused(id, code);
+    case PrintEnd::TimedOut:
+      return printGivenUp(id);
+    case PrintEnd::Canceled:
+      ports_.userLog(plat::format("Printing job of session %d canceled.", slot.nPrintSession));
+      slot.pendingMove = printstep::Move::Reject;
+      countFailedPrint();
+      tmrUnloadDisc.start();
+      return;
+    case PrintEnd::Failed:
+      ports_.userLog(plat::format("Printing job of session %d LAUNCH_PRINTING_DIALOG_FAIL",
+                                  slot.nPrintSession));
+      countFailedPrint();
+      RejectDisc(id);
+      return;
   }
+}
+
+void PrintRun::printCompleted(int id) {
+  DeviceSlot& slot = slots_[id];
+  ports_.userLog(plat::format("Printing disc %d in %s completed", slot.nDiscNumber,
+                              slot.szDeviceName.c_str()));
+  slot.bBitmapReady = false;
+  slot.nDiscNumber = 0;
+  slot.pendingMove = printstep::Move::Unload;
+  failedPrints_ = 0;
+  tmrUnloadDisc.start();
 }
 
 // Failed prints in a row: a printer that keeps failing would spend every
@@ -136,11 +146,12 @@ void PrintRun::countFailedPrint() {
 void PrintRun::tmrUnloadDiscTimer() {
   tmrUnloadDisc.stop();
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const DeviceSlot& slot = slots_[i];
-    if (slot.nState == DEVICE_STATUS_PRINTED) {
+    DeviceSlot& slot = slots_[i];
+    const printstep::Move move = std::exchange(slot.pendingMove, printstep::Move::None);
+    if (move == printstep::Move::Unload) {
       ports_.diagLog(plat::format("Printing job done, unload [%s]", slot.szDeviceName.c_str()));
       UnloadDisc(static_cast<int>(i));
-    } else if (slot.nState == DEVICE_STATUS_CANCELED) {
+    } else if (move == printstep::Move::Reject) {
       ports_.diagLog(plat::format("Printing job canceled, reject [%s]", slot.szDeviceName.c_str()));
       RejectDisc(static_cast<int>(i));
     }
@@ -152,25 +163,11 @@ void PrintRun::tmrDiscReadyTimeoutTimer() {
     tmrDiscReadyTimeout.stop();
     return;
   }
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    DeviceSlot& slot = slots_[i];
-    if (!slot.bAwaitingDisc || ++slot.nDetectTicks <= kDetectTicksLimit) continue;
-    ports_.diagLog(plat::format("Detecting disc in [%s] time out", slot.szDeviceName.c_str()));
-    slot.nDetectTicks = 0;
-    discDetected(static_cast<int>(i));
-  }
+  for (DeviceSlot& slot : slots_) slot.step.detectTick();
 }
 
 void PrintRun::tmrWatchdogTimer() {
-  const auto now = DeviceSlot::Clock::now();
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const DeviceSlot& slot = slots_[i];
-    if (slot.bPrintOpen && now >= slot.printDeadline) {
-      printGivenUp(static_cast<int>(i));
-    } else if (!slot.awaitedAnswer.empty() && now >= slot.answerDeadline) {
-      robotAnswerLost(static_cast<int>(i));
-    }
-  }
+  for (DeviceSlot& slot : slots_) slot.step.tick();
 }
 
 // The printer never reported the end of the print: whatever it may still
@@ -182,8 +179,6 @@ void PrintRun::printGivenUp(int id) {
       slot.szDeviceName.c_str(), slot.nPrintSession);
   ports_.userLog(line);
   ports_.diagLog(line);
-  slot.bPrintOpen = false;
-  slot.bPrintDone = true;
   countFailedPrint();
   RejectDisc(id);
 }

@@ -12,9 +12,26 @@ namespace {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// How long an unload or reject may wait for its drive's tray: every attempt
-// of the tray watch, and a minute more.
-constexpr int kTrayWaitLimitMs = frame::kEjectAttempts * 6000 + 60000;
+printstep::Move moveOf(const std::string& verb) {
+  if (verb == "load") return printstep::Move::Load;
+  if (verb == "unload") return printstep::Move::Unload;
+  if (verb == "reject") return printstep::Move::Reject;
+  return printstep::Move::None;
+}
+
+const char* verbOf(printstep::Move move) {
+  switch (move) {
+    case printstep::Move::Load:
+      return "load";
+    case printstep::Move::Unload:
+      return "unload";
+    case printstep::Move::Reject:
+      return "reject";
+    case printstep::Move::None:
+      break;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -23,8 +40,10 @@ constexpr int kTrayWaitLimitMs = frame::kEjectAttempts * 6000 + 60000;
 int PrintRun::answeringSlot(const plat::NotifyMessage& record, const std::string& verb) const {
   const std::string device = plat::deviceText(record);
   if (device.empty()) return -1;
+  const printstep::Move move = moveOf(verb);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].awaitedAnswer == verb && slots_[i].szDeviceName.find(device) != std::string::npos)
+    if (slots_[i].step.awaitedAnswer() == move &&
+        slots_[i].szDeviceName.find(device) != std::string::npos)
       return static_cast<int>(i);
   }
   return -1;
@@ -40,7 +59,6 @@ void PrintRun::HandleRobotResult(const plat::NotifyMessage& record) {
                                 plat::deviceText(record).c_str()));
     return;
   }
-  slots_[id].awaitedAnswer.clear();
   const bool ok = plat::resultText(record) == "OK";
   const std::string info = firstLine(plat::infoText(record));
   if (verb == "load") {
@@ -55,10 +73,10 @@ void PrintRun::HandleRobotResult(const plat::NotifyMessage& record) {
 void PrintRun::loadAnswered(int id, bool ok, const std::string& info) {
   DeviceSlot& slot = slots_[id];
   if (!ok) {
+    slot.step.loadAnswered(false);
     if (info == "Has disc") {
       // A disc already lay in the device: it goes to the reject place, and
       // its reject answer takes this load back (once).
-      slot.bPrintDone = true;
       RejectDisc(id);
       return;
     }
@@ -83,23 +101,14 @@ void PrintRun::loadAnswered(int id, bool ok, const std::string& info) {
       plat::format("Disc # %d loaded to %s", slot.nDiscNumber, slot.szDeviceName.c_str());
   ports_.userLog(line);
   ports_.diagLog(line);
-  if (directPrinter()) {
-    slot.nState = DEVICE_STATUS_LOADED;
-    printSlot(id);
-  } else {
+  if (!directPrinter()) {
     if (const char letter = driveLetterOf(slot.szDeviceName))
       ports_.setDriveWatchOff(letter, false);
-    if (slot.nState == DEVICE_STATUS_DETECTED) {
-      // The disc was reported before the answer: it is printed now.
-      ports_.diagLog("Device marked DEVICE_STATUS_DETECTED already");
-      printSlot(id);
-    } else {
-      slot.nState = DEVICE_STATUS_LOADED;
-      slot.nDetectTicks = 0;
-      slot.bAwaitingDisc = true;
-      ports_.diagLog("Mark Device with DEVICE_STATUS_LOADED");
-    }
   }
+  // A direct printer, or a drive that reported the disc before the answer,
+  // prints now (discIn); a drive printer waits for its report.
+  slot.step.loadAnswered(true);
+  if (slot.step.awaitingDisc()) ports_.diagLog("Mark Device with DEVICE_STATUS_LOADED");
   LoadDisc();
 }
 
@@ -107,11 +116,8 @@ void PrintRun::loadAnswered(int id, bool ok, const std::string& info) {
 // holds the run.
 void PrintRun::discLeft(int id) {
   DeviceSlot& slot = slots_[id];
-  slot.nState = DEVICE_STATUS_IDLE;
-  slot.bAwaitingDisc = false;
-  slot.bPrintDone = false;
-  slot.bPrintOpen = false;
-  slot.awaitedAnswer.clear();
+  slot.step.clear();
+  slot.pendingMove = printstep::Move::None;
   m_nDiscsInAutoloader = std::max(0, m_nDiscsInAutoloader - 1);
 }
 
@@ -126,6 +132,7 @@ void PrintRun::moveFailed(const char* move, const std::string& device, const std
 
 void PrintRun::unloadAnswered(int id, bool ok, const std::string& info) {
   const std::string device = slots_[id].szDeviceName;
+  slots_[id].step.leaveAnswered(ok);
   discLeft(id);
   if (!ok) return moveFailed("Unloading", device, info, RunError::UnloadFailed);
   ports_.diagLog(plat::format("Unloading disc in [%s] OK", device.c_str()));
@@ -148,6 +155,7 @@ void PrintRun::unloadAnswered(int id, bool ok, const std::string& info) {
 
 void PrintRun::rejectAnswered(int id, bool ok, const std::string& info) {
   const std::string device = slots_[id].szDeviceName;
+  slots_[id].step.leaveAnswered(ok);
   discLeft(id);
   --m_nCurrentJobDisc;  // the disc is made again
   if (!ok) return moveFailed("Rejecting", device, info, RunError::RejectFailed);
@@ -162,8 +170,12 @@ void PrintRun::rejectAnswered(int id, bool ok, const std::string& info) {
 // No answer came within its limit (or the robots manager could not be
 // started): where the disc is cannot be known here, so the run stops and
 // says which device to look into.
-void PrintRun::robotAnswerLost(int id) {
-  const std::string verb = slots_[id].awaitedAnswer;
+void PrintRun::answerLost(printstep::PrinterStep& step, printstep::Move move) {
+  robotAnswerLost(step.id(), move);
+}
+
+void PrintRun::robotAnswerLost(int id, printstep::Move move) {
+  const std::string verb = verbOf(move);
   const std::string device = slots_[id].szDeviceName;
   const std::string line = plat::format(
       "No answer from the robots manager to \"%s\" for %s: the run stops; please look into %s "
@@ -180,32 +192,28 @@ void PrintRun::robotAnswerLost(int id) {
   requestCloseIfEmpty();
 }
 
-void PrintRun::UnloadDisc(int id) {
-  sendMove(id, "unload", DEVICE_STATUS_UNLOADING, "Unload disc from %s");
-}
+void PrintRun::UnloadDisc(int id) { sendMove(id, printstep::Move::Unload, "Unload disc from %s"); }
 
-void PrintRun::RejectDisc(int id) {
-  sendMove(id, "reject", DEVICE_STATUS_REJECTING, "Reject disc from %s");
-}
+void PrintRun::RejectDisc(int id) { sendMove(id, printstep::Move::Reject, "Reject disc from %s"); }
 
 // Sends a move for the slot's device, and waits for its answer. An unload
 // or reject from a drive may first wait for the drive's tray to open.
-void PrintRun::sendMove(int id, const std::string& verb, int status, const char* line) {
+void PrintRun::sendMove(int id, printstep::Move move, const char* line) {
   DeviceSlot& slot = slots_[id];
-  const auto now = DeviceSlot::Clock::now();
-  slot.nState = status;
-  if (verb != "load" && driveLetterOf(slot.szDeviceName)) {
-    const int command = verb == "unload" ? frame::kUnloadWriter : frame::kRejectWriter;
+  printstep::PrinterStep& step = slot.step;
+  step.setLimits(stepLimits());
+  if (move != printstep::Move::Load && driveLetterOf(slot.szDeviceName)) {
+    const int command = move == printstep::Move::Unload ? frame::kUnloadWriter : frame::kRejectWriter;
     if (ports_.startTrayWatch(command, slot.szDeviceName)) {
-      slot.awaitedAnswer = "tray";
-      slot.answerDeadline = now + plat::scaled(kTrayWaitLimitMs);
+      step.awaitTray(move);
       return;
     }
   }
   if (line) ports_.userLog(plat::format(line, slot.szDeviceName.c_str()));
-  slot.awaitedAnswer = verb;
-  slot.answerDeadline = now + std::max(plat::scaled(kRobotAnswerLimitMs), answerGrace);
-  if (!ports_.robotCommand(verb, slot.szDeviceName)) robotAnswerLost(id);
+  const bool sent = move == printstep::Move::Load     ? step.load()
+                    : move == printstep::Move::Unload ? step.unload()
+                                                      : step.reject();
+  if (!sent) robotAnswerLost(id, move);
 }
 
 // The move the slot itself waits for goes, whatever the report names: a
@@ -213,9 +221,9 @@ void PrintRun::sendMove(int id, const std::string& verb, int status, const char*
 void PrintRun::trayOpened(int driveCommand, const std::string& device) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     DeviceSlot& slot = slots_[i];
-    if (slot.awaitedAnswer != "tray" || slot.szDeviceName != device) continue;
+    if (!slot.step.awaitsTray() || slot.szDeviceName != device) continue;
     const int id = static_cast<int>(i);
-    const bool unload = slot.nState == DEVICE_STATUS_UNLOADING;
+    const bool unload = slot.step.phase() == printstep::Phase::Unloading;
     if (unload != (driveCommand == frame::kUnloadPrinter || driveCommand == frame::kUnloadWriter))
       ports_.diagLog(plat::format("The tray of %s opened for command %d; its disc waits to be %s",
                                   device.c_str(), driveCommand, unload ? "unloaded" : "rejected"));

@@ -249,6 +249,16 @@ TEST_F(UserOperationsTest, DeleteRemovesAJobWithTheFilesTheQueueManagerOwns) {
   touchFile(image);
   touchFile(imageData);
   plat::copyToField(copy->rec.szImageFile, image.string());
+  // So does one read into the suite's work folder on another file system; a
+  // disc copy's image anywhere else is the user's own.
+  Job* fallBack = listJob(kRobot, "fall-back", JobStatus::Pending, 0, "Copy Disc");
+  const fs::path workImage = suite::workFolderOn(testenv::root() / "disk2") / "copy.iso";
+  touchFile(workImage);
+  plat::copyToField(fallBack->rec.szImageFile, workImage.string());
+  Job* ownImage = listJob(kRobot, "own", JobStatus::Pending, 0, "Copy Disc");
+  const fs::path usersImage = testenv::root() / "images" / "copy.iso";
+  touchFile(usersImage);
+  plat::copyToField(ownImage->rec.szImageFile, usersImage.string());
   // An audio copy's WAV files go only where the suite keeps its temporaries.
   Job* audio = listJob(kRobot, "audio", JobStatus::Pending, 0, "Copy Audio CD");
   const fs::path grabbed = suite::suiteFolders().temp / "track01.wav";
@@ -264,10 +274,13 @@ TEST_F(UserOperationsTest, DeleteRemovesAJobWithTheFilesTheQueueManagerOwns) {
   manager->popDeleteClick({plain->serial});
   manager->popDeleteClick({copy->serial});
   manager->popDeleteClick({audio->serial});
+  manager->popDeleteClick({fallBack->serial});
+  manager->popDeleteClick({ownImage->serial});
   for (const fs::path& gone : {jobFile, stateFile, fs::path(base + "jvd"), fs::path(base + "jvd~"),
-                               image, imageData, grabbed, audioFile})
+                               image, imageData, grabbed, audioFile, workImage})
     EXPECT_FALSE(fs::exists(gone)) << gone;
   EXPECT_TRUE(fs::exists(usersOwn));
+  EXPECT_TRUE(fs::exists(usersImage));
   EXPECT_TRUE(fs::exists(other));
   ASSERT_EQ(robot(kRobot)->JobList.size(), 1u);
   EXPECT_EQ(std::string(robot(kRobot)->JobList.front()->rec.szJobTitle), "other");

@@ -3,8 +3,11 @@
 // steps on the way, anything else is refused untouched with one record.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "tools/common/tests/tool_harness.h"
 #include "tools/eraser/erase_estimate.h"
+#include "tools/eraser/erase_progress.h"
 
 namespace {
 
@@ -51,6 +54,30 @@ TEST(EraseEstimate, FollowsTheDiscTypeTheEraseAndTheWriteSpeed) {
   // A drive that reports no write speed is taken at 1x of the disc's class.
   EXPECT_EQ(eraser::eraseEstimateSeconds(probed(9, 4'700'000'000), false, 0), 716800 / 1385);
   EXPECT_EQ(eraser::eraseEstimateSeconds(probed(5, 4'700'000'000), false, 22160), 0);
+}
+
+// An erase that ends before the progress thread woke to its estimate still
+// sends "Start" with it, and no step after the stop.
+TEST(EraseProgress, AnEstimatePublishedJustBeforeTheStopIsSent) {
+  std::vector<std::string> sent;
+  std::mutex mutex;
+  tools::Reporter reporter(
+      "TestCaller:1", "Eraser", "E:", "erase",
+      [&](const std::string&, std::uint32_t, const std::string& bytes) {
+        const auto m = plat::unpackNotifyBounded(bytes);
+        std::lock_guard lock(mutex);
+        sent.push_back(plat::actionText(m) + " " + plat::resultText(m) + ":" + plat::infoText(m));
+        return true;
+      },
+      [](const std::string&) { return true; });
+  {
+    eraser::EraseProgress progress(reporter);
+    progress.start();
+    progress.publishEstimate(32);
+    progress.stop();
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sent, std::vector<std::string>{"Ereasing Start:32"});
 }
 
 TEST(Eraser, RewritableDiscsComeOutBlank) {

@@ -19,6 +19,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/support/road_programs.h"
 #include "tests/support/robot_tree.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
@@ -46,27 +47,10 @@ class RaskelRoad : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     owner_.reset();
-    if (HasFailure()) showLogs();
-    kestrin_.stop();
-    harnel_.stop([] {
-      plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
-    });
+    if (HasFailure()) testenv::RoadPrograms::showLogs();
+    programs_.stop();
   }
-  static void showLogs() {
-    for (const auto& entry : fs::recursive_directory_iterator(
-             testenv::root(), fs::directory_options::skip_permission_denied))
-      if (entry.path().extension() == ".log")
-        std::cerr << "---- " << entry.path() << "\n" << std::ifstream(entry.path()).rdbuf();
-  }
-  void startPrograms() {
-    harnel_ = testenv::RunningProgram("Harnel");
-    ASSERT_TRUE(harnel_.started()) << harnel_.error();
-    ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
-    kestrin_ = testenv::RunningProgram("Kestrin");
-    ASSERT_TRUE(kestrin_.started()) << kestrin_.error();
-    ASSERT_TRUE(testenv::waitFor(
-        [] { return plat::mailbox::exists(suite::kQueueManagerCaption, 1s); }, 30s));
-  }
+  void startPrograms() { ASSERT_NO_FATAL_FAILURE(programs_.start()); }
   void click(QPushButton* button) {
     ASSERT_TRUE(pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 30000))
         << button->text().toStdString();
@@ -86,7 +70,7 @@ class RaskelRoad : public ::testing::Test {
   }
 
   std::optional<sim::World> world_;
-  testenv::RunningProgram harnel_, kestrin_;
+  testenv::RoadPrograms programs_;
   std::unique_ptr<raskel::ImageToDiscWizard> owner_;
   std::unique_ptr<raskel::TfrmMain> form_;
 };

@@ -22,16 +22,7 @@ class GaldraRoad : public singletest::SingleRoad<galdra::GaldraApp> {
   GaldraRoad() : SingleRoad("Galdra") {}
   // The track files of the discs in the output bin with `type`.
   std::vector<std::vector<std::string>> tracksOf(const std::string& type) {
-    std::vector<std::vector<std::string>> discs;
-    for (const sim::DiscRef& disc : world->discsIn(testenv::kOutputBin)) {
-      const auto medium = sim::readMedium(disc.folder);
-      if (!medium || medium->type != sim::discTypeByName(type)) continue;
-      std::vector<std::string> tracks;
-      for (int n = 1; n <= static_cast<int>(medium->tracks.size()); ++n)
-        tracks.push_back(testenv::fileBytes(disc.folder / sim::trackFileName(n)));
-      discs.push_back(tracks);
-    }
-    return discs;
+    return testenv::trackBytesOf(*world, testenv::kOutputBin, type);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "frontends/single/halvek/halvek_app.h"
 #include "platform/core/files.h"
 #include "tests/support/disc_fixtures.h"
+#include "tests/support/private_mounts.h"
 
 namespace fs = std::filesystem;
 using testenv::pumpUntil;
@@ -22,6 +23,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint64_t kMB = 1024 * 1024;
+
+// File systems of this test's own, where the system allows them: entered
+// before main starts a thread.
+const bool kPrivateMounts = testenv::enterPrivateMounts();
 
 std::uint64_t bytesIn(const fs::path& folder) {
   std::uint64_t bytes = 0;
@@ -39,15 +44,29 @@ std::set<std::string> namesIn(const fs::path& folder) {
 class HalvekRoad : public singletest::SingleRoad<halvek::HalvekApp> {
  protected:
   HalvekRoad() : SingleRoad("Halvek") {
-    // The second folder on another file system (memory), removed at the end.
-    second_ = fs::path("/dev/shm") / ("halvek-road-" + std::to_string(::getpid()));
-    fs::create_directories(second_);
+    // Two small file systems of the test's own: the first with room for two
+    // DVD images (3 MB each, even while both are read at once) and not for a
+    // third. Where the system allows none, the second folder lies in memory
+    // (/dev/shm) and the first's free space is counted by the test.
     first_ = testenv::root() / "first";
+    second_ = testenv::root() / "second";
+    ownFileSystems_ = kPrivateMounts && testenv::mountTmpfs(first_, 8 * kMB) &&
+                      testenv::mountTmpfs(second_, 64 * kMB);
+    if (!ownFileSystems_) {
+      testenv::unmountTmpfs(first_);
+      second_ = fs::path("/dev/shm") / ("halvek-road-" + std::to_string(::getpid()));
+    }
     fs::create_directories(first_);
+    fs::create_directories(second_);
   }
   ~HalvekRoad() override {
     std::error_code ec;
-    fs::remove_all(second_, ec);
+    if (ownFileSystems_) {
+      testenv::unmountTmpfs(first_);
+      testenv::unmountTmpfs(second_);
+    } else {
+      fs::remove_all(second_, ec);
+    }
   }
   // The saving folders, then Process.
   void process(const std::vector<fs::path>& folders) {
@@ -58,6 +77,7 @@ class HalvekRoad : public singletest::SingleRoad<halvek::HalvekApp> {
   }
 
   fs::path first_, second_;
+  bool ownFileSystems_ = false;
 };
 
 }  // namespace
@@ -78,13 +98,13 @@ TEST_F(HalvekRoad, ImagesGoToTheFirstFolderWithRoomAndAnAudioCdBecomesWaves) {
     dvds.push_back(testenv::isoImageOf(tree, "VOL1"));
     testenv::addDataDisc(*world, "dvd-r", "VOL1", dvds.back());
   }
-  // The first folder's file system holds 8 MB: room for the two DVD
-  // images (3 MB each) even while both are read at once, not for a third.
-  app->saving.paths.freeBytes = [this](const fs::path& folder) -> std::optional<std::uint64_t> {
-    if (folder != first_) return plat::freeSpace(folder);
-    const std::uint64_t used = bytesIn(first_);
-    return used < 8 * kMB ? 8 * kMB - used : 0;
-  };
+  // Without file systems of its own the first folder's 8 MB are counted.
+  if (!ownFileSystems_)
+    app->saving.paths.freeBytes = [this](const fs::path& folder) -> std::optional<std::uint64_t> {
+      if (folder != first_) return plat::freeSpace(folder);
+      const std::uint64_t used = bytesIn(first_);
+      return used < 8 * kMB ? 8 * kMB - used : 0;
+    };
   ASSERT_NO_FATAL_FAILURE(process({first_, second_}));
   ASSERT_TRUE(pumpUntil([&] { return runOver(); }, 240s));
 

@@ -11,7 +11,7 @@ TEST_F(RunTest, PrinterMessagesThatComeTwiceLateOrForNobodyChangeNothing) {
   answer("load", "Disc Printer");
   const int first = lastSession();
   run->PrintCallback(first, ZR_PRN_MSG_PROGRESS, 40);
-  EXPECT_EQ(run->deviceSlots()[0].progress, 40);
+  EXPECT_EQ(run->deviceSlots()[0].step.progress(), 40);
   printEnd(first);
   printEnd(first);                   // twice
   printEnd(first, ZR_PRN_CANCELED);  // a different end, late
@@ -20,7 +20,7 @@ TEST_F(RunTest, PrinterMessagesThatComeTwiceLateOrForNobodyChangeNothing) {
   settle();
   EXPECT_EQ(ports.count("unload"), 1u);
   EXPECT_EQ(ports.count("reject"), 0u);
-  EXPECT_EQ(run->deviceSlots()[0].progress, 40);
+  EXPECT_EQ(run->deviceSlots()[0].step.progress(), 40);
   answer("unload", "Disc Printer");
   answer("unload", "Disc Printer");  // an answer that comes twice
   EXPECT_EQ(run->m_nDoneDiscNumber, 1);

@@ -68,10 +68,10 @@ TEST_F(RunTest, ADrivePrinterPrintsOnceItsDiscIsReportedOrAfterTheLimit) {
   // Load answered: the print waits for the disc in H:.
   answer("load", "H:");
   EXPECT_TRUE(ports.prints.empty());
-  EXPECT_TRUE(run->deviceSlots()[0].bAwaitingDisc);
+  EXPECT_TRUE(run->deviceSlots()[0].step.awaitingDisc());
   run->OnDiscReady('H', true);
   ASSERT_EQ(ports.prints.size(), 1u);
-  EXPECT_EQ(run->deviceSlots()[0].nState, DEVICE_STATUS_PRINTING);
+  EXPECT_TRUE(run->deviceSlots()[0].step.printing());
   printEnd(lastSession());
   answer("unload", "H:");
 
@@ -81,7 +81,7 @@ TEST_F(RunTest, ADrivePrinterPrintsOnceItsDiscIsReportedOrAfterTheLimit) {
   EXPECT_EQ(ports.prints.size(), 1u);
   answer("load", "H:");
   EXPECT_EQ(ports.prints.size(), 2u);
-  EXPECT_FALSE(run->deviceSlots()[0].bAwaitingDisc);  // no detection limit counts for it
+  EXPECT_FALSE(run->deviceSlots()[0].step.awaitingDisc());  // no detection limit counts for it
   printEnd(lastSession());
   answer("unload", "H:");
 

@@ -1,0 +1,66 @@
+// Tandrel's window: the autoloader page, the settings of the set (found or
+// given, copies, speed, labels with Cover Setting), the output order with
+// its pictures, and the run page (the set list, the memo, a bar per
+// writer); the label dialog, the label assignment and the stamp dialog
+// shown over it.
+#pragma once
+
+#include <memory>
+
+#include "frontends/boxset/tandrel/tandrel_app.h"
+#include "frontends/drivecycle/forms/run_page.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTreeView;
+
+namespace labelforms {
+class TfrmPrintPopup;
+}
+
+namespace tandrel {
+
+// The pictures of the output page: each order's discs coming out, in full
+// colour when chosen, greyed otherwise (210 x 150).
+QImage outputPicture(boxset::OutputOrder order, bool chosen);
+
+class TfrmMain : public drivecycle::CycleWindow {
+  Q_OBJECT
+ public:
+  TfrmMain(TandrelApp& owner, const wizard::WizardCaptions& captions);
+  ~TfrmMain() override;
+
+  // The settings page.
+  QRadioButton *rbtnAllDiscs, *rbtnAssignDiscs;
+  QSpinBox *cseDiscs, *cseSetCopies;
+  QComboBox* cbxSpeed;
+  QCheckBox *ckbMarkLabeling, *ckbUseOneFile;
+  QPushButton* btnCoverSetting;
+  // The output page.
+  QLabel *imgMode1, *imgMode2;
+  QRadioButton *rbtnModeParallel, *rbtnModeSerial;
+  // The run page's set list.
+  QTreeView* lvProcessing;
+  std::unique_ptr<labelforms::TfrmPrintPopup> frmPrintPopup;
+
+  void btnCoverSettingClick();
+  // The label dialog; the label it ended with, or nothing.
+  std::optional<boxset::DiscLabel> chooseLabel();
+
+ private:
+  QWidget* buildSettings();
+  QWidget* buildOutput();
+  void showSettings();
+  void ShowModePictures();
+  void ckbUseOneFileClick(bool on);
+  void showStampDialog();
+
+  TandrelApp& owner_;
+  QString nextCaption_;
+};
+
+}  // namespace tandrel

@@ -1,0 +1,168 @@
+// Tandrel's road with the robots manager, the disc-information tool, the
+// grabber and both burners running on the simulated world (a Writer-Printer
+// robot with two writers, verifying quicker than burning), as a new user
+// runs it: three CD sources (two data CDs and an audio CD of three tracks)
+// and six CD-Rs in the input bin, two copies of the set found by itself.
+// The output bin holds the sources, then the copies in the order asked for
+// (parallel 1, 2, 3, 1, 2, 3; serial 1, 1, 2, 2, 3, 3), each holding its
+// source's tracks byte for byte; no file of the run is left after close.
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "devices/sim/medium.h"
+#include "frame/wizard/tests/fake_peers.h"
+#include "frontends/boxset/tandrel/tandrel_app.h"
+#include "frontends/single/common/tests/single_road.h"
+#include "labels/print/dialogs/tests/test_designs.h"
+#include "platform/registry/registry.h"
+#include "suite/registry_keys.h"
+#include "tests/support/disc_fixtures.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testenv::pumpUntil;
+
+namespace {
+
+using Tracks = std::vector<std::string>;
+
+class TandrelRoad : public singletest::SingleRoad<tandrel::TandrelApp> {
+ protected:
+  TandrelRoad() : SingleRoad("Tandrel") {}
+
+  // The input bin, loaded top first: the two data CDs, the audio CD, then
+  // `blanks` CD-Rs. Returns the sources' tracks in set order.
+  std::vector<Tracks> fillInputBin(int blanks) {
+    testenv::addBlankDiscs(*world, blanks, "cd-r");
+    testenv::addAudioDisc(*world, 3, 300);
+    std::vector<Tracks> sources(3);
+    for (int n = 1; n <= 3; ++n) sources[2].push_back(testenv::audioTrackBytes(n, 300));
+    for (int seed : {2, 1}) {
+      const std::string label = "SET" + std::to_string(seed);
+      const std::string iso =
+          testenv::isoImageOf(testenv::smallTree(testenv::root() / label, seed), label);
+      testenv::addDataDisc(*world, "cd-r", label, iso);
+      sources[std::size_t(seed - 1)] = {iso};
+    }
+    return sources;
+  }
+  // Each disc of the output bin, in the order it arrived, as the set disc
+  // whose tracks it holds (-1: none).
+  std::vector<int> outputAsSetDiscs(const std::vector<Tracks>& sources) {
+    std::vector<int> order;
+    for (const sim::DiscRef& disc : world->discsIn(testenv::kOutputBin)) {
+      const auto medium = sim::readMedium(disc.folder);
+      Tracks tracks;
+      for (int n = 1; medium && n <= static_cast<int>(medium->tracks.size()); ++n)
+        tracks.push_back(testenv::fileBytes(disc.folder / sim::trackFileName(n)));
+      int found = -1;
+      for (std::size_t k = 0; k < sources.size(); ++k) {
+        const Tracks& source = sources[k];
+        // A data disc's track may carry the burner's padding after the image.
+        const bool same = tracks.size() == source.size() &&
+                          std::equal(source.begin(), source.end(), tracks.begin(),
+                                     [](const std::string& s, const std::string& t) {
+                                       return t.size() >= s.size() && t.starts_with(s);
+                                     });
+        if (same) found = int(k) + 1;
+      }
+      order.push_back(found);
+    }
+    return order;
+  }
+  void run(boxset::OutputOrder order) {
+    app->setSetCopies(2);
+    app->labelChoices().setLabeling(false);  // the run prints no label yet
+    app->nextClicked();
+    ASSERT_EQ(app->step(), tandrel::TandrelApp::StepOutput);
+    app->setOrder(order);
+    app->processClicked();
+    ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 400s));
+  }
+  void road(boxset::OutputOrder order, const std::vector<int>& copies);
+  void quick() {
+    frontendtest::widgetApp();  // labels and stamps draw text: the program's own application
+    ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) {
+      d.moveMs = 1000;
+      d.burnMs = 6000;
+      d.verifyMs = 3000;
+    }));
+  }
+};
+
+}  // namespace
+
+// Three sources, six blanks, two copies in `order`: the sources, then the
+// copies as `copies` numbers them, each its source's tracks; nothing of the
+// run left after close.
+void TandrelRoad::road(boxset::OutputOrder order, const std::vector<int>& copies) {
+  ASSERT_NO_FATAL_FAILURE(quick());
+  const std::vector<Tracks> sources = fillInputBin(6);
+  ASSERT_NO_FATAL_FAILURE(run(order));
+  const std::vector<int> out = outputAsSetDiscs(sources);
+  ASSERT_EQ(out.size(), 9u) << memo().toStdString();
+  std::vector<int> read(out.begin(), out.begin() + 3);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<int>{1, 2, 3}));  // the sources, read once each
+  EXPECT_EQ(std::vector<int>(out.begin() + 3, out.end()), copies);
+  EXPECT_EQ(world->discCount(testenv::kReject), 0u);
+  EXPECT_EQ(world->discCount(testenv::kInputBin), 0u);
+  EXPECT_FALSE(app->cycle().fatal());
+  const fs::path temp = app->frame().tempFolder;
+  const std::string instance = app->frame().szMailboxTitleTail;
+  app->close();
+  app.reset();
+  for (const auto& entry : fs::directory_iterator(temp))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(instance + "_")) << entry.path();
+}
+
+TEST_F(TandrelRoad, ParallelOutputGivesWholeSetsOneAfterAnother) {
+  road(boxset::OutputOrder::Parallel, {1, 2, 3, 1, 2, 3});
+}
+
+TEST_F(TandrelRoad, SerialOutputGivesEveryCopyOfADiscThenTheNext) {
+  road(boxset::OutputOrder::Serial, {1, 1, 2, 2, 3, 3});
+}
+
+// The set's size given, one label design with a counter for the whole set
+// and the stamp "SET 001": the copies come out as before, and each set disc
+// got its own label, rendered once (its counter and its stamp number moving
+// on per set disc) and alike for every copy of it.
+TEST_F(TandrelRoad, AGivenSetGetsOneLabelPerSetDisc) {
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                            suite::makerSubkey(suite::toolkeys::kOvlabeler))
+      ->setString("ULP", testenv::program("Ulvic").string());
+  ASSERT_NO_FATAL_FAILURE(quick());
+  const std::vector<Tracks> sources = fillInputBin(6);
+  const fs::path design = dialogtest::writeFile(testenv::root() / "Labels" / "set.jvd",
+                                                dialogtest::counterMergeDesign(1, 0));
+  app->setAutoDetect(false);
+  app->setSetDiscs(3);
+  app->setSetCopies(2);
+  app->labelChoices().chooseForAll({design, {}});
+  boxset::StampSettings& stamp = app->stampDialog().settings();
+  stamp.prefix = "SET ";
+  stamp.number = "001";
+  app->nextClicked();
+  app->stampAccepted();
+  ASSERT_EQ(app->step(), tandrel::TandrelApp::StepOutput);
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 60s))
+      << memo().toStdString();
+  const std::vector<int> out = outputAsSetDiscs(sources);
+  ASSERT_EQ(out.size(), 9u) << memo().toStdString();
+  EXPECT_EQ(std::vector<int>(out.begin() + 3, out.end()), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+  boxset::LabelBitmaps& labels = app->labelBitmaps();
+  EXPECT_EQ(labels.rendererStarts(), 3);
+  std::set<std::string> bitmaps;
+  for (int disc = 0; disc < 3; ++disc) {
+    const fs::path bitmap = labels.bitmapOf(disc);
+    ASSERT_FALSE(bitmap.empty()) << disc;
+    const QImage label(QString::fromStdString(bitmap.string()));
+    EXPECT_EQ(label.size(), QSize(1417, 1417));
+    bitmaps.insert(testenv::fileBytes(bitmap));
+  }
+  EXPECT_EQ(bitmaps.size(), 3u);  // a label of its own per set disc
+}
