@@ -238,14 +238,15 @@ bool AtomicFileWriter::write(std::string_view bytes) {
   return false;
 }
 
-bool AtomicFileWriter::commit() {
+bool AtomicFileWriter::commit(Durability durability) {
   if (fd_ < 0) return false;
   const auto fail = [&](const std::string& what, int err) {
     setError(&error_, what, err);
     discard();
     return false;
   };
-  if (::fsync(fd_) != 0) return fail("cannot flush " + temp_.string(), errno);
+  if (durability == Durability::ToDisk && ::fsync(fd_) != 0)
+    return fail("cannot flush " + temp_.string(), errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
@@ -260,13 +261,15 @@ bool AtomicFileWriter::commit() {
     setError(&error_, "cannot replace " + target_.string(), err);
     return false;
   }
-  syncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
+  if (durability == Durability::ToDisk)
+    syncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
   return true;
 }
 
-bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error) {
+bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error,
+                   Durability durability) {
   AtomicFileWriter writer(target);
-  if (writer.write(bytes) && writer.commit()) return true;
+  if (writer.write(bytes) && writer.commit(durability)) return true;
   if (error) *error = writer.error();
   return false;
 }
