@@ -185,9 +185,9 @@ TEST_F(HalvekTest, AMissingOrSilentGrabberRejectsItsDiscAtOnce) {
   discWith("E:", "DVD-ROM", "VOL1\nUsed Space=10.00");
   ASSERT_TRUE(pumpUntil([&] { return grabs() == 1; }));
   // The grabber is killed while it writes its image's hidden temporary.
-  const fs::path unfinished = first / ".VOL1.iso.a1b2c3.tmp";
+  const fs::path unfinished = first / ".VOL1.iso.a1b2c3d4e5.tmp";
   std::ofstream(unfinished) << std::string(4096, 'x');
-  const fs::path otherDiscs = first / ".VOL10.iso.a1b2c3.tmp";
+  const fs::path otherDiscs = first / ".VOL10.iso.a1b2c3d4e5.tmp";
   std::ofstream(otherDiscs) << "x";
   exits.back()(-9);
   ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
