@@ -41,6 +41,15 @@ constexpr std::string_view kUsedSpace = "Used Space=";
 
 }  // namespace
 
+std::string answerDevice(std::string_view device, std::string_view info) {
+  if (device.size() < 31) return std::string(device);
+  const std::size_t start = info.find_last_of('\n');
+  const std::string_view last = start == std::string_view::npos ? info : info.substr(start + 1);
+  if (last.size() > device.size() && last.substr(0, device.size()) == device)
+    return std::string(last);
+  return std::string(device);
+}
+
 bool isFinalAnswer(Tool tool, std::string_view result) {
   return tool == Tool::Testrel || result == "OK" || result == "Error";
 }

@@ -26,6 +26,11 @@
 
 namespace suite {
 
+// The device a robots-manager answer names: its device field, or, for a
+// name of 32 characters or more (cut to 31 there), the whole name the
+// answer gives as the last line of its info.
+std::string answerDevice(std::string_view device, std::string_view info);
+
 struct DiscInfo {
   enum class Kind { Empty, Error, Blank, Recorded };
   Kind kind = Kind::Error;

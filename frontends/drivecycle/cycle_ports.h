@@ -62,6 +62,13 @@ class CycleProgram {
   // writer the disc came from (-1 otherwise).
   virtual void printerAnswered(const std::string& /*printer*/, const std::string& /*verb*/,
                                bool /*ok*/, int /*fromWriter*/) {}
+  // A disc was reported in a drive that is no writer of the run (a printer
+  // the system sees as a drive).
+  virtual void otherDiscReady(char /*letter*/) {}
+  // The detection tick (every 10 seconds of the run) and the watchdog's
+  // (every 5 seconds): the program's own waits count with them.
+  virtual void detectionTick() {}
+  virtual void watchdogTick() {}
   // Discs the program finished (counted against the number asked for).
   virtual int doneDiscs() const { return 0; }
   // The columns of a new report row between its number and its status.

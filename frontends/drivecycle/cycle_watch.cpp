@@ -13,7 +13,8 @@ void DriveCycle::OnDiscReady(char letter, bool present) {
     if (w >= 0) writers_[std::size_t(w)].detectCounting = false;
     return;
   }
-  if (!runStarted_ || w < 0) return;
+  if (!runStarted_) return;
+  if (w < 0) return program_.otherDiscReady(letter);
   Writer& writer = writers_[std::size_t(w)];
   if (rules_.ignoreRepeatedReady && writer.readyHandled) {
     ports_.diagnostic("[" + writer.drive + "] ready message ignored");
@@ -34,6 +35,7 @@ void DriveCycle::tmrDetectingDiscTimer() {
     if (!counted) continue;
     if (++writer.detectTicks > rules_.giveUpAboveTicks) giveUp(static_cast<int>(i));
   }
+  program_.detectionTick();
 }
 
 // The loaded disc was never reported: it leaves by the reject place.
@@ -78,6 +80,7 @@ void DriveCycle::toolFailed(int w, const std::string& why) {
 }
 
 void DriveCycle::watchdogTick(Clock::time_point now) {
+  program_.watchdogTick();
   for (std::size_t i = 0; i < writers_.size(); ++i) {
     Writer& writer = writers_[i];
     if (writer.awaitingAnswer && now - writer.commandSent >= answerLimit)

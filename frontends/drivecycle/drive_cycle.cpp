@@ -4,6 +4,7 @@
 
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/tool_answers.h"
 
 namespace drivecycle {
 namespace {
@@ -274,8 +275,9 @@ void DriveCycle::closeConfirmed(bool ok) {
 // ---------------------------------------------------------------- answers
 
 void DriveCycle::HandleAutoloaderReply(const plat::NotifyMessage& answer) {
+  const std::string device = suite::answerDevice(plat::deviceText(answer), plat::infoText(answer));
   for (const PrinterMove& move : printerMoves_)
-    if (move.printer == plat::deviceText(answer)) return printerAnswer(answer);
+    if (move.printer == device) return printerAnswer(answer);
   const int w = writerOfDevice(plat::deviceText(answer));
   if (w < 0) return;
   Writer& writer = writers_[std::size_t(w)];
@@ -492,7 +494,7 @@ bool DriveCycle::PrinterCommand(const std::string& verb, const std::string& prin
 }
 
 void DriveCycle::printerAnswer(const plat::NotifyMessage& answer) {
-  const std::string printer = plat::deviceText(answer);
+  const std::string printer = suite::answerDevice(plat::deviceText(answer), plat::infoText(answer));
   const std::string action = plat::actionText(answer);
   auto move = std::find_if(printerMoves_.begin(), printerMoves_.end(), [&](const PrinterMove& m) {
     return m.printer == printer && m.verb == action;

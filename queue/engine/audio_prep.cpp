@@ -32,15 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// True when the job has moved to the history (ended) since its preparation began.
-bool inHistory(const QueueData& queues, const Job& job) {
-  const RobotQueue* history = queues.history();
-  if (!history) return false;
-  for (const auto& listed : history->JobList)
-    if (listed.get() == &job) return true;
-  return false;
-}
-
 void putLe32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -134,8 +125,7 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
     line.value = temp.string() + (bar == std::string::npos ? "" : line.value.substr(bar));
     changed = true;
   }
-  if (prep.problem.empty() && changed && !jobfile::save(jobFile, *lines, &error))
-    prep.problem = "the job file cannot be rewritten: " + error;
+  if (prep.problem.empty() && changed) prep.jobLines = *lines;
   if (prep.problem.empty()) {
     const auto prepared = audiojob::audioJobOf(*lines, &error);
     prep.problem = prepared ? audiojob::burnProblem(*prepared) : error;
@@ -146,6 +136,11 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
     for (const auto& copy : prep.copies) fs::remove(copy, ec);
   }
   return prep;
+}
+
+bool SavePreparedJob(const fs::path& jobFile, const AudioPreparation& prep, std::string* error) {
+  if (prep.copies.empty() || prep.jobLines.empty()) return true;
+  return jobfile::save(jobFile, prep.jobLines, error);
 }
 
 void JobEngine::prepareAudioJob(Job& job) {
@@ -166,31 +161,34 @@ void JobEngine::prepareAudioJob(Job& job) {
       [this, prep, serial, jobFile, title = std::string(job.rec.szJobTitle)](int) {
         Job* job = queues_.findJobBySerial(serial);
         if (job) job->preparingTracks = false;
-        if (!job || inHistory(queues_, *job)) {
-          // The job ended or went while its files were made: its copies go
-          // too, and so does the job file the preparation wrote anew after
-          // the job's own files had gone (it would come back as a queued job).
+        const bool ended = job && (job->rec.status() == JobStatus::Canceling ||
+                                   job->rec.status() == JobStatus::Aborted);
+        std::string error;
+        if (!job || ended) {
+          // The job ended or went while its files were made: its copies go,
+          // and its job file is left as it is (gone with the job, or read by
+          // the job's end as it was).
           std::error_code ec;
           for (const auto& copy : prep->copies) fs::remove(copy, ec);
-          if (!prep->copies.empty()) fs::remove(jobFile, ec);
           ports_.diagLog(plat::format("The audio tracks of job [%s] were ready after it ended: %zu "
                                       "copies removed",
                                       title.c_str(), prep->copies.size()));
+          if (job) LoadNextDisc(*job);  // it leaves the robot
           return;
         }
+        if (prep->problem.empty() && !SavePreparedJob(jobFile, *prep, &error))
+          prep->problem = "the job file cannot be rewritten: " + error;
         for (const auto& line : prep->lines) {
           ports_.diagLog(line);
           ports_.userLog(line);
         }
         if (!prep->problem.empty()) {
+          std::error_code ec;
+          for (const auto& copy : prep->copies) fs::remove(copy, ec);
           abortJob(*job, "its audio tracks cannot go on a CD: " + prep->problem);
           return;
         }
-        const JobStatus status = job->rec.status();
-        if (status == JobStatus::Canceling || status == JobStatus::Aborted)
-          LoadNextDisc(*job);  // ended meanwhile: it leaves the robot
-        else
-          bindAndLoad(*job);
+        bindAndLoad(*job);
       });
 }
 

@@ -70,6 +70,7 @@
 #include "queue/engine/retry_backoff.h"
 #include "queue/engine/writer_cycle.h"
 #include "queue/model/queue_data.h"
+#include "suite/jobfile.h"
 
 namespace kestrin {
 
@@ -77,16 +78,23 @@ namespace kestrin {
 // (`normalize`), every track that is not CD audio as it stands (an MP3, a
 // WMA, a mono or other WAV file, or a CD audio WAV with chunks in front of
 // its format and data chunks) is made so in a "tmp~<n>_<stamp>.wav" file
-// beside the job file, and the job file's lines are pointed at the copies;
-// then the tracks are checked for an audio CD. DeleteTempAudio removes those
-// copies at the end of the job (never the user's own files).
+// beside the job file, and the job's lines are pointed at the copies; then
+// the tracks are checked for an audio CD. The job file itself is rewritten
+// by SavePreparedJob, on the engine's thread and only while the job is still
+// queued, so a job that ended meanwhile never comes back. DeleteTempAudio
+// removes those copies at the end of the job (never the user's own files).
 struct AudioPreparation {
   std::string problem;                        // why the job cannot be burned; empty when it can
   std::vector<std::string> lines;             // for the logs
   std::vector<std::filesystem::path> copies;  // the "tmp~" files made
+  std::vector<jobfile::Line> jobLines;        // the job file's lines, pointed at the copies
 };
 AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
                                  const std::string& stamp);
+// Writes the prepared lines into the job file when copies were made; false
+// (with `error`) when it cannot be written.
+bool SavePreparedJob(const std::filesystem::path& jobFile, const AudioPreparation& prep,
+                     std::string* error);
 // Its lines go to the day log.
 std::vector<std::string> DeleteTempAudio(const std::filesystem::path& jobFile);
 

@@ -102,11 +102,9 @@ class HarnelTest : public ::testing::Test {
     harnel_ = testenv::RunningProgram("Harnel", args);
     ASSERT_TRUE(harnel_.started()) << harnel_.error();
   }
-  // Starts Harnel and waits until it has set up its robots. The report is
-  // cleared first: a killed Harnel leaves its "Ready" behind.
+  // Starts Harnel and waits until this start has set up its robots.
   void startHarnel() {
-    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
-        ->setString("Robot Report", "");
+    testenv::clearRobotReport();
     runHarnel();
     ASSERT_TRUE(testenv::waitFor([] { return robotReport() == "Ready"; }, 30s));
   }

@@ -85,5 +85,17 @@ TEST(ToolAnswers, EveryToolHasOneSenderAndTheTableFindsIt) {
   EXPECT_EQ(toolOfSender("Autoloader"), nullptr);
 }
 
+// A robots-manager answer for a long device name carries the whole name on
+// its info's last line; a short one names its device whole.
+TEST(ToolAnswers, TheDeviceOfARobotAnswerIsReadWhole) {
+  const std::string name = "Velmora Disc Printer (simulated)";  // 32 characters
+  const std::string cut = name.substr(0, 31);
+  EXPECT_EQ(answerDevice(cut, name), name);
+  EXPECT_EQ(answerDevice(cut, "Error code = 7\n" + name), name);
+  EXPECT_EQ(answerDevice(cut, "Error code = 7"), cut);  // no whole name given
+  EXPECT_EQ(answerDevice("E:", "Has disc\nE:"), "E:");
+  EXPECT_EQ(answerDevice("Disc Printer", ""), "Disc Printer");
+}
+
 }  // namespace
 }  // namespace suite

@@ -18,6 +18,13 @@ inline std::string robotReport() {
   return key ? key->getString("Robot Report").value_or("") : "";
 }
 
+// Clears the report before a start of the robots manager, so that a wait
+// for "Ready" waits for that start: a killed one leaves its "Ready" behind.
+inline void clearRobotReport() {
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
+      ->setString("Robot Report", "");
+}
+
 // The ids of the robots in the tree, as its subkeys list them.
 inline std::vector<std::string> robotIds() {
   auto key = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);

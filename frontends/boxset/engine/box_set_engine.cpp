@@ -31,9 +31,9 @@ drivecycle::CycleRules BoxSetEngine::rules() {
 
 BoxSetEngine::BoxSetEngine(RunTools& tools, QObject* parent) : QObject(parent), tools_(tools) {}
 
-BoxSetEngine::~BoxSetEngine() {
-  if (labels) labels->cancel();
-}
+// The labels belong to the program, which may be gone already: the owner
+// cancels them at close.
+BoxSetEngine::~BoxSetEngine() = default;
 
 void BoxSetEngine::start(const BoxSetSettings& settings, const QStringList& printers) {
   settings_ = settings;
@@ -52,6 +52,18 @@ void BoxSetEngine::start(const BoxSetSettings& settings, const QStringList& prin
   summarized_ = false;
   firstWriter_.clear();
   holds_.clear();
+  steps_.clear();
+  printJobs_.clear();
+  if (settings_.labeling)
+    for (int i = 0; i < printers_.size(); ++i) {
+      const std::string name = printers_[i].toStdString();
+      const bool drive = name.size() == 2 && name[1] == ':';
+      printstep::StepPorts& ports = *this;
+      printstep::StepEvents& events = *this;
+      steps_.push_back(std::make_unique<printstep::PrinterStep>(ports, events, name, drive, i));
+      steps_.back()->setLimits(printLimits);
+      printJobs_.emplace_back();
+    }
   tempSpace_ = single::SavingPaths();
   if (freeBytes) tempSpace_.freeBytes = freeBytes;
   std::error_code ec;
@@ -182,6 +194,15 @@ bool BoxSetEngine::mediaFits(int k, const std::string& type) {
   return false;
 }
 
+// A blank disc takes a copy when it is of the set's class, and double layer
+// when the set is.
+bool BoxSetEngine::blankFits(const std::string& type) const {
+  static const char* const marks[] = {"", "CD", "DVD", "BD"};
+  if (mediaClass_ == 0) return true;
+  if (type.find(marks[mediaClass_]) == std::string::npos) return false;
+  return !doubleLayer_ || type.find("DL") != std::string::npos;
+}
+
 // The image goes to the temporary folder's file system when it has room
 // (keeping the system's reserve there), else to the first fall-back folder
 // with room. The room is held until the read ends.
@@ -234,9 +255,9 @@ void BoxSetEngine::blankDisc(int w, const std::string& type) {
   }
   setComplete_ = true;
   identified();
-  if (mediaClass_ != 0 && !mediaFits(-1, type)) {
+  if (!blankFits(type)) {
     held = {Held::Kind::Spare};
-    return reject(w, "The blank disc in " + drive + " does not fit the set");
+    return reject(w, "The blank disc in " + drive + " (" + type + ") does not fit the set");
   }
   held = {Held::Kind::Copy};
   queue_.addBlank(drive);
@@ -347,20 +368,30 @@ void BoxSetEngine::burnAnswered(int w, bool ok) {
   assignWaiting();
 }
 
-// The head of the queue (its first copy not failed) goes on: a burnt copy
-// leaves its writer (through the printer when it has a label); the copies
-// behind it wait for their turn.
+// The burnt copies leave in the order they were given: through a printer
+// when their set disc has a label (once its label is known), else out of
+// their writers. A copy still burning holds back the ones behind it; a blank
+// waiting for its image, a failed copy and a copy in a printer do not.
 void BoxSetEngine::advanceHead() {
-  int head = 0;
-  while (head < queue_.size() && queue_.row(head).status == QueuedDisc::Status::Error) ++head;
-  if (head >= queue_.size()) return;
-  const QueuedDisc q = queue_.row(head);
-  if (q.status != QueuedDisc::Status::BurntWaiting) return;
-  const int w = cycle->writerOfDevice(q.device);
-  if (w < 0) return;
-  diagnostic("Unloading disc in [" + q.device + "]");
-  queue_.remove(head);
-  cycle->UnloadDisc(q.device);
+  for (int row = 0; row < queue_.size();) {
+    const QueuedDisc q = queue_.row(row);
+    using S = QueuedDisc::Status;
+    if (q.status == S::Error || q.status == S::Printing || q.status == S::Waiting) {
+      ++row;
+      continue;
+    }
+    if (q.status != S::BurntWaiting) return;
+    if (printing() && setList_.disc(q.disc).label == SetDisc::Label::Waiting) return;
+    if (printing() && !q.labeling.empty()) {
+      if (!sendToPrinter(row)) return;
+      ++row;
+      continue;
+    }
+    if (cycle->writerOfDevice(q.device) < 0) return;
+    diagnostic("Unloading disc in [" + q.device + "]");
+    queue_.remove(row);
+    cycle->UnloadDisc(q.device);
+  }
 }
 
 // Blanks that no set disc will want (the sources are done and every copy is
@@ -429,6 +460,8 @@ int BoxSetEngine::discsKnown() const {
   int known = 0;
   for (const Held& held : held_)
     if (held.kind != Held::Kind::None && held.kind != Held::Kind::Unknown) ++known;
+  for (const PrintJob& job : printJobs_)
+    if (job.disc >= 0) ++known;
   return known;
 }
 
@@ -480,13 +513,12 @@ void BoxSetEngine::maySummarize() {
 // Each set disc's label is asked for once, in set order, as soon as its
 // read is over; a disc not read, or a run without labels, has none.
 void BoxSetEngine::requestLabels() {
-  const bool printing = labels && settings_.labeling && !printers_.isEmpty();
   while (nextLabel_ < setList_.size()) {
     const int k = nextLabel_;
     const SetDisc& disc = setList_.disc(k);
     if (disc.state == SetDisc::State::Reading) return;
     ++nextLabel_;
-    if (disc.state != SetDisc::State::Ready || !printing) {
+    if (disc.state != SetDisc::State::Ready || !labels || !printing()) {
       setList_.setLabel(k, SetDisc::Label::None);
       continue;
     }

@@ -26,6 +26,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@
 #include "frontends/common/saving_paths.h"
 #include "frontends/drivecycle/cycle_ports.h"
 #include "frontends/drivecycle/cycle_rules.h"
+#include "labels/print/step/printer_step.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/programs.h"
 #include "suite/tool_answers.h"
@@ -53,7 +57,10 @@ class RunTools {
   virtual bool startTool(int w, suite::Tool tool, const std::vector<std::string>& args) = 0;
 };
 
-class BoxSetEngine : public QObject, public drivecycle::CycleProgram {
+class BoxSetEngine : public QObject,
+                     public drivecycle::CycleProgram,
+                     private printstep::StepPorts,
+                     private printstep::StepEvents {
   Q_OBJECT
  public:
   // Room kept free on the system's file system.
@@ -74,11 +81,24 @@ class BoxSetEngine : public QObject, public drivecycle::CycleProgram {
   // The label bitmaps; none: nothing is printed.
   SetDiscLabels* labels = nullptr;
   StatusWords words;
+  // The printer library: a print's session number, or a negative result
+  // when it refuses; its messages come back through printMessage() on the
+  // main thread.
+  std::function<int(const std::string& printer, const std::filesystem::path& bitmap, int quality)>
+      printLabel;
+  // The clock of the printers' waits (tests give their own).
+  std::function<printstep::Clock::time_point()> clock;
+  printstep::StepLimits printLimits;
 
   // The run begins (the cycle's startRun follows): `printers` are the
   // robot's printers, in its order.
   void start(const BoxSetSettings& settings, const QStringList& printers = {});
   const BoxSetSettings& settings() const { return settings_; }
+
+  // A message of the printer library (1000 progress, 1001 the end).
+  void printMessage(int session, int message, int value);
+  // The printers' steps, in the robot's order (none without printing).
+  const printstep::PrinterStep* printerStep(int i) const;
 
   // A record of a tool started for writer `w`.
   void toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record);
@@ -105,8 +125,15 @@ class BoxSetEngine : public QObject, public drivecycle::CycleProgram {
   bool workDone() const override;
   void discLeft(int w, bool unloaded) override;
   void toolFailed(int w) override;
+  void printerAnswered(const std::string& printer, const std::string& verb, bool ok,
+                       int fromWriter) override;
+  void otherDiscReady(char letter) override;
+  void detectionTick() override;
+  void watchdogTick() override;
 
  signals:
+  // The progress of the print in printer `i` (its bar follows the writers').
+  void printProgress(int i, int percent);
   // The first disc of a run that finds its set is blank: the run stops.
   void firstDiscBlank();
   // The run is over and nothing is left in the robot.
@@ -128,6 +155,7 @@ class BoxSetEngine : public QObject, public drivecycle::CycleProgram {
   void recordedDisc(int w, const suite::DiscInfo& disc);
   void blankDisc(int w, const std::string& type);
   bool mediaFits(int k, const std::string& type);
+  bool blankFits(const std::string& type) const;
   bool placeImage(int k, std::uint64_t usedMb, std::filesystem::path* base);
   void grabAnswered(int w, const plat::NotifyMessage& record);
   void sourceFailed(int w, const std::string& why);
@@ -142,6 +170,28 @@ class BoxSetEngine : public QObject, public drivecycle::CycleProgram {
   void reject(int w, const std::string& why);
   int discsKnown() const;
   void maySummarize();
+
+  // ---- printing (box_set_printing.cpp)
+  struct PrintJob {
+    int disc = -1, copy = 0;
+    std::filesystem::path bitmap;
+    bool ownCopy = false;  // a private copy for this print, removed after it
+    bool printed = false;
+    int session = -1;  // the print's session, once started
+  };
+  bool printing() const;
+  bool sendToPrinter(int row);
+  void printerLeft(int i, bool unloaded);
+  bool robotCommand(const std::string& verb, const std::string& target,
+                    const std::string& source) override;
+  int print(const std::string& printer, const std::filesystem::path& bitmap, int quality) override;
+  printstep::Clock::time_point now() const override;
+  void discIn(printstep::PrinterStep& step, printstep::DiscIn why) override;
+  void printProgress(printstep::PrinterStep& step, int percent) override;
+  void printEnded(printstep::PrinterStep& step, printstep::PrintEnd end, int code) override;
+  void answerLost(printstep::PrinterStep& step, printstep::Move move) override;
+  std::vector<std::unique_ptr<printstep::PrinterStep>> steps_;
+  std::vector<PrintJob> printJobs_;  // by step
 
   RunTools& tools_;
   BoxSetSettings settings_;

@@ -2,6 +2,7 @@
 #include "frontends/boxset/engine/box_set_owner.h"
 
 #include "devices/drives/drives.h"
+#include "frame/language.h"
 
 namespace boxset {
 
@@ -15,9 +16,30 @@ bool detail::EngineHolder::startTool(int w, suite::Tool tool,
 }
 
 BoxSetOwner::BoxSetOwner(const suite::AppInfo& app, QObject* parent)
-    : CycleOwner(app, BoxSetEngine::rules(), EngineHolder::engine, parent) {
+    : CycleOwner(app, BoxSetEngine::rules(), EngineHolder::engine, parent),
+      library_([this](int session, int message, int value) {
+        engine().printMessage(session, message, value);
+      }) {
   owner = this;
-  connect(this, &wizard::WizardOwner::closed, this, [this] { engine().removeRunFiles(); });
+  engine().printLabel = [this](const std::string& printer, const fs::path& bitmap, int quality) {
+    return library_.print(printer, bitmap, quality);
+  };
+  connect(this, &wizard::WizardOwner::closed, this, [this] {
+    if (engine().labels) engine().labels->cancel();
+    engine().removeRunFiles();
+  });
+  connect(&engine(), &BoxSetEngine::firstDiscBlank, this, [this] {
+    notify({wizard::Notice::Kind::Error,
+            texts().popup("Popup.Title.AutoloaderError", "Error"),
+            QString::fromStdString(frame::UnescapeNewlines(
+                texts()
+                    .own("Popup.FirstDiscEmpty.Text",
+                         "The first disc is an empty disc.\\nPlease check your source discs "
+                         "then start again")
+                    .toStdString())),
+            wizard::Notice::Choice::Ok,
+            {}});
+  });
 }
 
 BoxSetOwner::~BoxSetOwner() { engine().removeRunFiles(); }

@@ -10,6 +10,7 @@
 
 #include "frontends/boxset/engine/box_set_engine.h"
 #include "frontends/drivecycle/cycle_owner.h"
+#include "labels/print/client/printer_library.h"
 
 namespace boxset {
 
@@ -40,9 +41,15 @@ class BoxSetOwner : private detail::EngineHolder, public drivecycle::CycleOwner 
   // system's; and whether the temporary folder is on the system's.
   void readRoomFromDrives(const std::filesystem::path& tempFolder);
   bool roomRead = false;
+  // The printer library the engine prints through (its messages reach the
+  // engine on the main thread); tests may give the engine their own.
+  labels::PrinterLibrary& printerLibrary() { return library_; }
 
  protected:
   void toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) override;
+
+ private:
+  labels::PrinterLibrary library_;
 };
 
 }  // namespace boxset

@@ -33,6 +33,10 @@ class SetDiscLabels {
   virtual void prepare(int disc, Ready ready) = 0;
   // The run closes: no answer is delivered any more, work in hand stops.
   virtual void cancel() = 0;
+  // A private copy of a ready disc's bitmap for one print (`copy` tells
+  // the prints apart), which the printer's caller removes afterwards; empty
+  // when none could be made (the bitmap itself is then printed).
+  virtual std::filesystem::path printCopy(int /*disc*/, int /*copy*/) const { return {}; }
 };
 
 }  // namespace boxset

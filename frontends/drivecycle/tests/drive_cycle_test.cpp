@@ -376,7 +376,12 @@ class HookedProgram : public KeepingProgram {
     printerAnswers.push_back(printer + " " + verb + (ok ? " OK " : " Error ") +
                              std::to_string(fromWriter));
   }
+  void otherDiscReady(char letter) override { otherReports += letter; }
+  void detectionTick() override { ++detectionTicks; }
+  void watchdogTick() override { ++watchdogTicks; }
   int skipWriter = -1, delay = 0, workDoneAfter = 1000;
+  std::string otherReports;
+  int detectionTicks = 0, watchdogTicks = 0;
   std::vector<std::string> printerAnswers;
 };
 
@@ -414,6 +419,22 @@ TEST_F(HookTest, ADiscGoesFromItsWriterIntoThePrinterAndOut) {
   ASSERT_TRUE(cycle->PrinterCommand("reject", "PRINTER 1"));
   reply("reject", "PRINTER 1", "Error", "Error code = 7");
   EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::RejectFailed});
+}
+
+// A printer seen as a drive reports its disc to the program; the program's
+// own waits count with the cycle's ticks.
+TEST_F(HookTest, AReportOfNoWritersDriveAndTheTicksReachTheProgram) {
+  makeHooked({"E: A"});
+  cycle->OnDiscReady('X', true);
+  EXPECT_EQ(hooked.otherReports, "");  // no run yet
+  cycle->startRun();
+  cycle->OnDiscReady('X', true);
+  cycle->OnDiscReady('X', false);
+  EXPECT_EQ(hooked.otherReports, "X");
+  cycle->tmrDetectingDiscTimer();
+  cycle->watchdogTick(dc::DriveCycle::Clock::now());
+  EXPECT_EQ(hooked.detectionTicks, 1);
+  EXPECT_EQ(hooked.watchdogTicks, 1);
 }
 
 TEST_F(HookTest, TheProgramChoosesItsWritersAndSaysWhenItsWorkIsDone) {

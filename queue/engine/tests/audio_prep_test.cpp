@@ -121,6 +121,7 @@ TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
                          {tagged2.string(), "C", "Three"}};
   const fs::path jobFile = testenv::root() / "job.ovj";
   ASSERT_TRUE(jobfile::writeJob(jobFile, content, jobfile::JobKind::BurnAudio));
+  const std::string unprepared = fileBytes(jobFile);
 
   const AudioPreparation prep = PrepareAudioJob(jobFile, true, "20240101120000");
   EXPECT_EQ(prep.problem, "");
@@ -137,6 +138,11 @@ TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
   EXPECT_EQ(layout->leadingBytes, 0u);
   EXPECT_EQ(testenv::soxSamples(prep.copies[0]), testenv::soxSamples(tagged1));
 
+  // The preparation leaves the job file as it was: only the engine rewrites
+  // it, while the job is still queued.
+  EXPECT_EQ(fileBytes(jobFile), unprepared);
+  std::string error;
+  ASSERT_TRUE(SavePreparedJob(jobFile, prep, &error)) << error;
   const auto lines = *jobfile::load(jobFile);
   std::vector<std::string> paths;
   for (const auto& l : lines)
@@ -161,6 +167,7 @@ TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
                          {wide.string(), "D", "Four"}};
   const fs::path jobFile = testenv::root() / "job.ovj";
   ASSERT_TRUE(jobfile::writeJob(jobFile, content, jobfile::JobKind::BurnAudio));
+  const std::string unprepared = fileBytes(jobFile);
 
   const AudioPreparation prep = PrepareAudioJob(jobFile, true, "20240101120000");
   EXPECT_EQ(prep.problem, "");
@@ -168,6 +175,9 @@ TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
                                                   "Decoding audio track # 3",
                                                   "Decoding audio track # 4"}));
   ASSERT_EQ(prep.copies.size(), 3u);
+  EXPECT_EQ(fileBytes(jobFile), unprepared);
+  std::string error;
+  ASSERT_TRUE(SavePreparedJob(jobFile, prep, &error)) << error;
   std::vector<std::string> paths;
   const auto lines = jobfile::load(jobFile);
   ASSERT_TRUE(lines);

@@ -48,8 +48,7 @@ TEST(StopSignal, TheRobotsManagerClosesAsExitDoes) {
   for (const int signalNumber : {SIGTERM, SIGINT}) {
     const auto world = testenv::freshWorld();
     debugLogOn();
-    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
-        ->setString("Robot Report", "");
+    testenv::clearRobotReport();
     testenv::RunningProgram harnel("Harnel");
     ASSERT_TRUE(harnel.started()) << harnel.error();
     ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));

@@ -96,6 +96,7 @@ class QueueRoad : public ::testing::Test {
   }
 
   void startHarnel() {
+    testenv::clearRobotReport();  // a killed Harnel leaves its "Ready" behind
     harnel_ = testenv::RunningProgram("Harnel");
     ASSERT_TRUE(harnel_.started()) << harnel_.error();
     ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));

@@ -8,18 +8,13 @@
 namespace {
 
 using boxset::OutputOrder;
+using boxtest::bin;
 using boxtest::blank;
 using boxtest::blanks;
 using boxtest::Disc;
 using boxtest::source;
 using boxtest::World;
 using Names = std::vector<std::string>;
-
-std::deque<Disc> bin(std::initializer_list<std::vector<Disc>> parts) {
-  std::deque<Disc> discs;
-  for (const auto& part : parts) discs.insert(discs.end(), part.begin(), part.end());
-  return discs;
-}
 
 struct Case {
   const char* name;
@@ -34,6 +29,8 @@ struct Case {
   int blanksLeft;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class Runs : public ::testing::TestWithParam<Case> {};
 
 // Whole sets come out in the order chosen, each source read once; a failed
@@ -46,7 +43,7 @@ TEST_P(Runs, TheOutputBinHoldsTheSourcesThenWholeSets) {
   world.failingBurns = c.failingBurns;
   world.failingGrabs = c.failingGrabs;
   world.start(world.settings(c.setDiscs, c.copies, c.order));
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_EQ(world.sourcesOut(), c.sources);
   EXPECT_EQ(world.copies(), c.copies_);
   EXPECT_EQ(world.rejects, c.rejects);
@@ -179,6 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
                            Names{"S1", "S3"},
                            Names{"D2"},
                            1},
+                      // "Empty" and "Error" answers are no source and no blank, whatever
+                      // the disc's name.
+                      Case{"UnreadableDiscs",
+                           kOne,
+                           bin({{Disc{"E1", "Empty"}, source("S1"), Disc{"Blank", "Error"}},
+                                blanks(2)}),
+                           {},
+                           1,
+                           OutputOrder::Parallel,
+                           {},
+                           {},
+                           Names{"S1"},
+                           Names{"S1"},
+                           Names{"E1", "Blank"},
+                           1},
                       // No set disc can be copied: the run ends and the blanks stay in the bin.
                       Case{"NothingToCopy",
                            kOne,
@@ -198,7 +210,7 @@ TEST(BoxSetRun, TheChosenSpeedAndTheRightBurnerReachEveryCopy) {
   World world;
   world.inputBin = bin({{source("S1"), boxtest::audioCd("A2")}, blanks(2)});
   world.start(world.settings(std::nullopt, 1));
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_EQ(world.copies(), (Names{"S1", "A2"}));
   ASSERT_EQ(world.burnerArgs.size(), 2u);
   for (const auto& args : world.burnerArgs) {
@@ -224,7 +236,7 @@ TEST(BoxSetRun, AFirstBlankDiscStopsTheRunBeforeAnyOtherWriterLoads) {
   World world({"E: W1", "F: W2"});
   world.inputBin = bin({blanks(4)});
   world.start(world.settings(std::nullopt, 2));
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_EQ(world.loadsSent, 1);
   EXPECT_EQ(world.firstBlankBoxes, 1);
   EXPECT_EQ(world.rejects, Names{"blank"});
@@ -241,7 +253,7 @@ TEST(BoxSetRun, NoRoomForAnImageStopsLoadingAndEndsWithTheMessage) {
   };
   world.inputBin = bin({{source("S1", "CD-ROM", 500), source("S2", "CD-ROM", 900)}, blanks(3)});
   world.start(world.settings(std::nullopt, 1));
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_TRUE(world.memoHas("No enough space for disc # 2 (900 MBs)"));
   EXPECT_EQ(world.rejects, Names{"S2"});
   EXPECT_EQ(world.inputBin.size(), 3u);  // nothing loaded after it
@@ -262,7 +274,7 @@ TEST(BoxSetRun, AnImageGoesToAFallBackFolderWhenTheTemporaryOneHasNoRoom) {
   world.engine->fallbackSpace.add(fallback);
   world.inputBin = bin({{source("S1", "DVD-ROM", 15000)}, blanks(1, "DVD-R")});
   world.start(world.settings(std::nullopt, 1));
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_EQ(world.copies(), Names{"S1"});
   EXPECT_TRUE(std::filesystem::exists(fallback / "Tandrel1_0.iso"));
 }
@@ -279,11 +291,32 @@ TEST(BoxSetRun, AnExitFinishesTheDiscsInTheRobotAndLoadsNoMore) {
   ASSERT_FALSE(world.cycle->mayClose());
   world.cycle->closeConfirmed(true);
   const int loads = world.loadsSent;
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_EQ(world.loadsSent, loads);
   EXPECT_EQ(world.closes, 1);
   EXPECT_EQ(world.cycle->discsInProgress(), 0);
   EXPECT_TRUE(world.inWriter.empty());
+}
+
+// Every copy of the discs read so far may be out while another source is
+// still being read: the run goes on, and ends only when that read is over
+// and its copies are out too.
+TEST(BoxSetRun, TheRunDoesNotEndWhileASourceIsBeingRead) {
+  World world({"E: W1", "F: W2"});
+  world.inputBin = bin({{source("S1"), source("S2")}, blanks(3)});
+  world.slowGrabs = {"S2"};
+  world.start(world.settings(std::nullopt, 1));
+  ASSERT_TRUE(world.run());
+  EXPECT_EQ(world.copies(), Names{"S1"});
+  EXPECT_FALSE(world.cycle->runEnded());
+  EXPECT_TRUE(world.summary.isEmpty());
+  EXPECT_TRUE(world.engine->runFiles().size() >= 1);
+  world.releaseGrabs();
+  ASSERT_TRUE(world.run());
+  EXPECT_EQ(world.copies(), (Names{"S1", "S2"}));
+  EXPECT_TRUE(world.cycle->runEnded());
+  EXPECT_FALSE(world.summary.isEmpty());
+  EXPECT_EQ(world.blanksLeft(), 1);
 }
 
 // The empty bin asks; Yes loads again when more discs are there.
@@ -292,10 +325,47 @@ TEST(BoxSetRun, AnEmptyBinAsksAndGoesOnWithTheDiscsPutIn) {
   world.inputBin = bin({{source("S1")}, blanks(1)});
   world.refill = bin({blanks(1)});
   world.start(world.settings(std::nullopt, 2));
-  world.run();
+  ASSERT_TRUE(world.run());
   EXPECT_EQ(world.questions, 1);
   EXPECT_EQ(world.copies(), (Names{"S1", "S1"}));
   EXPECT_TRUE(world.cycle->runEnded());
+}
+
+}  // namespace
+
+namespace {
+
+// The choice of the set disc a blank copies, and the copy numbers: a disc
+// still being read holds back the discs behind it; parallel output takes
+// the fewest copies given (the first on a tie), serial the first lacking
+// copies; a copy given back is given again under its own number; a disc is
+// done when all its copies are finished, whatever order they left in.
+TEST(BoxSetList, TheNextDiscAndItsCopyNumbers) {
+  using boxset::SetDisc;
+  boxset::SetList list;
+  list.reset(2, {});
+  list.add(SetDisc::State::Ready, "1", "CD-ROM");
+  list.add(SetDisc::State::Reading, "2", "CD-ROM");
+  list.add(SetDisc::State::Ready, "3", "CD-ROM");
+  EXPECT_EQ(list.nextToCopy(OutputOrder::Parallel), 0);
+  EXPECT_EQ(list.takeCopy(0), 1);
+  EXPECT_EQ(list.nextToCopy(OutputOrder::Parallel), 0);  // disc 3 waits behind disc 2
+  list.setState(1, SetDisc::State::Ready);
+  EXPECT_EQ(list.nextToCopy(OutputOrder::Parallel), 1);
+  EXPECT_EQ(list.nextToCopy(OutputOrder::Serial), 0);
+  EXPECT_EQ(list.takeCopy(0), 2);
+  EXPECT_EQ(list.takeCopy(0), 0);  // every copy given
+  list.setCopy(0, 2, SetDisc::Copy::Finished);
+  list.setCopy(0, 1, SetDisc::Copy::Free);  // copy 1 failed after copy 2 was done
+  EXPECT_FALSE(list.disc(0).done());
+  EXPECT_EQ(list.copiesText(0), "1 / 2");
+  EXPECT_EQ(list.takeCopy(0), 1);
+  list.setCopy(0, 1, SetDisc::Copy::Finished);
+  EXPECT_TRUE(list.disc(0).done());
+  EXPECT_EQ(list.statusText(0), "Finish");
+  EXPECT_EQ(list.picture(0), boxset::SetList::PictureDone);
+  EXPECT_EQ(list.copiesWanted(), 4);
+  EXPECT_FALSE(list.allDone());
 }
 
 }  // namespace

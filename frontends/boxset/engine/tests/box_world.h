@@ -6,8 +6,7 @@
 // output bin, the reject place and what is left in the input bin.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <QCoreApplication>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +19,6 @@
 #include "frontends/drivecycle/drive_cycle.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/notify_message.h"
-#include "tests/support/listener.h"
 
 namespace boxtest {
 
@@ -44,22 +42,33 @@ inline std::vector<Disc> blanks(int n, const std::string& type = "CD-R") {
   return std::vector<Disc>(std::size_t(n), blank(type));
 }
 
+// The input bin's discs, part after part.
+inline std::deque<Disc> bin(std::initializer_list<std::vector<Disc>> parts) {
+  std::deque<Disc> discs;
+  for (const auto& part : parts) discs.insert(discs.end(), part.begin(), part.end());
+  return discs;
+}
+
 class World : public drivecycle::CyclePorts, public boxset::RunTools, public boxset::SetDiscLabels {
  public:
   struct Event {
-    enum class Kind { Robot, Tool, Report } kind;
+    enum class Kind { Robot, Tool, Report, PrintEnd } kind;
     std::string verb, target, source;  // Robot
     int w = -1;                        // Tool
     suite::Tool tool = suite::Tool::Testrel;
     std::vector<std::string> args;
+    int session = 0, value = 0;  // PrintEnd
   };
 
   // ---- the test's say
   std::deque<Disc> inputBin;
   std::set<int> failingBurns;          // by burn number, from 1
   std::set<std::string> failingGrabs;  // by source name
-  std::set<int> failingPrints;         // by print number, from 1; see printCode
-  int printCode = 401;                 // the library's answer to a failing print
+  // Sources whose read goes on until release() answers it.
+  std::set<std::string> slowGrabs;
+  std::vector<Event> heldGrabs;
+  std::set<int> failingPrints;  // by print number, from 1; see printCode
+  int printCode = 401;          // the library's answer to a failing print
   // The answer to "Loader is Empty": with discs to put in, Yes (they go in),
   // else No.
   std::deque<Disc> refill;
@@ -67,6 +76,7 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
   // Labels: answered at once (else a test answers them), each set disc's
   // bitmap "<temp>/label_<k>.bmp" unless it is listed as without one.
   bool labelsAtOnce = true;
+  bool printerReports = true;  // a printer seen as a drive reports its disc
   std::set<int> discsWithoutLabel;
 
   // ---- what happened
@@ -77,7 +87,10 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
   std::vector<std::vector<std::string>> burnerArgs;
   std::vector<int> labelsAsked;
   std::vector<std::pair<int, boxset::SetDiscLabels::Ready>> labelsPending;
-  int loadsSent = 0, burns = 0, grabs = 0, questions = 0, firstBlankBoxes = 0, closes = 0;
+  std::vector<std::string> printed;  // "<printer> <bitmap file name>"
+  printstep::Clock::time_point clockNow = printstep::Clock::now();
+  int loadsSent = 0, burns = 0, grabs = 0, prints = 0, questions = 0, firstBlankBoxes = 0,
+      closes = 0;
   int labelCount = 0;
   bool cancelled = false;
   QString summary;
@@ -87,12 +100,31 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
   std::unique_ptr<boxset::BoxSetEngine> engine;
 
   explicit World(const QStringList& writers = {"E: SIM WRITER"}) {
-    testenv::qtApp();
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "boxworld";
+      static char* argv[] = {name, nullptr};
+      static QCoreApplication app(argc, argv);
+    }
     temp = fs::path(qEnvironmentVariable("HOME").toStdString()) / "boxset-temp";
     fs::create_directories(temp);
     engine = std::make_unique<boxset::BoxSetEngine>(*this);
     engine->freeBytes = [](const fs::path&) { return std::optional<std::uint64_t>(1ull << 40); };
     engine->labels = this;
+    engine->clock = [this] { return clockNow; };
+    engine->printLabel = [this](const std::string& printer, const fs::path& bitmap, int) {
+      const int n = ++prints;
+      printed.push_back(printer + " " + bitmap.filename().string());
+      const bool fails = failingPrints.count(n) > 0;
+      if (fails && printCode < 0) return printCode;
+      if (!fails || printCode > 0) {
+        Event e{Event::Kind::PrintEnd};
+        e.session = 100 + n;
+        e.value = fails ? printCode : 400;
+        events.push_back(e);
+      }
+      return 100 + n;
+    };
     cycle = std::make_unique<drivecycle::DriveCycle>(boxset::BoxSetEngine::rules(), *this, *engine);
     cycle->setWriters(writers);
     QObject::connect(cycle.get(), &drivecycle::DriveCycle::loaderEmptyQuestion, [this] {
@@ -130,14 +162,16 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
     cycle->startRun();
   }
 
-  // Plays the events until none is left (bounded).
-  void run(int limit = 5000) {
-    for (int i = 0; i < limit && !events.empty(); ++i) {
-      const Event e = events.front();
-      events.pop_front();
-      play(e);
-    }
-    ASSERT_TRUE(events.empty()) << "the world never came to rest";
+  // Plays the events until none is left; false when they never stop.
+  [[nodiscard]] bool run(int limit = 1000000) {
+    for (int i = 0; i < limit && !events.empty(); ++i) step();
+    return events.empty();
+  }
+
+  // The reads held back go on now.
+  void releaseGrabs() {
+    events.insert(events.end(), heldGrabs.begin(), heldGrabs.end());
+    heldGrabs.clear();
   }
 
   // Plays one event; false when none is left.
@@ -209,6 +243,18 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
       labelsPending.push_back({disc, ready});
   }
   void cancel() override { cancelled = true; }
+  // A private copy of the label for one print, as the labels side makes it.
+  fs::path printCopy(int disc, int copy) const override {
+    const fs::path file = temp / plat::format("copy_%d_%d.bmp", disc, copy);
+    std::ofstream(file) << "label";
+    return file;
+  }
+  std::vector<fs::path> printCopiesLeft() const {
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(temp))
+      if (entry.path().filename().string().rfind("copy_", 0) == 0) left.push_back(entry.path());
+    return left;
+  }
   void answerLabel(int disc, const Ready& ready) {
     boxset::SetDiscLabel label;
     label.disc = disc;
@@ -223,9 +269,14 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
 
  private:
   std::string driveOfWriter(int w) const { return cycle->writers()[std::size_t(w)].drive; }
+  // As the robots manager sends it: a long device name cut to 31
+  // characters, and given whole on the info's last line.
   void answer(const std::string& action, const std::string& device, const std::string& result,
               const std::string& info = "") {
-    cycle->HandleAutoloaderReply(plat::makeNotify("Autoloader", device, action, result, info));
+    const bool cut = device.size() >= 32;
+    const std::string full = cut ? (info.empty() ? device : info + "\n" + device) : info;
+    cycle->HandleAutoloaderReply(
+        plat::makeNotify("Autoloader", cut ? device.substr(0, 31) : device, action, result, full));
   }
   void record(int w, suite::Tool tool, const std::string& sender, const std::string& result,
               const std::string& info) {
@@ -247,16 +298,24 @@ inline void World::play(const Event& e) {
     case Event::Kind::Report:
       cycle->OnDiscReady(e.target[0], true);
       return;
+    case Event::Kind::PrintEnd:
+      engine->printMessage(e.session, 1000, 50);
+      engine->printMessage(e.session, 1001, e.value);
+      return;
   }
 }
 
 inline void World::playRobot(const Event& e) {
-  const bool printer = e.target.size() < 2 || e.target[1] != ':';
+  const bool printer = cycle->writerOfDevice(e.target) < 0;
   if (e.verb == "load" && !e.source.empty()) {  // writer -> printer
     const char from = e.source[0];
     inPrinter[e.target] = inWriter[from];
     inWriter.erase(from);
-    return answer("load", e.target, "OK");
+    answer("load", e.target, "OK");
+    // A printer seen as a drive reports its disc too.
+    if (printerReports && e.target.size() == 2 && e.target[1] == ':')
+      events.push_back({Event::Kind::Report, "", e.target});
+    return;
   }
   if (printer) {
     const Disc disc = inPrinter[e.target];
@@ -296,6 +355,10 @@ inline void World::playTool(const Event& e) {
                     disc.name + "\n" + plat::format("Used Space=%d.00", disc.usedMb) +
                         (disc.audio ? "\nAudio track" : ""));
     case suite::Tool::Grevik: {
+      if (slowGrabs.erase(disc.name)) {
+        heldGrabs.push_back(e);
+        return;
+      }
       ++grabs;
       if (failingGrabs.count(disc.name))
         return record(e.w, e.tool, "Grevik", "Error", "Grab failed");
