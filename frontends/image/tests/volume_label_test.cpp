@@ -59,7 +59,8 @@ fs::path udfImage(const std::string& name, const std::string& label) {
   const fs::path image = testenv::root() / name;
   std::ofstream(image, std::ios::binary).close();
   fs::resize_file(image, 4 << 20);
-  tool("mkudffs", {"--blocksize=2048", "--label=" + label, image.string()});
+  // The labels are UTF-8 literals, whatever the locale the test runs in.
+  tool("mkudffs", {"--utf8", "--blocksize=2048", "--label=" + label, image.string()});
   return image;
 }
 

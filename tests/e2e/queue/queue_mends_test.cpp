@@ -277,6 +277,11 @@ TEST_F(QueueMends, AReservationLostWithTheRobotsManagerIsAskedAgainOfTheNextOne)
   startKestrin();
   submit(1, "First");
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("First"); }));
+  // The first job's Release is answered before the robots manager goes:
+  // the answer lost is the next job's Reserve, not that Release (which is
+  // asked again of the silent one, and the Reserve would wait behind it).
+  ASSERT_TRUE(testenv::waitFor(
+      [&] { return occurrences(dayLog("QueueUserLog.log"), " released") >= 1; }, 30s));
   harnel_.kill();
   {
     testenv::Listener silent(suite::kRobotManagerCaption);
