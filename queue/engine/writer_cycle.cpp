@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "queue/engine/cycle_host.h"
+#include "suite/burn_result.h"
 
 namespace kestrin {
 
@@ -111,9 +112,15 @@ int WriterCycle::trayCommand() const {
 bool WriterCycle::load(Job& job, int n) {
   EnginePorts& ports = host_->ports();
   const std::string drive = this->drive();
+  // A burn result left for this writer speaks of a disc that has left it
+  // (a run that ended between a burn's end and its result's removal): it
+  // goes before the next disc comes, so no next start takes it for this one.
+  const auto journal = host_->journalOf(job.robotId);
+  std::error_code ec;
+  for (const auto& stale : suite::burnResultFilesOf(journal, drive))
+    std::filesystem::remove(stale, ec);
   // The journal first: a run that ends from here on knows at its next start
   // which job the disc in the writer was loaded for.
-  const auto journal = host_->journalOf(job.robotId);
   UnloadJournal::add(journal, {drive, 0, job.stateFile.filename().string(), UnloadEntry::kLoaded});
   if (!host_->robotCommand("load", drive, {"--timeout", std::to_string(job.rec.nTimeout)})) {
     UnloadJournal::remove(journal, drive);

@@ -262,6 +262,35 @@ TEST_F(RobotRecovery, ARestartUnloadsOnlyTheCopiesTheUnloadJournalNames) {
     EXPECT_EQ(entry.mark, UnloadEntry::kLoaded) << entry.drive;
 }
 
+// A burn result the run left beside a job when it ended between a burn's end
+// and the result's removal speaks only for the disc that burn made: that disc
+// leaves, and the next disc loaded into the writer is no copy of it. A later
+// restart checks that next disc instead of counting it, blank, as a copy.
+TEST_F(RobotRecovery, ABurnResultOfADiscThatLeftIsNoResultOfTheNextDiscLoaded) {
+  addJob(5);
+  reserve();
+  burnDisc('E');
+  const auto resultFile = suite::burnResultFile(job()->rec.szJobFile, "E:");
+  ASSERT_TRUE(suite::writeBurnResult(resultFile,
+                                     {static_cast<long>(::getpid()), "Trimbor", "Burning", "OK", ""}));
+  const std::size_t beforeUnload = ports.robotCommands().size();
+  answer("E:", "unload", "OK");
+  ASSERT_TRUE(sent("load E:", beforeUnload));
+  EXPECT_FALSE(std::filesystem::exists(resultFile));
+  // The program ends before that load is answered; the disc lands in E:.
+  job()->rec.setStatus(JobStatus::Waiting);
+  renewEngine();
+  robot->bRobotReserved = false;
+  robot->nDiscsInRobot = 0;
+  ports.started.clear();
+  ports.discIn['E' - 'A'] = true;
+  const std::size_t beforeRestart = ports.robotCommands().size();
+  reserve();
+  EXPECT_FALSE(sent("unload E:", beforeRestart)) << "a blank disc was taken for a copy";
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+}
+
 // A burn that ended while the queue manager was not running: the result its
 // burner kept beside the job makes a good disc a copy (counted once,
 // unloaded); a failed burn, or one whose burner died, leaves by the reject

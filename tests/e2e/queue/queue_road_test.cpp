@@ -80,6 +80,11 @@ TEST_F(QueueRoad, AQueueManagerKilledMidJobContinuesWithExactlyTheCopies) {
 // job ends with exactly its copies, each one whole, and no disc is counted
 // twice or left behind in a writer.
 TEST_F(QueueRoad, AQueueManagerKilledAtManyMomentsStillEndsWithExactlyTheCopies) {
+  // Moves slow enough that both writers hold a disc for a while (the arm
+  // loads the second writer while the first one's disc waits): at the
+  // world's own pace a small job's discs pass through the writers faster
+  // than the test looks.
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.moveMs = 60000; });
   addDiscs(20);
   startHarnel();
   startKestrin();
