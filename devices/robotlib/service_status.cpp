@@ -21,7 +21,8 @@ void writeServiceStatus(const std::filesystem::path& world, std::string_view mod
                         std::string_view command, std::string_view status) {
   const std::string text = "[Service]\nModel=" + oneLine(model) + "\nCommand=" + oneLine(command) +
                            "\nStatus=" + oneLine(status) + "\n";
-  plat::atomicReplace(world / kFile, text);
+  // A status of the move in progress: no move waits for the disk to take it.
+  plat::atomicReplace(world / kFile, text, nullptr, plat::Durability::InMemory);
 }
 
 ServiceStatus readServiceStatus(const std::filesystem::path& world) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "platform/core/regular_file.h"
 
@@ -237,14 +238,15 @@ bool AtomicFileWriter::write(std::string_view bytes) {
   return false;
 }
 
-bool AtomicFileWriter::commit() {
+bool AtomicFileWriter::commit(Durability durability) {
   if (fd_ < 0) return false;
   const auto fail = [&](const std::string& what, int err) {
     setError(&error_, what, err);
     discard();
     return false;
   };
-  if (::fsync(fd_) != 0) return fail("cannot flush " + temp_.string(), errno);
+  if (durability == Durability::ToDisk && ::fsync(fd_) != 0)
+    return fail("cannot flush " + temp_.string(), errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
@@ -259,13 +261,15 @@ bool AtomicFileWriter::commit() {
     setError(&error_, "cannot replace " + target_.string(), err);
     return false;
   }
-  syncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
+  if (durability == Durability::ToDisk)
+    syncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
   return true;
 }
 
-bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error) {
+bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* error,
+                   Durability durability) {
   AtomicFileWriter writer(target);
-  if (writer.write(bytes) && writer.commit()) return true;
+  if (writer.write(bytes) && writer.commit(durability)) return true;
   if (error) *error = writer.error();
   return false;
 }
@@ -349,37 +353,52 @@ std::optional<std::uint64_t> freeSpace(const fs::path& path) {
   return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
 
-std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxBytes,
-                                    std::string* error) {
+bool readFileInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take,
+                      std::string* error) {
   std::string why;
   const UniqueFd fd = openRegularFile(path, &why);
   if (!fd) {
     if (error) *error = why;
-    return std::nullopt;
+    return false;
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-    if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-    return std::nullopt;
-  }
-  // Read until end of file rather than trusting the size: the file may grow
-  // (or be a /proc file that reports no size); the limit still holds.
-  std::string bytes;
-  char buffer[65536];
+  std::vector<char> buffer(256 * 1024);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       setError(error, "cannot read " + path.string(), errno);
-      return std::nullopt;
+      return false;
     }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-      if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) return true;
+    if (!take({buffer.data(), static_cast<std::size_t>(n)})) return false;
   }
+}
+
+std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxBytes,
+                                    std::string* error) {
+  // Read until end of file rather than trusting the size: the file may grow
+  // (or be a /proc file that reports no size); the limit still holds.
+  std::string bytes;
+  const auto tooLarge = [&] {
+    if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+  };
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > maxBytes) {
+    tooLarge();
+    return std::nullopt;
+  }
+  bool large = false;
+  const bool read = readFileInChunks(
+      path,
+      [&](std::string_view chunk) {
+        large = bytes.size() + chunk.size() > maxBytes;
+        if (!large) bytes.append(chunk);
+        return !large;
+      },
+      error);
+  if (large) tooLarge();
+  if (!read) return std::nullopt;
   return bytes;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,17 @@ std::filesystem::path runtimeFolder();
 std::filesystem::path programPath();
 std::filesystem::path programFolder();
 
-// Writes `bytes` to a temporary file beside `target`, fsyncs it and renames it
-// over `target`. On failure the target is untouched, the temporary is removed
-// and `error` (when given) says why.
+// Whether a replace waits for the disk. ToDisk survives a power loss;
+// InMemory is for a transient status that only running programs read (a
+// move in progress): its readers still see the old file or the new one,
+// never a part, and no writer waits for a busy disk.
+enum class Durability { ToDisk, InMemory };
+
+// Writes `bytes` to a temporary file beside `target`, fsyncs it (ToDisk) and
+// renames it over `target`. On failure the target is untouched, the temporary
+// is removed and `error` (when given) says why.
 bool atomicReplace(const std::filesystem::path& target, std::string_view bytes,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, Durability durability = Durability::ToDisk);
 
 // A file written piece by piece that appears under its name only when it is
 // whole: the pieces go to a temporary file in the same folder ("." + name +
@@ -55,9 +62,9 @@ class AtomicFileWriter {
   const std::string& error() const { return error_; }
   const std::filesystem::path& temporary() const { return temp_; }
   bool write(std::string_view bytes);
-  // Flushes and renames the temporary over the target; false (the target
-  // untouched, the temporary removed) on failure.
-  bool commit();
+  // Flushes (ToDisk) and renames the temporary over the target; false (the
+  // target untouched, the temporary removed) on failure.
+  bool commit(Durability durability = Durability::ToDisk);
 
  private:
   void discard();
@@ -92,6 +99,14 @@ bool writeKeepingHoles(int fd, std::string_view bytes);
 
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
+
+// Reads the file from start to end, handing its bytes to `take` a chunk at a
+// time (so a file of any size passes in little memory); false when it cannot
+// be read, is not a regular file (refused as readFile() refuses it) or `take`
+// returned false to stop.
+bool readFileInChunks(const std::filesystem::path& path,
+                      const std::function<bool(std::string_view)>& take,
+                      std::string* error = nullptr);
 
 // The whole file, or nothing when it cannot be read, is not a regular file
 // (a FIFO, a device or a folder is refused before it is opened) or exceeds

@@ -8,6 +8,7 @@
 
 #include "devices/drives/drives.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/mailbox/mailbox.h"
@@ -86,10 +87,50 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
     if (error) *error = std::string(toolName(tool)) + " is not installed";
     return false;
   }
+  if (tool == Tool::Harnel && handToRobotsManager(path, args)) return true;
   const auto started =
       manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal}, {});
   if (!started.started && error) *error = started.error;
   return started.started;
+}
+
+// What a second start of the robots manager would hand over (its argument
+// text with a terminating zero), sent by this program itself: no program
+// start sits between a disc's answer and its next move. The sender thread
+// keeps the commands in order, and a robots manager that stops reading holds
+// up nothing here. Not taken because the robots manager has ended or is
+// closing, the command starts it as before (the start waits for a closing
+// instance and runs as the next one, the command its first).
+bool ManagerPorts::handToRobotsManager(const std::filesystem::path& path,
+                                       const std::vector<std::string>& args) {
+  const std::string caption = suite::kRobotManagerCaption;
+  if (plat::mailbox::probe(caption, std::chrono::milliseconds(1)) ==
+      plat::mailbox::SendResult::NoSuchMailbox)
+    return false;
+  std::string text(plat::cutUtf8(plat::joinCommandLine(args), 2047));
+  text.push_back('\0');
+  robotCommands_.post(caption, [this, caption, path, args, text, alive = std::weak_ptr(alive_)] {
+    const auto sent = plat::mailbox::send(caption, 0, text);
+    if (sent == plat::mailbox::SendResult::Delivered) return;
+    if (sent == plat::mailbox::SendResult::Failed) {
+      // As a hand-over that failed: the answer's watchdog takes it up.
+      suite::ProgramLog("The robots manager took no command [" + text.substr(0, text.size() - 1) +
+                        "]");
+      return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [this, path, args, alive] {
+          if (!alive.lock()) return;
+          const auto started = manager_.startProgram({path, args, plat::Show::Hidden}, {});
+          if (!started.started)
+            userLog("The robots manager could not be started: " + started.error);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
 }
 
 int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "labels/print/client/printer_library.h"
 #include "labels/print/client/render_worker.h"
+#include "platform/mailbox/caller_senders.h"
 #include "queue/engine/engine_ports.h"
 
 namespace kestrin {
@@ -53,8 +55,14 @@ class ManagerPorts : public EnginePorts {
 
  private:
   std::filesystem::path toolPath(Tool tool) const;
+  // A command for the robots manager that runs: handed straight to its
+  // mailbox on a sender thread (false when none runs: it is started).
+  bool handToRobotsManager(const std::filesystem::path& path, const std::vector<std::string>& args);
 
   QueueManager& manager_;
+  // Ends with the ports: a start still owed on the main thread is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  plat::mailbox::CallerSenders robotCommands_;
   labels::PrinterLibrary printer_;
   labels::RenderWorker renderer_;
 };

@@ -208,7 +208,8 @@ void HalvekApp::moveWaves(int w, const std::string& base) {
 
 // The grab ended: its room is given back; a claimed name that holds no
 // image (a failed grab, or an audio CD saved as WAV files) is removed, with
-// the part of an image a grabber killed mid-read left beside it.
+// the part of an image (and of its ".mdf" data) a grabber killed mid-read
+// left beside it.
 void HalvekApp::releaseImage(int w, bool keep) {
   Grab& grab = grabs_[std::size_t(w)];
   if (grab.hold) saving.paths.release(grab.hold);
@@ -217,6 +218,8 @@ void HalvekApp::releaseImage(int w, bool keep) {
     if (fs::is_regular_file(grab.image, ec) && fs::file_size(grab.image, ec) == 0)
       fs::remove(grab.image, ec);
     plat::removeUnfinishedWrites(grab.image);
+    if (grab.image.extension() == ".mds")
+      plat::removeUnfinishedWrites(fs::path(grab.image).replace_extension(".mdf"));
   }
   grab = {};
 }

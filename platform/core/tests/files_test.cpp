@@ -68,6 +68,10 @@ TEST(core_files, AtomicReplaceWritesAndLeavesTheOldFileOnFailure) {
   ASSERT_TRUE(atomicReplace(target, "first"));
   ASSERT_TRUE(atomicReplace(target, std::string("second\0bytes", 12)));
   EXPECT_EQ(contents(target), std::string("second\0bytes", 12));
+  // A transient status replaces the file whole too, without the flush.
+  ASSERT_TRUE(atomicReplace(target, "status", nullptr, Durability::InMemory));
+  EXPECT_EQ(contents(target), "status");
+  ASSERT_TRUE(atomicReplace(target, std::string("second\0bytes", 12)));
 
   // Mode of the replaced file is kept.
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,

@@ -146,6 +146,21 @@ TEST_F(UserOperationsTest, ProcessPutsAHeldJobBackAndStartsOrReservesItsRobot) {
   EXPECT_EQ(started.size(), starts);
 }
 
+// A running robots manager gets the commands in its mailbox, as a second
+// start of it would hand them over: no program is started for them.
+TEST_F(UserOperationsTest, ARunningRobotsManagerTakesTheCommandsStraightIntoItsMailbox) {
+  addOnlineRobot();
+  startOnline();
+  testenv::Listener harnel(suite::kRobotManagerCaption);
+  ASSERT_TRUE(harnel.claimed());
+  manager->popProcessClick(listJob(kRobot, "held", JobStatus::Pending)->serial);
+  const auto command = harnel.next();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->kind, 0u);
+  EXPECT_EQ(command->bytes, "--caller ZR_Spooler: --action Reserve --target " + kRobot + '\0');
+  EXPECT_FALSE(startedWith("--action Reserve"));
+}
+
 TEST_F(UserOperationsTest, ACanceledJobStaysHeldAcrossARestartUntilProcess) {
   addOnlineRobot();
   startOnline();
