@@ -80,7 +80,10 @@ TEST_F(QueueRoad, AQueueManagerKilledMidJobContinuesWithExactlyTheCopies) {
 // job ends with exactly its copies, each one whole, and no disc is counted
 // twice or left behind in a writer.
 TEST_F(QueueRoad, AQueueManagerKilledAtManyMomentsStillEndsWithExactlyTheCopies) {
-  addDiscs(20);
+  // Discs just larger than the job's image, so each burn takes most of a
+  // whole disc's time and every moment can be seen: on roomy discs the
+  // whole job can end between two looks.
+  addSnugDiscs(20, sim::discTypeByName("DVD-R").value_or(0), 200 * 1024);
   startHarnel();
   startKestrin();
   submit(6);
