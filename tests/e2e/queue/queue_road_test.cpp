@@ -81,11 +81,12 @@ TEST_F(QueueRoad, AQueueManagerKilledMidJobContinuesWithExactlyTheCopies) {
 // twice or left behind in a writer.
 TEST_F(QueueRoad, AQueueManagerKilledAtManyMomentsStillEndsWithExactlyTheCopies) {
   // Moves slow enough that both writers hold a disc for a while (the arm
-  // loads the second writer while the first one's disc waits): at the
-  // world's own pace a small job's discs pass through the writers faster
-  // than the test looks.
+  // loads the second writer while the first one's disc waits), and discs
+  // just larger than the job's image, so each burn takes most of a whole
+  // disc's time: at the world's own pace a small job's discs pass through
+  // the writers faster than the test looks.
   reshapeWorld([](sim::RobotConfig& robot) { robot.durations.moveMs = 60000; });
-  addDiscs(20);
+  addSnugDiscs(20, sim::discTypeByName("DVD-R").value_or(0), 200 * 1024);
   startHarnel();
   startKestrin();
   submit(6);
