@@ -274,6 +274,10 @@ class Reader {
 
 }  // namespace
 
+bool isPayloadKey(std::string_view key) {
+  return key == "DATA" || key == "FILE" || key == "AUDIOPATH";
+}
+
 DataEntry dataEntryOf(std::string_view value) {
   const std::size_t lt = value.find('<');
   if (lt == std::string_view::npos) return {std::string(value), {}};

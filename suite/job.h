@@ -109,6 +109,11 @@ enum class Payload { Keep, Skip };
 // artist and title, any other value is a path alone.
 ReadJob readJob(const std::vector<Line>& lines, Payload payload = Payload::Keep);
 
+// Whether a line (as keyedLine() takes it) is a payload line: DATA, FILE or
+// AUDIOPATH. A streaming reader reads the other lines first (readJob() of
+// them), then walks the payload lines one by one.
+bool isPayloadKey(std::string_view key);
+
 // One DATA (or FILE) value: the disc path and, after the first '<', the
 // source (empty for an empty folder).
 DataEntry dataEntryOf(std::string_view value);

@@ -7,25 +7,7 @@
 namespace jobfile {
 namespace {
 
-std::u16string decode(std::string_view bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return plat::utf16FromLeBytes(bytes.substr(2));
-  }
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-      static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    std::u16string out;
-    out.reserve((bytes.size() - 2) / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      out.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
-                                          static_cast<unsigned char>(bytes[i + 1])));
-    }
-    return out;
-  }
-  // Skip a UTF-8 byte-order mark when an editor added one.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return plat::utf8ToUtf16(bytes);
-}
+enum class Encoding { Utf8, Utf16Le, Utf16Be };
 
 void addLine(std::vector<Line>& lines, std::u16string_view text) {
   while (!text.empty() && text.back() < 0x20) text.remove_suffix(1);
@@ -41,20 +23,130 @@ void addLine(std::vector<Line>& lines, std::u16string_view text) {
   lines.push_back(std::move(line));
 }
 
+// Splits the bytes of a job file, fed in pieces of any size, into lines:
+// the encoding is taken from the first bytes, and the bytes of a line are
+// kept only until its end is seen.
+class LineSplitter {
+ public:
+  LineSplitter(std::uintmax_t maxLineBytes, const std::function<bool(Line&&)>& take)
+      : maxLineBytes_(maxLineBytes), take_(take) {}
+
+  // False once a line grows longer than the limit.
+  bool feed(std::string_view bytes) {
+    if (stopped_) return true;
+    if (!started_) bytes = start(bytes);
+    pending_.append(bytes);
+    const std::size_t unit = encoding_ == Encoding::Utf8 ? 1 : 2;
+    std::size_t lineStart = 0;
+    for (std::size_t i = scanned_; i + unit <= pending_.size() && !stopped_; i += unit) {
+      if (isLineEnd(i)) {
+        if (i - lineStart > maxLineBytes_) return false;
+        emit(std::string_view(pending_).substr(lineStart, i - lineStart));
+        lineStart = i + unit;
+      }
+    }
+    pending_.erase(0, lineStart);
+    scanned_ = pending_.size() - pending_.size() % unit;
+    return pending_.size() <= maxLineBytes_;
+  }
+
+  // Whether `take` asked to stop.
+  bool stopped() const { return stopped_; }
+
+  void finish() {
+    if (!started_) start({});
+    if (!pending_.empty() && !stopped_) emit(pending_);
+    pending_.clear();
+  }
+
+ private:
+  // Takes the encoding from the byte-order mark (FF FE, FE FF, or the UTF-8
+  // one an editor may add, which is skipped); 8-bit text without one.
+  std::string_view start(std::string_view bytes) {
+    started_ = true;
+    if (bytes.substr(0, 2) == "\xFF\xFE") {
+      encoding_ = Encoding::Utf16Le;
+      return bytes.substr(2);
+    }
+    if (bytes.substr(0, 2) == "\xFE\xFF") {
+      encoding_ = Encoding::Utf16Be;
+      return bytes.substr(2);
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return bytes;
+  }
+
+  char16_t unitAt(std::size_t i) const {
+    const auto a = static_cast<unsigned char>(pending_[i]);
+    if (encoding_ == Encoding::Utf8) return a;
+    const auto b = static_cast<unsigned char>(pending_[i + 1]);
+    return static_cast<char16_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b);
+  }
+  bool isLineEnd(std::size_t i) const {
+    const char16_t c = unitAt(i);
+    return c == u'\n' || c == u'\r';
+  }
+
+  void emit(std::string_view bytes) {
+    std::u16string text;
+    if (encoding_ == Encoding::Utf8) {
+      text = plat::utf8ToUtf16(bytes);
+    } else {
+      text.reserve(bytes.size() / 2);
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        text.push_back(
+            static_cast<char16_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b));
+      }
+    }
+    lines_.clear();
+    addLine(lines_, text);
+    for (Line& line : lines_) stopped_ = stopped_ || !take_(std::move(line));
+  }
+
+  std::uintmax_t maxLineBytes_;
+  const std::function<bool(Line&&)>& take_;
+  Encoding encoding_ = Encoding::Utf8;
+  bool started_ = false;
+  bool stopped_ = false;
+  std::string pending_;    // the bytes of the line not yet ended
+  std::size_t scanned_ = 0;  // how much of pending_ holds no line end
+  std::vector<Line> lines_;
+};
+
 }  // namespace
 
 std::vector<Line> parse(std::string_view bytes) {
-  const std::u16string text = decode(bytes);
   std::vector<Line> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\n' || text[i] == u'\r') {
-      addLine(lines, std::u16string_view(text).substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) addLine(lines, std::u16string_view(text).substr(start));
+  const std::function<bool(Line&&)> take = [&lines](Line&& line) {
+    lines.push_back(std::move(line));
+    return true;
+  };
+  LineSplitter splitter(UINTMAX_MAX, take);
+  splitter.feed(bytes);
+  splitter.finish();
   return lines;
+}
+
+bool forEachLine(const std::filesystem::path& path, const std::function<bool(Line&&)>& take,
+                 std::string* error, std::uintmax_t maxLineBytes) {
+  LineSplitter splitter(maxLineBytes, take);
+  bool lineTooLong = false;
+  const bool read = plat::readFileInChunks(
+      path,
+      [&](std::string_view chunk) {
+        lineTooLong = !splitter.feed(chunk);
+        return !lineTooLong && !splitter.stopped();
+      },
+      error);
+  if (lineTooLong && error)
+    *error = "job file line longer than " + std::to_string(maxLineBytes) + " bytes: " +
+             path.string();
+  if (splitter.stopped()) return true;
+  if (!read) return false;
+  splitter.finish();
+  return true;
 }
 
 std::optional<std::vector<Line>> load(const std::filesystem::path& path, std::string* error) {

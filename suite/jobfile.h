@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ struct Line {
   bool operator==(const Line&) const = default;
 };
 
-// Job files larger than this are refused by load(): no real job comes near it.
+// Job files larger than this are refused by load(), lines longer than this
+// by forEachLine(), which takes a file of any size: no real job comes near it.
 inline constexpr std::uintmax_t kMaxJobFileBytes = 64ull << 20;
 
 // Splits the bytes of a job file into lines. UTF-16LE when the bytes begin
@@ -40,6 +42,14 @@ std::vector<Line> parse(std::string_view bytes);
 // than kMaxJobFileBytes (`error` says why).
 std::optional<std::vector<Line>> load(const std::filesystem::path& path,
                                       std::string* error = nullptr);
+
+// Reads a job file line by line, split and decoded as parse() does it, and
+// hands each line to `take` in order, holding no more than one line: for a
+// reader of a job that may name a million files. `take` returns false to stop
+// reading. False (with `error`) when the file cannot be read or a line is
+// longer than `maxLineBytes`; the lines before that one have been handed over.
+bool forEachLine(const std::filesystem::path& path, const std::function<bool(Line&&)>& take,
+                 std::string* error = nullptr, std::uintmax_t maxLineBytes = kMaxJobFileBytes);
 
 // The bytes of a job file: FF FE, then "key=value" CR LF per line in UTF-16LE.
 std::string encode(const std::vector<Line>& lines);

@@ -19,15 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Trimbel runs in an isolated suite environment of its own.
-envdir="$work/env"
-mkdir -p "$envdir/run"
-chmod 700 "$envdir/run"
-{
-  echo "export HOME='$envdir/home' XDG_CONFIG_HOME='$envdir/config' XDG_DATA_HOME='$envdir/data'"
-  echo "export XDG_RUNTIME_DIR='$envdir/run' XDG_DOCUMENTS_DIR='$envdir/docs' VELMORA_SIM='$envdir/sim'"
-  echo 'exec "$@"'
-} > "$work/suite.sh"
-sh "$work/suite.sh" "$bin/velmora-sim" init > /dev/null
+. "$(dirname "$0")/suite_env.sh"
 
 # A Trimbel job file that puts every file of a tree on the disc (Joliet).
 job_for() {

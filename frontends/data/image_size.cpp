@@ -45,9 +45,9 @@ std::optional<std::uint64_t> measureImageSectors(const Compilation& compilation)
   burn::image::ImageOptions options;
   options.joliet = compilation.fileSystem() == FileSystem::Joliet;
   options.udf = compilation.fileSystem() == FileSystem::Udf;
-  std::unique_ptr<burn::image::Image> image;
-  if (!burn::image::Image::create(tree, volume, options, &image)) return std::nullopt;
-  return image->sectorCount();
+  std::uint64_t sectors = 0;
+  if (!burn::image::Image::measure(tree, volume, options, &sectors)) return std::nullopt;
+  return sectors;
 }
 
 std::uint64_t discKbToShow(const Compilation& compilation) {

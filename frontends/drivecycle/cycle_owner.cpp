@@ -65,14 +65,14 @@ void CycleOwner::wireCycle() {
                 cycle_.endRun();
             }});
   });
-  connect(&cycle_, &DriveCycle::closeQuestion, this, [this, &t] {
-    notify({wizard::Notice::Kind::Warning, t.popup("Popup.Title.ExitAgterDiscDone", "Exit"),
-            t.popup("Popup.Content.ExitAgterDiscDone"), wizard::Notice::Choice::OkCancel,
-            [this](bool ok) {
-              cycle_.closeConfirmed(ok);
-              buttonsToSet().cancel.enabled = !ok;
-              publishButtons();
-            }});
+  connect(&cycle_, &DriveCycle::closeQuestion, this, [this] {
+    wizard::Notice notice = closeQuestionNotice();
+    notice.answered = [this](bool ok) {
+      cycle_.closeConfirmed(ok);
+      buttonsToSet().cancel.enabled = !ok;
+      publishButtons();
+    };
+    notify(std::move(notice));
   });
   connect(&cycle_, &DriveCycle::continueOffered, this, [this](bool shown) {
     buttonsToSet().continueRun = {shown, shown};
@@ -178,6 +178,15 @@ void CycleOwner::toolEnded(int start, suite::Tool tool) {
                                                  " ended without a result");
     return;
   }
+}
+
+wizard::Notice CycleOwner::closeQuestionNotice() const {
+  const wizard::Texts& t = texts();
+  return {wizard::Notice::Kind::Warning,
+          t.popup("Popup.Title.ExitAgterDiscDone", "Exit"),
+          t.popup("Popup.Content.ExitAgterDiscDone"),
+          wizard::Notice::Choice::OkCancel,
+          {}};
 }
 
 bool CycleOwner::mayClose() { return !cycle_.runStarted() || cycle_.mayClose(); }

@@ -66,6 +66,9 @@ class CycleOwner : public wizard::WizardOwner {
   void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
   void toolEnded(int start, suite::Tool tool) override;
   bool mayClose() override;
+  // The question a close during the run asks (its answer is wired here):
+  // by default the suite's "exit after the disc is done".
+  virtual wizard::Notice closeQuestionNotice() const;
   // A record of a tool for writer `w` (-1: no writer of the run).
   virtual void toolRecord(int /*w*/, suite::Tool /*tool*/, const plat::NotifyMessage& /*record*/) {}
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "platform/core/regular_file.h"
 
@@ -212,6 +213,23 @@ void AtomicFileWriter::discard() {
   ::unlink(temp_.c_str());
 }
 
+int removeUnfinishedWrites(const fs::path& target) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = "." + target.filename().string() + ".";
+  constexpr std::size_t kSuffix = 10;  // randomSuffix()
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kSuffix + 4 || !name.starts_with(prefix) ||
+        !name.ends_with(".tmp") || !it->is_regular_file(ec))
+      continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) ++removed;
+  }
+  return removed;
+}
+
 bool AtomicFileWriter::write(std::string_view bytes) {
   if (fd_ < 0) return false;
   if (writeAll(fd_, bytes)) return true;
@@ -335,37 +353,52 @@ std::optional<std::uint64_t> freeSpace(const fs::path& path) {
   return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
 
-std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxBytes,
-                                    std::string* error) {
+bool readFileInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take,
+                      std::string* error) {
   std::string why;
   const UniqueFd fd = openRegularFile(path, &why);
   if (!fd) {
     if (error) *error = why;
-    return std::nullopt;
+    return false;
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-    if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-    return std::nullopt;
-  }
-  // Read until end of file rather than trusting the size: the file may grow
-  // (or be a /proc file that reports no size); the limit still holds.
-  std::string bytes;
-  char buffer[65536];
+  std::vector<char> buffer(256 * 1024);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       setError(error, "cannot read " + path.string(), errno);
-      return std::nullopt;
+      return false;
     }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-      if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) return true;
+    if (!take({buffer.data(), static_cast<std::size_t>(n)})) return false;
   }
+}
+
+std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxBytes,
+                                    std::string* error) {
+  // Read until end of file rather than trusting the size: the file may grow
+  // (or be a /proc file that reports no size); the limit still holds.
+  std::string bytes;
+  const auto tooLarge = [&] {
+    if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+  };
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > maxBytes) {
+    tooLarge();
+    return std::nullopt;
+  }
+  bool large = false;
+  const bool read = readFileInChunks(
+      path,
+      [&](std::string_view chunk) {
+        large = bytes.size() + chunk.size() > maxBytes;
+        if (!large) bytes.append(chunk);
+        return !large;
+      },
+      error);
+  if (large) tooLarge();
+  if (!read) return std::nullopt;
   return bytes;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ class AtomicFileWriter {
   std::string error_;
 };
 
+// Removes the temporaries that writers of `target` left when their process
+// was killed before commit. Only for a target whose writers are known to be
+// gone (the tool that wrote it has ended); returns how many were removed.
+int removeUnfinishedWrites(const std::filesystem::path& target);
+
 // Creates `target` with `bytes` only when no file of that name exists (O_EXCL).
 bool exclusiveCreate(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error = nullptr);
@@ -93,6 +99,14 @@ bool writeKeepingHoles(int fd, std::string_view bytes);
 
 // Free bytes available to this user on the file system that holds `path`.
 std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
+
+// Reads the file from start to end, handing its bytes to `take` a chunk at a
+// time (so a file of any size passes in little memory); false when it cannot
+// be read, is not a regular file (refused as readFile() refuses it) or `take`
+// returned false to stop.
+bool readFileInChunks(const std::filesystem::path& path,
+                      const std::function<bool(std::string_view)>& take,
+                      std::string* error = nullptr);
 
 // The whole file, or nothing when it cannot be read, is not a regular file
 // (a FIFO, a device or a folder is refused before it is opened) or exceeds

@@ -254,10 +254,7 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve, bool
   const std::string line = plat::format(
       reserve ? "Reseration autoloader [%s]" : "Release autoloader [%s]", robotId.c_str());
   ports_.diagLog(line);
-  reservationSent_ = clock();
-  auto& inFlight = reserve ? reserving_ : releasing_;
-  if (std::find(inFlight.begin(), inFlight.end(), robotId) == inFlight.end())
-    inFlight.push_back(robotId);
+  reservations_.sent(robotId, reserve, clock());
   robotCommand(reserve ? "Reserve" : "Release", robotId);
   if (retry) return;
   if (const RobotQueue* robot = queues_.robot(robotId); robot && !robot->isHistory()) {
@@ -270,18 +267,14 @@ void JobEngine::ReserveAutoloader(const std::string& robotId, bool reserve, bool
 }
 
 bool JobEngine::robotTaken(const RobotQueue& robot) const {
-  return robot.bRobotReserved &&
-         std::find(releasing_.begin(), releasing_.end(), robot.szAutoloaderKey) == releasing_.end();
+  return robot.bRobotReserved && !reservations_.releasing(robot.szAutoloaderKey);
 }
 
 // A robot another program holds is tried again only when its growing
 // interval has passed, whatever asks for it meanwhile.
 void JobEngine::takeRobot(const std::string& robotId) {
-  const auto has = [&](const std::vector<std::string>& list) {
-    return std::find(list.begin(), list.end(), robotId) != list.end();
-  };
-  if (has(reserving_) || has(releasing_)) return;
-  RetryBackoff& held = robotHeld_[robotId];
+  if (reservations_.onItsWay(robotId)) return;
+  RetryBackoff& held = reservations_.held(robotId);
   const auto now = clock();
   if (!held.due(now)) return;
   if (held.waiting()) held.tried(now, retryFirst, retryLongest);

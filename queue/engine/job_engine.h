@@ -68,6 +68,7 @@
 #include "queue/engine/printer_cycle.h"
 #include "queue/engine/record_pump.h"
 #include "queue/engine/retry_backoff.h"
+#include "queue/engine/robot_reservations.h"
 #include "queue/engine/writer_cycle.h"
 #include "queue/model/queue_data.h"
 #include "suite/jobfile.h"
@@ -395,14 +396,12 @@ class JobEngine : public QObject, private CycleHost {
   // The writers of a robot without a printer, as printers of their own discs.
   std::array<PrinterCycle, frame::kDriveLetters> writerPrinters_;
   JobLabels labels_{*this};
-  // Robots whose Reserve, or Release, was sent and not yet answered.
-  std::vector<std::string> reserving_;
-  std::vector<std::string> releasing_;
+  // Reserves and Releases on their way; robots held by another program (or
+  // lost with the robots manager).
+  RobotReservations reservations_;
   // Robots whose writers were cleared in this run.
   std::vector<std::string> cleared_;
-  // Per robot: held by another program (or lost with the robots manager);
-  // its output bin full.
-  std::map<std::string, RetryBackoff> robotHeld_;
+  // Per robot: its output bin full.
   std::map<std::string, RetryBackoff> outputRetry_;
   std::map<std::string, RetryBackoff> heldRetry_;  // per robot: its held job
   std::map<std::uint64_t, int> automaticResumes_;  // per job serial, since its last good disc
@@ -416,7 +415,6 @@ class JobEngine : public QObject, private CycleHost {
   void endFinishedBackground();
   int managerMissing_ = 0;    // retry ticks that found the robots manager gone
   bool managerLost_ = false;  // told the user; cleared by its next answer
-  std::chrono::steady_clock::time_point reservationSent_;  // the last Reserve or Release
   bool AutoCheckDisc_ = false;
   std::string szNoDiscDevice;
   std::vector<std::string> RejectInfoList;

@@ -48,7 +48,7 @@ class RecordPump : public QObject {
   bool handling() const { return handling_; }
   // Handles every queued message now (tests, and the program's end).
   void drainAll();
-  // FormClose: messages still queued are not handled.
+  // The program closes: messages still queued are not handled.
   void stop();
 
  private:

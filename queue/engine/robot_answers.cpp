@@ -53,14 +53,14 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
 
 void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer) {
   const std::string id = robot.szAutoloaderKey;
-  reserving_.erase(std::remove(reserving_.begin(), reserving_.end(), id), reserving_.end());
+  reservations_.reserveAnswered(id);
   const bool reserved = answer.result == "OK";
   const std::string line =
       plat::format(reserved ? "[%s] Autoloader %s reserved" : "[%s] Autoloader %s occupied",
                    answer.sender.c_str(), robot.szCallName.c_str());
   // A refusal is retried on a timer, at growing intervals: the logs say
   // when the waiting begins and when it ends, not at every try.
-  RetryBackoff& held = robotHeld_[id];
+  RetryBackoff& held = reservations_.held(id);
   if (reserved || !held.waiting()) {
     ports_.userLog(line);
     ports_.sharedLog(line);
@@ -78,7 +78,7 @@ void JobEngine::reservationAnswered(RobotQueue& robot, const PeerRecord& answer)
 
 void JobEngine::releaseAnswered(RobotQueue& robot, const PeerRecord& answer) {
   const std::string id = robot.szAutoloaderKey;
-  releasing_.erase(std::remove(releasing_.begin(), releasing_.end(), id), releasing_.end());
+  reservations_.releaseAnswered(id);
   robot.bRobotReserved = false;
   if (answer.result == "OK") {
     const std::string line = plat::format("[%s] Autoloader %s released", answer.sender.c_str(),

@@ -115,8 +115,7 @@ void JobEngine::robotTakenAway(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot) return;
   robot->bRobotReserved = false;
-  if (RetryBackoff& held = robotHeld_[robotId]; !held.waiting())
-    held.tried(clock(), retryFirst, retryLongest);
+  reservations_.heldElsewhere(robotId, clock(), retryFirst, retryLongest);
   if (robot->bOccupiedShown) return;
   robot->bOccupiedShown = true;
   ports_.userLog(plat::format(
@@ -149,7 +148,7 @@ void JobEngine::checkRobotsManager() {
   const auto now = WriterCycle::Clock::now();
   const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
   const bool reservationWaits =
-      (!reserving_.empty() || !releasing_.empty()) && clock() - reservationSent_ >= settled;
+      reservations_.anyOnItsWay() && clock() - reservations_.lastSent() >= settled;
   const bool waiting = reservationWaits ||
                        std::any_of(writers_.begin(), writers_.end(),
                                    [&](const WriterCycle& w) {
@@ -168,10 +167,10 @@ void JobEngine::checkRobotsManager() {
 // A lost reservation is the robots manager's lost state: told once (and
 // again when it answers), and its robot taken again at growing intervals.
 void JobEngine::checkReservations(std::chrono::steady_clock::time_point now) {
-  if (reserving_.empty() && releasing_.empty()) return;
+  if (!reservations_.anyOnItsWay()) return;
   const auto limit =
       std::max<std::chrono::milliseconds>(plat::scaled(kAnswerLimit * 1000LL), minimumWait);
-  if (now - reservationSent_ < limit) return;
+  if (now - reservations_.lastSent() < limit) return;
   if (!managerLost_) {
     const std::string line =
         plat::format("[%s] No answer from the robots manager for a reservation: it is asked again",
@@ -180,15 +179,10 @@ void JobEngine::checkReservations(std::chrono::steady_clock::time_point now) {
     ports_.diagLog(line);
   }
   managerLost_ = true;
-  std::vector<std::string> releases;
-  releases.swap(releasing_);
-  for (const std::string& id : reserving_) {
+  const RobotReservations::Lost lost = reservations_.lose(now, retryFirst, retryLongest);
+  for (const std::string& id : lost.reserves)
     if (RobotQueue* robot = queues_.robot(id)) robot->bRobotReserved = false;
-    if (RetryBackoff& retry = robotHeld_[id]; !retry.waiting())
-      retry.tried(now, retryFirst, retryLongest);
-  }
-  reserving_.clear();
-  for (const std::string& id : releases) ReserveAutoloader(id, false, true);
+  for (const std::string& id : lost.releases) ReserveAutoloader(id, false, true);
 }
 
 void JobEngine::resumeHeldJob(RobotQueue& robot, std::chrono::steady_clock::time_point now) {
@@ -234,12 +228,7 @@ void JobEngine::robotsManagerLost() {
     ports_.diagLog(line);
   }
   managerLost_ = true;
-  const auto now = clock();
-  for (const std::string& id : reserving_)
-    if (RetryBackoff& retry = robotHeld_[id]; !retry.waiting())
-      retry.tried(now, retryFirst, retryLongest);
-  reserving_.clear();
-  releasing_.clear();
+  reservations_.lose(clock(), retryFirst, retryLongest);
   for (const auto& robot : queues_.robots()) robot->bRobotReserved = false;
   for (WriterCycle& writer : writers_)
     if (writer.awaitsAnswer()) writer.answerLost();

@@ -90,6 +90,55 @@ TEST(JobFileLoad, MissingAndOversizedFilesAreRefused) {
   EXPECT_FALSE(jobfile::load(big));
 }
 
+// A reader that streams a job holds one line at a time: the cap bounds a
+// line, never the file, and the lines are those parse() gives.
+TEST(JobFileStream, ReadsAFileBeyondTheLineCapLineByLineAsParseDoes) {
+  std::u16string text = u"JOBTYPE=Burn Data\r\nLABEL=Grüße\r\n";
+  for (int i = 0; i < 20000; ++i)
+    text += u"DATA=folder/file" + plat::utf8ToUtf16(std::to_string(i)) + u".txt<src/ß" +
+            plat::utf8ToUtf16(std::to_string(i)) + u"\r\n";
+  text += u"LONE";  // no line end after the last line
+  const std::string utf8 = plat::utf16ToUtf8(text);
+  const std::string utf16 = le(text);
+  ASSERT_GT(utf16.size(), 2u * 256 * 1024);  // several reads of the file
+  for (const std::string& bytes : {utf8, utf16}) {
+    const auto path = testenv::root() / "stream.ovj";
+    ASSERT_TRUE(plat::atomicReplace(path, bytes));
+    std::vector<Line> streamed;
+    std::string error;
+    EXPECT_TRUE(jobfile::forEachLine(
+                    path,
+            [&](Line&& line) {
+              streamed.push_back(std::move(line));
+              return true;
+            },
+            &error, 100))
+        << error;
+    EXPECT_EQ(streamed, jobfile::parse(bytes));
+    EXPECT_EQ(streamed.size(), 20003u);
+  }
+}
+
+TEST(JobFileStream, RefusesALineOverTheCapAndAFileItCannotRead) {
+  const auto path = testenv::root() / "long.ovj";
+  ASSERT_TRUE(plat::atomicReplace(
+      path, le(u"JOBTYPE=Burn Data\r\nDATA=" + std::u16string(300, u'x') + u"\r\nLABEL=a\r\n")));
+  std::vector<std::string> keys;
+  std::string error;
+  EXPECT_FALSE(jobfile::forEachLine(
+      path,
+      [&](Line&& line) {
+        keys.push_back(line.key);
+        return true;
+      },
+      &error, 100));
+  EXPECT_NE(error.find("longer than 100 bytes"), std::string::npos) << error;
+  EXPECT_EQ(keys, std::vector<std::string>{"JOBTYPE"});
+  error.clear();
+  EXPECT_FALSE(jobfile::forEachLine(testenv::root() / "none.ovj", [](Line&&) { return true; }, &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(JobWriter, DataDiscKeysInOrderWithPayloadLast) {
   jobfile::Job job;
   job.autoloader = "R1";

@@ -1,5 +1,9 @@
-// Job files (".ovj"): the codec every reader uses, the queue manager's job
-// record, the audio job's tracks and the data burner's disc tree.
+// Job files (".ovj"): the codec every reader uses (whole and line by line,
+// which must agree), the queue manager's job record, the audio job's tracks
+// and the data burner's disc tree, read from the lines and from the file.
+#include <algorithm>
+#include <cstdlib>
+
 #include "queue/model/job_reader.h"
 #include "suite/audio_job.h"
 #include "suite/jobfile.h"
@@ -15,5 +19,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   audiojob::audioJobOf(lines);
   trimbel::DataJob job;
   trimbel::loadContent(lines, job);
+
+  const auto file = fuzzinput::asFile("job.ovj", fuzzinput::bytes(data, size));
+  std::vector<jobfile::Line> streamed;
+  const bool whole = jobfile::forEachLine(
+      file,
+      [&streamed](jobfile::Line&& line) {
+        streamed.push_back(std::move(line));
+        return true;
+      },
+      nullptr, 64);
+  // The lines streamed are those parse() gives, up to a line over the cap.
+  if (streamed.size() > lines.size() ||
+      !std::equal(streamed.begin(), streamed.end(), lines.begin()) ||
+      (whole && streamed.size() != lines.size()))
+    std::abort();
+  trimbel::DataJob fromFile;
+  trimbel::loadContentFromFile(file, fromFile);
   return 0;
 }

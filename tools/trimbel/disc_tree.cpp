@@ -47,7 +47,7 @@ class Placer {
  public:
   DiscNode* child(DiscNode& folder, std::u16string_view name) {
     auto& names = index(folder);
-    const auto it = names.find(std::u16string(name));
+    const auto it = names.find(name);
     return it == names.end() ? nullptr : it->second;
   }
 
@@ -71,7 +71,9 @@ class Placer {
   }
 
  private:
-  using Names = std::unordered_map<std::u16string, DiscNode*>;
+  // Keyed by the node's own name (a node never moves nor changes its name):
+  // a job may name a million files, and each name is held once.
+  using Names = std::unordered_map<std::u16string_view, DiscNode*>;
 
   Names& index(DiscNode& folder) {
     auto [it, added] = indexes_.try_emplace(&folder);
@@ -181,12 +183,10 @@ void applyFileSystem(const std::string& value, DataJob& job) {
   if (fsName == "UDF") job.fileSystem = kUdf;
 }
 
-// The job's settings first (read by the job file codec, an empty value
-// changing nothing), then its DATA and FILE lines one by one: a job may name
-// a million files.
-LoadResult applyLines(const std::vector<jobfile::Line>& lines, DataJob& job, Placer& placer) {
+// The job's settings, read by the job file codec (an empty value changing
+// nothing).
+void applySettings(const jobfile::ReadJob& read, DataJob& job) {
   job.discClass = 255;
-  const jobfile::ReadJob read = jobfile::readJob(lines, jobfile::Payload::Skip);
   if (const std::string disc = trimmedFront(read.job.disc); !disc.empty()) applyDisc(disc, job);
   if (const std::string speed = trimmedFront(read.job.speed); !speed.empty()) job.speed = speed;
   if (const std::string label = trimmedFront(read.job.label); !label.empty())
@@ -199,14 +199,15 @@ LoadResult applyLines(const std::vector<jobfile::Line>& lines, DataJob& job, Pla
   job.verify = job.verify || read.job.verify;
   if (const std::string fs = trimmedFront(read.job.fileSystem); !fs.empty())
     applyFileSystem(fs, job);
-  for (const auto& raw : lines) {
-    const jobfile::Line line = jobfile::keyedLine(raw);
-    if (line.key != "DATA" && line.key != "FILE") continue;
-    const std::string value = trimmedFront(line.value);
-    if (value.empty()) continue;  // an empty value changes nothing
-    if (auto r = addEntry(value, job, placer); !r.ok) return r;
-  }
-  return {true, {}};
+}
+
+// One DATA or FILE line (others change nothing here); the settings come first.
+LoadResult applyPayloadLine(const jobfile::Line& raw, DataJob& job, Placer& placer) {
+  const jobfile::Line line = jobfile::keyedLine(raw);
+  if (line.key != "DATA" && line.key != "FILE") return {true, {}};
+  const std::string value = trimmedFront(line.value);
+  if (value.empty()) return {true, {}};  // an empty value changes nothing
+  return addEntry(value, job, placer);
 }
 
 }  // namespace
@@ -227,17 +228,45 @@ std::size_t countEntries(const DiscNode& node) {
 }
 
 LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
+  applySettings(jobfile::readJob(lines, jobfile::Payload::Skip), job);
   Placer placer;
-  const LoadResult result = applyLines(lines, job, placer);
+  LoadResult result{true, {}};
+  for (const auto& line : lines) {
+    result = applyPayloadLine(line, job, placer);
+    if (!result.ok) break;
+  }
   placer.finish();
   return result;
 }
 
+// The file is read twice, a line at a time: its settings first, then its DATA
+// and FILE lines one by one (a job may name a million files, so the lines
+// are never all held).
 LoadResult loadContentFromFile(const std::filesystem::path& path, DataJob& job) {
+  std::vector<jobfile::Line> settings;
   std::string error;
-  auto lines = jobfile::load(path, &error);
-  if (!lines) return fail(error);
-  return loadContent(*lines, job);
+  const bool read = jobfile::forEachLine(
+      path,
+      [&settings](jobfile::Line&& line) {
+        if (!jobfile::isPayloadKey(jobfile::keyedLine(line).key))
+          settings.push_back(std::move(line));
+        return true;
+      },
+      &error);
+  if (!read) return fail(error);
+  applySettings(jobfile::readJob(settings, jobfile::Payload::Skip), job);
+  Placer placer;
+  LoadResult result{true, {}};
+  if (!jobfile::forEachLine(
+          path,
+          [&](jobfile::Line&& line) {
+            result = applyPayloadLine(line, job, placer);
+            return result.ok;
+          },
+          &error))
+    result = fail(error);
+  placer.finish();
+  return result;
 }
 
 }  // namespace trimbel

@@ -8,24 +8,29 @@ namespace {
 
 using burn::image::Tree;
 
-bool addNodes(const DiscNode& node, Tree& tree, Tree::Node* parent, const DataJob& job, int* item,
-              FileTree& out, std::string& error) {
-  for (const auto& child : node.children) {
+// Adds the entries below `node` to the tree. With `consume` each entry of the
+// disc tree is let go as soon as it is in the file tree, so the memory it
+// held serves the file tree's next entries (a job may name a million files).
+bool addNodes(DiscNode& node, Tree& tree, Tree::Node* parent, const DataJob& job, int* item,
+              FileTree& out, std::string& error, bool consume) {
+  for (auto& child : node.children) {
+    const std::unique_ptr<DiscNode> taken = consume ? std::move(child) : nullptr;
+    DiscNode& entry = taken ? *taken : *child;
     const int number = item ? (*item)++ : 0;
     Tree::Node* created = nullptr;
-    if (child->folder) {
-      if (auto r = tree.addFolder(parent, std::u16string_view(child->name), number, &created); !r) {
+    if (entry.folder) {
+      if (auto r = tree.addFolder(parent, std::u16string_view(entry.name), number, &created); !r) {
         error = r.message();
         return false;
       }
       ++out.folders;
-      if (!addNodes(*child, tree, created, job, item, out, error)) return false;
+      if (!addNodes(entry, tree, created, job, item, out, error, consume)) return false;
       continue;
     }
-    if (auto r = tree.addFile(parent, std::u16string_view(child->name), child->source, number);
+    if (auto r = tree.addFile(parent, std::u16string_view(entry.name), entry.source, number);
         !r) {
       if (job.ignoreMissing) {
-        out.skipped.push_back(child->source + ": " + r.message());
+        out.skipped.push_back(entry.source + ": " + r.message());
         continue;
       }
       error = r.message();
@@ -41,8 +46,10 @@ bool addNodes(const DiscNode& node, Tree& tree, Tree::Node* parent, const DataJo
 bool buildFileTree(DataJob& job, int& item, FileTree& out, std::string& error, bool lastBuild) {
   Tree tree;
   const bool iso = job.fileSystem != kUdf;
-  if (!addNodes(job.root, tree, tree.root(), job, iso ? &item : nullptr, out, error)) return false;
+  const bool built =
+      addNodes(job.root, tree, tree.root(), job, iso ? &item : nullptr, out, error, lastBuild);
   if (lastBuild) job.root.children.clear();
+  if (!built) return false;
   if (out.files + out.folders == 0) {
     error = "the job holds no files or folders";
     return false;

@@ -26,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kJobRefusedExit = 1;
+
 void removeFile(const fs::path& file) {
   std::error_code ec;
   if (!file.empty()) fs::remove(file, ec);
@@ -79,7 +81,10 @@ int run(const std::vector<std::string>& args) {
   for (const auto& s : job.skipped) log.write("Missing file left out: " + s);
   if (!loaded.ok) {
     log.write("LoadContentFromFile(" + line.source + ") returns error: " + loaded.error);
-    return finish({false, "Source"});
+    // The job is refused: the record says so, and so does the exit code for
+    // whoever runs the burner from a script.
+    finish({false, "Source"});
+    return kJobRefusedExit;
   }
   return finish(trimbel::isDriveTarget(line.target) ? trimbel::burnDiscTarget(burnerRun)
                                                     : trimbel::writeImageTarget(burnerRun));

@@ -72,6 +72,11 @@ class Image {
 
   static Result create(const Tree& tree, const VolumeInfo& volume, const ImageOptions& options,
                        std::unique_ptr<Image>* out);
+  // The sectors create() would lay out for the same tree, found without
+  // making the metadata or keeping the sources: for a size shown before a
+  // build, in a fraction of create()'s memory.
+  static Result measure(const Tree& tree, const VolumeInfo& volume, const ImageOptions& options,
+                        std::uint64_t* sectors);
 
   std::uint64_t size() const;  // bytes, a whole number of sectors
   std::uint64_t sectorCount() const;

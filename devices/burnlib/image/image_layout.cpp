@@ -32,19 +32,60 @@ constexpr std::size_t kMaxUdfDescriptors = (kSectorSize - 176) / 8;
 
 std::uint64_t sectorsFor(std::uint64_t bytes) { return (bytes + kSectorSize - 1) / kSectorSize; }
 
+// A name of one file system: held in a pool of names, or (Joliet and UDF)
+// the entry's own name where the file system keeps it as it is, as it does
+// most names.
+struct NameRef {
+  std::uint32_t at = 0;
+  std::uint16_t length = 0;
+  bool pooled = false;
+};
+
+// Names laid end to end in blocks that never move, so a tree of millions of
+// entries holds each name once and no string per entry.
+template <class Char>
+class NamePool {
+ public:
+  using View = std::basic_string_view<Char>;
+  NameRef add(View name) {
+    if (blocks_.empty() || blocks_.back().size() + name.size() > kBlock) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(std::max(kBlock, name.size()));
+    }
+    auto& block = blocks_.back();
+    NameRef ref;
+    ref.at = static_cast<std::uint32_t>((blocks_.size() - 1) * kBlock + block.size());
+    ref.length = static_cast<std::uint16_t>(name.size());
+    ref.pooled = true;
+    block.append(name);
+    return ref;
+  }
+  View view(NameRef ref) const {
+    return View(blocks_[ref.at / kBlock]).substr(ref.at % kBlock, ref.length);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;  // names are far shorter
+  std::vector<std::basic_string<Char>> blocks_;
+};
+
+// One entry of the tree as the builder lays it out. Its UDF unique id
+// follows from its place: 16 for the first entry after the root (0).
 struct Item {
   const Tree::Node* node = nullptr;
   int parent = 0;
-  bool folder = true;
-  std::string iso;
-  std::u16string joliet, udf;
-  std::vector<int> kids, isoKids, jolietKids;
-  // Folders.
+  int folder = -1;         // index in the builder's folders; -1 for a file
+  std::uint32_t file = 0;  // files: index in the layout's files
+  NameRef iso, joliet, udf;
+  bool isFolder() const { return folder >= 0; }
+};
+
+// What a folder adds: its children in each file system's order, and where
+// its directories go.
+struct Folder {
+  std::vector<int> isoKids, jolietKids;
   std::uint32_t isoLba = 0, isoSize = 0, jolietLba = 0, jolietSize = 0, isoNumber = 0,
                 jolietNumber = 0, udfEntry = 0, udfData = 0, udfDataSize = 0, subfolders = 0;
-  // Files.
-  std::size_t file = 0;
-  std::uint64_t uniqueId = 0;
 };
 
 std::string jolietBytes(std::u16string_view s) {
@@ -57,7 +98,7 @@ std::string jolietBytes(std::u16string_view s) {
 }
 
 std::uint32_t extentCount(const Item& it) {
-  if (it.folder || it.node->size == 0) return 1;
+  if (it.isFolder() || it.node->size == 0) return 1;
   return static_cast<std::uint32_t>((it.node->size + kIsoExtentMax - 1) / kIsoExtentMax);
 }
 
@@ -94,80 +135,109 @@ void putText(std::string& b, std::size_t at, std::size_t size, std::string_view 
 }
 
 struct Builder {
-  Builder(const Tree& t, const VolumeInfo& v, const ImageOptions& o, Image::Layout& l)
-      : tree(t), volume(v), options(o), out(l) {}
+  Builder(const Tree& t, const VolumeInfo& v, const ImageOptions& o, Image::Layout& l,
+          bool sizeOnly = false)
+      : tree(t), volume(v), options(o), out(l), sizeOnly(sizeOnly) {}
 
   const Tree& tree;
   const VolumeInfo& volume;
   const ImageOptions& options;
   Image::Layout& out;
+  // Only the size: addresses are laid out, no metadata bytes made and no
+  // source kept (what the image would be, not one to read).
+  bool sizeOnly = false;
   std::vector<Item> items;
+  std::vector<Folder> folders;
+  NamePool<char> isoNames;
+  NamePool<char16_t> otherNames;  // Joliet and UDF names that differ from the entry's own
   std::vector<int> isoDirs, jolietDirs, dataOrder;
   std::size_t placedCount = 0;  // the first files of dataOrder have a place of their own
   std::uint64_t metaStart = 0, metaEnd = 0, isoPtL = 0, isoPtM = 0, jolietPtL = 0, jolietPtM = 0;
   std::size_t isoPtSize = 0, jolietPtSize = 0;
+
+  std::uint64_t uniqueIdOf(int item) const { return item == 0 ? 0 : 15 + item; }
+  Folder& folderOf(int item) { return folders[items[item].folder]; }
+  const Folder& folderOf(const Item& it) const { return folders[it.folder]; }
+  std::string_view isoName(const Item& it) const { return isoNames.view(it.iso); }
+  std::u16string_view jolietName(const Item& it) const {
+    return it.joliet.pooled ? otherNames.view(it.joliet) : std::u16string_view(it.node->name);
+  }
+  std::u16string_view udfName(const Item& it) const {
+    return it.udf.pooled ? otherNames.view(it.udf) : std::u16string_view(it.node->name);
+  }
+  NameRef otherName(const std::u16string& name, const Tree::Node& node) {
+    return name == node.name ? NameRef{} : otherNames.add(name);
+  }
 
   Result flatten(const Tree::Node* node, int self) {
     std::vector<NameRequest> requests;
     for (const auto& child : node->children) requests.push_back({child->name, child->folder});
     // Names only for the file systems the image has: a tree may hold
     // millions of entries.
-    auto isoNames = uniqueIsoNames(requests);
-    auto jolietNames =
-        options.joliet ? uniqueJolietNames(requests) : std::vector<std::u16string>(requests.size());
-    auto udfNames =
-        options.udf ? uniqueUdfNames(requests) : std::vector<std::u16string>(requests.size());
+    const auto isoNamed = uniqueIsoNames(requests);
+    const auto jolietNamed =
+        options.joliet ? uniqueJolietNames(requests) : std::vector<std::u16string>();
+    const auto udfNamed = options.udf ? uniqueUdfNames(requests) : std::vector<std::u16string>();
+    requests = {};
+    const int folder = items[self].folder;
     for (std::size_t i = 0; i < node->children.size(); ++i) {
       Item it;
       it.node = node->children[i].get();
       it.parent = self;
-      it.folder = it.node->folder;
-      it.iso = std::move(isoNames[i]);
-      it.joliet = std::move(jolietNames[i]);
-      it.udf = std::move(udfNames[i]);
-      const bool folder = it.folder;
-      items.push_back(std::move(it));
-      items[self].kids.push_back(static_cast<int>(items.size() - 1));
-      if (folder) ++items[self].subfolders;
+      it.iso = isoNames.add(isoNamed[i]);
+      if (options.joliet) it.joliet = otherName(jolietNamed[i], *it.node);
+      if (options.udf) it.udf = otherName(udfNamed[i], *it.node);
+      if (it.node->folder) {
+        it.folder = static_cast<int>(folders.size());
+        folders.emplace_back();
+        ++folders[folder].subfolders;
+      }
+      items.push_back(it);
+      folders[folder].isoKids.push_back(static_cast<int>(items.size() - 1));
     }
-    for (int kid : std::vector<int>(items[self].kids))
-      if (items[kid].folder)
+    for (std::size_t k = 0; k < folders[folder].isoKids.size(); ++k) {
+      const int kid = folders[folder].isoKids[k];
+      if (items[kid].isFolder())
         if (Result r = flatten(items[kid].node, kid); !r) return r;
+    }
     return Result::success();
   }
 
+  // Each folder's children in ISO 9660 and Joliet order (flatten() left them
+  // in the tree's order).
   void sortChildren() {
-    for (Item& it : items) {
-      if (!it.folder) continue;
-      it.isoKids = it.kids;
-      if (options.joliet) it.jolietKids = it.kids;
-      auto isoKey = [this](int i) {
-        const std::string& n = items[i].iso;
-        const auto dot = items[i].folder ? std::string::npos : n.find('.');
-        return dot == std::string::npos ? std::make_pair(n, std::string())
-                                        : std::make_pair(n.substr(0, dot), n.substr(dot + 1));
-      };
-      std::stable_sort(it.isoKids.begin(), it.isoKids.end(),
+    auto isoKey = [this](int i) {
+      const std::string_view n = isoName(items[i]);
+      const auto dot = items[i].isFolder() ? std::string_view::npos : n.find('.');
+      return dot == std::string_view::npos ? std::make_pair(n, std::string_view())
+                                           : std::make_pair(n.substr(0, dot), n.substr(dot + 1));
+    };
+    for (Folder& f : folders) {
+      if (options.joliet) {
+        f.jolietKids = f.isoKids;
+        std::stable_sort(f.jolietKids.begin(), f.jolietKids.end(), [&](int a, int b) {
+          return jolietName(items[a]) < jolietName(items[b]);
+        });
+      }
+      std::stable_sort(f.isoKids.begin(), f.isoKids.end(),
                        [&](int a, int b) { return isoKey(a) < isoKey(b); });
-      std::stable_sort(it.jolietKids.begin(), it.jolietKids.end(),
-                       [&](int a, int b) { return items[a].joliet < items[b].joliet; });
     }
   }
 
   std::vector<int> directoryOrder(bool joliet) {
     std::vector<int> order{0};
     for (std::size_t i = 0; i < order.size(); ++i)
-      for (int kid : joliet ? items[order[i]].jolietKids : items[order[i]].isoKids)
-        if (items[kid].folder) order.push_back(kid);
+      for (int kid : joliet ? folderOf(order[i]).jolietKids : folderOf(order[i]).isoKids)
+        if (items[kid].isFolder()) order.push_back(kid);
     return order;
   }
 
   std::string isoId(const Item& it, bool joliet) const {
-    return joliet ? jolietBytes(it.joliet) : isoIdentifier(it.iso, it.folder);
+    return joliet ? jolietBytes(jolietName(it)) : isoIdentifier(std::string(isoName(it)), it.isFolder());
   }
 
   // Directory records never cross a sector boundary.
-  std::uint32_t directorySize(const Item& dir, bool joliet) const {
+  std::uint32_t directorySize(const Folder& dir, bool joliet) const {
     std::size_t sectors = 1, used = 68;  // "." and ".."
     auto place = [&](std::size_t len) {
       if (used + len > kSectorSize) {
@@ -192,9 +262,10 @@ struct Builder {
     return size;
   }
 
-  std::size_t udfDirectorySize(const Item& dir) const {
+  std::size_t udfDirectorySize(const Folder& dir) const {
     std::size_t size = 40;  // the parent entry
-    for (int kid : dir.isoKids) size += (38 + udf::compressed(items[kid].udf).size() + 3) / 4 * 4;
+    for (int kid : dir.isoKids)
+      size += (38 + udf::compressed(udfName(items[kid])).size() + 3) / 4 * 4;
     return size;
   }
 
@@ -203,10 +274,11 @@ struct Builder {
                                                    : volume.time);
   }
 
-  void writeDirectory(std::string& meta, std::uint64_t metaStart, const Item& dir, bool joliet) {
+  void writeDirectory(std::string& meta, std::uint64_t metaStart, int item, bool joliet) {
+    const Folder& dir = folderOf(item);
     const std::uint32_t self = joliet ? dir.jolietLba : dir.isoLba;
     const std::uint32_t selfSize = joliet ? dir.jolietSize : dir.isoSize;
-    const Item& parent = items[dir.parent];
+    const Folder& parent = folderOf(items[item].parent);
     std::size_t at = (self - metaStart) * kSectorSize;
     const std::size_t end = at + selfSize;
     const std::string date = isoRecordDate(volume.time);
@@ -221,8 +293,9 @@ struct Builder {
     for (int kid : joliet ? dir.jolietKids : dir.isoKids) {
       const Item& it = items[kid];
       const std::string id = isoId(it, joliet);
-      if (it.folder) {
-        put(dirRecord(joliet ? it.jolietLba : it.isoLba, joliet ? it.jolietSize : it.isoSize,
+      if (it.isFolder()) {
+        const Folder& f = folderOf(it);
+        put(dirRecord(joliet ? f.jolietLba : f.isoLba, joliet ? f.jolietSize : f.isoSize,
                       recordDate(it), 0x02, id));
         continue;
       }
@@ -246,10 +319,11 @@ struct Builder {
     std::size_t at = (lba - metaStart) * kSectorSize;
     for (int d : dirs) {
       const Item& it = items[d];
+      const Folder& f = folderOf(it);
       const std::string id = d == 0 ? std::string(1, '\0') : isoId(it, joliet);
-      const std::uint32_t where = joliet ? it.jolietLba : it.isoLba;
+      const std::uint32_t where = joliet ? f.jolietLba : f.isoLba;
       const std::uint32_t parent =
-          joliet ? items[it.parent].jolietNumber : items[it.parent].isoNumber;
+          joliet ? folderOf(it.parent).jolietNumber : folderOf(it.parent).isoNumber;
       bytes::put8(meta, at, static_cast<std::uint8_t>(id.size()));
       if (bigEndian) {
         bytes::put32be(meta, at + 2, where);
@@ -264,7 +338,7 @@ struct Builder {
   }
 
   std::string volumeDescriptor(bool joliet, std::uint32_t ptSize, std::uint32_t ptL,
-                               std::uint32_t ptM, const Item& root) {
+                               std::uint32_t ptM, const Folder& root) {
     std::string d(kSectorSize, '\0');
     bytes::put8(d, 0, joliet ? 2 : 1);
     bytes::putBytes(d, 1, "CD001");
@@ -452,7 +526,7 @@ struct Builder {
     bytes::putBytes(fsd, 112, udf::dstring(volume.label, 128));
     bytes::putBytes(fsd, 240, udf::charspec());
     bytes::putBytes(fsd, 304, udf::dstring(volume.label, 32));
-    bytes::putBytes(fsd, 400, longAd(items[0].udfEntry - p, 0));
+    bytes::putBytes(fsd, 400, longAd(folders[0].udfEntry - p, 0));
     bytes::putBytes(fsd, 416, udf::domainId());
     udf::finishTag(fsd, udf::kFileSet, 0, 512);
     bytes::putBytes(s, 0, fsd);
@@ -461,34 +535,37 @@ struct Builder {
     bytes::putBytes(s, kSectorSize, td);
 
     for (int d : isoDirs) {
-      const Item& dir = items[d];
-      const VolumeTime t = dir.node->mtime ? VolumeTime::fromEpoch(dir.node->mtime) : volume.time;
+      const Item& dirItem = items[d];
+      const Folder& dir = folderOf(dirItem);
+      const VolumeTime t =
+          dirItem.node->mtime ? VolumeTime::fromEpoch(dirItem.node->mtime) : volume.time;
       bytes::putBytes(
           s, (dir.udfEntry - p) * static_cast<std::size_t>(kSectorSize),
-          udfFileEntry(dir.udfEntry - p, true, dir.udfDataSize, dir.udfData - p, dir.uniqueId,
+          udfFileEntry(dir.udfEntry - p, true, dir.udfDataSize, dir.udfData - p, uniqueIdOf(d),
                        static_cast<std::uint16_t>(1 + dir.subfolders), t));
       std::size_t at = (dir.udfData - p) * static_cast<std::size_t>(kSectorSize);
       const std::size_t base = at;
-      auto put = [&](std::uint8_t flags, const std::string& name, const Item& target) {
+      auto put = [&](std::uint8_t flags, const std::string& name, int targetItem) {
+        const Item& target = items[targetItem];
         const std::uint32_t block =
             dir.udfData - p + static_cast<std::uint32_t>((at - base) / kSectorSize);
-        const std::uint32_t entry =
-            target.folder ? target.udfEntry - p
-                          : out.fileEntriesStart - p + static_cast<std::uint32_t>(target.file);
-        const std::string f = fileIdentifier(block, flags, name, entry, target.uniqueId);
+        const std::uint32_t entry = target.isFolder()
+                                        ? folderOf(target).udfEntry - p
+                                        : out.fileEntriesStart - p + target.file;
+        const std::string f = fileIdentifier(block, flags, name, entry, uniqueIdOf(targetItem));
         bytes::putBytes(s, at, f);
         at += f.size();
       };
-      put(0x0A, "", items[dir.parent]);
+      put(0x0A, "", dirItem.parent);
       for (int kid : dir.isoKids)
-        put(items[kid].folder ? 0x02 : 0x00, udf::compressed(items[kid].udf), items[kid]);
+        put(items[kid].isFolder() ? 0x02 : 0x00, udf::compressed(udfName(items[kid])), kid);
     }
     return s;
   }
 
   void collectData(int d, std::vector<int>* first, std::vector<int>* rest) {
-    for (int kid : items[d].isoKids) {
-      if (items[kid].folder)
+    for (int kid : folderOf(d).isoKids) {
+      if (items[kid].isFolder())
         collectData(kid, first, rest);
       else
         (options.placedFiles.count(items[kid].node) ? first : rest)->push_back(kid);
@@ -497,18 +574,18 @@ struct Builder {
 
   void addEntries(int d, const std::string& iso, const std::u16string& joliet,
                   const std::u16string& udfPath) {
-    for (int kid : items[d].isoKids) {
+    for (int kid : folderOf(d).isoKids) {
       const Item& it = items[kid];
       ImageEntry e;
-      e.folder = it.folder;
-      e.isoPath = iso + "/" + it.iso;
-      if (options.joliet) e.jolietPath = joliet + u"/" + it.joliet;
-      if (options.udf) e.udfPath = udfPath + u"/" + it.udf;
-      if (!it.folder) {
+      e.folder = it.isFolder();
+      e.isoPath = iso + "/" + std::string(isoName(it));
+      if (options.joliet) e.jolietPath = joliet + u"/" + std::u16string(jolietName(it));
+      if (options.udf) e.udfPath = udfPath + u"/" + std::u16string(udfName(it));
+      if (!it.isFolder()) {
         e.source = it.node->source;
         e.size = it.node->size;
       }
-      if (!it.folder) {
+      if (!it.isFolder()) {
         out.entries.push_back(std::move(e));
         continue;
       }
@@ -527,8 +604,8 @@ struct Builder {
   // The ISO 9660 (and Joliet) path tables and directories from `lba` on.
   void placeIsoMetadata(std::uint64_t& lba) {
     metaStart = lba;
-    for (int d : isoDirs) items[d].isoSize = directorySize(items[d], false);
-    for (int d : jolietDirs) items[d].jolietSize = directorySize(items[d], true);
+    for (int d : isoDirs) folderOf(d).isoSize = directorySize(folderOf(d), false);
+    for (int d : jolietDirs) folderOf(d).jolietSize = directorySize(folderOf(d), true);
     isoPtSize = pathTableSize(isoDirs, false);
     jolietPtSize = pathTableSize(jolietDirs, true);
     isoPtL = lba;
@@ -542,13 +619,13 @@ struct Builder {
       lba += pathTableSectors(jolietPtSize);
     }
     for (int d : isoDirs) {
-      items[d].isoLba = static_cast<std::uint32_t>(lba);
-      lba += items[d].isoSize / kSectorSize;
+      folderOf(d).isoLba = static_cast<std::uint32_t>(lba);
+      lba += folderOf(d).isoSize / kSectorSize;
     }
     if (options.joliet)
       for (int d : jolietDirs) {
-        items[d].jolietLba = static_cast<std::uint32_t>(lba);
-        lba += items[d].jolietSize / kSectorSize;
+        folderOf(d).jolietLba = static_cast<std::uint32_t>(lba);
+        lba += folderOf(d).jolietSize / kSectorSize;
       }
     metaEnd = lba;
   }
@@ -559,7 +636,7 @@ struct Builder {
     out.partitionStart = static_cast<std::uint32_t>(lba);
     lba += 2;
     for (int d : isoDirs) {
-      Item& dir = items[d];
+      Folder& dir = folderOf(d);
       dir.udfDataSize = static_cast<std::uint32_t>(udfDirectorySize(dir));
       dir.udfEntry = static_cast<std::uint32_t>(lba++);
       dir.udfData = static_cast<std::uint32_t>(lba);
@@ -578,7 +655,8 @@ struct Builder {
       if (i < placedCount) {
         const std::uint64_t at = dataStart + options.placedFiles.at(nodeOfFile(i));
         if (at < lba)
-          return Result::failure("file '" + f.source + "' would overlap the one before it");
+          return Result::failure("file '" + std::string(f.source) +
+                                 "' would overlap the one before it");
         lba = at;
       }
       if (f.size == 0) continue;
@@ -594,10 +672,13 @@ struct Builder {
   Result run() {
     const std::size_t entries = tree.fileCount() + tree.folderCount();
     items.reserve(entries + 1);
+    folders.reserve(tree.folderCount() + 1);
     if (options.listEntries) out.entries.reserve(entries);
     items.push_back(Item{});
     items[0].node = tree.root();
     items[0].parent = 0;
+    items[0].folder = 0;
+    folders.emplace_back();
     if (Result r = flatten(tree.root(), 0); !r) return r;
     sortChildren();
     isoDirs = directoryOrder(false);
@@ -606,9 +687,9 @@ struct Builder {
       return Result::failure("too many folders for an ISO 9660 path table (" +
                              std::to_string(isoDirs.size()) + ")");
     for (std::size_t i = 0; i < isoDirs.size(); ++i)
-      items[isoDirs[i]].isoNumber = static_cast<std::uint32_t>(i + 1);
+      folderOf(isoDirs[i]).isoNumber = static_cast<std::uint32_t>(i + 1);
     for (std::size_t i = 0; i < jolietDirs.size(); ++i)
-      items[jolietDirs[i]].jolietNumber = static_cast<std::uint32_t>(i + 1);
+      folderOf(jolietDirs[i]).jolietNumber = static_cast<std::uint32_t>(i + 1);
 
     // Files in data order; unique ids for UDF (0 is the root, 1-15 reserved).
     std::vector<int> first, rest;
@@ -619,21 +700,28 @@ struct Builder {
     placedCount = first.size();
     dataOrder = first;
     dataOrder.insert(dataOrder.end(), rest.begin(), rest.end());
-    std::uint64_t nextId = 16;
-    for (std::size_t i = 1; i < items.size(); ++i) items[i].uniqueId = nextId++;
+    const std::uint64_t nextId = uniqueIdOf(static_cast<int>(items.size()));
     // Sized once: a vector that doubles holds up to twice what it needs.
     out.files.reserve(dataOrder.size());
+    std::size_t pathBytes = 0;
+    if (!sizeOnly)
+      for (int f : dataOrder) pathBytes += items[f].node->source.size() + 1;
+    out.sourcePaths.reserve(pathBytes);
     out.pieces.reserve(dataOrder.size() + 64);
     for (int f : dataOrder) {
       Item& it = items[f];
-      it.file = out.files.size();
+      it.file = static_cast<std::uint32_t>(out.files.size());
       Image::Layout::DataFile df;
-      df.source = it.node->source;
+      if (!sizeOnly) {
+        const std::size_t at = out.sourcePaths.size();
+        out.sourcePaths.append(it.node->source).push_back('\0');
+        df.source = std::string_view(out.sourcePaths).substr(at, it.node->source.size());
+      }
       df.size = it.node->size;
-      df.uniqueId = it.uniqueId;
+      df.uniqueId = uniqueIdOf(f);
       df.mtime = it.node->mtime;
       if (options.udf && (df.size + kUdfExtentMax - 1) / kUdfExtentMax > kMaxUdfDescriptors)
-        return Result::failure("file '" + df.source + "' is too large for UDF");
+        return Result::failure("file '" + it.node->source + "' is too large for UDF");
       out.files.push_back(df);
     }
 
@@ -663,6 +751,7 @@ struct Builder {
     }
     out.totalSectors = lba;
     out.depth = tree.depth();
+    if (sizeOnly) return Result::success();
 
     // Metadata.
     auto addBlob = [&](std::uint64_t at, std::string blob) {
@@ -679,12 +768,12 @@ struct Builder {
     bytes::putBytes(descriptors, (pvdAt - 16) * kSectorSize,
                     volumeDescriptor(false, static_cast<std::uint32_t>(isoPtSize),
                                      static_cast<std::uint32_t>(isoPtL),
-                                     static_cast<std::uint32_t>(isoPtM), items[0]));
+                                     static_cast<std::uint32_t>(isoPtM), folders[0]));
     if (options.joliet)
       bytes::putBytes(descriptors, (svdAt - 16) * kSectorSize,
                       volumeDescriptor(true, static_cast<std::uint32_t>(jolietPtSize),
                                        static_cast<std::uint32_t>(jolietPtL),
-                                       static_cast<std::uint32_t>(jolietPtM), items[0]));
+                                       static_cast<std::uint32_t>(jolietPtM), folders[0]));
     std::uint64_t at = (options.joliet ? svdAt : pvdAt) + 1;
     std::size_t offset = (at - 16) * kSectorSize;
     bytes::put8(descriptors, offset, 255);
@@ -707,13 +796,13 @@ struct Builder {
     std::string meta((metaEnd - metaStart) * kSectorSize, '\0');
     writePathTable(meta, metaStart, static_cast<std::uint32_t>(isoPtL), isoDirs, false, false);
     writePathTable(meta, metaStart, static_cast<std::uint32_t>(isoPtM), isoDirs, false, true);
-    for (int d : isoDirs) writeDirectory(meta, metaStart, items[d], false);
+    for (int d : isoDirs) writeDirectory(meta, metaStart, d, false);
     if (options.joliet) {
       writePathTable(meta, metaStart, static_cast<std::uint32_t>(jolietPtL), jolietDirs, true,
                      false);
       writePathTable(meta, metaStart, static_cast<std::uint32_t>(jolietPtM), jolietDirs, true,
                      true);
-      for (int d : jolietDirs) writeDirectory(meta, metaStart, items[d], true);
+      for (int d : jolietDirs) writeDirectory(meta, metaStart, d, true);
     }
     addBlob(metaStart, std::move(meta));
     if (options.udf) {
@@ -795,6 +884,19 @@ Result Image::create(const Tree& tree, const VolumeInfo& volume, const ImageOpti
   Builder builder{tree, volume, effective, *layout};
   if (Result r = builder.run(); !r) return r;
   out->reset(new Image(std::move(layout)));
+  return Result::success();
+}
+
+Result Image::measure(const Tree& tree, const VolumeInfo& volume, const ImageOptions& options,
+                      std::uint64_t* sectors) {
+  if (tree.root()->children.empty()) return Result::failure("the tree is empty");
+  ImageOptions effective = options;
+  if (effective.dvdVideo) effective.udf = true;
+  effective.listEntries = false;
+  Layout layout;
+  Builder builder{tree, volume, effective, layout, true};
+  if (Result r = builder.run(); !r) return r;
+  *sectors = layout.totalSectors;
   return Result::success();
 }
 

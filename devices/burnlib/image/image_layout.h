@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/burnlib/image/image.h"
@@ -21,7 +22,7 @@ struct Image::Layout {
     std::size_t index = 0;  // blob, or first file of UdfFileEntries, or file
   };
   struct DataFile {
-    std::string source;
+    std::string_view source;  // in sourcePaths, followed there by a NUL
     std::uint64_t size = 0;
     std::uint32_t lba = 0;  // absolute; 0 for an empty file
     std::uint64_t uniqueId = 0;
@@ -31,6 +32,9 @@ struct Image::Layout {
   std::vector<Piece> pieces;  // sorted by lba, not overlapping
   std::vector<std::string> blobs;
   std::vector<DataFile> files;
+  // The source paths of the files, end to end, each followed by a NUL: one
+  // block, sized once, that never moves (a tree may hold millions of files).
+  std::string sourcePaths;
   std::uint32_t partitionStart = 0;
   std::uint32_t fileEntriesStart = 0;  // absolute sector of the first file's UDF entry
   std::uint64_t totalSectors = 0;

@@ -21,7 +21,7 @@ using Layout = Image::Layout;
 
 Result changedSize(const Layout::DataFile& f, std::uint64_t now) {
   return Result::sourceFailure(
-      f.source, "source '" + f.source + "' changed size during the build (" +
+      std::string(f.source), "source '" + std::string(f.source) + "' changed size during the build (" +
                     std::to_string(f.size) + " bytes, now " + std::to_string(now) + ")");
 }
 
@@ -30,14 +30,16 @@ Result openSource(Layout& l, std::size_t index) {
   if (l.fd >= 0) ::close(l.fd);
   l.fd = -1;
   const auto& f = l.files[index];
-  const int fd = ::open(f.source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(f.source.data(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return Result::sourceFailure(
-        f.source, "source '" + f.source + "' vanished or cannot be read: " + std::strerror(errno));
+        std::string(f.source),
+        "source '" + std::string(f.source) + "' vanished or cannot be read: " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Result::sourceFailure(f.source, "source '" + f.source + "' is no longer a regular file");
+    return Result::sourceFailure(std::string(f.source),
+                                 "source '" + std::string(f.source) + "' is no longer a regular file");
   }
   if (static_cast<std::uint64_t>(st.st_size) != f.size) {
     ::close(fd);
@@ -61,7 +63,8 @@ Result readSource(Layout& l, std::size_t index, std::uint64_t offset, unsigned c
     if (n < 0) {
       if (errno == EINTR) continue;
       return Result::sourceFailure(
-          f.source, "source '" + f.source + "' cannot be read: " + std::strerror(errno));
+          std::string(f.source),
+          "source '" + std::string(f.source) + "' cannot be read: " + std::strerror(errno));
     }
     if (n == 0) {
       struct stat st {};

@@ -118,7 +118,8 @@ class Output {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
           return Result::sourceFailure(
-              file.source, "source '" + file.source + "' cannot be read: " + std::strerror(errno));
+              std::string(file.source),
+              "source '" + std::string(file.source) + "' cannot be read: " + std::strerror(errno));
         if (n == 0) return shrank(source, file);
         done = static_cast<std::size_t>(n);
         if (Result r = writeAll(buffer_.get(), done, at); !r) return r;

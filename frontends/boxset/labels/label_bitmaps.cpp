@@ -212,9 +212,8 @@ LabelBitmaps::Outcome LabelBitmaps::makeBitmap(const Task& task) {
     case frame::ProbeLabelJv3:
     case frame::ProbeLabelJvf:
       return Outcome::none(plat::format(
-          "Disc %d is not printed: its label design %s is of the %s kind, "
-          "which the label renderer does not draw",
-          task.disc + 1, file.string().c_str(), kindName(frame::ProbeLabelFile(file)).c_str()));
+          "its label design %s is of the %s kind, which the label renderer does not draw",
+          file.string().c_str(), kindName(frame::ProbeLabelFile(file)).c_str()));
     default:
       return drawPicture(task);
   }
@@ -230,10 +229,7 @@ LabelBitmaps::Outcome LabelBitmaps::drawPicture(const Task& task) {
   const fs::path& file = task.label->file;
   const std::optional<QImage> picture = labeldialogs::labelPicture(file, kLabelSide, tempFolder_);
   if (!picture)
-    return Outcome::none(
-        plat::format("Disc %d is not printed: %s is no picture or label design the "
-                     "program can print",
-                     task.disc + 1, file.string().c_str()));
+    return Outcome::none(file.string() + " is no picture or label design the program can print");
   std::string why;
   const std::string bytes = ulvic::encodeBmp24(*picture);
   if (!plat::atomicReplace(target, bytes, &why))
@@ -280,9 +276,7 @@ LabelBitmaps::Outcome LabelBitmaps::renderDesign(const Task& task) {
   Outcome outcome;
   outcome.notes = run.notes;
   if (run.status != labels::RenderRun::Status::Rendered) {
-    outcome.why = plat::format(
-        "Disc %d is not printed: %s", task.disc + 1,
-        run.message.empty() ? "the label renderer made no label" : run.message.c_str());
+    outcome.why = run.message.empty() ? "the label renderer made no label" : run.message;
     return outcome;
   }
   std::error_code error;

@@ -1,6 +1,7 @@
 // Tandrel's owner (see tandrel_app.h).
 #include "frontends/boxset/tandrel/tandrel_app.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "frame/file_helpers.h"
@@ -55,8 +56,14 @@ TandrelApp::TandrelApp(const suite::AppInfo& app, labelprint::PrinterTypeProbe::
   });
 }
 
+// The engine outlives the bitmaps (it belongs to the base): it lets go of
+// them first.
 TandrelApp::~TandrelApp() {
-  if (bitmaps_) bitmaps_->removeFiles();
+  if (engine().labels == bitmaps_.get()) engine().labels = nullptr;
+  if (bitmaps_) {
+    bitmaps_->cancel();
+    bitmaps_->removeFiles();
+  }
 }
 
 boxset::LabelBitmaps& TandrelApp::labelBitmaps() {
@@ -95,6 +102,14 @@ void TandrelApp::robotDevicesChanged() {
   probedWriters_ = view.writers;
   if (probedPrinters_.isEmpty()) return;
   probe_.arm(strings(probedPrinters_), strings(probedWriters_), view.type == writerOnlyType());
+}
+
+wizard::Notice TandrelApp::closeQuestionNotice() const {
+  return {wizard::Notice::Kind::Warning,
+          QStringLiteral("Exit Program?"),
+          QStringLiteral("The job is running, do you want to exit?"),
+          wizard::Notice::Choice::YesNo,
+          {}};
 }
 
 void TandrelApp::labelDialogOpening() { chosen_.reset(); }
@@ -176,8 +191,27 @@ boxset::BoxSetSettings TandrelApp::runSettings() const {
   return settings;
 }
 
+// The run's status words in the user's language; the done word is the
+// Finish caption without its '&' (or its part before a blank or '(').
+boxset::StatusWords TandrelApp::statusWords() const {
+  const wizard::Texts& t = texts();
+  boxset::StatusWords words;
+  words.grabbing = t.own("Step4.Status.Grabbing", "Grabbing");
+  words.ready = t.own("Step4.Status.Ready", "Ready");
+  words.error = t.own("Step4.Status.Error", "Error");
+  words.burning = t.own("Step4.Status.Burning", "Burning");
+  words.printing = t.own("Step4.Status.Printing", "Printing");
+  const QString finish = t.suite("Button.Finish.Caption", "&Finish");
+  if (finish.startsWith(u'&'))
+    words.done = finish.mid(1);
+  else
+    words.done = finish.section(QRegularExpression(QStringLiteral("[ (]")), 0, 0);
+  return words;
+}
+
 void TandrelApp::processClicked() {
   if (step() != StepOutput) return;
+  engine().words = statusWords();
   const boxset::BoxSetSettings settings = runSettings();
   if (settings.labeling) {
     boxset::LabelBitmaps& bitmaps = labelBitmaps();

@@ -70,6 +70,7 @@ class TandrelApp : public boxset::BoxSetOwner {
 
   // The settings the run gets at Process.
   boxset::BoxSetSettings runSettings() const;
+  boxset::StatusWords statusWords() const;
 
  signals:
   // The settings page was left with labels: the window shows the stamp
@@ -80,6 +81,8 @@ class TandrelApp : public boxset::BoxSetOwner {
  protected:
   void ShowStep() override;
   void autoloaderListed(const frame::RobotNode* robot) override;
+  // "The job is running, do you want to exit?"
+  wizard::Notice closeQuestionNotice() const override;
 
  private:
   void robotDevicesChanged();

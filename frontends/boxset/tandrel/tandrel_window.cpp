@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "frame/icons/suite_icons.h"
 #include "frontends/boxset/labels/forms/assign_labels_form.h"
 #include "frontends/boxset/labels/forms/stamp_form.h"
 #include "labels/print/dialogs/forms/print_popup_form.h"
@@ -24,6 +26,33 @@
 namespace tandrel {
 
 using boxset::OutputOrder;
+
+namespace {
+
+// The set list with each row's small picture: its disc ready, being worked,
+// done, or failed.
+class SetListPictures : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DecorationRole || index.column() != boxset::SetList::ColNumber)
+      return QIdentityProxyModel::data(index, role);
+    const QVariant picture = QIdentityProxyModel::data(index, boxset::SetList::PictureRole);
+    if (!picture.isValid()) return {};
+    switch (picture.toInt()) {
+      case boxset::SetList::PictureBusy:
+        return ::icons::jobState(::icons::JobState::Processing);
+      case boxset::SetList::PictureDone:
+        return ::icons::jobState(::icons::JobState::Finished);
+      case boxset::SetList::PictureError:
+        return ::icons::jobState(::icons::JobState::Aborted);
+      default:
+        return ::icons::disc();
+    }
+  }
+};
+
+}  // namespace
 
 QImage outputPicture(OutputOrder order, bool chosen) {
   QImage picture(210, 150, QImage::Format_ARGB32);
@@ -82,7 +111,9 @@ TfrmMain::TfrmMain(TandrelApp& owner, const wizard::WizardCaptions& captions)
   lvProcessing = new QTreeView;
   lvProcessing->setRootIsDecorated(false);
   lvProcessing->setUniformRowHeights(true);
-  lvProcessing->setModel(&owner.engine().setList());
+  auto* pictures = new SetListPictures(lvProcessing);
+  pictures->setSourceModel(&owner.engine().setList());
+  lvProcessing->setModel(pictures);
   lvProcessing->header()->setSectionResizeMode(QHeaderView::Interactive);
   lvProcessing->header()->resizeSection(boxset::SetList::ColNumber, 48);
   lvProcessing->header()->setSectionResizeMode(boxset::SetList::ColTitle, QHeaderView::Stretch);

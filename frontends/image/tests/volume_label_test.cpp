@@ -16,15 +16,24 @@ namespace {
 namespace fs = std::filesystem;
 using imagelabel::readVolumeLabel;
 
-std::string tool(const std::string& name, const std::vector<std::string>& args) {
+fs::path toolPath(const std::string& name) {
   for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/sbin/"})
-    if (fs::exists(dir + name)) {
-      const testenv::RunResult r = testenv::run(dir + name, args);
-      EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
-      return r.out;
-    }
-  ADD_FAILURE() << name << " is not installed";
+    if (fs::exists(dir + name)) return dir + name;
   return {};
+}
+
+// Runs a tool in a UTF-8 locale whatever the test's own: the labels below
+// are UTF-8, which a tool in the C locale refuses.
+std::string tool(const std::string& name, std::vector<std::string> args) {
+  const fs::path path = toolPath(name);
+  if (path.empty()) {
+    ADD_FAILURE() << name << " is not installed";
+    return {};
+  }
+  args.insert(args.begin(), {"LC_ALL=C.UTF-8", path.string()});
+  const testenv::RunResult r = testenv::run("/usr/bin/env", args);
+  EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+  return r.out;
 }
 
 std::string blkidLabel(const fs::path& image) {

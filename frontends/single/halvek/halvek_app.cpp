@@ -2,6 +2,7 @@
 #include "frontends/single/halvek/halvek_app.h"
 
 #include "frontends/common/disc_names.h"
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "suite/suite_folders.h"
 #include "suite/tool_answers.h"
@@ -206,14 +207,20 @@ void HalvekApp::moveWaves(int w, const std::string& base) {
 }
 
 // The grab ended: its room is given back; a claimed name that holds no
-// image (a failed grab, or an audio CD saved as WAV files) is removed.
+// image (a failed grab, or an audio CD saved as WAV files) is removed, with
+// the part of an image (and of its ".mdf" data) a grabber killed mid-read
+// left beside it.
 void HalvekApp::releaseImage(int w, bool keep) {
   Grab& grab = grabs_[std::size_t(w)];
   if (grab.hold) saving.paths.release(grab.hold);
   std::error_code ec;
-  if (!keep && !grab.image.empty() && fs::is_regular_file(grab.image, ec) &&
-      fs::file_size(grab.image, ec) == 0)
-    fs::remove(grab.image, ec);
+  if (!keep && !grab.image.empty()) {
+    if (fs::is_regular_file(grab.image, ec) && fs::file_size(grab.image, ec) == 0)
+      fs::remove(grab.image, ec);
+    plat::removeUnfinishedWrites(grab.image);
+    if (grab.image.extension() == ".mds")
+      plat::removeUnfinishedWrites(fs::path(grab.image).replace_extension(".mdf"));
+  }
   grab = {};
 }
 

@@ -11,6 +11,7 @@
 #include "labels/render/engine/debug_log.h"
 #include "labels/render/engine/label_renderer.h"
 #include "labels/render/engine/render_arguments.h"
+#include "labels/render/ulvic/font_setup.h"
 #include "platform/core/files.h"
 #include "suite/program_guard.h"
 #include "suite/program_start.h"
@@ -25,7 +26,8 @@ int run(int argc, char** argv) {
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::filesystem::path fonts = plat::programFolder() / "Ulvic.fonts.conf";
-  if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && std::filesystem::exists(fonts)) {
+  if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && std::filesystem::exists(fonts) &&
+      !ulvic::useOwnFontConfig(fonts)) {
     qputenv("FONTCONFIG_FILE", QByteArray::fromStdString(fonts.string()));
   }
   suite::GuardedApplication<QGuiApplication> application(argc, argv, "Ulvic", "Ulvic.log");

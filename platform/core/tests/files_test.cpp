@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "tests/support/test_env.h"
@@ -134,6 +136,37 @@ TEST(core_files, AtomicFileWriterShowsTheFileOnlyWhenWhole) {
   EXPECT_FALSE(nowhere.write("y"));
   EXPECT_FALSE(nowhere.commit());
   EXPECT_NE(nowhere.error().find("cannot create"), std::string::npos);
+}
+
+// A writer killed before commit leaves its hidden temporary; once the
+// writer is known to be gone, that temporary (and no other file) is removed.
+TEST(core_files, UnfinishedWritesOfAKilledWriterAreRemoved) {
+  const fs::path folder = testenv::root() / "saved";
+  fs::create_directories(folder);
+  const fs::path target = folder / "image.iso";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* killed = new AtomicFileWriter(target);  // never destroyed: the process dies
+    ::_exit(killed->write("half an image") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::set<std::string> kept{"image.iso", ".image.iso.notes", ".image.iso2.abcdefghij.tmp",
+                                   ".image.iso.short.tmp"};
+  for (const std::string& name : kept) std::ofstream(folder / name) << "x";
+  std::set<std::string> before;
+  for (const auto& entry : fs::directory_iterator(folder))
+    before.insert(entry.path().filename().string());
+  ASSERT_EQ(before.size(), kept.size() + 1);  // the killed writer's temporary
+
+  EXPECT_EQ(removeUnfinishedWrites(target), 1);
+  std::set<std::string> after;
+  for (const auto& entry : fs::directory_iterator(folder))
+    after.insert(entry.path().filename().string());
+  EXPECT_EQ(after, kept);
+  EXPECT_EQ(removeUnfinishedWrites(target), 0);
 }
 
 TEST(core_files, ExclusiveCreateNeverReplaces) {

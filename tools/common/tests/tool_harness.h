@@ -30,11 +30,12 @@ using Received = testenv::Listener::Message;
 // collects what it sends: every message the tool sent before it ended, in
 // arrival order. A tool's send returns only once the mailbox has queued the
 // message, so when the tool has ended all of them are here to be taken.
-// `console` (when given) gets what the tool printed.
+// `console` (when given) gets what the tool printed; the tool must end with
+// `exitCode`.
 inline std::vector<Received> runTool(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const std::string& caption = "TestCaller:1",
-                                     std::string* console = nullptr) {
+                                     std::string* console = nullptr, int exitCode = 0) {
   testenv::Listener caller(caption);
   EXPECT_TRUE(caller.claimed()) << caption;
   const std::filesystem::path output = testenv::root() / (program + ".out");
@@ -50,7 +51,7 @@ inline std::vector<Received> runTool(const std::string& program,
         },
         std::chrono::seconds(120));
     EXPECT_TRUE(ended) << program;
-    EXPECT_EQ(tool.exitCode(), 0) << program;
+    EXPECT_EQ(tool.exitCode(), exitCode) << program;
   }
   for (auto& message : caller.takeAll()) got.push_back(std::move(message));
   if (console) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "devices/burnlib/image/tree.h"
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "tests/support/test_env.h"
 
@@ -33,8 +35,29 @@ std::string shape(const trimbel::DiscNode& node) {
   return out;
 }
 
+// Reads the lines into `job`; a fresh job is also read from a job file of
+// those lines, line by line as the burner reads it, which must come out the
+// same, settings given after the DATA lines included.
 trimbel::LoadResult load(std::vector<jobfile::Line> lines, DataJob& job) {
-  return trimbel::loadContent(lines, job);
+  const bool fresh = job.root.children.empty();
+  const auto r = trimbel::loadContent(lines, job);
+  if (!fresh) return r;
+  std::string text;
+  for (const auto& line : lines) text += line.key + "=" + line.value + "\r\n";
+  const auto path = testenv::root() / "streamed.ovj";
+  EXPECT_TRUE(plat::atomicReplace(path, text));
+  DataJob streamed;
+  const auto s = trimbel::loadContentFromFile(path, streamed);
+  EXPECT_EQ(s.ok, r.ok);
+  EXPECT_EQ(s.error, r.error);
+  EXPECT_EQ(shape(streamed.root), shape(job.root));
+  EXPECT_EQ(streamed.label, job.label);
+  EXPECT_EQ(streamed.fileSystem, job.fileSystem);
+  EXPECT_EQ(streamed.discClass, job.discClass);
+  EXPECT_EQ(std::tie(streamed.testWrite, streamed.realWrite, streamed.verify),
+            std::tie(job.testWrite, job.realWrite, job.verify));
+  EXPECT_EQ(streamed.skipped, job.skipped);
+  return r;
 }
 
 }  // namespace

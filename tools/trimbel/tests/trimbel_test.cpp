@@ -171,11 +171,6 @@ TEST(Trimbel, FailuresEndWithOneErrorAndChangeNothing) {
     fs::path job;
     std::vector<std::string> expected;
   };
-  const auto vanished = testenv::root() / "vanished.txt";
-  std::ofstream(vanished) << "x";
-  const auto vanishedJob = testenv::root() / "vanished.ovj";
-  ASSERT_TRUE(jobfile::save(vanishedJob, {{"DATA", "v.txt<" + vanished.string()}}));
-  fs::remove(vanished);
   const auto bdDl = writeJob(s, "UDF", {}, "bddl.ovj", "BD DL");
   const Case cases[] = {
       {"not blank", used, "E:", good, {"Error:Not blank"}},
@@ -187,12 +182,6 @@ TEST(Trimbel, FailuresEndWithOneErrorAndChangeNothing) {
        good,
        {"Error:Disc\nDoes not fit: 1 MB of data, 1 MB free on the disc"}},
       {"BD DL job, single-layer BD-R", blankBdR, "E:", bdDl, {"Error:Disc"}},
-      {"source vanished", sim::Medium::blankDisc(5), "E:", vanishedJob, {"Error:Source"}},
-      {"job file missing",
-       sim::Medium::blankDisc(5),
-       "E:",
-       testenv::root() / "none.ovj",
-       {"Error:Source"}},
       {"not a drive", sim::Medium::blankDisc(5), "C:", good, {"Error:Target"}},
       {"image folder missing",
        std::nullopt,
@@ -220,6 +209,25 @@ TEST(Trimbel, FailuresEndWithOneErrorAndChangeNothing) {
   auto world = toolharness::worldWith(nullptr);
   ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
   EXPECT_EQ(run("E:", good), std::vector<std::string>{"Error:System"});
+}
+
+// A job that cannot be read, or names a source that is not there, is
+// refused: an error record, a non-zero exit, no image.
+TEST(Trimbel, ARefusedJobEndsWithAnErrorAndANonZeroExit) {
+  auto world = toolharness::worldWith(nullptr);
+  const auto image = testenv::root() / "refused.iso";
+  const auto vanishedJob = testenv::root() / "vanished.ovj";
+  ASSERT_TRUE(jobfile::save(vanishedJob, {{"DATA", "v.txt<" + (testenv::root() / "gone").string()}}));
+  for (const fs::path& job : {testenv::root() / "none.ovj", testenv::root(), vanishedJob}) {
+    SCOPED_TRACE(job.string());
+    const auto got = toolharness::runTool(
+        "Trimbel",
+        {"--caller", "TestCaller:1", "--action", "burn", "--source", job.string(), "--target",
+         image.string()},
+        "TestCaller:1", nullptr, 1);
+    EXPECT_EQ(results(got), std::vector<std::string>{"Error:Source"});
+    EXPECT_FALSE(fs::exists(image));
+  }
 }
 
 TEST(Trimbel, AWriteThatFailsOnTheWayEndsWithError) {

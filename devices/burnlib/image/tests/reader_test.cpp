@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "devices/burnlib/image/bytes.h"
 #include "devices/burnlib/image/disc_reader.h"
@@ -84,6 +85,30 @@ TEST(ImageReader, RoundTripInEveryFileSystem) {
   fs::create_directories(dir / "out");
   ASSERT_TRUE(reader->extractTo(dir / "out").ok());
   EXPECT_EQ(listFolder(dir / "out"), listFolder(src));
+}
+
+// measure() gives the size create() lays out, in every file system.
+TEST(ImageSize, MeasureGivesTheSectorsOfTheImageCreateMakes) {
+  const fs::path src = freshTestFolder() / "src";
+  makeFixtureTree(src);
+  Tree tree;
+  ASSERT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
+  for (const auto [joliet, udf, dvdVideo] :
+       {std::tuple{false, false, false}, std::tuple{true, false, false},
+        std::tuple{false, true, false}, std::tuple{true, true, false},
+        std::tuple{false, false, true}}) {
+    ImageOptions options;
+    options.joliet = joliet;
+    options.udf = udf;
+    options.dvdVideo = dvdVideo;
+    std::unique_ptr<Image> image;
+    ASSERT_TRUE(Image::create(tree, VolumeInfo{}, options, &image).ok());
+    std::uint64_t sectors = 0;
+    ASSERT_TRUE(Image::measure(tree, VolumeInfo{}, options, &sectors).ok());
+    EXPECT_EQ(sectors, image->sectorCount()) << joliet << udf << dvdVideo;
+  }
+  std::uint64_t sectors = 0;
+  EXPECT_FALSE(Image::measure(Tree{}, VolumeInfo{}, ImageOptions{}, &sectors).ok());
 }
 
 TEST(ImageReader, SequentialReadsMatchSectorReadsAndStartOver) {

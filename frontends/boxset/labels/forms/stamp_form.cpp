@@ -224,6 +224,12 @@ void TfrmMergeLabel::showEvent(QShowEvent* event) {
   edNumber->setText(stamp.number);
   edPostfix->setText(stamp.postfix);
   model_.activate();
+  // The hourglass until the first disc's label is there to show.
+  if (model_.waitingForFirstBitmap()) {
+    setCursor(Qt::BusyCursor);
+    connect(&model_, &boxset::StampDialog::pictureChanged, this, &QWidget::unsetCursor,
+            Qt::SingleShotConnection);
+  }
   QDialog::showEvent(event);
 }
 

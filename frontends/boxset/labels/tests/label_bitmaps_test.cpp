@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
+#include "labels/render/client/render_outputs.h"
 #include "platform/core/files.h"
 #include "suite/merge_line.h"
 #include "tests/support/test_env.h"
@@ -158,4 +161,77 @@ TEST_F(LabelBitmapsTest, APictureIsDrawnOnceAndWhatCannotBePrintedIsSaid) {
   EXPECT_TRUE(unprinted->bitmap.empty());
   EXPECT_NE(unprinted->why.indexOf("JV3"), -1);
   EXPECT_TRUE(ourFiles().empty());  // the picture's bitmaps went with the old choices
+}
+
+namespace {
+
+// A renderer stand-in: it waits until the test lets it go, then draws a
+// plain label of `shade` and carries the design on as its advanced copy; or
+// it gives nothing in time.
+struct HeldRenderer {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool released = false;
+  bool timesOut = false;
+  int shade = 0;
+
+  labels::RenderRun operator()(const fs::path& design) {
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [this] { return released; });
+    labels::RenderRun run;
+    if (timesOut) {
+      run.status = labels::RenderRun::Status::TimedOut;
+      run.message = "the label renderer gave no label in time";
+      return run;
+    }
+    QImage label(64, 64, QImage::Format_RGB32);
+    label.fill(QColor(shade, shade, shade));
+    run.bitmap = labels::renderedBitmapPath(design);
+    label.save(QString::fromStdString(run.bitmap.string()), "BMP");
+    fs::copy_file(design, labels::advancedCopyPath(design), fs::copy_options::overwrite_existing);
+    run.status = labels::RenderRun::Status::Rendered;
+    return run;
+  }
+  void release(int newShade, bool timeOut = false) {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+      shade = newShade;
+      timesOut = timeOut;
+    }
+    wake.notify_all();
+  }
+};
+
+}  // namespace
+
+TEST(LabelBitmapsOnAStandIn, NewChoicesMidRenderDropTheOldLabelAndASilentRendererIsBounded) {
+  const fs::path temp = testenv::root() / "temp";
+  fs::create_directories(temp);
+  HeldRenderer renderer;
+  LabelBitmaps bitmaps(
+      temp, "Tandrel2",
+      [&](const fs::path& design, const fs::path&, const fs::path&) { return renderer(design); });
+  std::vector<std::pair<int, std::string>> made;
+  QObject::connect(&bitmaps, &LabelBitmaps::made, [&](int disc, QString bitmap, QString why) {
+    made.emplace_back(disc, bitmap.isEmpty() ? why.toStdString() : "made");
+  });
+  const fs::path first = writeFile(testenv::root() / "first.jvd", counterMergeDesign(1, 0));
+  const fs::path second = writeFile(testenv::root() / "second.jvd", counterMergeDesign(5, 0));
+  bitmaps.setLabels({{{first, {}}}, true});
+  bitmaps.request(0);
+  bitmaps.setLabels({{{second, {}}}, true});  // the user went back and chose again
+  bitmaps.request(0);
+  renderer.release(200);
+  ASSERT_TRUE(pumpUntil([&] { return bitmaps.settled(0); }));
+  ASSERT_TRUE(pumpUntil([&] { return !made.empty(); }));
+  EXPECT_EQ(made, (std::vector<std::pair<int, std::string>>{{0, "made"}}));  // once, the new one
+  EXPECT_EQ(bitmaps.rendererStarts(), 2);
+
+  renderer.release(0, true);
+  bitmaps.request(1);
+  ASSERT_TRUE(pumpUntil([&] { return bitmaps.settled(1); }));
+  EXPECT_TRUE(bitmaps.bitmapOf(1).empty());
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1].second, "the label renderer gave no label in time");
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "devices/sim/faults.h"
 #include "devices/sim/medium.h"
 #include "frame/wizard/tests/fake_peers.h"
 #include "frontends/boxset/tandrel/tandrel_app.h"
@@ -82,6 +83,15 @@ class TandrelRoad : public singletest::SingleRoad<tandrel::TandrelApp> {
     ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 400s));
   }
   void road(boxset::OutputOrder order, const std::vector<int>& copies);
+  // The program closes: no file named after its instance is left.
+  void closeLeavesNoRunFile() {
+    const fs::path temp = app->frame().tempFolder;
+    const std::string instance = app->frame().szMailboxTitleTail;
+    app->close();
+    app.reset();
+    for (const auto& entry : fs::directory_iterator(temp))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(instance + "_")) << entry.path();
+  }
   void quick() {
     frontendtest::widgetApp();  // labels and stamps draw text: the program's own application
     ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) {
@@ -110,12 +120,7 @@ void TandrelRoad::road(boxset::OutputOrder order, const std::vector<int>& copies
   EXPECT_EQ(world->discCount(testenv::kReject), 0u);
   EXPECT_EQ(world->discCount(testenv::kInputBin), 0u);
   EXPECT_FALSE(app->cycle().fatal());
-  const fs::path temp = app->frame().tempFolder;
-  const std::string instance = app->frame().szMailboxTitleTail;
-  app->close();
-  app.reset();
-  for (const auto& entry : fs::directory_iterator(temp))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(instance + "_")) << entry.path();
+  closeLeavesNoRunFile();
 }
 
 TEST_F(TandrelRoad, ParallelOutputGivesWholeSetsOneAfterAnother) {
@@ -165,4 +170,42 @@ TEST_F(TandrelRoad, AGivenSetGetsOneLabelPerSetDisc) {
     bitmaps.insert(testenv::fileBytes(bitmap));
   }
   EXPECT_EQ(bitmaps.size(), 3u);  // a label of its own per set disc
+}
+
+// Writers D: to G:, a printer named "Disc Printer", the first burn failing
+// at 40 percent, nine blanks: two whole sets come out, the failed disc is
+// rejected and remade, the blanks the set does not need stay in the input
+// bin, and the run ends with nothing of it left after close.
+TEST_F(TandrelRoad, FourWritersAndAFailedBurnStillGiveTwoWholeSets) {
+  frontendtest::widgetApp();
+  ASSERT_NO_FATAL_FAILURE(startRoadWith([](sim::RobotConfig& robot) {
+    robot.durations.moveMs = 1000;
+    robot.durations.burnMs = 6000;
+    robot.durations.verifyMs = 3000;
+    robot.writers.clear();
+    for (const char letter : {'D', 'E', 'F', 'G'}) {
+      sim::WriterConfig w;
+      w.letter = letter;
+      w.vendor = "VELMORA";
+      w.product = "SIM-DVDRW";
+      w.revision = "1.00";
+      w.robot = 1;
+      w.index = int(robot.writers.size()) + 1;
+      robot.writers.push_back(w);
+    }
+    robot.printers.front().name = "Disc Printer";
+  }));
+  ASSERT_TRUE(world->setFault(std::string(sim::faults::kBurnFailAt), "40"));
+  const std::vector<Tracks> sources = fillInputBin(9);
+  ASSERT_NO_FATAL_FAILURE(run(boxset::OutputOrder::Parallel));
+  const std::vector<int> out = outputAsSetDiscs(sources);
+  ASSERT_EQ(out.size(), 9u) << memo().toStdString();
+  std::vector<int> copies(out.begin() + 3, out.end());
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<int>{1, 1, 2, 2, 3, 3}));  // two whole sets
+  EXPECT_EQ(world->discCount(testenv::kReject), 1u);        // the failed burn
+  EXPECT_EQ(world->discCount(testenv::kInputBin), 2u);      // not needed, not touched
+  EXPECT_TRUE(memo().contains("Burn image error in")) << memo().toStdString();
+  EXPECT_FALSE(app->cycle().fatal());
+  closeLeavesNoRunFile();
 }

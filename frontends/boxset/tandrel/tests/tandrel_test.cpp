@@ -60,9 +60,13 @@ TEST_F(TandrelTest, TheSettingsPageWaitsForTheReservation) {
     peers.reserveResult = c.result;
     peers.reserveInfo = c.info;
     owner.nextClicked();
-    pumpUntil([&] { return owner.step() == TandrelApp::StepSettings; }, c.settings ? 10000 : 300);
+    if (c.settings)
+      EXPECT_TRUE(pumpUntil([&] { return owner.step() == TandrelApp::StepSettings; }));
+    else if (!c.status.isEmpty())
+      EXPECT_TRUE(pumpUntil([&] { return owner.autoloaderView().status == c.status; }));
+    else
+      EXPECT_TRUE(settle());  // everything handled: no answer came
     EXPECT_EQ(owner.step() == TandrelApp::StepSettings, c.settings) << c.result;
-    if (!c.status.isEmpty()) EXPECT_EQ(owner.autoloaderView().status, c.status);
   }
   EXPECT_TRUE(owner.labelChoices().labeling());  // a robot with a printer
   EXPECT_FALSE(owner.buttons().next.enabled);    // a label first
@@ -124,6 +128,8 @@ TEST_F(TandrelTest, ALabelLeadsThroughTheStampDialogToTheRun) {
   EXPECT_TRUE(run.labeling);
   EXPECT_EQ(run.robot, kRobotId);
   EXPECT_EQ(owner.engine().labels, &owner.labelBitmaps());
+  EXPECT_EQ(owner.engine().words.done, "Finish");  // the Finish caption without '&'
+  EXPECT_EQ(owner.engine().words.grabbing, "Grabbing");
   // The stamp is drawn on each set disc's label as the run asks for it.
   std::optional<boxset::SetDiscLabel> label;
   owner.labelBitmaps().prepare(1, [&](const boxset::SetDiscLabel& l) { label = l; });
@@ -141,4 +147,30 @@ TEST_F(TandrelTest, BackFromTheSettingsPageReleasesTheRobot) {
   owner.backClicked();
   EXPECT_EQ(owner.step(), TandrelApp::StepAutoloader);
   EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), 1);
+}
+
+TEST_F(TandrelTest, ClosingDuringTheRunAsksOnceAndThenWaits) {
+  ASSERT_TRUE(toSettings());
+  owner.labelChoices().setLabeling(false);
+  owner.nextClicked();
+  owner.processClicked();
+  ASSERT_EQ(owner.step(), TandrelApp::StepRun);
+  // A disc in the robot: the first writer's load answered.
+  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "load") > 0; }));
+  peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+  ASSERT_TRUE(pumpUntil([&] { return owner.cycle().writers()[0].state != drivecycle::kLoading; }));
+
+  std::vector<wizard::Notice> notices;
+  QObject::connect(&owner, &wizard::WizardOwner::noticeRaised,
+                   [&](const wizard::Notice& notice) { notices.push_back(notice); });
+  EXPECT_FALSE(owner.requestClose());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, "Exit Program?");
+  EXPECT_EQ(notices[0].text, "The job is running, do you want to exit?");
+  EXPECT_EQ(notices[0].choice, wizard::Notice::Choice::YesNo);
+  notices[0].answered(true);
+  EXPECT_FALSE(owner.buttons().cancel.enabled);
+  EXPECT_FALSE(owner.requestClose());  // it waits for the robot, without asking again
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_FALSE(owner.isClosed());
 }

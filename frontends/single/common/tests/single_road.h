@@ -39,9 +39,15 @@ class SingleRoad : public ::testing::Test {
   // The world (its robot's durations changed by `durations`), the robots
   // manager, and the owner at its settings step.
   void startRoad(const std::function<void(sim::Durations&)>& durations = {}) {
+    startRoadWith([&](sim::RobotConfig& robot) {
+      if (durations) durations(robot.durations);
+    });
+  }
+  // The same with the robot changed by `robotEdit` (its writers, printers).
+  void startRoadWith(const std::function<void(sim::RobotConfig&)>& robotEdit) {
     testenv::qtApp();
     auto robots = sim::defaultRobots();
-    if (durations) durations(robots.front().durations);
+    robotEdit(robots.front());
     std::string error;
     ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
     world = sim::World::open(&error);

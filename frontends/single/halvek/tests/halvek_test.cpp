@@ -184,10 +184,17 @@ TEST_F(HalvekTest, AMissingOrSilentGrabberRejectsItsDiscAtOnce) {
   process();
   discWith("E:", "DVD-ROM", "VOL1\nUsed Space=10.00");
   ASSERT_TRUE(pumpUntil([&] { return grabs() == 1; }));
+  // The grabber is killed while it writes its image's hidden temporary.
+  const fs::path unfinished = first / ".VOL1.iso.a1b2c3d4e5.tmp";
+  std::ofstream(unfinished) << std::string(4096, 'x');
+  const fs::path otherDiscs = first / ".VOL10.iso.a1b2c3d4e5.tmp";
+  std::ofstream(otherDiscs) << "x";
   exits.back()(-9);
   ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
   EXPECT_TRUE(memo().contains("Grevik on E: ended without a result"));
   EXPECT_FALSE(fs::exists(first / "VOL1.iso"));
+  EXPECT_FALSE(fs::exists(unfinished));
+  EXPECT_TRUE(fs::exists(otherDiscs));
   discIn("F:");
   toolStarts = false;  // the grabber is missing now
   post("Testrel", "F:", "F: SIM", "DVD-ROM", "VOL2\nUsed Space=10.00");
