@@ -25,6 +25,7 @@
 #include "frontends/audio/sorvik/time_scale.h"
 #include "frontends/audio/sorvik/track_views.h"
 #include "frontends/audio/wizard/audio_cd_wizard.h"
+#include "frontends/common/forms/source_places.h"
 
 namespace sorvik {
 namespace {
@@ -266,16 +267,7 @@ void TfrmDiscCompile::chooseSourceRoot(int index) {
 void TfrmDiscCompile::ListSourceFolder(const QString& path) {
   const QString clean = QDir::cleanPath(path);
   // A folder typed outside the place goes under the place that holds it.
-  if (!frontends::placeHolds(placePath_, clean)) {
-    std::vector<QString> places;
-    for (int i = 0; i < cbxSourceRoot->count(); ++i)
-      places.push_back(cbxSourceRoot->itemData(i).toString());
-    const int best = frontends::innermostPlaceHolding(places, clean);
-    if (best >= 0) {
-      cbxSourceRoot->setCurrentIndex(best);
-      placePath_ = places[static_cast<std::size_t>(best)];
-    }
-  }
+  placePath_ = frontends::placeForFolder(*cbxSourceRoot, placePath_, clean);
   sourceModel_->list(clean, placePath_);
   edFullPath->setText(clean);
   sbtnParentDirectory->setEnabled(!sourceModel_->folder().atPlace());

@@ -24,6 +24,7 @@
 #include <set>
 
 #include "frame/icons/suite_icons.h"
+#include "frontends/common/forms/source_places.h"
 #include "frontends/data/compilation_session.h"
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
@@ -313,16 +314,7 @@ void TfrmExplorer::chooseSourceRoot(int index) {
 void TfrmExplorer::ListSourceFolder(const QString& path) {
   const QString clean = QDir::cleanPath(path);
   // A folder typed outside the place goes under the place that holds it.
-  if (!frontends::placeHolds(placePath_, clean)) {
-    std::vector<QString> places;
-    for (int i = 0; i < cbxSourceRoot->count(); ++i)
-      places.push_back(cbxSourceRoot->itemData(i).toString());
-    const int best = frontends::innermostPlaceHolding(places, clean);
-    if (best >= 0) {
-      cbxSourceRoot->setCurrentIndex(best);
-      placePath_ = places[static_cast<std::size_t>(best)];
-    }
-  }
+  placePath_ = frontends::placeForFolder(*cbxSourceRoot, placePath_, clean);
   sourceModel_->list(clean, placePath_);
   edCurrentPath->setText(clean);
   sbtnParentDirectory->setEnabled(!sourceModel_->folder().atPlace());
