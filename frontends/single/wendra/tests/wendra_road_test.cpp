@@ -31,6 +31,15 @@ TEST_F(WendraRoad, FourRewritableDiscsAreErasedFullyAndADvdRIsRejected) {
   app->cbxEraseType = 1;
   app->nextClicked();
   ASSERT_TRUE(testenv::pumpUntil([&] { return runOver(); }, 240s));
+  // Both writers may have asked the empty bin for a disc: every such load is
+  // answered, its row told, though the run ended at the first answer.
+  ASSERT_TRUE(testenv::pumpUntil(
+      [&] {
+        for (const auto& row : app->cycle().rows())
+          if (row.status == "Loading") return false;
+        return true;
+      },
+      60s));
   EXPECT_EQ(world->discCount(testenv::kOutputBin), 4u);
   EXPECT_EQ(world->discCount(testenv::kReject), 1u);
   EXPECT_EQ(world->discCount(testenv::kInputBin), 0u);
