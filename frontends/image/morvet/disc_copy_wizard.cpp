@@ -158,6 +158,7 @@ void DiscCopyWizard::chooseSourceDrive(int index) {
 
 void DiscCopyWizard::readSource() {
   if (!sourceLetter()) return;
+  keepTexts_ = false;
   clearDisc();
   std::string error;
   testrelStart_ = startTool(suite::Tool::Testrel,
@@ -252,10 +253,9 @@ void DiscCopyWizard::discRemoved(char letter) {
   if (letter != sourceLetter() || grabbing_) return;
   if (step() > kStepSource) setStep(kStepSource);
   discardGrab();
-  if (keepTexts_)
-    keepTexts_ = false;
-  else
-    clearDisc();
+  // A blank master's texts stay until the next disc is read, however often
+  // the drive reports it empty.
+  if (!keepTexts_) clearDisc();
   sizeMb_ = 0;
   watchSource();
   emit sourceChanged();
