@@ -17,6 +17,7 @@
 #include "suite/programs.h"
 #include "tests/e2e/audio/audio_road.h"
 #include "tests/support/audio_fixtures.h"
+#include "frame/wizard/tests/click_when_ready.h"
 
 using namespace queuee2e;
 
@@ -63,10 +64,7 @@ class SorvikRoad : public AudioRoad {
     form_->show();
   }
   void click(QPushButton* button) {
-    ASSERT_TRUE(
-        frontendtest::pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 30000))
-        << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(frontendtest::clickWhenReady(button, 30000));
   }
   // From the robot through the track list (the four tracks) to the
   // confirmation, two copies, the job titled `title`.

@@ -18,6 +18,7 @@
 #include "tests/support/robot_tree.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
+#include "frame/wizard/tests/click_when_ready.h"
 
 using namespace pellaratest;
 using namespace frontendtest;
@@ -72,9 +73,7 @@ class PellaraRoad : public ::testing::Test {
     form_->show();
   }
   void click(QPushButton* button) {
-    ASSERT_TRUE(pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 30000))
-        << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(frontendtest::clickWhenReady(button, 30000));
   }
 
   // The files on a disc of the output bin, as an outside reader lists them.

@@ -27,6 +27,7 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
+#include "frame/wizard/tests/click_when_ready.h"
 
 using namespace frontendtest;
 using namespace std::chrono_literals;
@@ -49,9 +50,7 @@ class MorvetRoad : public ::testing::Test {
   }
   void startPrograms() { ASSERT_NO_FATAL_FAILURE(programs_.start()); }
   void click(QPushButton* button) {
-    ASSERT_TRUE(pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 60000))
-        << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(frontendtest::clickWhenReady(button, 60000));
   }
   // A new start of the program, on the source step with `drive` chosen.
   void openOn(const QString& drive) {

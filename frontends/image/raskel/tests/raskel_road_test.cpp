@@ -24,6 +24,7 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
+#include "frame/wizard/tests/click_when_ready.h"
 
 using namespace frontendtest;
 using namespace std::chrono_literals;
@@ -52,9 +53,7 @@ class RaskelRoad : public ::testing::Test {
   }
   void startPrograms() { ASSERT_NO_FATAL_FAILURE(programs_.start()); }
   void click(QPushButton* button) {
-    ASSERT_TRUE(pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 30000))
-        << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(frontendtest::clickWhenReady(button, 30000));
   }
   fs::path genisoimage() {
     const fs::path content = testenv::root() / "holiday";
