@@ -427,10 +427,7 @@ std::optional<std::vector<jobfile::Line>> DiscCopyWizard::jobLines(
     job.imageFile = grabbed_.front().string();
   }
   const auto kind = audio_ ? jobfile::JobKind::CopyAudioCD : jobfile::JobKind::CopyDisc;
-  std::string why;
-  auto lines = jobfile::jobLines(job, kind, &why);
-  if (!lines && error) *error = QString::fromStdString(why);
-  return lines;
+  return frontends::jobLinesOf(job, kind, error);
 }
 
 frontends::ProjectRead DiscCopyWizard::readProject(const fs::path& /*path*/,

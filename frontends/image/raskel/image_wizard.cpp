@@ -131,10 +131,7 @@ std::optional<std::vector<jobfile::Line>> ImageToDiscWizard::jobLines(
   jobfile::Job job = frontends::jobOfSettings(settings, frontends::PageNumbers::Dropped);
   job.fileSystem = "UDF";
   job.imageFile = image_.toStdString();
-  std::string why;
-  auto lines = jobfile::jobLines(job, jobfile::JobKind::BurnImage, &why);
-  if (!lines && error) *error = QString::fromStdString(why);
-  return lines;
+  return frontends::jobLinesOf(job, jobfile::JobKind::BurnImage, error);
 }
 
 frontends::ProjectRead ImageToDiscWizard::readProject(const std::filesystem::path& path,
