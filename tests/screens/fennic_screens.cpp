@@ -31,6 +31,7 @@
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -58,17 +59,9 @@ void publishRobot() {
   robot->createSubkey("Printer1")->setString({}, kPrinter);
 }
 
-void pause(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using screens::pause;
 
-bool save(QWidget* widget, const fs::path& file) {
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
-}
+bool save(QWidget* widget, const fs::path& file) { return screens::saveAs(widget, file); }
 
 void answer(FennicApp& app, const std::string& device, const char* action, const char* info) {
   app.frame().router.handle(plat::COPYDATA_NOTIFY,
@@ -108,8 +101,7 @@ struct Robot {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
+  const fs::path out = screens::outputFolderOr(argc, argv);
   // Prints slow enough to be seen running.
   setenv("VELMORA_TIME_SCALE", "0.1", 0);
   testenv::IsolatedFolders folders;

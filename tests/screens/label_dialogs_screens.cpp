@@ -29,6 +29,7 @@
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -37,17 +38,11 @@ using namespace labelforms;
 
 namespace {
 
-void pause(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using screens::pause;
 
 bool save(QWidget* widget, const fs::path& file) {
   pause(150);
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
+  return screens::saveAs(widget, file);
 }
 
 // The sample designs, with a defaults file for the template.
@@ -146,8 +141,7 @@ bool calibrationScreens(dialogtest::FakeHost& host, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
+  const fs::path out = screens::outputFolderOr(argc, argv);
   testenv::IsolatedFolders folders;
   QApplication application(argc, argv);
   screens::useScreensLook();

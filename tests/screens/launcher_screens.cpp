@@ -25,6 +25,7 @@
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "tests/screens/screen_look.h"
+#include "tests/screens/screen_save.h"
 #include "tests/support/isolated_folders.h"
 
 namespace fs = std::filesystem;
@@ -37,16 +38,13 @@ void write(const fs::path& file, const std::string& text) {
 
 bool save(QWidget* widget, const fs::path& file) {
   QApplication::processEvents();
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
+  return screens::saveAs(widget, file);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
+  const fs::path out = screens::outputFolderOr(argc, argv);
   testenv::IsolatedFolders folders;
   QApplication application(argc, argv);
   screens::useScreensLook();

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/wizard_fixture.h"
 #include "frontends/common/job_handover.h"
 #include "frontends/image/morvet/disc_copy_wizard.h"
 #include "frontends/image/morvet/main_form.h"
@@ -28,12 +28,6 @@
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 using namespace frontendtest;
@@ -42,21 +36,13 @@ using morvet::kStepBurnSettings;
 using morvet::kStepConfirm;
 using morvet::kStepSource;
 
-std::vector<std::string> valuesOf(const std::vector<jobfile::Line>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& line : lines)
-    if (line.key == key) out.push_back(line.value);
-  return out;
-}
-
-class MorvetWizard : public ::testing::Test {
+class MorvetWizard : public WizardFixture<morvet::DiscCopyWizard, morvet::TfrmMain> {
  public:
   void SetUp() override {
     widgetApp();
     world = testenv::freshWorld("G");
     publishRobot();
-    owner = std::make_unique<morvet::DiscCopyWizard>(*suite::findApp("Morvet"));
-    peers = std::make_unique<FakePeers>(*owner);
+    makeOwner("Morvet");
     peers->onTool = [this](const plat::ProgramStart& start, std::function<void(int)> onExit) {
       tools.push_back(start);
       exits.push_back(std::move(onExit));
@@ -64,18 +50,7 @@ class MorvetWizard : public ::testing::Test {
       result.started = true;
       return result;
     };
-    owner->starter = peers->starter();
-    owner->answerLimit = std::chrono::milliseconds(400);
-    std::string error;
-    ASSERT_TRUE(owner->start(&error)) << error;
-    form = std::make_unique<morvet::TfrmMain>(*owner,
-                                              wizard::loadWizardCaptions(owner->texts(), true));
-    form->show();
-  }
-  void TearDown() override {
-    form.reset();
-    owner.reset();
-    peers.reset();
+    startAndShow();
   }
 
   int started(const std::string& tool) const {
@@ -89,10 +64,6 @@ class MorvetWizard : public ::testing::Test {
   }
   void grevik(const std::string& result, const std::string& info) {
     peers->post(plat::makeNotify("Grevik", "G:", "", result, info));
-  }
-  QString noticeText() const {
-    const auto open = form->openNotices();
-    return open.isEmpty() ? QString() : open.back()->text();
   }
   // To the source step: drive G: is listed and read at once.
   void toSource() {
@@ -139,9 +110,6 @@ class MorvetWizard : public ::testing::Test {
   }
 
   std::optional<sim::World> world;
-  std::unique_ptr<morvet::DiscCopyWizard> owner;
-  std::unique_ptr<FakePeers> peers;
-  std::unique_ptr<morvet::TfrmMain> form;
   std::vector<plat::ProgramStart> tools;
   std::vector<std::function<void(int)>> exits;
   fs::path job;

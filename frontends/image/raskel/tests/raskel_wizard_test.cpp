@@ -14,7 +14,7 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/wizard_fixture.h"
 #include "frontends/common/job_handover.h"
 #include "frontends/image/raskel/image_wizard.h"
 #include "frontends/image/raskel/main_form.h"
@@ -22,12 +22,6 @@
 #include "suite/programs.h"
 #include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -53,42 +47,15 @@ fs::path isoImage(const std::string& name, const std::string& label) {
   return path;
 }
 
-std::vector<std::string> valuesOf(const std::vector<jobfile::Line>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& line : lines)
-    if (line.key == key) out.push_back(line.value);
-  return out;
-}
-
-class RaskelWizard : public ::testing::Test {
+class RaskelWizard : public WizardFixture<raskel::ImageToDiscWizard, raskel::TfrmMain> {
  protected:
   void SetUp() override {
     widgetApp();
     publishRobot();
     image = isoImage("holiday.iso", "HOLIDAY");
-    owner = std::make_unique<raskel::ImageToDiscWizard>(*suite::findApp("Raskel"));
-    peers = std::make_unique<FakePeers>(*owner);
-    owner->starter = peers->starter();
-    owner->answerLimit = std::chrono::milliseconds(400);
-    std::string error;
-    ASSERT_TRUE(owner->start(&error)) << error;
-    form = std::make_unique<raskel::TfrmMain>(*owner,
-                                              wizard::loadWizardCaptions(owner->texts(), true));
-    form->chooseImage = [this] { return chosen; };
-    form->show();
-  }
-  void TearDown() override {
-    form.reset();
-    owner.reset();
-    peers.reset();
-  }
-
-  QString noticeText() const {
-    const auto open = form->openNotices();
-    return open.isEmpty() ? QString() : open.back()->text();
-  }
-  void closeNotices() {
-    for (QMessageBox* box : form->openNotices()) box->accept();
+    makeOwner("Raskel");
+    startAndShow();
+    if (form) form->chooseImage = [this] { return chosen; };
   }
   void toBurnSettings() {
     ASSERT_TRUE(pumpUntil([this] { return form->btnNext->isEnabled(); }));
@@ -121,9 +88,6 @@ class RaskelWizard : public ::testing::Test {
 
   fs::path image;
   QString chosen;
-  std::unique_ptr<raskel::ImageToDiscWizard> owner;
-  std::unique_ptr<FakePeers> peers;
-  std::unique_ptr<raskel::TfrmMain> form;
 };
 
 TEST_F(RaskelWizard, NextAsksForTheImageAndACancelledDialogStays) {
