@@ -151,15 +151,11 @@ bool AudioCdWizard::overCd() const {
 }
 
 Confirmation AudioCdWizard::confirmation() const {
-  const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
-  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  fillConfirmation(c);
   c.artist = album_.artist;
   c.album = album_.title;
   c.albumShown = album_.cdText;
-  c.copies = QString::number(settings().copies);
-  c.speed = settings().speed;
-  c.labeling = printChosen() ? labelPath() : QString();
   return c;
 }
 

@@ -120,7 +120,7 @@ void TfrmMain::showConfirmation() {
   txtStep6DiscTitle->setText(c.discTitle);
   txtStep6Copies->setText(c.copies);
   txtStep6Speed->setText(c.speed);
-  txtStep6Print->setText(c.print.isEmpty() ? QStringLiteral("No label") : c.print);
+  txtStep6Print->setText(c.labeling.isEmpty() ? QStringLiteral("No label") : c.labeling);
 }
 
 void TfrmMain::showCompilation(bool shown) {

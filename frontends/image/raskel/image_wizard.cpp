@@ -106,13 +106,9 @@ void ImageToDiscWizard::autoloaderListed(const frame::RobotNode* robot) {
 }
 
 Confirmation ImageToDiscWizard::confirmation() const {
-  const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
-  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  fillConfirmation(c);
   c.discTitle = imageLabel_;
-  c.copies = QString::number(settings().copies);
-  c.speed = settings().speed;
-  c.labeling = printChosen() ? labelPath() : QString();
   return c;
 }
 
