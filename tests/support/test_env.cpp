@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -28,6 +29,10 @@ fs::path sourceDir() { return VELMORA_SOURCE_DIR; }
 fs::path program(const std::string& name) { return binDir() / name; }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void writeBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 RunResult run(const fs::path& program, const std::vector<std::string>& args,
               std::chrono::milliseconds timeout) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testenv {
@@ -34,6 +35,9 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
               std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 void sleepMs(int ms);
+
+// Writes `bytes` as the whole of the file `path` (its folder must exist).
+void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Polls `condition` every few milliseconds until it holds or `timeout` passes.
 template <typename Condition>
