@@ -30,9 +30,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 using namespace fennic;
@@ -101,12 +99,10 @@ struct Robot {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = screens::outputFolderOr(argc, argv);
   // Prints slow enough to be seen running.
   setenv("VELMORA_TIME_SCALE", "0.1", 0);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
   std::string error;
   if (!sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error)) {
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
   world->addDiscs(sim::Place::inputBin(1, 1), 8,
                   [] { return sim::Medium::blankDisc(sim::discTypeByName("dvd-r").value_or(0)); });
   publishRobot();
-  const fs::path labels = folders.root() / "Labels";
+  const fs::path labels = helper.root() / "Labels";
   fs::create_directories(labels);
   const fs::path samples = fs::path(VELMORA_SOURCE_DIR) / "labels/render/samples";
   fs::copy_file(samples / "logo.jpg", labels / "Summer Festival.jpg");
@@ -136,7 +132,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fennic_screens: %s\n", error.c_str());
     return 1;
   }
-  LabelDialogs dialogs(app, folders.root() / "Program");
+  LabelDialogs dialogs(app, helper.root() / "Program");
   TfrmMain form(app, dialogs, wizard::loadWizardCaptions(app.texts(), false));
   form.show();
   pause(200);

@@ -31,9 +31,7 @@
 #include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 using namespace kestrin;
@@ -118,10 +116,8 @@ bool saveMenu(QMenu* menu, const QPoint& at, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = screens::outputFolderOr(argc, argv);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
   addRobot(kRobot, "Front Robot", "Ambrel 2", true);
   addRobot(kOfflineRobot, "Back Room", "TG71A Duo", false);

@@ -28,9 +28,7 @@
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 using namespace labeldialogs;
@@ -141,20 +139,18 @@ bool calibrationScreens(dialogtest::FakeHost& host, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = screens::outputFolderOr(argc, argv);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
   // The simulated world holds the robot's printer (its paper source is the disc tray).
   sim::World::create(sim::worldFolder(), sim::defaultRobots(), true);
   dialogtest::FakeHost host;
-  host.temp = folders.root() / "Temp";
+  host.temp = helper.root() / "Temp";
   fs::create_directories(host.temp);
   host.renderer = plat::programFolder() / "Ulvic";
   host.designer = plat::programFolder() / "no-designer-here";
   addRobot(host);
-  const fs::path samples = copySamples(folders.root());
+  const fs::path samples = copySamples(helper.root());
 
   bool ok = labelSourceScreens(host, samples, out);
   ok = calibrationScreens(host, out) && ok;

@@ -24,9 +24,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 
@@ -44,12 +42,10 @@ bool save(QWidget* widget, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = screens::outputFolderOr(argc, argv);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
-  const fs::path programs = folders.root() / "programs";
+  const fs::path programs = helper.root() / "programs";
   fs::create_directories(programs);
   for (const char* name : {"Sorvik", "Tandrel", "Pellara", "Fennic", "Raskel", "Morvet", "Halvek",
                            "Brenlo", "Kestrin", "Wendra", "Nollis", "Galdra"}) {

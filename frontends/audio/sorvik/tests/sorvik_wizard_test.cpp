@@ -21,7 +21,6 @@
 #include <memory>
 
 #include "frame/single_instance.h"
-#include "frame/wizard/tests/wizard_fixture.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/sorvik/editing_form.h"
 #include "frontends/audio/sorvik/main_form.h"
@@ -29,6 +28,7 @@
 #include "frontends/audio/sorvik/track_views.h"
 #include "frontends/audio/wizard/audio_cd_wizard.h"
 #include "frontends/common/job_handover.h"
+#include "frontends/common/tests/wizard_fixture.h"
 #include "platform/core/files.h"
 #include "suite/jobfile.h"
 #include "suite/programs.h"
@@ -124,13 +124,6 @@ class SorvikWizard : public WizardFixture<sorvik::AudioCdWizard, sorvik::TfrmMai
     owner->nextClicked();
     ASSERT_EQ(owner->step(), 2);
   }
-  std::vector<jobfile::Line> jobOf(const fs::path& job) const {
-    std::string error;
-    auto lines = jobfile::load(job, &error);
-    EXPECT_TRUE(lines) << error;
-    return lines.value_or(std::vector<jobfile::Line>{});
-  }
-
   fs::path music;
   sorvik::TfrmDiscCompile* list = nullptr;
 };
@@ -224,11 +217,7 @@ TEST_F(SorvikWizard, ProcessHandsTheJobToTheQueueManagerAndEnds) {
   toConfirmation();
   owner->setAlbumArtist(QStringLiteral("Band"));
   owner->editTrack(1, QString(), QStringLiteral("Crème brûlée"));
-  fs::path job;
-  peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
-    job = argument(start, "--SOURCE");
-    std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
-  };
+  queueManagerTakesJobs();
   bool closed = false;
   QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
   QTest::mouseClick(form->btnProcess, Qt::LeftButton);

@@ -18,8 +18,8 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/wizard/tests/wizard_fixture.h"
 #include "frontends/common/job_handover.h"
+#include "frontends/common/tests/wizard_fixture.h"
 #include "frontends/image/morvet/disc_copy_wizard.h"
 #include "frontends/image/morvet/main_form.h"
 #include "suite/jobfile.h"
@@ -97,22 +97,12 @@ class MorvetWizard : public WizardFixture<morvet::DiscCopyWizard, morvet::TfrmMa
     bool closed = false;
     QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
     EXPECT_TRUE(pumpUntil([&] { return closed; })) << noticeText().toStdString();
-    std::string error;
-    auto lines = jobfile::load(job, &error);
-    EXPECT_TRUE(lines) << error;
-    return lines.value_or(std::vector<jobfile::Line>{});
-  }
-  void kestrinTakes() {
-    peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
-      job = argument(start, "--SOURCE");
-      std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
-    };
+    return jobOf(job);
   }
 
   std::optional<sim::World> world;
   std::vector<plat::ProgramStart> tools;
   std::vector<std::function<void(int)>> exits;
-  fs::path job;
 };
 
 // Testrel's answers: only a recorded master enables Next; its used space
@@ -185,7 +175,7 @@ TEST_F(MorvetWizard, ADataMasterIsReadThenQueuedAsCopyDisc) {
   const fs::path mds = fs::path(image).replace_extension(".mds");
   std::ofstream(mds) << "descriptor";
   std::ofstream(fs::path(image).replace_extension(".mdf")) << "data";
-  kestrinTakes();
+  queueManagerTakesJobs();
   grevik("OK", mds.string());
   const auto lines = queued();
   EXPECT_EQ(valuesOf(lines, "JOBTYPE"), std::vector<std::string>{"Copy Disc"});
@@ -207,7 +197,7 @@ TEST_F(MorvetWizard, AnAudioMasterIsQueuedAsCopyAudioCDWithItsWaves) {
   const fs::path temp = suite::makeTempFolder();
   for (int n : {1, 2, 3}) std::ofstream(temp / ("cd_" + std::to_string(n) + ".wav")) << "wave";
   std::ofstream(temp / "cd_5.wav") << "after a gap";
-  kestrinTakes();
+  queueManagerTakesJobs();
   grevik("OK", "Waves\ncd");
   const auto lines = queued();
   EXPECT_EQ(valuesOf(lines, "JOBTYPE"), std::vector<std::string>{"Copy Audio CD"});

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/wizard/tests/wizard_fixture.h"
 #include "frontends/common/job_handover.h"
+#include "frontends/common/tests/wizard_fixture.h"
 #include "frontends/image/raskel/image_wizard.h"
 #include "frontends/image/raskel/main_form.h"
 #include "suite/jobfile.h"
@@ -70,20 +70,13 @@ class RaskelWizard : public WizardFixture<raskel::ImageToDiscWizard, raskel::Tfr
   }
   // Process, with a queue manager that takes the job; the job's lines.
   std::vector<jobfile::Line> processed() {
-    fs::path job;
-    peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
-      job = argument(start, "--SOURCE");
-      std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
-    };
+    queueManagerTakesJobs();
     bool closed = false;
     QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
     QTest::mouseClick(form->btnProcess, Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return closed; }));
     EXPECT_EQ(job.parent_path().filename(), kRobotId);
-    std::string error;
-    auto lines = jobfile::load(job, &error);
-    EXPECT_TRUE(lines) << error;
-    return lines.value_or(std::vector<jobfile::Line>{});
+    return jobOf(job);
   }
 
   fs::path image;

@@ -1,7 +1,8 @@
-// A front end's owner and its window on fake peers, for the front ends'
-// tests: the owner made and started, the robots manager's answers waited for
-// 400 ms, the window shown; both gone before the peers at the test's end.
-// Also what those tests check with: texts printed as text, a job's values.
+// A job-writing front end's owner and its window on fake peers, for the
+// front ends' tests: the owner made and started, the robots manager's
+// answers waited for 400 ms, the window shown; both gone before the peers at
+// the test's end. Also a queue manager that takes the jobs, and what those
+// tests check with: texts printed as text, a job's lines and values.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QString>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include "frame/wizard/tests/fake_peers.h"
 #include "frame/wizard/wizard_texts.h"
+#include "frontends/common/job_handover.h"
 #include "suite/jobfile.h"
 #include "suite/programs.h"
 
@@ -55,9 +59,26 @@ class WizardFixture : public ::testing::Test {
     for (QMessageBox* box : form->openNotices()) box->accept();
   }
 
+  // The queue manager then takes the jobs handed to it: it writes the job's
+  // state file, as the queue manager does, and `job` is the job file.
+  void queueManagerTakesJobs() {
+    peers->onKestrin = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+      job = argument(start, "--SOURCE");
+      std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
+    };
+  }
+  // The lines of the job file `file` (a failure when it cannot be read).
+  static std::vector<jobfile::Line> jobOf(const std::filesystem::path& file) {
+    std::string error;
+    auto lines = jobfile::load(file, &error);
+    EXPECT_TRUE(lines) << error;
+    return lines.value_or(std::vector<jobfile::Line>{});
+  }
+
   std::unique_ptr<Owner> owner;
   std::unique_ptr<FakePeers> peers;
   std::unique_ptr<Form> form;
+  std::filesystem::path job;
 
  protected:
   // The owner of `program` (`more`: its further constructor arguments) on
