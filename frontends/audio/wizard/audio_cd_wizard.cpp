@@ -22,7 +22,7 @@ AudioCdWizard::AudioCdWizard(const suite::AppInfo& app, QObject* parent)
   setStep(0);
   frontends::JobSettings& s = settingsToSet();
   s.discType = QStringLiteral("CD");
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Audio_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Audio"));
   fillSpeeds();
   ShowStep();
 }

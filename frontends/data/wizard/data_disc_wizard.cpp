@@ -19,7 +19,7 @@ DataDiscWizard::DataDiscWizard(const suite::AppInfo& app, QObject* parent)
   setStep(1);
   frontends::JobSettings& s = settingsToSet();
   s.discTitle = texts().own("Step2.Edit.DiscTitle.Text", "My Disc");
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Data"));
   session_.compilation().setDiscTitle(s.discTitle);
   FillDiscTypes(false);
   wireSession();

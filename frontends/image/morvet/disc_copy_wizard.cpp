@@ -42,7 +42,7 @@ DiscCopyWizard::DiscCopyWizard(const suite::AppInfo& app, QObject* parent)
   windowCaption = "Copy Disc";
   setStep(kStepAutoloader);
   frontends::JobSettings& s = settingsToSet();
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Copy_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Copy"));
   fillSpeeds();
   connect(&frame(), &frame::Frame::discReady, this, &DiscCopyWizard::OnDiscReady);
   connect(&frame().driveWatch, &frame::DriveWatch::volumeRemoved, this,

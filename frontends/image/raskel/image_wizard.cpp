@@ -16,7 +16,7 @@ ImageToDiscWizard::ImageToDiscWizard(const suite::AppInfo& app, QObject* parent)
   frontends::JobSettings& s = settingsToSet();
   // An image's disc type is the image's own: every speed is offered.
   s.discType.clear();
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Data"));
   fillSpeeds();
   ShowStep();
 }
