@@ -5,6 +5,9 @@
 // minute from the hand-over of the job to its last disc in the output bin;
 // the arm-bound limit (one arm, two moves a disc, the move time of world.ini
 // at the time scale: no run can be faster) and the share of it reached.
+// With one writer the arm also waits for the only writer's tray to open
+// before it can take the disc out, so that writer's ceiling (two moves and a
+// tray opening a disc) and the share of it follow too.
 // Each setting is repeated; min, median and max of the share follow, with
 // the load average before and after.
 //
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "bench/common/peak_memory.h"
+#include "devices/drives/drives.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -110,8 +114,12 @@ struct RunResult {
   bool ok = false;
   double seconds = 0;
   double limitPerMinute = 0;
+  double trayCeilingPerMinute = 0;  // one writer: two moves and a tray opening a disc
   double perMinute() const { return seconds > 0 ? kCopies * 60.0 / seconds : 0; }
   double share() const { return limitPerMinute > 0 ? perMinute() / limitPerMinute : 0; }
+  double trayShare() const {
+    return trayCeilingPerMinute > 0 ? perMinute() / trayCeilingPerMinute : 0;
+  }
 };
 
 // One job of kCopies discs in a fresh private world.
@@ -139,6 +147,8 @@ RunResult runOnce(double scale, int writers) {
   // The arm-bound limit: a load and an unload a disc, each one move.
   const double moveMs = world->robots().front().durations.moveMs * scale;
   result.limitPerMinute = 60000.0 / (2 * moveMs);
+  if (writers == 1)
+    result.trayCeilingPerMinute = 60000.0 / (2 * moveMs + drives::kSimTrayMotionMs * scale);
 
   const fs::path source = folders.root() / "job source";
   fs::create_directories(source / "docs");
@@ -178,24 +188,35 @@ RunResult runOnce(double scale, int writers) {
   return result;
 }
 
+// Min, median and max of the shares of one limit, with the load now.
+void printShares(const char* limit, std::vector<double> shares) {
+  if (shares.empty()) return;
+  std::sort(shares.begin(), shares.end());
+  std::fprintf(report, "  share of the %s: min %.1f %%, median %.1f %%, max %.1f %%; load %s\n", limit,
+               100 * shares.front(), 100 * shares[shares.size() / 2], 100 * shares.back(),
+               loadAverage().c_str());
+}
+
 void runSetting(int runs, double scale, int writers, bool& allOk) {
   std::fprintf(report, "scale %g, %d writer%s, %d copies; load %s\n", scale, writers,
               writers == 1 ? "" : "s", kCopies, loadAverage().c_str());
-  std::vector<double> shares;
+  std::vector<double> shares, trayShares;
   for (int run = 0; run < runs; ++run) {
     const RunResult r = runOnce(scale, writers);
     allOk = allOk && r.ok;
-    std::fprintf(report, "  run %d: %s%.1f s, %.1f discs a minute, limit %.1f, share %.1f %%\n", run + 1,
+    std::fprintf(report, "  run %d: %s%.1f s, %.1f discs a minute, limit %.1f, share %.1f %%", run + 1,
                 r.ok ? "" : "(did not finish) ", r.seconds, r.perMinute(), r.limitPerMinute,
                 100 * r.share());
+    if (r.trayCeilingPerMinute > 0)
+      std::fprintf(report, "; one-writer ceiling %.1f, share %.1f %%", r.trayCeilingPerMinute,
+                   100 * r.trayShare());
+    std::fprintf(report, "\n");
     std::fflush(report);
     if (r.ok) shares.push_back(r.share());
+    if (r.ok && r.trayCeilingPerMinute > 0) trayShares.push_back(r.trayShare());
   }
-  std::sort(shares.begin(), shares.end());
-  if (!shares.empty())
-    std::fprintf(report, "  share of the arm limit: min %.1f %%, median %.1f %%, max %.1f %%; load %s\n",
-                100 * shares.front(), 100 * shares[shares.size() / 2], 100 * shares.back(),
-                loadAverage().c_str());
+  printShares("arm limit", shares);
+  printShares("one-writer ceiling", trayShares);
 }
 
 }  // namespace

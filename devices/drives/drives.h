@@ -38,6 +38,11 @@ enum class DriveKind { Optical, Fixed, Printer };
 
 enum class MediaState { NoDevice, NoDisc, TrayOpen, DiscPresent };
 
+// A simulated writer's tray takes this long to open or to close (scaled like
+// every duration of the world): an ejection that returns at once did not move
+// a tray.
+inline constexpr int kSimTrayMotionMs = 1500;
+
 struct DriveInfo {
   char letter = 0;  // 'A'..'Z'
   DriveKind kind = DriveKind::Fixed;

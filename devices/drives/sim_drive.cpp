@@ -5,16 +5,13 @@
 #include <thread>
 
 #include "devices/drives/backends.h"
+#include "devices/drives/drives.h"
 #include "devices/sim/printing.h"
 #include "devices/sim/world.h"
 #include "platform/core/timescale.h"
 
 namespace drives::detail {
 namespace {
-
-// A tray takes this long to open or to close (scaled like every duration of
-// the world): an ejection that returns at once did not move a tray.
-constexpr int kTrayMotionMs = 1500;
 
 std::optional<sim::World> openWorld(std::string* error = nullptr) {
   return sim::World::open(error);
@@ -66,14 +63,14 @@ EjectResult simEject(char letter, std::string* error) {
     return EjectResult::Failed;
   }
   if (world->trayOpen(letter)) return EjectResult::AlreadyOpen;
-  std::this_thread::sleep_for(plat::scaled(kTrayMotionMs));
+  std::this_thread::sleep_for(plat::scaled(kSimTrayMotionMs));
   return world->setTrayOpen(letter, true, error) ? EjectResult::Moved : EjectResult::Failed;
 }
 
 bool simClose(char letter, std::string* error) {
   const auto world = openWorld(error);
   if (!world) return false;
-  if (world->trayOpen(letter)) std::this_thread::sleep_for(plat::scaled(kTrayMotionMs));
+  if (world->trayOpen(letter)) std::this_thread::sleep_for(plat::scaled(kSimTrayMotionMs));
   return world->setTrayOpen(letter, false, error);
 }
 
