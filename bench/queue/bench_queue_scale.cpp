@@ -8,7 +8,7 @@
 //   - a running instance's memory over 10,000 hand-overs (goal: flat), the
 //     resident memory read every 1,000.
 // With --job JOBFILE (bench/images/million_files.sh gives it the job of a
-// million files): that job queued beside a one-line job, the time from its
+// million files): its DATA lines queued as a data job beside a one-line job, the time from its
 // hand-over (a front end's second start with --SOURCE) until its state file
 // is written, and Kestrin's peak memory; and the check its files get when
 // the job starts (every DATA line's file measured), its time and peak
@@ -50,6 +50,7 @@
 #include "queue/engine/data_job_size.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
+#include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -423,7 +424,10 @@ std::optional<double> queueOne(const World& world, const fs::path& job) {
   const auto start = Clock::now();
   Child second = spawnIn(world, {(programFolder() / "Kestrin").string(), "--CALLER", "Bench",
                                  "--SOURCE", queued.string()});
-  const bool written = waitUntil([&] { return fs::exists(state); }, 600s);
+  const std::string refused = "Job file [" + queued.string() + "] refused";
+  const bool written = waitUntil(
+      [&] { return fs::exists(state) || logHolds(world, refused); }, 600s) &&
+      fs::exists(state);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (second.pid > 0) reap(second.pid);
   fs::remove(state, ec);
@@ -465,19 +469,32 @@ StartRun timeStartCheck(const fs::path& job) {
   return run;
 }
 
+// The queue's settings of a data job (a job for Trimbel alone has none),
+// then the DATA lines of `job`, or the one line `data`.
+bool writeQueueJob(const fs::path& target, const fs::path& job, const std::string& data = {}) {
+  std::ofstream out(target, std::ios::binary);
+  out << "JOBTYPE=Burn Data\r\nJOBTITLE=Bench\r\nDISC=BD XL\r\nCOPIES=1\r\n";
+  if (!data.empty()) out << "DATA=" << data << "\r\n";
+  else if (!jobfile::forEachLine(job, [&out](jobfile::Line&& line) {
+             if (line.key == "DATA") out << "DATA=" << line.value << "\r\n";
+             return true;
+           }))
+    return false;
+  return bool(out.flush());
+}
+
 // A large job queued and checked beside a one-line job of the same settings.
-int largeJob(const fs::path& job, int runs) {
+int largeJob(const fs::path& given, int runs) {
   const World world = populatedWorld("a large job", 0, 0);
-  const fs::path small = world.root / "one-line.ovj";
-  {
-    std::ofstream out(small, std::ios::binary);
-    out << "JOBTYPE=Burn Data\r\nJOBTITLE=One line\r\nDISC=DVD\r\nCOPIES=1\r\n"
-           "DATA=a.txt<" << job.string() << "\r\n";
+  const fs::path job = world.root / "large.ovj", small = world.root / "one-line.ovj";
+  if (!writeQueueJob(job, given) || !writeQueueJob(small, given, "a.txt<" + given.string())) {
+    std::fprintf(stderr, "cannot write the queue's jobs of %s\n", given.string().c_str());
+    return 1;
   }
   std::error_code ec;
   std::printf("\nthe job %s (%.1f MB) queued (A) beside a one-line job (B), %d pairs, load "
               "before %s\n  (from the hand-over to its state file; Kestrin's peak memory)\n",
-              job.string().c_str(), fs::file_size(job, ec) / 1048576.0, runs,
+              given.string().c_str(), fs::file_size(job, ec) / 1048576.0, runs,
               loadAverage().c_str());
   Paired queued;
   for (int i = 0; i < runs; ++i) {
