@@ -1,8 +1,6 @@
 // The job file container: byte-order mark, line ends, key and value split.
 #include "suite/jobfile.h"
 
-#include <algorithm>
-
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 
@@ -119,6 +117,15 @@ class LineSplitter {
       if (isAscii(bytes)) return hand(addAsciiLine, bytes);
       text = plat::utf8ToUtf16(bytes);
     } else {
+      // ASCII units: their low bytes are the line (an odd last byte is dropped).
+      const std::size_t low = encoding_ == Encoding::Utf16Le ? 0 : 1;
+      std::string ascii(bytes.size() / 2, '\0');
+      bool isAsciiText = true;
+      for (std::size_t i = 0; i + 1 < bytes.size() && isAsciiText; i += 2) {
+        ascii[i / 2] = bytes[i + low];
+        isAsciiText = bytes[i + 1 - low] == 0 && static_cast<unsigned char>(bytes[i + low]) < 0x80;
+      }
+      if (isAsciiText) return hand(addAsciiLine, ascii);
       text.reserve(bytes.size() / 2);
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto a = static_cast<unsigned char>(bytes[i]);
@@ -127,8 +134,6 @@ class LineSplitter {
             static_cast<char16_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b));
       }
     }
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
-      return hand(addAsciiLine, std::string(text.begin(), text.end()));
     hand(addLine, text);
   }
 
