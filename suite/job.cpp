@@ -52,6 +52,25 @@ void options(Emitter& out, const Job& job) {
   if (job.verify) out.text("OPTION", "VERIFY");
 }
 
+// What a disc-burning job writes after its copies: speed, label, the
+// label to print and the burn options.
+void burnLines(Emitter& out, const Job& job) {
+  out.text("SPEED", job.speed);
+  out.text("LABEL", job.label);
+  printing(out, job);
+  options(out, job);
+}
+
+// The head of an audio CD job: the common lines, copies, speed, the label
+// to print and the erasing of a recorded disc.
+void audioHead(Emitter& out, const Job& job, JobKind kind) {
+  common(out, job, kind);
+  out.number("COPIES", job.copies);
+  out.text("SPEED", job.speed);
+  printing(out, job);
+  if (job.autoErase) out.text("OPTION", "AUTOERASE");
+}
+
 void dataLines(Emitter& out, const Job& job) {
   for (const auto& entry : job.data) {
     if (entry.discPath.find('<') != std::string::npos ||
@@ -106,10 +125,7 @@ std::optional<std::vector<Line>> jobLines(const Job& job, JobKind kind, std::str
       out.text("FILESYSTEM", job.fileSystem);
       out.number("COPIES", job.copies);
       out.number("TIMEOUT", job.timeout);
-      out.text("SPEED", job.speed);
-      out.text("LABEL", job.label);
-      printing(out, job);
-      options(out, job);
+      burnLines(out, job);
       dataLines(out, job);
       break;
     case JobKind::DataToImage:
@@ -119,39 +135,23 @@ std::optional<std::vector<Line>> jobLines(const Job& job, JobKind kind, std::str
       dataLines(out, job);
       break;
     case JobKind::BurnImage:
-      common(out, job, kind);
-      out.text("FILESYSTEM", job.fileSystem);
-      out.number("COPIES", job.copies);
-      out.text("SPEED", job.speed);
-      out.text("LABEL", job.label);
-      printing(out, job);
-      options(out, job);
-      out.text("IMAGEFILE", job.imageFile);
-      break;
     case JobKind::CopyDisc:
       common(out, job, kind);
-      out.text("DISC", job.disc);
+      // An image names its file system, a copied disc its disc type.
+      if (kind == JobKind::BurnImage)
+        out.text("FILESYSTEM", job.fileSystem);
+      else
+        out.text("DISC", job.disc);
       out.number("COPIES", job.copies);
-      out.text("SPEED", job.speed);
-      out.text("LABEL", job.label);
-      printing(out, job);
-      options(out, job);
+      burnLines(out, job);
       out.text("IMAGEFILE", job.imageFile);
       break;
     case JobKind::CopyAudioCD:
-      common(out, job, kind);
-      out.number("COPIES", job.copies);
-      out.text("SPEED", job.speed);
-      printing(out, job);
-      if (job.autoErase) out.text("OPTION", "AUTOERASE");
+      audioHead(out, job, kind);
       audioLines(out, job, false);
       break;
     case JobKind::BurnAudio:
-      common(out, job, kind);
-      out.number("COPIES", job.copies);
-      out.text("SPEED", job.speed);
-      printing(out, job);
-      if (job.autoErase) out.text("OPTION", "AUTOERASE");
+      audioHead(out, job, kind);
       if (job.cdGapless) out.text("OPTION", "CDGAPLESS");
       if (job.cdText) out.text("OPTION", "CDTEXT");
       out.text("AUDIOARTIST", job.audioArtist);

@@ -134,6 +134,75 @@ std::optional<sim::Place> printerWithDisc(const sim::World& w, const sim::RobotC
   return std::nullopt;
 }
 
+// Runs a call on the world under the library's lock; not started before an
+// Init.
+template <typename Call>
+int onWorld(Call&& call) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  const sim::World* w = world();
+  return w ? call(*w) : ZR_NOT_STARTED;
+}
+
+// Runs a call on one robot of the world; no robot by that number, none.
+template <typename Call>
+int onRobot(int robot, Call&& call) {
+  return onWorld([&](const sim::World& w) {
+    const sim::RobotConfig* r = w.robot(robot);
+    return r ? call(w, *r) : ZR_NO_ROBOT;
+  });
+}
+
+// Lists what a robot has (its writers, its printers), at most ZR_MAX_ROBOTS
+// of them, each as `value` gives it.
+template <typename Item, typename Value, typename Out>
+int enumerate(int robot, const std::vector<Item> sim::RobotConfig::*items, int* count, Out* out,
+              Value&& value) {
+  if (!count || !out) return ZR_BAD_ARGUMENT;
+  *count = 0;
+  return onRobot(robot, [&](const sim::World&, const sim::RobotConfig& r) {
+    for (const Item& item : r.*items) {
+      if (*count >= ZR_MAX_ROBOTS) break;
+      out[(*count)++] = value(item);
+    }
+    return ZR_OK;
+  });
+}
+
+// A move of the disc in a writer or into it: the call's injected result
+// (by the drive letter) first, then the writer's robot.
+template <typename Move>
+int onWriter(std::string_view call, char letter, Move&& move) {
+  return onWorld([&](const sim::World& w) {
+    const char upper = plat::upperAscii(letter);
+    if (const auto code = injected(w, call, std::string(1, upper))) return *code;
+    const sim::RobotConfig* robot = robotOfWriter(w, upper);
+    return robot ? move(w, *robot, sim::Place::writer(upper)) : ZR_NO_ROBOT;
+  });
+}
+
+// The same for a printer, named as the robot windows show it.
+template <typename Move>
+int onPrinter(std::string_view call, const char* printer, Move&& move) {
+  return onWorld([&](const sim::World& w) {
+    const std::string name = printer ? std::string(plat::cutUtf8(printer, 255)) : std::string();
+    if (const auto code = injected(w, call, name)) return *code;
+    int index = 0;
+    const sim::RobotConfig* robot = robotOfPrinter(w, name, &index);
+    return robot ? move(w, *robot, sim::Place::printer(robot->library, index)) : ZR_NO_ROBOT;
+  });
+}
+
+// Takes the disc out of a writer or printer: to the reject place (mode 4),
+// else to an output bin. `device` names it in the service status ("DRIVE").
+int unloadFrom(const sim::World& w, const sim::RobotConfig& robot, const sim::Place& from, int bin,
+               int mode, const std::string& device) {
+  const bool reject = mode == 4;
+  const sim::Place to = reject ? sim::Place::reject(robot.library) : outputBin(robot, bin);
+  return moveDisc(w, robot, from, to, (reject ? "REJECT-" : "UNLOAD-") + device, ZR_NO_DISC,
+                  ZR_PLACE_FULL);
+}
+
 }  // namespace
 
 int ZR_Robots_Init(void* /*window*/) {
@@ -186,208 +255,141 @@ int ZR_Robots_Connect(int* count, int ids[ZR_MAX_ROBOTS], int types[ZR_MAX_ROBOT
 }
 
 int ZR_Robots_ReadEEPROM(int robot, unsigned char* data, int size) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  if (!data || size <= 0) return ZR_BAD_ARGUMENT;
-  if (!w->robot(robot)) return ZR_NO_ROBOT;
-  if (standing(*w, sim::faults::kEepromReadFails, robot)) return ZR_EEPROM_FAILED;
-  const auto bytes = w->readEeprom(robot);
-  if (!bytes) return ZR_EEPROM_FAILED;
-  std::memset(data, 0, static_cast<std::size_t>(size));
-  std::copy_n(bytes->begin(), std::min<std::size_t>(bytes->size(), static_cast<std::size_t>(size)),
-              data);
-  return ZR_OK;
+  return onWorld([&](const sim::World& w) {
+    if (!data || size <= 0) return ZR_BAD_ARGUMENT;
+    if (!w.robot(robot)) return ZR_NO_ROBOT;
+    if (standing(w, sim::faults::kEepromReadFails, robot)) return ZR_EEPROM_FAILED;
+    const auto bytes = w.readEeprom(robot);
+    if (!bytes) return ZR_EEPROM_FAILED;
+    std::memset(data, 0, static_cast<std::size_t>(size));
+    std::copy_n(bytes->begin(),
+                std::min<std::size_t>(bytes->size(), static_cast<std::size_t>(size)), data);
+    return ZR_OK;
+  });
 }
 
 int ZR_Robots_WriteEEPROM(int robot, int offset, const unsigned char* data, int length) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  if (!data || length < 0 || offset < 0 || offset + length > ZR_EEPROM_SIZE) {
-    return ZR_BAD_ARGUMENT;
-  }
-  if (!w->robot(robot)) return ZR_NO_ROBOT;
-  if (standing(*w, sim::faults::kEepromWriteFails, robot)) return ZR_EEPROM_FAILED;
-  const std::vector<std::uint8_t> bytes(data, data + length);
-  return w->writeEeprom(robot, static_cast<std::size_t>(offset), bytes) ? ZR_OK : ZR_EEPROM_FAILED;
+  return onWorld([&](const sim::World& w) {
+    if (!data || length < 0 || offset < 0 || offset + length > ZR_EEPROM_SIZE) {
+      return ZR_BAD_ARGUMENT;
+    }
+    if (!w.robot(robot)) return ZR_NO_ROBOT;
+    if (standing(w, sim::faults::kEepromWriteFails, robot)) return ZR_EEPROM_FAILED;
+    const std::vector<std::uint8_t> bytes(data, data + length);
+    return w.writeEeprom(robot, static_cast<std::size_t>(offset), bytes) ? ZR_OK : ZR_EEPROM_FAILED;
+  });
 }
 
 int ZR_Robots_Active(int robot, char* first, char* second, int size) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  if (const auto code = injected(*w, "ZR_Robots_Active", std::to_string(robot))) return *code;
-  if (!w->robot(robot)) return ZR_NO_ROBOT;
-  if (standing(*w, sim::faults::kNotReady, robot)) return ZR_ROBOT_NOT_READY;
-  copyOut(first, size, "ZR_ROBOTS_OK");
-  copyOut(second, size, "");
-  return ZR_OK;
+  return onWorld([&](const sim::World& w) {
+    if (const auto code = injected(w, "ZR_Robots_Active", std::to_string(robot))) return *code;
+    if (!w.robot(robot)) return ZR_NO_ROBOT;
+    if (standing(w, sim::faults::kNotReady, robot)) return ZR_ROBOT_NOT_READY;
+    copyOut(first, size, "ZR_ROBOTS_OK");
+    copyOut(second, size, "");
+    return ZR_OK;
+  });
 }
 
 int ZR_Robots_GetRobotInfo(int robot, char* model, char* info, int size) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::RobotConfig* r = w->robot(robot);
-  if (!r) return ZR_NO_ROBOT;
-  copyOut(model, size, r->model);
-  copyOut(info, size, r->info);
-  return ZR_OK;
+  return onRobot(robot, [&](const sim::World&, const sim::RobotConfig& r) {
+    copyOut(model, size, r.model);
+    copyOut(info, size, r.info);
+    return ZR_OK;
+  });
 }
 
 int ZR_Robots_EnumDrives(int robot, int* count, char letters[ZR_MAX_ROBOTS]) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  if (!count || !letters) return ZR_BAD_ARGUMENT;
-  *count = 0;
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::RobotConfig* r = w->robot(robot);
-  if (!r) return ZR_NO_ROBOT;
-  for (const auto& writer : r->writers) {
-    if (*count >= ZR_MAX_ROBOTS) break;
-    letters[(*count)++] = writer.letter;
-  }
-  return ZR_OK;
+  return enumerate(robot, &sim::RobotConfig::writers, count, letters,
+                   [](const sim::WriterConfig& writer) { return writer.letter; });
 }
 
 int ZR_Robots_GetDriveName(char letter, char* name, int size) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::WriterConfig* writer = w->writer(letter);
-  if (!writer) return ZR_NO_ROBOT;
-  copyOut(name, size, writer->driveName());
-  return ZR_OK;
+  return onWorld([&](const sim::World& w) {
+    const sim::WriterConfig* writer = w.writer(letter);
+    if (!writer) return ZR_NO_ROBOT;
+    copyOut(name, size, writer->driveName());
+    return ZR_OK;
+  });
 }
 
 int ZR_Robots_EnumPrinters(int robot, int* count, int indexes[ZR_MAX_ROBOTS]) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  if (!count || !indexes) return ZR_BAD_ARGUMENT;
-  *count = 0;
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::RobotConfig* r = w->robot(robot);
-  if (!r) return ZR_NO_ROBOT;
-  for (const auto& printer : r->printers) {
-    if (*count >= ZR_MAX_ROBOTS) break;
-    // A printer index names the printer across robots: library * 100 + index.
-    indexes[(*count)++] = robot * 100 + printer.index;
-  }
-  return ZR_OK;
+  // A printer index names the printer across robots: library * 100 + index.
+  return enumerate(robot, &sim::RobotConfig::printers, count, indexes,
+                   [robot](const auto& printer) { return robot * 100 + printer.index; });
 }
 
 int ZR_Robots_GetPrinterName(int index, char* name, int size) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::RobotConfig* r = w->robot(index / 100);
-  if (!r) return ZR_NO_ROBOT;
-  for (const auto& printer : r->printers) {
-    if (printer.index == index % 100) {
-      copyOut(name, size, printer.name);
-      return ZR_OK;
+  return onRobot(index / 100, [&](const sim::World&, const sim::RobotConfig& r) {
+    for (const auto& printer : r.printers) {
+      if (printer.index == index % 100) {
+        copyOut(name, size, printer.name);
+        return ZR_OK;
+      }
     }
-  }
-  return ZR_NO_ROBOT;
+    return ZR_NO_ROBOT;
+  });
 }
 
 int ZR_Robots_EnumBins(int robot, int which, ZR_BinRecord* record) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
   if (!record || (which != 1 && which != 2)) return ZR_BAD_ARGUMENT;
   *record = ZR_BinRecord{};
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::RobotConfig* r = w->robot(robot);
-  if (!r) return ZR_NO_ROBOT;
-  const auto& bins = which == 1 ? r->inputBins : r->outputBins;
-  record->nDefault = bins.empty() ? 0 : 1;
-  for (const auto& bin : bins) {
-    if (record->nCount >= 10) break;
-    plat::copyToField(record->szNames[record->nCount++], bin.name);
-  }
-  return ZR_OK;
+  return onRobot(robot, [&](const sim::World&, const sim::RobotConfig& r) {
+    const auto& bins = which == 1 ? r.inputBins : r.outputBins;
+    record->nDefault = bins.empty() ? 0 : 1;
+    for (const auto& bin : bins) {
+      if (record->nCount >= 10) break;
+      plat::copyToField(record->szNames[record->nCount++], bin.name);
+    }
+    return ZR_OK;
+  });
 }
 
 int ZR_Robots_LoadDrive(char letter, int bin, int mode, int /*flags*/) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  letter = plat::upperAscii(letter);
-  if (const auto code = injected(*w, "ZR_Robots_LoadDrive", std::string(1, letter))) return *code;
-  const sim::RobotConfig* robot = robotOfWriter(*w, letter);
-  if (!robot) return ZR_NO_ROBOT;
-  std::optional<sim::Place> from;
-  if (mode == 3) {
-    from = printerWithDisc(*w, *robot);
-  } else if (mode == 1) {
-    from = inputBin(*robot, bin);
-  }
-  if (!from) return ZR_BAD_ARGUMENT;
-  return moveDisc(*w, *robot, *from, sim::Place::writer(letter), "LOAD-DRIVE", ZR_NO_DISC_LOAD,
-                  ZR_HAS_DISC);
+  return onWriter("ZR_Robots_LoadDrive", letter,
+                  [&](const sim::World& w, const sim::RobotConfig& robot, const sim::Place& drive) {
+                    std::optional<sim::Place> from;
+                    if (mode == 3) {
+                      from = printerWithDisc(w, robot);
+                    } else if (mode == 1) {
+                      from = inputBin(robot, bin);
+                    }
+                    if (!from) return ZR_BAD_ARGUMENT;
+                    return moveDisc(w, robot, *from, drive, "LOAD-DRIVE", ZR_NO_DISC_LOAD,
+                                    ZR_HAS_DISC);
+                  });
 }
 
 int ZR_Robots_UnloadDrive(char letter, int bin, int mode, int /*flags*/) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  letter = plat::upperAscii(letter);
-  if (const auto code = injected(*w, "ZR_Robots_UnloadDrive", std::string(1, letter))) return *code;
-  const sim::RobotConfig* robot = robotOfWriter(*w, letter);
-  if (!robot) return ZR_NO_ROBOT;
-  const sim::Place to = mode == 4 ? sim::Place::reject(robot->library) : outputBin(*robot, bin);
-  return moveDisc(*w, *robot, sim::Place::writer(letter), to,
-                  mode == 4 ? "REJECT-DRIVE" : "UNLOAD-DRIVE", ZR_NO_DISC, ZR_PLACE_FULL);
+  return onWriter("ZR_Robots_UnloadDrive", letter,
+                  [&](const sim::World& w, const sim::RobotConfig& robot, const sim::Place& drive) {
+                    return unloadFrom(w, robot, drive, bin, mode, "DRIVE");
+                  });
 }
 
 int ZR_Robots_LoadPrinter(const char* printer, int bin, int mode, int /*flags*/) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const std::string name = printer ? std::string(plat::cutUtf8(printer, 255)) : std::string();
-  if (const auto code = injected(*w, "ZR_Robots_LoadPrinter", name)) return *code;
-  int index = 0;
-  const sim::RobotConfig* robot = robotOfPrinter(*w, name, &index);
-  if (!robot) return ZR_NO_ROBOT;
-  std::optional<sim::Place> from;
-  if (mode == 2) {
-    // From the writer whose drive letter is `bin`.
-    if (bin <= 0 || bin > 255) return ZR_BAD_ARGUMENT;
-    from = sim::Place::writer(plat::upperAscii(static_cast<char>(bin)));
-  } else if (mode == 1 || mode == 3) {
-    from = inputBin(*robot, mode == 1 ? 0 : bin);
-  }
-  if (!from) return ZR_BAD_ARGUMENT;
-  return moveDisc(*w, *robot, *from, sim::Place::printer(robot->library, index), "LOAD-PRINTER",
-                  ZR_NO_DISC, ZR_HAS_DISC);
+  return onPrinter(
+      "ZR_Robots_LoadPrinter", printer,
+      [&](const sim::World& w, const sim::RobotConfig& robot, const sim::Place& place) {
+        std::optional<sim::Place> from;
+        if (mode == 2) {
+          // From the writer whose drive letter is `bin`.
+          if (bin <= 0 || bin > 255) return ZR_BAD_ARGUMENT;
+          from = sim::Place::writer(plat::upperAscii(static_cast<char>(bin)));
+        } else if (mode == 1 || mode == 3) {
+          from = inputBin(robot, mode == 1 ? 0 : bin);
+        }
+        if (!from) return ZR_BAD_ARGUMENT;
+        return moveDisc(w, robot, *from, place, "LOAD-PRINTER", ZR_NO_DISC, ZR_HAS_DISC);
+      });
 }
 
 int ZR_Robots_UnloadPrinter(const char* printer, int bin, int mode, int /*flags*/) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const std::string name = printer ? std::string(plat::cutUtf8(printer, 255)) : std::string();
-  if (const auto code = injected(*w, "ZR_Robots_UnloadPrinter", name)) return *code;
-  int index = 0;
-  const sim::RobotConfig* robot = robotOfPrinter(*w, name, &index);
-  if (!robot) return ZR_NO_ROBOT;
-  const sim::Place to = mode == 4 ? sim::Place::reject(robot->library) : outputBin(*robot, bin);
-  return moveDisc(*w, *robot, sim::Place::printer(robot->library, index), to,
-                  mode == 4 ? "REJECT-PRINTER" : "UNLOAD-PRINTER", ZR_NO_DISC, ZR_PLACE_FULL);
+  return onPrinter(
+      "ZR_Robots_UnloadPrinter", printer,
+      [&](const sim::World& w, const sim::RobotConfig& robot, const sim::Place& place) {
+        return unloadFrom(w, robot, place, bin, mode, "PRINTER");
+      });
 }
 
 int ZR_Robots_GetMessage(int /*robot*/, char* message, int size) {
@@ -398,15 +400,13 @@ int ZR_Robots_GetMessage(int /*robot*/, char* message, int size) {
 }
 
 int ZR_Robots_Park(int robot) {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  if (const auto code = injected(*w, "ZR_Robots_Park", std::to_string(robot))) return *code;
-  const sim::RobotConfig* r = w->robot(robot);
-  if (!r) return ZR_NO_ROBOT;
-  robotlib::writeServiceStatus(w->folder(), r->model, "PARK", "ZR_CMD_READY");
-  return ZR_OK;
+  return onWorld([&](const sim::World& w) {
+    if (const auto code = injected(w, "ZR_Robots_Park", std::to_string(robot))) return *code;
+    const sim::RobotConfig* r = w.robot(robot);
+    if (!r) return ZR_NO_ROBOT;
+    robotlib::writeServiceStatus(w.folder(), r->model, "PARK", "ZR_CMD_READY");
+    return ZR_OK;
+  });
 }
 
 int ZR_Robots_Close() {
@@ -446,44 +446,40 @@ int ZR_Robots_IoControl(int robot, int code, const char* command, int length, ch
     return ZR_OK;
   }
 
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  const sim::World* w = world();
-  if (!w) return ZR_NOT_STARTED;
-  const sim::RobotConfig* r = w->robot(robot);
-  if (!r) return ZR_NO_ROBOT;
-  if (const auto injectedCode = injected(*w, "ZR_Robots_IoControl", std::to_string(robot))) {
-    copyOut(reply, replySize, "ZR_ROBOTS_ERROR");
-    return *injectedCode;
-  }
-  switch (code) {
-    case ZR_IOCTL_DEVICE_TEXT:
-      copyOut(reply, replySize,
-              "USB\\VID_" + r->vid + "&PID_" + r->pid + "\\SIM" + std::to_string(r->library));
-      return ZR_OK;
-    case ZR_IOCTL_COMMAND:
-      if (text == "SENSOR-INFO") {
-        std::string sensors;
-        for (const auto& bin : r->inputBins) {
-          sensors += "INPUT" + std::to_string(bin.index) + "=" +
-                     std::to_string(w->discCount(sim::Place::inputBin(r->library, bin.index))) +
-                     " ";
-        }
-        sensors += "REJECT=" + std::to_string(w->discCount(sim::Place::reject(r->library)));
-        copyOut(reply, replySize, sensors);
-      } else {
-        copyOut(reply, replySize, "ZR_ROBOTS_OK");
-      }
-      robotlib::writeServiceStatus(w->folder(), r->model, text, "ZR_CMD_READY");
-      return ZR_OK;
-    case ZR_IOCTL_PRINT_STATUS: {
-      const std::size_t slash = text.find('/');
-      const std::string printer = slash == std::string::npos ? "" : text.substr(slash + 1);
-      const auto status = w->fault(std::string(sim::faults::kPrintStatus) + printer);
-      copyOut(reply, replySize, status && !status->empty() ? *status : "ZR_CMD_READY");
-      return ZR_OK;
+  return onRobot(robot, [&](const sim::World& w, const sim::RobotConfig& r) {
+    if (const auto injectedCode = injected(w, "ZR_Robots_IoControl", std::to_string(robot))) {
+      copyOut(reply, replySize, "ZR_ROBOTS_ERROR");
+      return *injectedCode;
     }
-    default:
-      return ZR_BAD_ARGUMENT;
-  }
+    switch (code) {
+      case ZR_IOCTL_DEVICE_TEXT:
+        copyOut(reply, replySize,
+                "USB\\VID_" + r.vid + "&PID_" + r.pid + "\\SIM" + std::to_string(r.library));
+        return ZR_OK;
+      case ZR_IOCTL_COMMAND:
+        if (text == "SENSOR-INFO") {
+          std::string sensors;
+          for (const auto& bin : r.inputBins) {
+            sensors += "INPUT" + std::to_string(bin.index) + "=" +
+                       std::to_string(w.discCount(sim::Place::inputBin(r.library, bin.index))) +
+                       " ";
+          }
+          sensors += "REJECT=" + std::to_string(w.discCount(sim::Place::reject(r.library)));
+          copyOut(reply, replySize, sensors);
+        } else {
+          copyOut(reply, replySize, "ZR_ROBOTS_OK");
+        }
+        robotlib::writeServiceStatus(w.folder(), r.model, text, "ZR_CMD_READY");
+        return ZR_OK;
+      case ZR_IOCTL_PRINT_STATUS: {
+        const std::size_t slash = text.find('/');
+        const std::string printer = slash == std::string::npos ? "" : text.substr(slash + 1);
+        const auto status = w.fault(std::string(sim::faults::kPrintStatus) + printer);
+        copyOut(reply, replySize, status && !status->empty() ? *status : "ZR_CMD_READY");
+        return ZR_OK;
+      }
+      default:
+        return ZR_BAD_ARGUMENT;
+    }
+  });
 }

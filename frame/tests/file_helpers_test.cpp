@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <filesystem>
-#include <fstream>
 
 #include "frame/forms/picture_helpers.h"
 #include "platform/core/files.h"
@@ -19,10 +18,7 @@ using namespace frame;
 
 namespace {
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using testenv::writeBytes;
 
 std::string readBytes(const fs::path& path) { return plat::readFile(path).value_or("<missing>"); }
 

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <filesystem>
-#include <fstream>
 
 #include "frame/qt_translations.h"
 #include "platform/registry/registry.h"
@@ -16,15 +15,7 @@
 
 namespace fs = std::filesystem;
 using namespace frame;
-
-namespace {
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-}  // namespace
+using testenv::writeBytes;
 
 TEST(LanguageTexts, UnescapeAndIniPath) {
   EXPECT_EQ(UnescapeNewlines("two\\nwords"), "two\nwords");

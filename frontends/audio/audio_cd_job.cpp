@@ -34,10 +34,7 @@ std::optional<std::vector<jobfile::Line>> audioJobLines(const frontends::JobSett
                uncarried.join(u'\n');
     return std::nullopt;
   }
-  std::string why;
-  auto lines = jobfile::jobLines(job, jobfile::JobKind::BurnAudio, &why);
-  if (!lines && error) *error = QString::fromStdString(why);
-  return lines;
+  return frontends::jobLinesOf(job, jobfile::JobKind::BurnAudio, error);
 }
 
 QStringList cdTextProblems(const TrackList& tracks, const AlbumSettings& album) {

@@ -32,4 +32,12 @@ jobfile::Job jobOfSettings(const JobSettings& s, PageNumbers pageNumbers) {
   return job;
 }
 
+std::optional<std::vector<jobfile::Line>> jobLinesOf(const jobfile::Job& job,
+                                                     jobfile::JobKind kind, QString* error) {
+  std::string why;
+  auto lines = jobfile::jobLines(job, kind, &why);
+  if (!lines && error) *error = QString::fromStdString(why);
+  return lines;
+}
+
 }  // namespace frontends

@@ -37,4 +37,9 @@ enum class PageNumbers { Written, Dropped };
 // The job every key of the settings makes (the payload left empty).
 jobfile::Job jobOfSettings(const JobSettings& settings, PageNumbers pageNumbers);
 
+// The lines `kind` writes of `job`; nothing, with the reason in `error`,
+// when a line cannot carry what the job holds.
+std::optional<std::vector<jobfile::Line>> jobLinesOf(const jobfile::Job& job,
+                                                     jobfile::JobKind kind, QString* error);
+
 }  // namespace frontends

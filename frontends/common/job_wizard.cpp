@@ -54,6 +54,20 @@ void JobWizard::fillSpeeds() {
   emit settingsChanged();
 }
 
+wizard::Buttons& JobWizard::stepButtons(bool idle) {
+  wizard::Buttons& b = buttonsToSet();
+  b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =
+      false;
+  b.cancel.enabled = idle;
+  return b;
+}
+
+void JobWizard::burnSettingsButtons(wizard::Buttons& buttons) {
+  fillSpeeds();
+  buttons.back = {true, true};
+  buttons.next = {true, true};
+}
+
 void JobWizard::chooseSpeed(const QString& speed) {
   if (!speeds_.contains(speed)) return;
   settings_.speed = speed;

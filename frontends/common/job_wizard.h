@@ -114,6 +114,11 @@ class JobWizard : public wizard::WizardOwner {
   // kept when the new list holds it.
   void fillSpeeds();
   void speedsOutdated() { speedsFilledFor_ = -2; }
+  // The buttons a step starts from: Next, Back, Process, Save Job and Open
+  // Job hidden, Cancel enabled while `idle`.
+  wizard::Buttons& stepButtons(bool idle);
+  // The burn settings step's: its speeds filled, Back and Next.
+  void burnSettingsButtons(wizard::Buttons& buttons);
   void errorNotice(const QString& title, const QString& text);
   void autoloaderListed(const frame::RobotNode* robot) override;
   void otherRecord(const plat::NotifyMessage& record) override;

@@ -78,10 +78,7 @@ std::optional<std::vector<jobfile::Line>> dataJobLines(const frontends::JobSetti
     if (error) *error = bad;
     return std::nullopt;
   }
-  std::string why;
-  auto lines = jobfile::jobLines(job, jobfile::JobKind::BurnData, &why);
-  if (!lines && error) *error = QString::fromStdString(why);
-  return lines;
+  return frontends::jobLinesOf(job, jobfile::JobKind::BurnData, error);
 }
 
 bool saveDataProject(const std::filesystem::path& path, const frontends::JobSettings& settings,

@@ -15,6 +15,7 @@
 #include "suite/registry_keys.h"
 #include "suite/shared_log.h"
 #include "suite/suite_folders.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 using namespace suite;
@@ -22,14 +23,7 @@ using namespace suite;
 namespace {
 
 std::tm at(int year, int month, int day, int h, int m, int s) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = h;
-  t.tm_min = m;
-  t.tm_sec = s;
-  return t;
+  return testenv::calendarTime({year, month, day, h, m, s});
 }
 
 void setDebug(std::uint32_t value) {

@@ -30,8 +30,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 using namespace fennic;
@@ -58,17 +57,9 @@ void publishRobot() {
   robot->createSubkey("Printer1")->setString({}, kPrinter);
 }
 
-void pause(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using screens::pause;
 
-bool save(QWidget* widget, const fs::path& file) {
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
-}
+bool save(QWidget* widget, const fs::path& file) { return screens::saveAs(widget, file); }
 
 void answer(FennicApp& app, const std::string& device, const char* action, const char* info) {
   app.frame().router.handle(plat::COPYDATA_NOTIFY,
@@ -108,13 +99,10 @@ struct Robot {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
   // Prints slow enough to be seen running.
   setenv("VELMORA_TIME_SCALE", "0.1", 0);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
   std::string error;
   if (!sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error)) {
@@ -125,7 +113,7 @@ int main(int argc, char** argv) {
   world->addDiscs(sim::Place::inputBin(1, 1), 8,
                   [] { return sim::Medium::blankDisc(sim::discTypeByName("dvd-r").value_or(0)); });
   publishRobot();
-  const fs::path labels = folders.root() / "Labels";
+  const fs::path labels = helper.root() / "Labels";
   fs::create_directories(labels);
   const fs::path samples = fs::path(VELMORA_SOURCE_DIR) / "labels/render/samples";
   fs::copy_file(samples / "logo.jpg", labels / "Summer Festival.jpg");
@@ -144,7 +132,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fennic_screens: %s\n", error.c_str());
     return 1;
   }
-  LabelDialogs dialogs(app, folders.root() / "Program");
+  LabelDialogs dialogs(app, helper.root() / "Program");
   TfrmMain form(app, dialogs, wizard::loadWizardCaptions(app.texts(), false));
   form.show();
   pause(200);

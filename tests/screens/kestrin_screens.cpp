@@ -31,8 +31,7 @@
 #include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 using namespace kestrin;
@@ -99,18 +98,9 @@ plat::NotifyMessage record(const char* sender, const std::string& device, const 
   return plat::makeNotify(sender, device, action, result, info);
 }
 
-// Runs the event loop for a while.
-void pause(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using screens::pause;
 
-bool save(QWidget* widget, const fs::path& file) {
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
-}
+bool save(QWidget* widget, const fs::path& file) { return screens::saveAs(widget, file); }
 
 // Shows `menu` at `at`, saves its picture and closes it.
 bool saveMenu(QMenu* menu, const QPoint& at, const fs::path& file) {
@@ -126,11 +116,8 @@ bool saveMenu(QMenu* menu, const QPoint& at, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
   addRobot(kRobot, "Front Robot", "Ambrel 2", true);
   addRobot(kOfflineRobot, "Back Room", "TG71A Duo", false);

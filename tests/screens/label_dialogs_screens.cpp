@@ -28,8 +28,7 @@
 #include "platform/core/files.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 using namespace labeldialogs;
@@ -37,17 +36,11 @@ using namespace labelforms;
 
 namespace {
 
-void pause(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using screens::pause;
 
 bool save(QWidget* widget, const fs::path& file) {
   pause(150);
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
+  return screens::saveAs(widget, file);
 }
 
 // The sample designs, with a defaults file for the template.
@@ -146,21 +139,18 @@ bool calibrationScreens(dialogtest::FakeHost& host, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
   // The simulated world holds the robot's printer (its paper source is the disc tray).
   sim::World::create(sim::worldFolder(), sim::defaultRobots(), true);
   dialogtest::FakeHost host;
-  host.temp = folders.root() / "Temp";
+  host.temp = helper.root() / "Temp";
   fs::create_directories(host.temp);
   host.renderer = plat::programFolder() / "Ulvic";
   host.designer = plat::programFolder() / "no-designer-here";
   addRobot(host);
-  const fs::path samples = copySamples(folders.root());
+  const fs::path samples = copySamples(helper.root());
 
   bool ok = labelSourceScreens(host, samples, out);
   ok = calibrationScreens(host, out) && ok;

@@ -24,8 +24,7 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
-#include "tests/screens/screen_look.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/screen_app.h"
 
 namespace fs = std::filesystem;
 
@@ -37,21 +36,16 @@ void write(const fs::path& file, const std::string& text) {
 
 bool save(QWidget* widget, const fs::path& file) {
   QApplication::processEvents();
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
-  return saved;
+  return screens::saveAs(widget, file);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : "screens");
-  fs::create_directories(out);
-  testenv::IsolatedFolders folders;
-  QApplication application(argc, argv);
-  screens::useScreensLook();
+  screens::AppHelper helper(argc, argv);
+  const fs::path& out = helper.out();
 
-  const fs::path programs = folders.root() / "programs";
+  const fs::path programs = helper.root() / "programs";
   fs::create_directories(programs);
   for (const char* name : {"Sorvik", "Tandrel", "Pellara", "Fennic", "Raskel", "Morvet", "Halvek",
                            "Brenlo", "Kestrin", "Wendra", "Nollis", "Galdra"}) {

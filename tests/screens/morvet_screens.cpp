@@ -11,44 +11,27 @@
 #include <filesystem>
 
 #include "devices/sim/world.h"
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/image/morvet/disc_copy_wizard.h"
 #include "frontends/image/morvet/main_form.h"
-#include "suite/programs.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
 using namespace frontendtest;
 
 int main(int argc, char** argv) {
-  const auto folder = screens::outputFolder(argc, argv, "morvet_screens");
-  if (!folder) return 2;
-  const fs::path out = *folder;
-  testenv::IsolatedFolders folders;
-  if (folders.root().empty()) return 1;
-  widgetApp();
-  screens::useScreensLook();
+  screens::WizardHelper helper(argc, argv, "morvet_screens");
+  if (helper.failure()) return helper.failure();
+  const fs::path& out = helper.out();
   if (!sim::World::create(sim::worldFolder(), sim::defaultRobots(), {sim::localDrive('G')}, true))
     return 1;
-  publishRobot();
 
-  morvet::DiscCopyWizard owner(*suite::findApp("Morvet"));
-  FakePeers peers(owner);
-  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
-    plat::StartResult started;
-    started.started = true;
-    return started;
-  };
-  owner.starter = peers.starter();
-  if (!owner.start()) return 1;
-  morvet::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
-  form.resize(560, 420);
-  form.show();
-  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
-  pump(200);
-  ok = screens::save(&form, out, "01-autoloader.png") && ok;
+  screens::Wizard<morvet::DiscCopyWizard, morvet::TfrmMain> shot("Morvet");
+  morvet::DiscCopyWizard& owner = shot.owner;
+  FakePeers& peers = shot.peers;
+  shot.toolsStart();
+  if (!shot.open(true, {560, 420})) return 1;
+  morvet::TfrmMain& form = *shot.form;
+  bool ok = shot.saveAutoloader(out);
 
   owner.nextClicked();
   peers.post(plat::makeNotify("Testrel", "G:", "", "DVD-ROM", "HOLIDAY_2024\nUsed Space=3512.40"));

@@ -10,15 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/image/nollis/data_to_image.h"
 #include "frontends/image/nollis/main_form.h"
-#include "platform/mailbox/notify_message.h"
-#include "suite/programs.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
 using namespace frontendtest;
@@ -33,29 +28,21 @@ void writeFile(const fs::path& path, std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto folder = screens::outputFolder(argc, argv, "nollis_screens");
-  if (!folder) return 2;
-  const fs::path out = *folder;
-  testenv::IsolatedFolders folders;
-  if (folders.root().empty()) return 1;
-  widgetApp();
-  screens::useScreensLook();
-  const fs::path photos = folders.root() / "home" / "Pictures" / "Holiday 2024";
+  screens::WizardHelper helper(argc, argv, "nollis_screens", nullptr);
+  if (helper.failure()) return helper.failure();
+  const fs::path& out = helper.out();
+  const fs::path photos = helper.root() / "home" / "Pictures" / "Holiday 2024";
   for (const char* name : {"beach.jpg", "harbour.jpg", "market.jpg", "sunset.jpg"})
     writeFile(photos / name, 2'400'000);
   writeFile(photos / "notes.txt", 4000);
-  const fs::path image = folders.root() / "home" / "Documents" / "Holiday 2024.iso";
+  const fs::path image = helper.root() / "home" / "Documents" / "Holiday 2024.iso";
 
-  nollis::DataToImageWizard owner(*suite::findApp("Nollis"));
-  FakePeers peers(owner);
-  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
-    plat::StartResult started;
-    started.started = true;
-    return started;
-  };
-  owner.starter = peers.starter();
-  if (!owner.start()) return 1;
-  nollis::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
+  screens::Wizard<nollis::DataToImageWizard, nollis::TfrmMain> shot("Nollis");
+  nollis::DataToImageWizard& owner = shot.owner;
+  FakePeers& peers = shot.peers;
+  shot.toolsStart();
+  if (!shot.open(true)) return 1;
+  nollis::TfrmMain& form = *shot.form;
   form.chooseImagePath = [&] { return QString::fromStdString(image.string()); };
   form.show();
   owner.setDiscTitle(QStringLiteral("Holiday 2024"));

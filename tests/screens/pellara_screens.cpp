@@ -15,18 +15,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/common/forms/burn_options_dialog.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/data/pellara/main_form.h"
 #include "frontends/data/pellara/span_mode_dialog.h"
 #include "frontends/data/wizard/data_disc_wizard.h"
-#include "platform/mailbox/notify_message.h"
-#include "suite/programs.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
 using namespace frontendtest;
@@ -54,26 +49,17 @@ fs::path sampleTree(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto folder = screens::outputFolder(argc, argv, "pellara_screens");
-  if (!folder) return 2;
-  const fs::path out = *folder;
-  testenv::IsolatedFolders folders;
-  if (folders.root().empty()) return 1;
-  widgetApp();
-  screens::useScreensLook();
-  publishRobot();
-  const fs::path tree = sampleTree(folders.root());
+  screens::WizardHelper helper(argc, argv, "pellara_screens");
+  if (helper.failure()) return helper.failure();
+  const fs::path& out = helper.out();
+  const fs::path tree = sampleTree(helper.root());
 
-  pellara::DataDiscWizard owner(*suite::findApp("Pellara"));
-  FakePeers peers(owner);
-  owner.starter = peers.starter();
-  if (!owner.start()) return 1;
-  pellara::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), false));
-  form.resize(560, 420);
-  form.show();
-  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
-  pump(200);
-  ok = screens::save(&form, out, "01-autoloader.png") && ok;
+  screens::Wizard<pellara::DataDiscWizard, pellara::TfrmMain> shot("Pellara");
+  pellara::DataDiscWizard& owner = shot.owner;
+  FakePeers& peers = shot.peers;
+  if (!shot.open(false, {560, 420})) return 1;
+  pellara::TfrmMain& form = *shot.form;
+  bool ok = shot.saveAutoloader(out);
 
   owner.nextClicked();
   pump(50);
@@ -92,7 +78,7 @@ int main(int argc, char** argv) {
   ok = screens::save(&explorer, out, "03-compilation.png") && ok;
 
   // A video too big for the DVD: the bar turns red and Next says why.
-  const fs::path video = folders.root() / "home" / "Videos" / "holiday.iso";
+  const fs::path video = helper.root() / "home" / "Videos" / "holiday.iso";
   fs::create_directories(video.parent_path());
   std::ofstream(video, std::ios::binary).close();
   fs::resize_file(video, 5121ull << 20);  // sparse

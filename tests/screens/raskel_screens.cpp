@@ -12,13 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/image/raskel/image_wizard.h"
 #include "frontends/image/raskel/main_form.h"
-#include "suite/programs.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
 using namespace frontendtest;
@@ -39,28 +35,18 @@ void writeImage(const fs::path& path, const std::string& label) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto folder = screens::outputFolder(argc, argv, "raskel_screens");
-  if (!folder) return 2;
-  const fs::path out = *folder;
-  testenv::IsolatedFolders folders;
-  if (folders.root().empty()) return 1;
-  widgetApp();
-  screens::useScreensLook();
-  publishRobot();
-  const fs::path image = folders.root() / "home" / "Documents" / "Holiday 2024.iso";
+  screens::WizardHelper helper(argc, argv, "raskel_screens");
+  if (helper.failure()) return helper.failure();
+  const fs::path& out = helper.out();
+  const fs::path image = helper.root() / "home" / "Documents" / "Holiday 2024.iso";
   writeImage(image, "HOLIDAY_2024");
 
-  raskel::ImageToDiscWizard owner(*suite::findApp("Raskel"));
-  FakePeers peers(owner);
-  owner.starter = peers.starter();
-  if (!owner.start()) return 1;
-  raskel::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
+  screens::Wizard<raskel::ImageToDiscWizard, raskel::TfrmMain> shot("Raskel");
+  raskel::ImageToDiscWizard& owner = shot.owner;
+  if (!shot.open(true, {560, 420})) return 1;
+  raskel::TfrmMain& form = *shot.form;
   form.chooseImage = [&] { return QString::fromStdString(image.string()); };
-  form.resize(560, 420);
-  form.show();
-  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
-  pump(200);
-  ok = screens::save(&form, out, "01-autoloader.png") && ok;
+  bool ok = shot.saveAutoloader(out);
 
   owner.nextClicked();
   ok = pumpUntil([&] { return owner.step() == raskel::kStepBurnSettings; }) && ok;

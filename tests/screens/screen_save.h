@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <filesystem>
@@ -23,12 +25,31 @@ inline std::optional<std::filesystem::path> outputFolder(int argc, char** argv,
   return out;
 }
 
-inline bool save(QWidget* widget, const std::filesystem::path& folder, const char* name) {
-  QApplication::processEvents();
-  const std::filesystem::path file = folder / name;
+// The folder a helper saves its pictures into: its first argument, else
+// "screens" in the working folder; made absolute and created.
+inline std::filesystem::path outputFolderOr(int argc, char** argv) {
+  const std::filesystem::path out = std::filesystem::absolute(argc > 1 ? argv[1] : "screens");
+  std::filesystem::create_directories(out);
+  return out;
+}
+
+// Runs the event loop for `ms` milliseconds.
+inline void pause(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Saves the window's picture as it stands, as `file`.
+inline bool saveAs(QWidget* widget, const std::filesystem::path& file) {
   const bool saved = widget->grab().save(QString::fromStdString(file.string()));
   std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
   return saved;
+}
+
+inline bool save(QWidget* widget, const std::filesystem::path& folder, const char* name) {
+  QApplication::processEvents();
+  return saveAs(widget, folder / name);
 }
 
 }  // namespace screens

@@ -18,15 +18,11 @@
 #include <fstream>
 #include <map>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/sorvik/editing_form.h"
 #include "frontends/audio/sorvik/main_form.h"
 #include "frontends/audio/wizard/audio_cd_wizard.h"
-#include "suite/programs.h"
-#include "tests/screens/screen_look.h"
-#include "tests/screens/screen_save.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
 using namespace frontendtest;
@@ -79,15 +75,10 @@ void writeFile(const fs::path& path, std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto folder = screens::outputFolder(argc, argv, "sorvik_screens");
-  if (!folder) return 2;
-  const fs::path out = *folder;
-  testenv::IsolatedFolders folders;
-  if (folders.root().empty()) return 1;
-  widgetApp();
-  screens::useScreensLook();
-  publishRobot();
-  const fs::path album = folders.root() / "home" / "Music" / "Harbour Sessions";
+  screens::WizardHelper helper(argc, argv, "sorvik_screens");
+  if (helper.failure()) return helper.failure();
+  const fs::path& out = helper.out();
+  const fs::path album = helper.root() / "home" / "Music" / "Harbour Sessions";
   QStringList paths;
   for (const Song& s : kSongs) {
     writeFile(album / s.file, 4'000'000 + 10'000 * static_cast<std::size_t>(s.seconds));
@@ -95,17 +86,12 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(album / "Live");
 
-  sorvik::AudioCdWizard owner(*suite::findApp("Sorvik"));
+  screens::Wizard<sorvik::AudioCdWizard, sorvik::TfrmMain> shot("Sorvik");
+  sorvik::AudioCdWizard& owner = shot.owner;
   owner.prober = &songProbe;
-  FakePeers peers(owner);
-  owner.starter = peers.starter();
-  if (!owner.start()) return 1;
-  sorvik::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
-  form.resize(560, 420);
-  form.show();
-  bool ok = pumpUntil([&] { return form.btnNext->isEnabled(); });
-  pump(200);
-  ok = screens::save(&form, out, "01-autoloader.png") && ok;
+  if (!shot.open(true, {560, 420})) return 1;
+  sorvik::TfrmMain& form = *shot.form;
+  bool ok = shot.saveAutoloader(out);
 
   owner.nextClicked();
   sorvik::TfrmDiscCompile& list = *form.frmDiscCompile;

@@ -19,27 +19,15 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/boxset/labels/forms/assign_labels_form.h"
 #include "frontends/boxset/labels/forms/stamp_form.h"
 #include "frontends/boxset/tandrel/tandrel_window.h"
-#include "platform/mailbox/notify_message.h"
-#include "suite/programs.h"
-#include "tests/screens/screen_look.h"
-#include "tests/support/isolated_folders.h"
+#include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
 using namespace frontendtest;
 
 namespace {
-
-bool save(QWidget* widget, const fs::path& folder, const std::string& name) {
-  pump(150);
-  const fs::path file = folder / name;
-  const bool saved = widget->grab().save(QString::fromStdString(file.string()));
-  std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
-  return saved;
-}
 
 // A cover picture as a user might choose one.
 fs::path coverPicture(const fs::path& folder, const QString& title, QColor from, QColor to) {
@@ -64,38 +52,24 @@ fs::path coverPicture(const fs::path& folder, const QString& title, QColor from,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tandrel_screens <folder>\n");
-    return 2;
-  }
-  const fs::path out = fs::absolute(argv[1]);
-  fs::create_directories(out);
-  testenv::IsolatedFolders folders;
-  if (folders.root().empty()) return 1;
-  widgetApp();
-  screens::useScreensLook();
-  publishRobot("Writer-Printer");
-  const fs::path labels = folders.root() / "home" / "Labels";
+  screens::WizardHelper helper(argc, argv, "tandrel_screens", "Writer-Printer");
+  if (helper.failure()) return helper.failure();
+  const fs::path& out = helper.out();
+  const fs::path labels = helper.root() / "home" / "Labels";
   fs::create_directories(labels);
   const fs::path covers[] = {
       coverPicture(labels, "Part One", QColor(20, 60, 140), QColor(90, 160, 220)),
       coverPicture(labels, "Part Two", QColor(120, 30, 60), QColor(230, 120, 90)),
       coverPicture(labels, "Part Three", QColor(20, 100, 60), QColor(140, 210, 120))};
 
-  tandrel::TandrelApp owner(*suite::findApp("Tandrel"), [](const std::string&) { return 4; });
-  FakePeers peers(owner);
-  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
-    plat::StartResult result;
-    result.started = true;
-    return result;
-  };
-  owner.starter = peers.starter();
-  owner.start();
-  tandrel::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), true));
-  form.resize(620, 460);
-  form.show();
-  pumpUntil([&] { return owner.buttons().next.enabled; });
-  bool ok = save(&form, out, "tandrel-1-autoloader.png");
+  screens::Wizard<tandrel::TandrelApp, tandrel::TfrmMain> shot(
+      "Tandrel", [](const std::string&) { return 4; });
+  tandrel::TandrelApp& owner = shot.owner;
+  shot.toolsStart();
+  if (!shot.open(true, {620, 460})) return 1;
+  tandrel::TfrmMain& form = *shot.form;
+  shot.show();
+  bool ok = screens::saveAfter(150, &form, out, "tandrel-1-autoloader.png");
 
   owner.nextClicked();
   pumpUntil([&] { return owner.step() == tandrel::TandrelApp::StepSettings; });
@@ -105,14 +79,14 @@ int main(int argc, char** argv) {
   owner.labelChoices().requestOneFile(false);
   for (int disc = 0; disc < 3; ++disc)
     owner.labelChoices().chooseForRows({disc}, {covers[disc], {}});
-  ok = save(&form, out, "tandrel-2-settings.png") && ok;
+  ok = screens::saveAfter(150, &form, out, "tandrel-2-settings.png") && ok;
 
   {
     boxsetforms::TfrmAssignLabels assign(
         owner.labelChoices(), [] { return std::nullopt; }, &form);
     assign.show();
     assign.lvDiscLabels->topLevelItem(1)->setSelected(true);
-    ok = save(&assign, out, "tandrel-assign-labels.png") && ok;
+    ok = screens::saveAfter(150, &assign, out, "tandrel-assign-labels.png") && ok;
   }
   {
     // Leaving the settings page makes the labels; the stamp goes on them.
@@ -124,30 +98,20 @@ int main(int argc, char** argv) {
     boxsetforms::TfrmMergeLabel stamp(owner.stampDialog(), "&Next", &form);
     stamp.show();
     pumpUntil([&] { return !owner.stampDialog().waitingForFirstBitmap(); }, 20000);
-    ok = save(&stamp, out, "tandrel-stamp.png") && ok;
+    ok = screens::saveAfter(150, &stamp, out, "tandrel-stamp.png") && ok;
     owner.stampAccepted();
   }
   form.rbtnModeSerial->setChecked(true);
-  ok = save(&form, out, "tandrel-3-output.png") && ok;
+  ok = screens::saveAfter(150, &form, out, "tandrel-3-output.png") && ok;
 
   owner.processClicked();
-  const auto post = [&](const std::string& sender, const std::string& drive,
-                        const std::string& action, const std::string& result,
-                        const std::string& info = "") {
-    peers.post(plat::makeNotify(sender, drive, action, result, info));
-    pump(40);
-  };
-  const auto discIn = [&](const std::string& drive) {
-    post("Autoloader", drive, "load", "OK");
-    owner.cycle().OnDiscReady(drive[0], true);
-    pump(40);
-  };
-  discIn("E:");
-  post("Testrel", "E:", "E: SIM", "CD-ROM", "PART ONE\nUsed Space=412.30");
-  discIn("F:");
-  post("Testrel", "F:", "F: SIM", "CD-ROM", "PART TWO\nUsed Space=388.10");
-  post("Grevik", "E:", "grab", "Progress", "64");
-  post("Grevik", "F:", "grab", "Progress", "27");
-  ok = save(&form, out, "tandrel-4-run.png") && ok;
+  shot.recordPause = 40;
+  shot.discIn("E:");
+  shot.post("Testrel", "E:", "E: SIM", "CD-ROM", "PART ONE\nUsed Space=412.30");
+  shot.discIn("F:");
+  shot.post("Testrel", "F:", "F: SIM", "CD-ROM", "PART TWO\nUsed Space=388.10");
+  shot.post("Grevik", "E:", "grab", "Progress", "64");
+  shot.post("Grevik", "F:", "grab", "Progress", "27");
+  ok = screens::saveAfter(150, &form, out, "tandrel-4-run.png") && ok;
   return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -28,6 +29,22 @@ fs::path sourceDir() { return VELMORA_SOURCE_DIR; }
 fs::path program(const std::string& name) { return binDir() / name; }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::tm calendarTime(const Calendar& when) {
+  std::tm t{};
+  t.tm_year = when.year - 1900;
+  t.tm_mon = when.month - 1;
+  t.tm_mday = when.day;
+  t.tm_hour = when.hour;
+  t.tm_min = when.minute;
+  t.tm_sec = when.second;
+  t.tm_wday = when.weekday;
+  return t;
+}
+
+void writeBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 RunResult run(const fs::path& program, const std::vector<std::string>& args,
               std::chrono::milliseconds timeout) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testenv {
@@ -34,6 +36,16 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
               std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 void sleepMs(int ms);
+
+// A date and time as the programs' clock gives it, for tests of the texts
+// made from one (month 1 to 12; weekday 0 is Sunday).
+struct Calendar {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, weekday = 0;
+};
+std::tm calendarTime(const Calendar& when);
+
+// Writes `bytes` as the whole of the file `path` (its folder must exist).
+void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Polls `condition` every few milliseconds until it holds or `timeout` passes.
 template <typename Condition>

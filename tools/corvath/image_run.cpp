@@ -12,6 +12,7 @@
 #include "suite/suite_folders.h"
 #include "tools/common/burn_events.h"
 #include "tools/common/disc_probe.h"
+#include "tools/common/disc_run.h"
 #include "tools/common/tool_env.h"
 #include "tools/corvath/burn_image.h"
 
@@ -40,14 +41,13 @@ std::optional<std::string> refusal(const tools::DiscRecord& disc) {
 // "Disc", a line end and the disc type text, as the end of a burn reports it.
 std::string discSummary(const tools::DiscRecord& disc) { return "Disc\n" + disc.discTypeText; }
 
-class ImageRun {
+class ImageRun : tools::DiscRun {
  public:
   ImageRun(const tools::ToolCommandLine& line, tools::Reporter& reporter)
-      : line_(line), reporter_(reporter) {}
+      : DiscRun(line, reporter) {}
 
   void run() {
-    const char letter = line_.target.empty() ? '\0' : line_.target[0];
-    disc_.driveText = std::string(1, letter) + ":";
+    const char letter = targetDrive();
     if (!burn::identifyDrive(letter).optical) return reporter_.finish("Error", "Drive");
     const fs::path logFolder = suite::createLogFolders();
     log_ = std::make_unique<suite::DayLog>(logFolder, "Kindlar.log", suite::debugLoggingOn());
@@ -113,20 +113,9 @@ class ImageRun {
     log("Application terminated\n");
   }
 
-  // The library is shut down before the final record, as it is before its
-  // log is removed (its last line would bring the file back).
-  void end(const std::string& result, const std::string& info) {
-    library_.reset();
-    reporter_.finish(result, info);
-  }
-
-  const tools::ToolCommandLine& line_;
-  tools::Reporter& reporter_;
-  tools::DiscRecord disc_;
   ImageFile image_;
   std::unique_ptr<suite::DayLog> log_;
   fs::path libraryLog_;
-  std::unique_ptr<burn::Library> library_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "tools/common/disc_probe.h"
+#include "tools/common/disc_run.h"
 #include "tools/common/tool_env.h"
 #include "tools/eraser/erase_disc.h"
 
@@ -28,14 +29,13 @@ void print(const plat::NotifyMessage& m) {
               plat::resultText(m).c_str(), plat::infoText(m).c_str());
 }
 
-class EraseRun {
+class EraseRun : tools::DiscRun {
  public:
   EraseRun(const tools::ToolCommandLine& line, tools::Reporter& reporter, suite::DayLog& log)
-      : line_(line), reporter_(reporter), log_(log) {}
+      : DiscRun(line, reporter), log_(log) {}
 
   void run() {
-    const char letter = line_.target.empty() ? '\0' : line_.target[0];
-    disc_.driveText = std::string(1, letter) + ":";
+    const char letter = targetDrive();
     if (!burn::identifyDrive(letter).optical) {
       log_.write(format("The target %s is not a CD/DVD drive", disc_.driveText.c_str()));
       return end("Error", "Drive");
@@ -88,20 +88,14 @@ class EraseRun {
     }
   }
 
-  // The library is shut down before the final record, and before its log
-  // goes (its last line would bring the file back).
+  // The end, and the final record printed.
   void end(const std::string& result, const std::string& info) {
-    library_.reset();
-    reporter_.finish(result, info);
+    DiscRun::end(result, info);
     print(reporter_.record());
   }
 
-  const tools::ToolCommandLine& line_;
-  tools::Reporter& reporter_;
   suite::DayLog& log_;
-  tools::DiscRecord disc_;
   fs::path libraryLog_;
-  std::unique_ptr<burn::Library> library_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "devices/burnlib/burn.h"
 #include "tools/common/burn_events.h"
 #include "tools/common/disc_probe.h"
+#include "tools/common/disc_run.h"
 #include "tools/lumerra/burn_video.h"
 #include "tools/lumerra/video_job.h"
 
@@ -29,14 +30,13 @@ std::optional<std::string> refusal(const tools::DiscRecord& disc) {
   }
 }
 
-class VideoRun {
+class VideoRun : tools::DiscRun {
  public:
   VideoRun(const tools::ToolCommandLine& line, tools::Reporter& reporter)
-      : line_(line), reporter_(reporter) {}
+      : DiscRun(line, reporter) {}
 
   void run() {
-    const char letter = line_.target.empty() ? '\0' : line_.target[0];
-    disc_.driveText = std::string(1, letter) + ":";
+    const char letter = targetDrive();
     if (!burn::identifyDrive(letter).optical) return end("Error", "Drive");
     burn::Result started;
     library_ = burn::Library::start({}, &started);
@@ -55,17 +55,6 @@ class VideoRun {
     const bool ok = burnDvdVideo({job, disc_, *library_, reporter_, events, line_.action, line_.speed}, failure);
     end(ok ? "OK" : "Error", ok ? "" : failure);
   }
-
- private:
-  void end(const std::string& result, const std::string& info) {
-    library_.reset();
-    reporter_.finish(result, info);
-  }
-
-  const tools::ToolCommandLine& line_;
-  tools::Reporter& reporter_;
-  tools::DiscRecord disc_;
-  std::unique_ptr<burn::Library> library_;
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -25,7 +23,8 @@
 #include "frontends/audio/sorvik/time_scale.h"
 #include "frontends/audio/sorvik/track_views.h"
 #include "frontends/audio/wizard/audio_cd_wizard.h"
-#include "frontends/common/forms/source_places.h"
+#include "frontends/common/forms/source_browser.h"
+#include "frontends/common/forms/source_list_model.h"
 
 namespace sorvik {
 namespace {
@@ -48,23 +47,17 @@ TfrmDiscCompile::TfrmDiscCompile(AudioCdWizard& owner, const wizard::WizardCapti
   setWindowIcon(icons::disc());
   resize(860, 660);
   setMinimumSize(760, 600);
-  sourceModel_ = new AudioSourceModel(this);
+  sourceModel_ = makeAudioSourceModel(this);
+  sourceBrowser_ =
+      new frontends::SourceBrowser(*sourceModel_, AudioCdWizard::musicFolder(), this);
   trackModel_ = new TrackTableModel(owner, this);
 
-  auto* split = new QSplitter(Qt::Vertical);
-  split->addWidget(buildSource());
-  split->addWidget(buildTracks());
-  split->setStretchFactor(0, 2);
-  split->setStretchFactor(1, 3);
-  split->setChildrenCollapsible(false);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->addWidget(split, 1);
+  QVBoxLayout* layout = frontends::layOutBrowsingWindow(*this, buildSource(), buildTracks());
   layout->addWidget(buildAlbum());
   layout->addWidget(buildBottom(captions));
   frmEditing = std::make_unique<TfrmEditing>(owner, *trackModel_, captions, this);
   wire();
-  chooseSourceRoot(0);
+  sourceBrowser_->choosePlace(0);
   showTracks();
   showAlbum();
   showButtons();
@@ -73,35 +66,10 @@ TfrmDiscCompile::TfrmDiscCompile(AudioCdWizard& owner, const wizard::WizardCapti
 TfrmDiscCompile::~TfrmDiscCompile() = default;
 
 QWidget* TfrmDiscCompile::buildSource() {
-  cbxSourceRoot = new QComboBox;
-  const QString music = AudioCdWizard::musicFolder();
-  cbxSourceRoot->addItem(icons::folder(), QFileInfo(music).fileName(), music);
-  for (const frontends::SourcePlace& place : frontends::sourcePlaces())
-    if (place.path != music)
-      cbxSourceRoot->addItem(place.path == u"/" ? icons::hardDisk() : icons::folder(), place.name,
-                             place.path);
-  edFullPath = new QLineEdit;
-  edFullPath->setToolTip(tr("The folder shown; type a folder and press Enter"));
-  sbtnParentDirectory = new QToolButton;
-  sbtnParentDirectory->setIcon(icons::parentFolder());
-  sbtnParentDirectory->setToolTip(tr("Parent folder"));
-  sbtnParentDirectory->setAutoRaise(true);
-
-  lvSourceItems = new QTreeView;
-  lvSourceItems->setModel(sourceModel_);
-  lvSourceItems->setRootIsDecorated(false);
-  lvSourceItems->setUniformRowHeights(true);
-  lvSourceItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvSourceItems->setDragEnabled(true);
-  lvSourceItems->setDragDropMode(QAbstractItemView::DragOnly);
-  lvSourceItems->setDefaultDropAction(Qt::CopyAction);
-  lvSourceItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  QHeaderView* header = lvSourceItems->header();
-  header->setStretchLastSection(false);
-  header->setSectionResizeMode(AudioSourceModel::TitleColumn, QHeaderView::Stretch);
-  header->setSectionResizeMode(AudioSourceModel::SizeColumn, QHeaderView::ResizeToContents);
-  header->setSectionResizeMode(AudioSourceModel::UpdateColumn, QHeaderView::ResizeToContents);
-  header->resizeSection(AudioSourceModel::TypeColumn, 150);
+  cbxSourceRoot = sourceBrowser_->places;
+  edFullPath = sourceBrowser_->path;
+  sbtnParentDirectory = sourceBrowser_->parentButton;
+  lvSourceItems = sourceBrowser_->view;
 
   auto* tools = new QHBoxLayout;
   tools->addWidget(cbxSourceRoot);
@@ -198,26 +166,17 @@ QWidget* TfrmDiscCompile::buildAlbum() {
 }
 
 QWidget* TfrmDiscCompile::buildBottom(const wizard::WizardCaptions& captions) {
-  btnBack = new QPushButton(captions.back);
-  btnNext = new QPushButton(captions.next);
-  btnCancel = new QPushButton(captions.cancel);
-  btnAbout = new QPushButton(captions.about);
-  auto* panel = new QWidget;
-  auto* buttons = new QHBoxLayout(panel);
+  QHBoxLayout* buttons =
+      frontends::wizardButtonRow(captions, btnBack, btnNext, btnCancel, btnAbout);
   buttons->setContentsMargins(0, 4, 0, 0);
-  buttons->addStretch(1);
-  for (QPushButton* b : {btnBack, btnNext, btnCancel, btnAbout}) buttons->addWidget(b);
+  auto* panel = new QWidget;
+  panel->setLayout(buttons);
   return panel;
 }
 
 void TfrmDiscCompile::wire() {
-  connect(cbxSourceRoot, &QComboBox::activated, this, &TfrmDiscCompile::chooseSourceRoot);
-  connect(edFullPath, &QLineEdit::returnPressed, this,
-          [this] { ListSourceFolder(edFullPath->text()); });
-  connect(sbtnParentDirectory, &QToolButton::clicked, this,
-          [this] { ListSourceFolder(sourceModel_->folder().parentPath()); });
-  connect(lvSourceItems, &QAbstractItemView::doubleClicked, this,
-          &TfrmDiscCompile::sourceActivated);
+  connect(sourceBrowser_, &frontends::SourceBrowser::addWanted, this,
+          &TfrmDiscCompile::addSelectedSources);
   lvSourceItems->installEventFilter(this);
   lvCD->installEventFilter(this);
   connect(lvCD, &QWidget::customContextMenuRequested, this, &TfrmDiscCompile::trackMenu);
@@ -258,29 +217,7 @@ void TfrmDiscCompile::wire() {
 
 // ---------------------------------------------------------------- source
 
-void TfrmDiscCompile::chooseSourceRoot(int index) {
-  if (index < 0) return;
-  placePath_ = cbxSourceRoot->itemData(index).toString();
-  ListSourceFolder(placePath_);
-}
-
-void TfrmDiscCompile::ListSourceFolder(const QString& path) {
-  const QString clean = QDir::cleanPath(path);
-  // A folder typed outside the place goes under the place that holds it.
-  placePath_ = frontends::placeForFolder(*cbxSourceRoot, placePath_, clean);
-  sourceModel_->list(clean, placePath_);
-  edFullPath->setText(clean);
-  sbtnParentDirectory->setEnabled(!sourceModel_->folder().atPlace());
-}
-
-void TfrmDiscCompile::sourceActivated(const QModelIndex& index) {
-  if (!index.isValid()) return;
-  const frontends::SourceRow& row = sourceModel_->row(index.row());
-  if (row.isFolder)
-    ListSourceFolder(row.path);
-  else
-    addSelectedSources();
-}
+void TfrmDiscCompile::ListSourceFolder(const QString& path) { sourceBrowser_->listFolder(path); }
 
 void TfrmDiscCompile::addSelectedSources() {
   if (owner_.adding()) return;

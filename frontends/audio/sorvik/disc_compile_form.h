@@ -26,10 +26,14 @@ class QPushButton;
 class QToolButton;
 class QTreeView;
 
+namespace frontends {
+class SourceBrowser;
+class SourceListModel;
+}  // namespace frontends
+
 namespace sorvik {
 
 class AudioCdWizard;
-class AudioSourceModel;
 class TfrmEditing;
 class TimeScale;
 class TrackTableModel;
@@ -55,7 +59,7 @@ class TfrmDiscCompile : public QWidget {
   QPushButton *btnBack, *btnNext, *btnCancel, *btnAbout;
   std::unique_ptr<TfrmEditing> frmEditing;
 
-  AudioSourceModel* sourceModel() const { return sourceModel_; }
+  frontends::SourceListModel* sourceModel() const { return sourceModel_; }
   TrackTableModel* trackModel() const { return trackModel_; }
   // Shows a folder of the PC in the source list.
   void ListSourceFolder(const QString& path);
@@ -76,17 +80,15 @@ class TfrmDiscCompile : public QWidget {
   QWidget* buildAlbum();
   QWidget* buildBottom(const wizard::WizardCaptions& captions);
   void wire();
-  void chooseSourceRoot(int index);
-  void sourceActivated(const QModelIndex& index);
   void showTracks();
   void showAlbum();
   void showButtons();
   void trackMenu(const QPoint& at);
 
   AudioCdWizard& owner_;
-  AudioSourceModel* sourceModel_;
+  frontends::SourceListModel* sourceModel_;
+  frontends::SourceBrowser* sourceBrowser_;
   TrackTableModel* trackModel_;
-  QString placePath_;
 };
 
 }  // namespace sorvik

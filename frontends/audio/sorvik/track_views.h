@@ -1,8 +1,8 @@
 // The two lists of the track list window as tables for their views:
-//  - the source list: the folders of the folder shown and its MP3, WMA and
-//    WAV files (by their last four letters), each with its picture, size,
-//    type and time; rows are dragged as file URIs, as the desktop's file
-//    manager drags them;
+//  - the source list (a frontends::SourceListModel): the folders of the
+//    folder shown and its MP3, WMA and WAV files (by their last four
+//    letters), each with its picture, size, type and time; its files are
+//    dragged as file URIs, as the desktop's file manager drags them;
 //  - the track list: Track, Duration, Artist, Title and File of each track;
 //    file URIs dropped on it (from the source list or the file manager)
 //    become tracks where they were dropped, regular files only.
@@ -10,7 +10,7 @@
 
 #include <QAbstractTableModel>
 
-#include "frontends/common/source_folder.h"
+#include "frontends/common/forms/source_list_model.h"
 
 namespace sorvik {
 
@@ -24,30 +24,8 @@ bool listedAsAudio(const QString& name);
 // that do not exist are skipped).
 QStringList droppedFiles(const class QMimeData* data);
 
-class AudioSourceModel : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  enum Column { TitleColumn, SizeColumn, TypeColumn, UpdateColumn, ColumnCount };
-  explicit AudioSourceModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-
-  // Lists a folder below a place; false when it cannot be listed (no rows).
-  bool list(const QString& path, const QString& placePath);
-  const frontends::SourceFolder& folder() const { return folder_; }
-  const frontends::SourceRow& row(int index) const { return rows_[std::size_t(index)]; }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-  QStringList mimeTypes() const override;
-  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
-  QMimeData* mimeData(const QModelIndexList& indexes) const override;
-
- private:
-  frontends::SourceFolder folder_;
-  std::vector<frontends::SourceRow> rows_;
-};
+// The source list's model: Title, Size, Type and Update of the listed rows.
+frontends::SourceListModel* makeAudioSourceModel(QObject* parent);
 
 class TrackTableModel : public QAbstractTableModel {
   Q_OBJECT

@@ -51,20 +51,15 @@ void AudioCdWizard::programStarted() {
 
 void AudioCdWizard::ShowStep() {
   if (step() < 0) setStep(0);
-  wizard::Buttons& b = buttonsToSet();
-  b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =
-      false;
   const bool idle = !handingOver();
-  b.cancel.enabled = idle;
+  wizard::Buttons& b = stepButtons(idle);
   switch (step()) {
     case 0:
       b.next = {true, writerCount() > 0};
       b.openJob = {b.next.enabled, b.next.enabled && !adding()};
       break;
     case 1:
-      fillSpeeds();
-      b.back = {true, true};
-      b.next = {true, true};
+      burnSettingsButtons(b);
       break;
     case 2:
       b.back = {true, idle};

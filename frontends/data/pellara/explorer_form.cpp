@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,7 +23,8 @@
 #include <set>
 
 #include "frame/icons/suite_icons.h"
-#include "frontends/common/forms/source_places.h"
+#include "frontends/common/forms/source_browser.h"
+#include "frontends/common/forms/source_list_model.h"
 #include "frontends/data/compilation_session.h"
 #include "frontends/data/pellara/capacity_bar.h"
 #include "frontends/data/pellara/disc_folder_list.h"
@@ -79,23 +79,20 @@ TfrmExplorer::TfrmExplorer(compilation::CompilationSession& session, wizard::Wiz
   resize(860, 640);
   setMinimumSize(720, 566);
   setAcceptDrops(true);
-  sourceModel_ = new SourceListModel(this);
+  sourceModel_ = new frontends::SourceListModel(
+      {{frontends::SourceColumn::Title, frontends::SourceColumn::Size,
+        frontends::SourceColumn::Type, frontends::SourceColumn::Sectors,
+        frontends::SourceColumn::Update}},
+      this);
+  sourceBrowser_ = new frontends::SourceBrowser(*sourceModel_, {}, this);
   discModel_ = new DiscFolderModel(session, this);
 
-  auto* split = new QSplitter(Qt::Vertical);
-  split->addWidget(buildSource());
-  split->addWidget(buildDisc());
-  split->setStretchFactor(0, 2);
-  split->setStretchFactor(1, 3);
-  split->setChildrenCollapsible(false);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->addWidget(split, 1);
+  QVBoxLayout* layout = frontends::layOutBrowsingWindow(*this, buildSource(), buildDisc());
   layout->addWidget(buildBottom(captions));
   wire();
   setTabOrders();
   setReportStyle(true);
-  chooseSourceRoot(0);
+  sourceBrowser_->choosePlace(0);
   showTree();
   showFolder();
   showSize();
@@ -103,13 +100,9 @@ TfrmExplorer::TfrmExplorer(compilation::CompilationSession& session, wizard::Wiz
 }
 
 QWidget* TfrmExplorer::buildSource() {
-  cbxSourceRoot = new QComboBox;
-  for (const frontends::SourcePlace& place : frontends::sourcePlaces())
-    cbxSourceRoot->addItem(place.path == u"/" ? icons::hardDisk() : icons::folder(), place.name,
-                           place.path);
-  edCurrentPath = new QLineEdit;
-  edCurrentPath->setToolTip(QStringLiteral("The folder shown; type a folder and press Enter"));
-  sbtnParentDirectory = toolButton(icons::parentFolder(), QStringLiteral("Parent folder"));
+  cbxSourceRoot = sourceBrowser_->places;
+  edCurrentPath = sourceBrowser_->path;
+  sbtnParentDirectory = sourceBrowser_->parentButton;
   sbtnReportView = toolButton(icons::detailView(), QStringLiteral("Details"), true);
   sbtnListView = toolButton(icons::listView(), QStringLiteral("List"), true);
   auto* styles = new QButtonGroup(this);
@@ -119,16 +112,8 @@ QWidget* TfrmExplorer::buildSource() {
       new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("A&dd to Disc"));
   btnAdd->setToolTip(QStringLiteral("Add the selected files and folders to the disc folder below"));
 
-  lvSourceItems = new QTreeView;
-  lvSourceItems->setModel(sourceModel_);
-  lvSourceItems->setRootIsDecorated(false);
-  lvSourceItems->setUniformRowHeights(true);
-  lvSourceItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvSourceItems->setDragEnabled(true);
-  lvSourceItems->setDragDropMode(QAbstractItemView::DragOnly);
-  lvSourceItems->setDefaultDropAction(Qt::CopyAction);
-  lvSourceItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sizeColumns(lvSourceItems, 150);
+  lvSourceItems = sourceBrowser_->view;
+  lvSourceItems->header()->setMinimumSectionSize(48);
   lvSourceIcons = iconList(sourceModel_, lvSourceItems);
   lvSourceIcons->setDragEnabled(true);
   lvSourceIcons->setDragDropMode(QAbstractItemView::DragOnly);
@@ -206,13 +191,8 @@ QWidget* TfrmExplorer::buildDisc() {
 
 QWidget* TfrmExplorer::buildBottom(const wizard::WizardCaptions& captions) {
   capacityBar = new CapacityBar;
-  btnBack = new QPushButton(captions.back);
-  btnNext = new QPushButton(captions.next);
-  btnCancel = new QPushButton(captions.cancel);
-  btnAbout = new QPushButton(captions.about);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {btnBack, btnNext, btnCancel, btnAbout}) buttons->addWidget(b);
+  QHBoxLayout* buttons =
+      frontends::wizardButtonRow(captions, btnBack, btnNext, btnCancel, btnAbout);
   auto* panel = new QWidget;
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 4, 0, 0);
@@ -222,19 +202,15 @@ QWidget* TfrmExplorer::buildBottom(const wizard::WizardCaptions& captions) {
 }
 
 void TfrmExplorer::wire() {
-  connect(cbxSourceRoot, &QComboBox::activated, this, &TfrmExplorer::chooseSourceRoot);
-  connect(edCurrentPath, &QLineEdit::returnPressed, this,
-          [this] { ListSourceFolder(edCurrentPath->text()); });
-  connect(sbtnParentDirectory, &QToolButton::clicked, this,
-          [this] { ListSourceFolder(sourceModel_->folder().parentPath()); });
+  connect(sourceBrowser_, &frontends::SourceBrowser::addWanted, this,
+          &TfrmExplorer::addSelectedSources);
   connect(sbtnReportView, &QToolButton::clicked, this, [this] { setReportStyle(true); });
   connect(sbtnListView, &QToolButton::clicked, this, [this] { setReportStyle(false); });
   connect(btnAdd, &QPushButton::clicked, this, &TfrmExplorer::addSelectedSources);
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvSourceItems),
-                                  static_cast<QAbstractItemView*>(lvSourceIcons)}) {
-    connect(view, &QAbstractItemView::doubleClicked, this, &TfrmExplorer::sourceActivated);
-    view->installEventFilter(this);
-  }
+  connect(lvSourceIcons, &QAbstractItemView::doubleClicked, sourceBrowser_,
+          &frontends::SourceBrowser::activate);
+  lvSourceItems->installEventFilter(this);
+  lvSourceIcons->installEventFilter(this);
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvDiscFolder),
                                   static_cast<QAbstractItemView*>(lvDiscIcons)}) {
     connect(view, &QAbstractItemView::doubleClicked, this, &TfrmExplorer::discActivated);
@@ -305,29 +281,7 @@ void TfrmExplorer::setTabOrders() {
 
 // ---------------------------------------------------------------- source
 
-void TfrmExplorer::chooseSourceRoot(int index) {
-  if (index < 0) return;
-  placePath_ = cbxSourceRoot->itemData(index).toString();
-  ListSourceFolder(placePath_);
-}
-
-void TfrmExplorer::ListSourceFolder(const QString& path) {
-  const QString clean = QDir::cleanPath(path);
-  // A folder typed outside the place goes under the place that holds it.
-  placePath_ = frontends::placeForFolder(*cbxSourceRoot, placePath_, clean);
-  sourceModel_->list(clean, placePath_);
-  edCurrentPath->setText(clean);
-  sbtnParentDirectory->setEnabled(!sourceModel_->folder().atPlace());
-}
-
-void TfrmExplorer::sourceActivated(const QModelIndex& index) {
-  if (!index.isValid()) return;
-  const frontends::SourceRow& row = sourceModel_->row(index.row());
-  if (row.isFolder)
-    ListSourceFolder(row.path);
-  else
-    addSelectedSources();
-}
+void TfrmExplorer::ListSourceFolder(const QString& path) { sourceBrowser_->listFolder(path); }
 
 void TfrmExplorer::addSelectedSources() {
   std::set<int> rows;

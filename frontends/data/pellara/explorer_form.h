@@ -28,11 +28,15 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace frontends {
+class SourceBrowser;
+class SourceListModel;
+}  // namespace frontends
+
 namespace pellara {
 
 class CapacityBar;
 class DiscFolderModel;
-class SourceListModel;
 
 class TfrmExplorer : public QWidget {
   Q_OBJECT
@@ -54,7 +58,7 @@ class TfrmExplorer : public QWidget {
   QPushButton *btnBack, *btnNext, *btnCancel, *btnAbout;
   QMenu* popupFolderItems;
 
-  SourceListModel* sourceModel() const { return sourceModel_; }
+  frontends::SourceListModel* sourceModel() const { return sourceModel_; }
   DiscFolderModel* discModel() const { return discModel_; }
 
   // Shows a folder of the PC in the source list.
@@ -76,8 +80,6 @@ class TfrmExplorer : public QWidget {
   QWidget* buildBottom(const wizard::WizardCaptions& captions);
   void wire();
   void setTabOrders();
-  void chooseSourceRoot(int index);
-  void sourceActivated(const QModelIndex& index);
   void discActivated(const QModelIndex& index);
   void setReportStyle(bool report);
   void showTree();
@@ -91,11 +93,11 @@ class TfrmExplorer : public QWidget {
 
   compilation::CompilationSession& session_;
   wizard::WizardOwner& owner_;
-  SourceListModel* sourceModel_;
+  frontends::SourceListModel* sourceModel_;
+  frontends::SourceBrowser* sourceBrowser_;
   DiscFolderModel* discModel_;
   QStackedWidget* sourceStyles_;
   QStackedWidget* discStyles_;
-  QString placePath_;
 };
 
 }  // namespace pellara

@@ -72,12 +72,9 @@ QStringList DataDiscWizard::fileSystems() {
 
 void DataDiscWizard::ShowStep() {
   if (step() < 1) setStep(1);
-  wizard::Buttons& b = buttonsToSet();
   const bool robotUsable = writerCount() > 0 && autoloaderView().type != u"Printer only";
-  b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =
-      false;
+  wizard::Buttons& b = stepButtons(!handingOver());
   b.back.enabled = !handingOver();
-  b.cancel.enabled = !handingOver();
   switch (step()) {
     case 1:
       b.next = {true, robotUsable};

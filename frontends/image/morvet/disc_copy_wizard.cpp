@@ -59,11 +59,8 @@ DiscCopyWizard::~DiscCopyWizard() {
 // ---------------------------------------------------------------- steps
 
 void DiscCopyWizard::ShowStep() {
-  wizard::Buttons& b = buttonsToSet();
-  b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =
-      false;
   const bool idle = !grabbing_ && !handingOver();
-  b.cancel.enabled = idle;
+  wizard::Buttons& b = stepButtons(idle);
   switch (step()) {
     case kStepAutoloader:
       b.next = {true, writerCount() > 0};
@@ -73,9 +70,7 @@ void DiscCopyWizard::ShowStep() {
       b.next = {true, !source_.reading && sizeMb_ > 0 && source_.index >= 0};
       break;
     case kStepBurnSettings:
-      fillSpeeds();
-      b.back = {true, true};
-      b.next = {true, true};
+      burnSettingsButtons(b);
       break;
     case kStepConfirm:
       b.back = {true, idle};
@@ -432,10 +427,7 @@ std::optional<std::vector<jobfile::Line>> DiscCopyWizard::jobLines(
     job.imageFile = grabbed_.front().string();
   }
   const auto kind = audio_ ? jobfile::JobKind::CopyAudioCD : jobfile::JobKind::CopyDisc;
-  std::string why;
-  auto lines = jobfile::jobLines(job, kind, &why);
-  if (!lines && error) *error = QString::fromStdString(why);
-  return lines;
+  return frontends::jobLinesOf(job, kind, error);
 }
 
 frontends::ProjectRead DiscCopyWizard::readProject(const fs::path& /*path*/,

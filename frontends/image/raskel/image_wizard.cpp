@@ -31,20 +31,15 @@ void ImageToDiscWizard::joinReader() {
 
 void ImageToDiscWizard::ShowStep() {
   if (step() < kStepAutoloader) setStep(kStepAutoloader);
-  wizard::Buttons& b = buttonsToSet();
-  b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =
-      false;
   const bool idle = !handingOver();
-  b.cancel.enabled = idle;
+  wizard::Buttons& b = stepButtons(idle);
   switch (step()) {
     case kStepAutoloader:
       b.next = {true, writerCount() > 0 && !readingLabel()};
       b.openJob = {b.next.enabled, b.next.enabled};
       break;
     case kStepBurnSettings:
-      fillSpeeds();
-      b.back = {true, true};
-      b.next = {true, true};
+      burnSettingsButtons(b);
       break;
     case kStepConfirm:
       b.back = {true, idle};
@@ -136,10 +131,7 @@ std::optional<std::vector<jobfile::Line>> ImageToDiscWizard::jobLines(
   jobfile::Job job = frontends::jobOfSettings(settings, frontends::PageNumbers::Dropped);
   job.fileSystem = "UDF";
   job.imageFile = image_.toStdString();
-  std::string why;
-  auto lines = jobfile::jobLines(job, jobfile::JobKind::BurnImage, &why);
-  if (!lines && error) *error = QString::fromStdString(why);
-  return lines;
+  return frontends::jobLinesOf(job, jobfile::JobKind::BurnImage, error);
 }
 
 frontends::ProjectRead ImageToDiscWizard::readProject(const std::filesystem::path& path,

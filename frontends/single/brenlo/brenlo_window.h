@@ -3,26 +3,20 @@
 // a loaded disc is looked for) and the run page.
 #pragma once
 
-#include "frontends/drivecycle/forms/run_page.h"
 #include "frontends/single/brenlo/brenlo_app.h"
-#include "frontends/single/common/disc_count.h"
-#include "frontends/single/common/saving_page.h"
+#include "frontends/single/common/saving_window.h"
 
 class QCheckBox;
-class QRadioButton;
 class QSpinBox;
 
 namespace brenlo {
 
-class TfrmMain : public drivecycle::CycleWindow {
+class TfrmMain : public single::SavingWindow {
   Q_OBJECT
  public:
   TfrmMain(BrenloApp& owner, const wizard::WizardCaptions& captions);
 
-  single::SavingPage* savingPage;
-  single::DiscCountChoice discs;
-  QRadioButton *rbtnAllDiscs, *rbtnCustomDiscs;
-  QSpinBox *cseDiscs, *cseDelayTime;
+  QSpinBox* cseDelayTime;
   QCheckBox *ckbCreateSubFolders, *ckbOverWriteExistingFiles;
 
  private:

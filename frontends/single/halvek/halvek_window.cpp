@@ -11,26 +11,14 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "frontends/single/common/disc_count.h"
-
 namespace halvek {
 
 TfrmMain::TfrmMain(HalvekApp& owner, const wizard::WizardCaptions& captions)
-    : CycleWindow(owner, captions, 3, {}), owner_(owner) {
+    : SavingWindow(owner, captions,
+                   "Please select the path to save the disc image files.\nYou can select "
+                   "more than one output path to avoid out of HDD space."),
+      owner_(owner) {
   const wizard::Texts& t = owner.texts();
-  savingPage = new single::SavingPage(
-      owner, t.own("Step2.Label.SavePath.Caption",
-                   "Please select the path to save the disc image files.\nYou can select more than one "
-            "output path to avoid out of HDD space."));
-  addStepPage(1, savingPage);
-
-  auto* gbxStep3 = new QGroupBox(t.own("Step3.GroupBox.Caption", "Settings"));
-  discs = single::makeDiscCountChoice(
-      t.own("Step3.Radio.AllDiscs.Caption", "Read all discs in the input bin."),
-      t.own("Step3.Radio.CustomDiscs.Caption", "Assign the number of discs to read."));
-  rbtnAllDiscs = discs.rbtnAllDiscs;
-  rbtnCustomDiscs = discs.rbtnCustomDiscs;
-  cseDiscs = discs.cseDiscs;
   ckbFileNameAsDiscTitle =
       new QCheckBox(t.own("Step3.CheckBox.NameByTitle.Caption", "Naming the files as disc title."));
   ckbFileNameAsDiscTitle->setChecked(true);
@@ -55,7 +43,6 @@ TfrmMain::TfrmMain(HalvekApp& owner, const wizard::WizardCaptions& captions)
   grid->addWidget(lvNamingManually, 4, 0, 1, 3);
   grid->setRowStretch(4, 1);
   grid->setColumnStretch(0, 1);
-  addStepPage(2, gbxStep3);
 
   runPage->lvStepReport->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Disc Title"),
                                           QStringLiteral("Saving File"), QStringLiteral("Size"),

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@
 
 #include "platform/mailbox/receiver.h"
 #include "platform/mailbox/wire.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/listener.h"
 #include "tests/support/test_env.h"
 
@@ -33,6 +35,16 @@ namespace {
 struct Got {
   quint32 kind;
   QByteArray bytes;
+};
+
+// Counts the wake-ups the listener thread posts to a receiver's main thread.
+class WakeUps : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
 };
 
 class mailbox_ipc : public ::testing::Test {
@@ -174,7 +186,8 @@ TEST_F(mailbox_ipc, ConcurrentSendersToABusyOwnerLoseNothing) {
     for (int i = 0; i < kEach; ++i) ASSERT_EQ(results[s][i], mb::SendResult::Delivered) << s;
 
   ASSERT_TRUE(pumpUntil(kSenders * kEach)) << got_.size();
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Whatever the loop still holds is handed out: a message twice would show.
+  ASSERT_TRUE(testenv::pumpUntilIdle());
   EXPECT_EQ(got_.size(), std::size_t(kSenders * kEach));
   std::vector<int> next(kSenders, 0);
   for (const Got& g : got_) {
@@ -192,6 +205,8 @@ TEST_F(mailbox_ipc, HandlerThatRunsANestedEventLoopGetsNoSecondMessageMeanwhile)
   auto claimed = mb::claim("Box", &error);
   ASSERT_TRUE(claimed);
   mb::Receiver receiver(std::move(*claimed));
+  WakeUps wakeUps;
+  receiver.installEventFilter(&wakeUps);
   int depth = 0, maxDepth = 0;
   std::vector<std::string> order;
   std::thread later;
@@ -200,17 +215,21 @@ TEST_F(mailbox_ipc, HandlerThatRunsANestedEventLoopGetsNoSecondMessageMeanwhile)
     maxDepth = std::max(maxDepth, ++depth);
     if (!later.joinable()) {
       // Like a message box inside a handler: the event loop runs on while
-      // more messages arrive.
+      // more messages arrive, until it has been offered the wake-up that
+      // "2" brings and has nothing left to do.
+      const int wokenBefore = wakeUps.count;
       later = std::thread([&] {
         mb::send("Box", 1000, "2");
         mb::send("Box", 1000, "3");
         laterSent = true;
       });
       const auto end = std::chrono::steady_clock::now() + 30s;
-      while (!laterSent && std::chrono::steady_clock::now() < end) {
+      while ((!laterSent || wakeUps.count == wokenBefore) &&
+             std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       }
-      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      EXPECT_GT(wakeUps.count, wokenBefore);
+      EXPECT_TRUE(testenv::pumpUntilIdle());
     }
     order.push_back(bytes.toStdString());
     --depth;

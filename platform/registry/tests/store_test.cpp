@@ -11,6 +11,7 @@
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 using plat::RegistryKey;
@@ -28,10 +29,7 @@ std::vector<fs::path> asideFiles() {
   return found;
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testenv::writeBytes;
 
 // A store that works after the damaged file was found: values can be written
 // and read back.
@@ -49,7 +47,7 @@ TEST(RegistryStore, AFileThatIsNoDatabaseIsMovedAsideWhole) {
   const fs::path store = plat::registryPath();
   std::string garbage;
   for (int i = 0; i < 200; ++i) garbage += plat::numbered("not a registry, line ", i) + "\n";
-  writeFile(store, garbage);
+  writeBytes(store, garbage);
 
   testing::internal::CaptureStderr();
   expectWorkingStore();
@@ -99,7 +97,7 @@ TEST(RegistryStore, AStoreThatCannotBeOpenedIsLeftAloneAndCallsFail) {
   // A folder where the file should be: not a damaged store, just unusable.
   const fs::path store = plat::registryPath();
   fs::create_directories(store);
-  writeFile(store / "keep", "mine");
+  writeBytes(store / "keep", "mine");
 
   EXPECT_FALSE(plat::openRegistryStore());
   EXPECT_NE(plat::registryError().find(store.string()), std::string::npos) << plat::registryError();

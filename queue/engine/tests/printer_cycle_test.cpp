@@ -57,11 +57,15 @@ class PrinterCycleTest : public EngineTest {
     return n;
   }
 
+  // The disc of `letter` burned and on its way into the printer.
+  void burnToPrinter(char letter) {
+    burnDisc(letter);
+    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  }
   // The burned disc of `letter` into the printer, printed, and its end
   // reported with `end`.
   void printDisc(char letter, int end = 400) {
-    burnDisc(letter);
-    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    ASSERT_NO_FATAL_FAILURE(burnToPrinter(letter));
     EXPECT_EQ(ports.started.back().value("--source"), std::string(1, letter) + ":");
     printerAnswer("load", "OK");
     ASSERT_TRUE(settle([&] { return !ports.prints.empty() && engine->printer(0).session() >= 0; }));
@@ -73,8 +77,8 @@ class PrinterCycleTest : public EngineTest {
     for (const auto& p : ports.prints) list.push_back(p.label);
     return list;
   }
-  void runLabelledJob(int copies) {
-    addLabelledJob(copies);
+  void runLabelledJob(int copies, const std::string& title = "Labelled") {
+    addLabelledJob(copies, title);
     reserve();
     ASSERT_TRUE(settle([&] { return loads() >= 1; }));
   }
@@ -158,8 +162,7 @@ TEST_F(PrinterCycleTest, AFailedPrintRejectsTheDiscAndItsLabelGoesToTheNextDisc)
     SCOPED_TRACE(c.name);
     runLabelledJob(2);
     ports.printResult = c.printResult;
-    burnDisc('E');
-    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    ASSERT_NO_FATAL_FAILURE(burnToPrinter('E'));
     printerAnswer("load", "OK");
     if (c.printResult == 0) engine->PrintCallback(ports.prints.back().session, 1001, c.end);
     EXPECT_EQ(commands("reject " + kPrinter), 1);
@@ -217,8 +220,7 @@ TEST_F(PrinterCycleTest, ALabelPictureThePrinterCannotPrintCostsNoDisc) {
 TEST_F(PrinterCycleTest, APrinterThatNeverEndsAPrintHasItsDiscRejected) {
   engine->printLimit = std::chrono::milliseconds(0);
   runLabelledJob(1);
-  burnDisc('E');
-  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  ASSERT_NO_FATAL_FAILURE(burnToPrinter('E'));
   printerAnswer("load", "OK");
   engine->tmrSystemTimeoutCheckTimer();
   EXPECT_EQ(lastCommand(), "reject " + kPrinter);
@@ -324,8 +326,7 @@ TEST_F(PrinterCycleTest, APrinterSeenAsADrivePrintsOnceItsDiscIsReportedOrAfterT
 
 TEST_F(PrinterCycleTest, ACanceledJobEndsOnceItsDiscInThePrinterIsOut) {
   runLabelledJob(3);
-  burnDisc('E');
-  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  ASSERT_NO_FATAL_FAILURE(burnToPrinter('E'));
   printerAnswer("load", "OK");
   ASSERT_TRUE(engine->CancelJob(*job()));
   EXPECT_EQ(job()->rec.status(), JobStatus::Canceling);
@@ -351,8 +352,7 @@ TEST_F(PrinterCycleTest, ADiscLeftInThePrinterByAnEndedRunIsPrintedAndCountedOnc
   printerAnswer("unload", "OK");
   // The second disc is in the printer, its print under way, when the
   // program ends; the print ends with it.
-  burnDisc('E');
-  ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+  ASSERT_NO_FATAL_FAILURE(burnToPrinter('E'));
   printerAnswer("load", "OK");
   ASSERT_EQ(ports.prints.size(), 2u);
   restart();
@@ -389,11 +389,8 @@ TEST_F(PrinterCycleTest, ADiscWhoseMoveIntoThePrinterWasNotAnsweredIsFoundAndPri
   const fs::path folder = QueueFolder::forRobot(kRobot);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    addLabelledJob(1, c.name);
-    reserve();
-    ASSERT_TRUE(settle([&] { return loads() >= 1; }));
-    burnDisc('E');
-    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    ASSERT_NO_FATAL_FAILURE(runLabelledJob(1, c.name));
+    ASSERT_NO_FATAL_FAILURE(burnToPrinter('E'));
     // The program ends before the move is answered.
     if (!c.writerEntryKept) UnloadJournal::remove(folder, "E:");
     ports.prints.clear();
@@ -437,11 +434,8 @@ TEST_F(PrinterCycleTest, AMoveLostWithTheRobotsManagerIsSettledByItsWritersClose
   for (const Case& c : {Case{"in the printer", false, true}, Case{"in the writer", true, true},
                         Case{"unanswered, in the writer", true, false}}) {
     SCOPED_TRACE(c.name);
-    addLabelledJob(1, c.name);
-    reserve();
-    ASSERT_TRUE(settle([&] { return loads() >= 1; }));
-    burnDisc('E');
-    ASSERT_TRUE(settle([&] { return lastCommand() == "load " + kPrinter; }));
+    ASSERT_NO_FATAL_FAILURE(runLabelledJob(1, c.name));
+    ASSERT_NO_FATAL_FAILURE(burnToPrinter('E'));
     ports.discInClosed['E' - 'A'] = c.inWriter;  // the open tray cannot tell
     if (c.managerEnds) {
       loseRobotsManager();

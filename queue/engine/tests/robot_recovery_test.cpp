@@ -31,6 +31,11 @@ class RobotRecovery : public EngineTest {
     queues.removeJob(*job());
     ports.started.clear();
     ports.discIn = {};
+    restart();
+  }
+  // The queue manager started again: a new engine, and the robot neither
+  // reserved nor holding a disc of a job.
+  void restart() {
     renewEngine();
     robot->bRobotReserved = false;
     robot->nDiscsInRobot = 0;
@@ -102,9 +107,7 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
     EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterLoadSent);  // the next disc
     queues.removeJob(*job());
     ports.discIn = {};
-    renewEngine();
-    robot->bRobotReserved = false;
-    robot->nDiscsInRobot = 0;
+    restart();
   }
 }
 
@@ -242,9 +245,7 @@ TEST_F(RobotRecovery, ARestartUnloadsOnlyTheCopiesTheUnloadJournalNames) {
   job()->rec.nDoneDiscs = 1;
   queues.saveJobState(*job());
   job()->rec.setStatus(JobStatus::Waiting);
-  renewEngine();
-  robot->bRobotReserved = false;
-  robot->nDiscsInRobot = 0;
+  restart();
   ports.started.clear();
   ports.discIn['E' - 'A'] = true;
   ports.discIn['F' - 'A'] = true;
@@ -279,9 +280,7 @@ TEST_F(RobotRecovery, ABurnResultOfADiscThatLeftIsNoResultOfTheNextDiscLoaded) {
   EXPECT_FALSE(std::filesystem::exists(resultFile));
   // The program ends before that load is answered; the disc lands in E:.
   job()->rec.setStatus(JobStatus::Waiting);
-  renewEngine();
-  robot->bRobotReserved = false;
-  robot->nDiscsInRobot = 0;
+  restart();
   ports.started.clear();
   ports.discIn['E' - 'A'] = true;
   const std::size_t beforeRestart = ports.robotCommands().size();
@@ -369,9 +368,7 @@ TEST_F(RobotRecovery, ABlankDiscAnEarlierRunLoadedIsBurnedAsTheNextCopy) {
       addJob(2, "Burn Data", "DVD", "Other");
     }
     job()->rec.setStatus(JobStatus::Waiting);
-    renewEngine();
-    robot->bRobotReserved = false;
-    robot->nDiscsInRobot = 0;
+    restart();
     ports.started.clear();
     ports.discIn['E' - 'A'] = true;
     reserve();

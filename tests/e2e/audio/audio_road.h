@@ -10,14 +10,12 @@
 #include "suite/suite_folders.h"
 #include "suite/wav_file.h"
 #include "tests/e2e/queue/queue_fixture.h"
+#include "tests/support/disc_fixtures.h"
 #include "tests/support/wav_fixture.h"
 
 namespace queuee2e {
 
-inline std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testenv::fileBytes;
 
 // The samples of a WAV file as sox reads them, padded with silence to whole
 // CD-DA sectors as an audio CD holds them.
@@ -39,6 +37,27 @@ class AudioRoad : public QueueRoad {
     waves_ = {testenv::soxTone(testenv::root() / "one.wav", 1.5, 440),
               testenv::soxTone(testenv::root() / "two.wav", 2.25, 660),
               testenv::soxTone(testenv::root() / "three.wav", 1.0, 880)};
+  }
+
+  // Starts the robots manager, then the queue manager.
+  void startPrograms() {
+    startHarnel();
+    startKestrin();
+  }
+  // A job titled `title` of `copies` copies at the highest speed.
+  static jobfile::Job fastJob(const std::string& title, int copies) {
+    jobfile::Job job;
+    job.jobTitle = title;
+    job.copies = copies;
+    job.speed = "MAX";
+    return job;
+  }
+  // The master grabbed from writer E: put on the reject pile, and the pile
+  // cleared and forgotten, so that it counts no disc of the job.
+  void takeOutMaster() {
+    ASSERT_EQ(world_->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
+    clearReject();
+    rejected_.clear();
   }
 
   // Ends the queue manager and the robots manager, so nothing watches or

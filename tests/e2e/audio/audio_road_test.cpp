@@ -12,12 +12,8 @@ using namespace queuee2e;
 
 TEST_F(AudioRoad, BurnAudioOfTwoCopiesFromThreeWavFilesWithArtistAndTitle) {
   testenv::addBlankDiscs(*world_, 3, "cd-r");
-  startHarnel();
-  startKestrin();
-  jobfile::Job job;
-  job.jobTitle = "Audio Job";
-  job.copies = 2;
-  job.speed = "MAX";
+  startPrograms();
+  jobfile::Job job = fastJob("Audio Job", 2);
   job.cdText = true;
   job.audioArtist = "The Band";
   job.audioTitle = "First Album";
@@ -60,17 +56,11 @@ TEST_F(AudioRoad, CopyAudioCdOfTwoCopiesFromTheWavFilesGrevikGrabbed) {
   const auto grabbed = grabE(temp / "20240101120000.iso");
   ASSERT_EQ(plat::resultText(grabbed), "OK");
   ASSERT_EQ(plat::infoText(grabbed), "Waves\n20240101120000");
-  ASSERT_EQ(world_->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
-  clearReject();
-  rejected_.clear();
+  ASSERT_NO_FATAL_FAILURE(takeOutMaster());
 
   testenv::addBlankDiscs(*world_, 2, "cd-r");
-  startHarnel();
-  startKestrin();
-  jobfile::Job job;
-  job.jobTitle = "Copy Audio";
-  job.copies = 2;
-  job.speed = "MAX";
+  startPrograms();
+  jobfile::Job job = fastJob("Copy Audio", 2);
   std::vector<fs::path> masters;
   for (int n = 1; n <= 3; ++n) {
     masters.push_back(temp / ("20240101120000_" + std::to_string(n) + ".wav"));
@@ -119,18 +109,12 @@ TEST_F(AudioRoad, CopyDiscOfTwoCopiesFromTheImageGrevikGrabbed) {
   const auto grabbed = grabE(grabbedImage);
   ASSERT_EQ(plat::resultText(grabbed), "OK") << plat::infoText(grabbed);
   ASSERT_TRUE(fileBytes(grabbedImage) == image);
-  ASSERT_EQ(world_->move(sim::Place::writer('E'), testenv::kReject), sim::MoveResult::Ok);
-  clearReject();
-  rejected_.clear();
+  ASSERT_NO_FATAL_FAILURE(takeOutMaster());
 
   addDiscs(3);
-  startHarnel();
-  startKestrin();
-  jobfile::Job job;
-  job.jobTitle = "Copy Data";
-  job.copies = 2;
+  startPrograms();
+  jobfile::Job job = fastJob("Copy Data", 2);
   job.disc = "DVD";
-  job.speed = "MAX";
   job.label = "MASTER";
   job.imageFile = grabbedImage.string();
   submitJob(job, jobfile::JobKind::CopyDisc, "240101_120000");
@@ -170,12 +154,8 @@ TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopi
   const std::vector<fs::path> longWaves{testenv::soxTone(testenv::root() / "long1.wav", 90, 440),
                                         testenv::soxTone(testenv::root() / "long2.wav", 90, 550)};
   testenv::addBlankDiscs(*world_, 4, "cd-r");
-  startHarnel();
-  startKestrin();
-  jobfile::Job job;
-  job.jobTitle = "Killed Burn";
-  job.copies = 2;
-  job.speed = "MAX";
+  startPrograms();
+  jobfile::Job job = fastJob("Killed Burn", 2);
   job.audioTracks = {{longWaves[0].string(), "A", "One"}, {longWaves[1].string(), "B", "Two"}};
   submitJob(job, jobfile::JobKind::BurnAudio, "240101_130000");
   pid_t sundral = 0;

@@ -61,6 +61,9 @@ inline std::vector<Received> runTool(const std::string& program,
   return got;
 }
 
+// The simulated world's code of the disc type `name` ("cd-r").
+inline int discType(const char* name) { return *sim::discTypeByName(name); }
+
 // A fresh default world (writers E: and F:) with `medium` in writer E (no
 // disc when `medium` is null).
 inline sim::World worldWith(const sim::Medium* medium) {

@@ -11,6 +11,7 @@
 #include "suite/mds_file.h"
 #include "suite/suite_folders.h"
 #include "suite/wav_file.h"
+#include "tests/support/disc_fixtures.h"
 #include "tests/support/wav_fixture.h"
 #include "tools/common/tests/tool_harness.h"
 #include "tools/grevik/grab_plan.h"
@@ -19,12 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int code(const char* name) { return *sim::discTypeByName(name); }
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testenv::fileBytes;
+using toolharness::discType;
 
 // An ISO image made by genisoimage from a small tree.
 std::string isoImage() {
@@ -55,7 +52,7 @@ sim::Medium dataDisc(int type, std::uint32_t sectors) {
 }
 
 sim::Medium audioDisc(const std::vector<std::uint32_t>& sectors) {
-  sim::Medium m = sim::Medium::blankDisc(code("cd-r"));
+  sim::Medium m = sim::Medium::blankDisc(discType("cd-r"));
   m.blank = false;
   m.closed = true;
   m.sessions = 1;
@@ -79,6 +76,35 @@ std::vector<testenv::Listener::Message> grab(const std::string& source,
                               {"--caller", "TestCaller:1", "--target", target, "--source", source});
 }
 
+// A world whose writers read slowly: a drive reads a whole disc in the time
+// of a verify (36 s at the tests' time scale), so a small disc's track takes
+// seconds and a grab can be ended midway.
+std::optional<sim::World> slowWorld() {
+  auto robots = sim::defaultRobots();
+  robots[0].durations.verifyMs = 3600000;
+  if (!sim::World::create(sim::worldFolder(), robots, true)) return std::nullopt;
+  return sim::World::open();
+}
+
+// A slow world with a small data disc in writer E: (its track takes about
+// 3 s to read).
+std::optional<sim::World> slowDataDisc() {
+  auto world = slowWorld();
+  if (!world) return world;
+  sim::Medium disc = dataDisc(discType("cd-r"), 1000);
+  disc.capacity = 12000;
+  insert(*world, disc, {pattern(1000 * 2048, 1)});
+  return world;
+}
+
+// Grevik grabbing writer E: into `source` for the mailbox "TestCaller:1".
+testenv::RunningProgram startGrab(const std::string& source) {
+  return testenv::RunningProgram(
+      "Grevik", {"--caller", "TestCaller:1", "--target", "E:", "--source", source});
+}
+
+bool isProgress(const plat::NotifyMessage& m) { return plat::resultText(m) == "Progress"; }
+
 plat::NotifyMessage finalRecord(const std::vector<testenv::Listener::Message>& got) {
   int finals = 0;
   for (const auto& m : got) {
@@ -97,7 +123,7 @@ TEST(Grevik, ADataDiscBecomesItsIsoImageOrAMediaDescriptorPair) {
   const std::string iso = isoImage();
   ASSERT_EQ(iso.size() % 2048, 0u);
   auto world = toolharness::worldWith(nullptr);
-  insert(world, dataDisc(code("dvd-r"), static_cast<std::uint32_t>(iso.size() / 2048)), {iso});
+  insert(world, dataDisc(discType("dvd-r"), static_cast<std::uint32_t>(iso.size() / 2048)), {iso});
   const fs::path out = testenv::root() / "saved" / "disc.iso";
   fs::create_directories(out.parent_path());
   // Morvet names the drive with its product text.
@@ -163,7 +189,7 @@ TEST(Grevik, AnAudioCdBecomesWavFilesThatHoldItsTracks) {
 }
 
 TEST(Grevik, DiscsItCannotGrabAreRefusedWithNothingWritten) {
-  std::optional<sim::Medium> multi = dataDisc(code("cd-r"), 100);
+  std::optional<sim::Medium> multi = dataDisc(discType("cd-r"), 100);
   multi->tracks.push_back({2, 2, 1, 200, 300});
   multi->sessions = 2;
   std::optional<sim::Medium> mixed = audioDisc({75});
@@ -176,11 +202,11 @@ TEST(Grevik, DiscsItCannotGrabAreRefusedWithNothingWritten) {
     std::string info;
   } cases[] = {
       {"no disc", std::nullopt, "E:", "out.iso", "No disc"},
-      {"blank disc", sim::Medium::blankDisc(code("dvd-r")), "E:", "out.iso", "Blank"},
+      {"blank disc", sim::Medium::blankDisc(discType("dvd-r")), "E:", "out.iso", "Blank"},
       {"two sessions", multi, "E:", "out.iso", "Multi-Session not supported"},
       {"audio and data", mixed, "E:", "out.iso", "Disc"},
-      {"not a drive", dataDisc(code("cd-r"), 100), "C:", "out.iso", "Drive"},
-      {"no path", dataDisc(code("cd-r"), 100), "E:", "", "Source"},
+      {"not a drive", dataDisc(discType("cd-r"), 100), "C:", "out.iso", "Drive"},
+      {"no path", dataDisc(discType("cd-r"), 100), "E:", "", "Source"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,25 +224,14 @@ TEST(Grevik, DiscsItCannotGrabAreRefusedWithNothingWritten) {
 }
 
 TEST(Grevik, ADiscTakenOutMidwayLeavesNoImageUnderTheFinalName) {
-  // Slow reads: a drive reads a whole disc in the time of a verify (36 s at
-  // the tests' time scale); this small disc's track takes about 3 s.
-  auto robots = sim::defaultRobots();
-  robots[0].durations.verifyMs = 3600000;
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
-  auto world = *sim::World::open();
-  sim::Medium disc = dataDisc(code("cd-r"), 1000);
-  disc.capacity = 12000;
-  insert(world, disc, {pattern(1000 * 2048, 1)});
+  auto world = slowDataDisc();
+  ASSERT_TRUE(world);
   const fs::path out = testenv::root() / "out" / "taken.iso";
   fs::create_directories(out.parent_path());
   testenv::Listener caller("TestCaller:1");
-  testenv::RunningProgram grevik(
-      "Grevik", {"--caller", "TestCaller:1", "--target", "E:", "--source", out.string()});
-  const auto progress = caller.nextRecord(
-      [](const plat::NotifyMessage& m) { return plat::resultText(m) == "Progress"; },
-      std::chrono::seconds(20));
-  ASSERT_TRUE(progress);
-  ASSERT_EQ(world.move(sim::Place::writer('E'), testenv::kInputBin), sim::MoveResult::Ok);
+  testenv::RunningProgram grevik = startGrab(out.string());
+  ASSERT_TRUE(caller.nextRecord(isProgress, std::chrono::seconds(20)));
+  ASSERT_EQ(world->move(sim::Place::writer('E'), testenv::kInputBin), sim::MoveResult::Ok);
   const auto last = caller.nextRecord(
       [](const plat::NotifyMessage& m) { return plat::resultText(m) != "Progress"; },
       std::chrono::seconds(20));
@@ -228,21 +243,13 @@ TEST(Grevik, ADiscTakenOutMidwayLeavesNoImageUnderTheFinalName) {
 }
 
 TEST(Grevik, AGrevikKilledMidwayLeavesNoImageUnderTheFinalName) {
-  auto robots = sim::defaultRobots();
-  robots[0].durations.verifyMs = 3600000;
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
-  auto world = *sim::World::open();
-  sim::Medium disc = dataDisc(code("cd-r"), 1000);
-  disc.capacity = 12000;
-  insert(world, disc, {pattern(1000 * 2048, 1)});
+  auto world = slowDataDisc();
+  ASSERT_TRUE(world);
   const fs::path out = testenv::root() / "out" / "killed.iso";
   fs::create_directories(out.parent_path());
   testenv::Listener caller("TestCaller:1");
-  testenv::RunningProgram grevik(
-      "Grevik", {"--caller", "TestCaller:1", "--target", "E:", "--source", out.string()});
-  ASSERT_TRUE(caller.nextRecord(
-      [](const plat::NotifyMessage& m) { return plat::resultText(m) == "Progress"; },
-      std::chrono::seconds(20)));
+  testenv::RunningProgram grevik = startGrab(out.string());
+  ASSERT_TRUE(caller.nextRecord(isProgress, std::chrono::seconds(20)));
   grevik.kill();
   EXPECT_FALSE(fs::exists(out));
   // At most its hidden temporary stays, never a part under the image's name.
@@ -253,18 +260,16 @@ TEST(Grevik, AGrevikKilledMidwayLeavesNoImageUnderTheFinalName) {
 // A grab of an audio CD killed midway leaves no WAV file under a final
 // name, only its staging folder, which the next grab removes.
 TEST(Grevik, AGrabOfAnAudioCdKilledMidwayLeavesNoWavFileAndTheNextGrabClearsItsStaging) {
-  auto robots = sim::defaultRobots();
-  robots[0].durations.verifyMs = 3600000;
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
-  auto world = *sim::World::open();
+  auto slow = slowWorld();
+  ASSERT_TRUE(slow);
+  auto& world = *slow;
   const std::vector<std::uint32_t> sectors{300, 3000};
   insert(world, audioDisc(sectors), {pattern(300 * 2352, 1), pattern(3000 * 2352, 2)});
   const fs::path temp = suite::makeTempFolder();
   pid_t killed = 0;
   {
     testenv::Listener caller("TestCaller:1");
-    testenv::RunningProgram grevik("Grevik", {"--caller", "TestCaller:1", "--target", "E:",
-                                              "--source", (testenv::root() / "Killed").string()});
+    testenv::RunningProgram grevik = startGrab((testenv::root() / "Killed").string());
     // Killed while the second track is read: the first one is whole by then.
     ASSERT_TRUE(caller.nextRecord(
         [](const plat::NotifyMessage& m) {

@@ -10,6 +10,7 @@
 #include "suite/job.h"
 #include "suite/jobfile.h"
 #include "suite/wav_file.h"
+#include "tests/support/disc_fixtures.h"
 #include "tests/support/wav_fixture.h"
 #include "tools/common/tests/tool_harness.h"
 #include "tools/sundral/wav_samples.h"
@@ -18,12 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int code(const char* name) { return *sim::discTypeByName(name); }
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testenv::fileBytes;
+using toolharness::discType;
 
 // Three WAV files of 1, 2 and 1.5 s; the second carries a LIST chunk of odd
 // size before its format, as tagging programs write.
@@ -76,7 +73,7 @@ sim::Medium discInE(const sim::World& world) {
 TEST(Sundral, BurnsAnAudioListWithPausesAndTheTracksHoldTheSamples) {
   const auto waves = threeWaves();
   auto world = toolharness::worldWith(nullptr);
-  testenv::putInWriter(world, sim::Medium::blankDisc(code("cd-r")));
+  testenv::putInWriter(world, sim::Medium::blankDisc(discType("cd-r")));
   const auto last = finalRecord(runBurn(audioList(waves), {"--action", "burn", "--speed", "16x"}));
   EXPECT_EQ(plat::resultText(last), "OK");
   EXPECT_EQ(plat::actionText(last), "Burning");
@@ -103,7 +100,7 @@ TEST(Sundral, BurnsAnAudioListWithPausesAndTheTracksHoldTheSamples) {
 TEST(Sundral, AnAudioJobWithCdTextGaplessAndVerify) {
   const auto waves = threeWaves();
   auto world = toolharness::worldWith(nullptr);
-  testenv::putInWriter(world, sim::Medium::blankDisc(code("cd-rw")));
+  testenv::putInWriter(world, sim::Medium::blankDisc(discType("cd-rw")));
   jobfile::Job job;
   job.jobTitle = "Album";
   job.cdText = true;
@@ -145,15 +142,15 @@ TEST(Sundral, EveryDiscAndSourceItCannotUseIsRefusedAndNothingIsWritten) {
     std::string target;
     std::string info;
   } cases[] = {
-      {"recorded CD-R", sim::Medium::recordedDisc(code("cd-r"), 100), good, "E:", "Not blank"},
-      {"used CD-RW", sim::Medium::recordedDisc(code("cd-rw"), 100), good, "E:", "Need erase"},
-      {"blank DVD-R", sim::Medium::blankDisc(code("dvd-r")), good, "E:", "Disc\nDVD-R"},
+      {"recorded CD-R", sim::Medium::recordedDisc(discType("cd-r"), 100), good, "E:", "Not blank"},
+      {"used CD-RW", sim::Medium::recordedDisc(discType("cd-rw"), 100), good, "E:", "Need erase"},
+      {"blank DVD-R", sim::Medium::blankDisc(discType("dvd-r")), good, "E:", "Disc\nDVD-R"},
       {"no disc", std::nullopt, good, "E:", "No disc"},
-      {"48 kHz file", sim::Medium::blankDisc(code("cd-r")), wideList, "E:", "Source"},
-      {"'|' in a path", sim::Medium::blankDisc(code("cd-r")), barList, "E:", "Source"},
-      {"missing list", sim::Medium::blankDisc(code("cd-r")), testenv::root() / "none",
+      {"48 kHz file", sim::Medium::blankDisc(discType("cd-r")), wideList, "E:", "Source"},
+      {"'|' in a path", sim::Medium::blankDisc(discType("cd-r")), barList, "E:", "Source"},
+      {"missing list", sim::Medium::blankDisc(discType("cd-r")), testenv::root() / "none",
        "E:", "Source"},
-      {"no drive", sim::Medium::blankDisc(code("cd-r")), good, "C:", "Drive"},
+      {"no drive", sim::Medium::blankDisc(discType("cd-r")), good, "C:", "Drive"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +169,7 @@ TEST(Sundral, EveryDiscAndSourceItCannotUseIsRefusedAndNothingIsWritten) {
 TEST(Sundral, AFailedWriteEndsWithOneErrorAndASourceCutShortFailsItsRead) {
   const auto waves = threeWaves();
   auto world = toolharness::worldWith(nullptr);
-  testenv::putInWriter(world, sim::Medium::blankDisc(code("cd-r")));
+  testenv::putInWriter(world, sim::Medium::blankDisc(discType("cd-r")));
   ASSERT_TRUE(world.setFault("BurnFailAt", "50"));
   const auto last = finalRecord(runBurn(audioList(waves)));
   EXPECT_EQ(plat::resultText(last), "Error");

@@ -21,7 +21,6 @@
 #include <memory>
 
 #include "frame/single_instance.h"
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/sorvik/editing_form.h"
 #include "frontends/audio/sorvik/main_form.h"
@@ -29,18 +28,13 @@
 #include "frontends/audio/sorvik/track_views.h"
 #include "frontends/audio/wizard/audio_cd_wizard.h"
 #include "frontends/common/job_handover.h"
+#include "frontends/common/tests/wizard_fixture.h"
 #include "platform/core/files.h"
 #include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/write_speeds.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_keys.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -67,31 +61,18 @@ tracklist::Probed fakeProbe(const QString& path) {
   return p;
 }
 
-class SorvikWizard : public ::testing::Test {
+class SorvikWizard : public WizardFixture<sorvik::AudioCdWizard, sorvik::TfrmMain> {
  protected:
   void SetUp() override {
     widgetApp();
     publishRobot();
     music = testenv::root() / "music";
     fs::create_directories(music);
-    owner = std::make_unique<sorvik::AudioCdWizard>(*suite::findApp("Sorvik"));
+    makeOwner("Sorvik");
     owner->prober = &fakeProbe;
-    peers = std::make_unique<FakePeers>(*owner);
-    owner->starter = peers->starter();
-    owner->answerLimit = std::chrono::milliseconds(400);
-    std::string error;
-    ASSERT_TRUE(owner->start(&error)) << error;
-    form = std::make_unique<sorvik::TfrmMain>(*owner,
-                                              wizard::loadWizardCaptions(owner->texts(), true));
-    form->show();
-    list = form->frmDiscCompile.get();
+    startAndShow();
+    if (form) list = form->frmDiscCompile.get();
   }
-  void TearDown() override {
-    form.reset();
-    owner.reset();
-    peers.reset();
-  }
-
   QString file(const QString& name) {
     const fs::path path = music / name.toStdString();
     if (!fs::exists(path)) std::ofstream(path) << "sound";
@@ -119,13 +100,6 @@ class SorvikWizard : public ::testing::Test {
     for (const auto& t : owner->tracks().tracks()) out << t.title;
     return out;
   }
-  QString noticeText() const {
-    const auto open = form->openNotices();
-    return open.isEmpty() ? QString() : open.back()->text();
-  }
-  void closeNotices() {
-    for (QMessageBox* box : form->openNotices()) box->accept();
-  }
   void dropOn(QTreeView* view, const QStringList& paths, int row) {
     QMimeData data;
     QList<QUrl> urls;
@@ -150,26 +124,9 @@ class SorvikWizard : public ::testing::Test {
     owner->nextClicked();
     ASSERT_EQ(owner->step(), 2);
   }
-  std::vector<jobfile::Line> jobOf(const fs::path& job) const {
-    std::string error;
-    auto lines = jobfile::load(job, &error);
-    EXPECT_TRUE(lines) << error;
-    return lines.value_or(std::vector<jobfile::Line>{});
-  }
-
   fs::path music;
-  std::unique_ptr<sorvik::AudioCdWizard> owner;
-  std::unique_ptr<FakePeers> peers;
-  std::unique_ptr<sorvik::TfrmMain> form;
   sorvik::TfrmDiscCompile* list = nullptr;
 };
-
-std::vector<std::string> valuesOf(const std::vector<jobfile::Line>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& line : lines)
-    if (line.key == key) out.push_back(line.value);
-  return out;
-}
 
 TEST_F(SorvikWizard, TheAudioBurnerIsStartedBesideTheProgramHiddenWithoutArguments) {
   const fs::path sundral = plat::programPath().parent_path() / "Sundral";
@@ -260,11 +217,7 @@ TEST_F(SorvikWizard, ProcessHandsTheJobToTheQueueManagerAndEnds) {
   toConfirmation();
   owner->setAlbumArtist(QStringLiteral("Band"));
   owner->editTrack(1, QString(), QStringLiteral("Crème brûlée"));
-  fs::path job;
-  peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
-    job = argument(start, "--SOURCE");
-    std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
-  };
+  queueManagerTakesJobs();
   bool closed = false;
   QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
   QTest::mouseClick(form->btnProcess, Qt::LeftButton);

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "frame/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/road_fixture.h"
 #include "frontends/image/morvet/disc_copy_wizard.h"
 #include "frontends/image/morvet/main_form.h"
 #include "platform/core/files.h"
@@ -27,7 +27,6 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
-#include "frame/wizard/tests/click_when_ready.h"
 
 using namespace frontendtest;
 using namespace std::chrono_literals;
@@ -35,35 +34,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MorvetRoad : public ::testing::Test {
+class MorvetRoad : public RoadFixture<morvet::DiscCopyWizard, morvet::TfrmMain> {
  protected:
   void SetUp() override {
-    widgetApp();
-    world_ = testenv::freshWorld("G");
-    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
-  }
-  void TearDown() override {
-    form_.reset();
-    owner_.reset();
-    if (HasFailure()) testenv::RoadPrograms::showLogs();
-    programs_.stop();
-  }
-  void startPrograms() { ASSERT_NO_FATAL_FAILURE(programs_.start()); }
-  void click(QPushButton* button) {
-    ASSERT_TRUE(frontendtest::clickWhenReady(button, 60000));
+    makeWorld("G");
+    clickLimitMs = 60000;
   }
   // A new start of the program, on the source step with `drive` chosen.
   void openOn(const QString& drive) {
-    form_.reset();
-    owner_ = std::make_unique<morvet::DiscCopyWizard>(*suite::findApp("Morvet"));
-    std::string error;
-    ASSERT_TRUE(owner_->start(&error)) << error;
-    QObject::connect(owner_.get(), &wizard::WizardOwner::noticeRaised,
-                     [](const wizard::Notice& notice) {
-                       std::cerr << "notice: " << notice.text.toStdString() << "\n";
-                     });
-    form_ = std::make_unique<morvet::TfrmMain>(*owner_,
-                                               wizard::loadWizardCaptions(owner_->texts(), false));
+    ASSERT_NO_FATAL_FAILURE(open("Morvet"));
     form_->show();
     click(form_->btnNext);
     ASSERT_EQ(owner_->step(), morvet::kStepSource);
@@ -91,11 +70,6 @@ class MorvetRoad : public ::testing::Test {
   std::vector<std::vector<std::string>> tracksOf(const std::string& type) {
     return testenv::trackBytesOf(*world_, testenv::kOutputBin, type);
   }
-
-  std::optional<sim::World> world_;
-  testenv::RoadPrograms programs_;
-  std::unique_ptr<morvet::DiscCopyWizard> owner_;
-  std::unique_ptr<morvet::TfrmMain> form_;
 };
 
 TEST_F(MorvetRoad, MastersOutsideTheRobotAreCopiedIntoTheOutputBin) {

@@ -18,8 +18,8 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/common/job_handover.h"
+#include "frontends/common/tests/wizard_fixture.h"
 #include "frontends/image/morvet/disc_copy_wizard.h"
 #include "frontends/image/morvet/main_form.h"
 #include "suite/jobfile.h"
@@ -27,12 +27,6 @@
 #include "suite/suite_folders.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -42,21 +36,13 @@ using morvet::kStepBurnSettings;
 using morvet::kStepConfirm;
 using morvet::kStepSource;
 
-std::vector<std::string> valuesOf(const std::vector<jobfile::Line>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& line : lines)
-    if (line.key == key) out.push_back(line.value);
-  return out;
-}
-
-class MorvetWizard : public ::testing::Test {
+class MorvetWizard : public WizardFixture<morvet::DiscCopyWizard, morvet::TfrmMain> {
  public:
   void SetUp() override {
     widgetApp();
     world = testenv::freshWorld("G");
     publishRobot();
-    owner = std::make_unique<morvet::DiscCopyWizard>(*suite::findApp("Morvet"));
-    peers = std::make_unique<FakePeers>(*owner);
+    makeOwner("Morvet");
     peers->onTool = [this](const plat::ProgramStart& start, std::function<void(int)> onExit) {
       tools.push_back(start);
       exits.push_back(std::move(onExit));
@@ -64,18 +50,7 @@ class MorvetWizard : public ::testing::Test {
       result.started = true;
       return result;
     };
-    owner->starter = peers->starter();
-    owner->answerLimit = std::chrono::milliseconds(400);
-    std::string error;
-    ASSERT_TRUE(owner->start(&error)) << error;
-    form = std::make_unique<morvet::TfrmMain>(*owner,
-                                              wizard::loadWizardCaptions(owner->texts(), true));
-    form->show();
-  }
-  void TearDown() override {
-    form.reset();
-    owner.reset();
-    peers.reset();
+    startAndShow();
   }
 
   int started(const std::string& tool) const {
@@ -89,10 +64,6 @@ class MorvetWizard : public ::testing::Test {
   }
   void grevik(const std::string& result, const std::string& info) {
     peers->post(plat::makeNotify("Grevik", "G:", "", result, info));
-  }
-  QString noticeText() const {
-    const auto open = form->openNotices();
-    return open.isEmpty() ? QString() : open.back()->text();
   }
   // To the source step: drive G: is listed and read at once.
   void toSource() {
@@ -126,25 +97,12 @@ class MorvetWizard : public ::testing::Test {
     bool closed = false;
     QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
     EXPECT_TRUE(pumpUntil([&] { return closed; })) << noticeText().toStdString();
-    std::string error;
-    auto lines = jobfile::load(job, &error);
-    EXPECT_TRUE(lines) << error;
-    return lines.value_or(std::vector<jobfile::Line>{});
-  }
-  void kestrinTakes() {
-    peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
-      job = argument(start, "--SOURCE");
-      std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
-    };
+    return jobOf(job);
   }
 
   std::optional<sim::World> world;
-  std::unique_ptr<morvet::DiscCopyWizard> owner;
-  std::unique_ptr<FakePeers> peers;
-  std::unique_ptr<morvet::TfrmMain> form;
   std::vector<plat::ProgramStart> tools;
   std::vector<std::function<void(int)>> exits;
-  fs::path job;
 };
 
 // Testrel's answers: only a recorded master enables Next; its used space
@@ -217,7 +175,7 @@ TEST_F(MorvetWizard, ADataMasterIsReadThenQueuedAsCopyDisc) {
   const fs::path mds = fs::path(image).replace_extension(".mds");
   std::ofstream(mds) << "descriptor";
   std::ofstream(fs::path(image).replace_extension(".mdf")) << "data";
-  kestrinTakes();
+  queueManagerTakesJobs();
   grevik("OK", mds.string());
   const auto lines = queued();
   EXPECT_EQ(valuesOf(lines, "JOBTYPE"), std::vector<std::string>{"Copy Disc"});
@@ -239,7 +197,7 @@ TEST_F(MorvetWizard, AnAudioMasterIsQueuedAsCopyAudioCDWithItsWaves) {
   const fs::path temp = suite::makeTempFolder();
   for (int n : {1, 2, 3}) std::ofstream(temp / ("cd_" + std::to_string(n) + ".wav")) << "wave";
   std::ofstream(temp / "cd_5.wav") << "after a gap";
-  kestrinTakes();
+  queueManagerTakesJobs();
   grevik("OK", "Waves\ncd");
   const auto lines = queued();
   EXPECT_EQ(valuesOf(lines, "JOBTYPE"), std::vector<std::string>{"Copy Audio CD"});

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "frame/wizard/tests/fake_peers.h"
+#include "frame/wizard/tests/road_fixture.h"
 #include "frontends/image/raskel/image_wizard.h"
 #include "frontends/image/raskel/main_form.h"
 #include "platform/mailbox/mailbox.h"
@@ -24,7 +24,6 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
-#include "frame/wizard/tests/click_when_ready.h"
 
 using namespace frontendtest;
 using namespace std::chrono_literals;
@@ -37,23 +36,11 @@ std::string bytesOf(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class RaskelRoad : public ::testing::Test {
+class RaskelRoad : public RoadFixture<raskel::ImageToDiscWizard, raskel::TfrmMain> {
  protected:
   void SetUp() override {
-    widgetApp();
-    world_ = testenv::freshWorld();
+    makeWorld();
     testenv::addBlankDiscs(*world_, 4);
-    plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kMakerKey)->setDword("Debug", 1);
-  }
-  void TearDown() override {
-    form_.reset();
-    owner_.reset();
-    if (HasFailure()) testenv::RoadPrograms::showLogs();
-    programs_.stop();
-  }
-  void startPrograms() { ASSERT_NO_FATAL_FAILURE(programs_.start()); }
-  void click(QPushButton* button) {
-    ASSERT_TRUE(frontendtest::clickWhenReady(button, 30000));
   }
   fs::path genisoimage() {
     const fs::path content = testenv::root() / "holiday";
@@ -67,21 +54,12 @@ class RaskelRoad : public ::testing::Test {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return image;
   }
-
-  std::optional<sim::World> world_;
-  testenv::RoadPrograms programs_;
-  std::unique_ptr<raskel::ImageToDiscWizard> owner_;
-  std::unique_ptr<raskel::TfrmMain> form_;
 };
 
 TEST_F(RaskelRoad, ThreeCopiesOfAnImageEndInTheOutputBinHoldingItsBytes) {
   const fs::path image = genisoimage();
   startPrograms();
-  owner_ = std::make_unique<raskel::ImageToDiscWizard>(*suite::findApp("Raskel"));
-  std::string error;
-  ASSERT_TRUE(owner_->start(&error)) << error;
-  form_ = std::make_unique<raskel::TfrmMain>(*owner_,
-                                             wizard::loadWizardCaptions(owner_->texts(), false));
+  ASSERT_NO_FATAL_FAILURE(open("Raskel"));
   form_->chooseImage = [&] { return QString::fromStdString(image.string()); };
   form_->show();
 

@@ -14,20 +14,14 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/wizard/tests/fake_peers.h"
 #include "frontends/common/job_handover.h"
+#include "frontends/common/tests/wizard_fixture.h"
 #include "frontends/image/raskel/image_wizard.h"
 #include "frontends/image/raskel/main_form.h"
 #include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/suite_folders.h"
 #include "tests/support/test_env.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -53,42 +47,15 @@ fs::path isoImage(const std::string& name, const std::string& label) {
   return path;
 }
 
-std::vector<std::string> valuesOf(const std::vector<jobfile::Line>& lines, const std::string& key) {
-  std::vector<std::string> out;
-  for (const auto& line : lines)
-    if (line.key == key) out.push_back(line.value);
-  return out;
-}
-
-class RaskelWizard : public ::testing::Test {
+class RaskelWizard : public WizardFixture<raskel::ImageToDiscWizard, raskel::TfrmMain> {
  protected:
   void SetUp() override {
     widgetApp();
     publishRobot();
     image = isoImage("holiday.iso", "HOLIDAY");
-    owner = std::make_unique<raskel::ImageToDiscWizard>(*suite::findApp("Raskel"));
-    peers = std::make_unique<FakePeers>(*owner);
-    owner->starter = peers->starter();
-    owner->answerLimit = std::chrono::milliseconds(400);
-    std::string error;
-    ASSERT_TRUE(owner->start(&error)) << error;
-    form = std::make_unique<raskel::TfrmMain>(*owner,
-                                              wizard::loadWizardCaptions(owner->texts(), true));
-    form->chooseImage = [this] { return chosen; };
-    form->show();
-  }
-  void TearDown() override {
-    form.reset();
-    owner.reset();
-    peers.reset();
-  }
-
-  QString noticeText() const {
-    const auto open = form->openNotices();
-    return open.isEmpty() ? QString() : open.back()->text();
-  }
-  void closeNotices() {
-    for (QMessageBox* box : form->openNotices()) box->accept();
+    makeOwner("Raskel");
+    startAndShow();
+    if (form) form->chooseImage = [this] { return chosen; };
   }
   void toBurnSettings() {
     ASSERT_TRUE(pumpUntil([this] { return form->btnNext->isEnabled(); }));
@@ -103,27 +70,17 @@ class RaskelWizard : public ::testing::Test {
   }
   // Process, with a queue manager that takes the job; the job's lines.
   std::vector<jobfile::Line> processed() {
-    fs::path job;
-    peers->onKestrin = [&](const plat::ProgramStart& start, std::function<void(int)>) {
-      job = argument(start, "--SOURCE");
-      std::ofstream(frontends::JobHandOver::stateFileOf(job)) << "state";
-    };
+    queueManagerTakesJobs();
     bool closed = false;
     QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
     QTest::mouseClick(form->btnProcess, Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return closed; }));
     EXPECT_EQ(job.parent_path().filename(), kRobotId);
-    std::string error;
-    auto lines = jobfile::load(job, &error);
-    EXPECT_TRUE(lines) << error;
-    return lines.value_or(std::vector<jobfile::Line>{});
+    return jobOf(job);
   }
 
   fs::path image;
   QString chosen;
-  std::unique_ptr<raskel::ImageToDiscWizard> owner;
-  std::unique_ptr<FakePeers> peers;
-  std::unique_ptr<raskel::TfrmMain> form;
 };
 
 TEST_F(RaskelWizard, NextAsksForTheImageAndACancelledDialogStays) {

@@ -12,14 +12,7 @@ using namespace labeldialogs;
 namespace {
 
 std::tm at(int year, int month, int day, int hour, int minute, int weekday) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_wday = weekday;
-  return t;
+  return testenv::calendarTime({year, month, day, hour, minute, 0, weekday});
 }
 
 std::u16string expandOne(std::string_view line, const std::tm& when, const MacroTexts& texts = {}) {

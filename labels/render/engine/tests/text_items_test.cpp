@@ -15,14 +15,7 @@ using namespace design;
 namespace {
 
 std::tm at(int year, int month, int day, int weekday, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_wday = weekday;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return t;
+  return testenv::calendarTime({year, month, day, hour, minute, 0, weekday});
 }
 
 const NameLookup kEnglish = [](std::string_view, std::string_view fallback) {
