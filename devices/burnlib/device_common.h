@@ -1,14 +1,50 @@
-// What the simulated and the real-drive backends share: the verify's
+// What the simulated and the real-drive backends share: their device's
+// event callback, library thread and buffer underrun setting, the verify's
 // comparison of a disc with its source, the lead-out position of disc
 // information, and the result for a drive without a disc.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include "devices/burnlib/burn.h"
 
 namespace burn {
+
+class BackendDevice : public Device {
+ public:
+  // Buffer underrun protection: every drive here offers it; the setting is
+  // kept for the next write.
+  Result bufferUnderrunProtection(bool& enabled, bool& supported) override {
+    enabled = underrunProtection_;
+    supported = true;
+    return {};
+  }
+  Result setBufferUnderrunProtection(bool enabled) override {
+    underrunProtection_ = enabled;
+    return {};
+  }
+
+ protected:
+  explicit BackendDevice(EventCallback callback) : callback_(std::move(callback)) {}
+
+  bool underrunProtection() const { return underrunProtection_; }
+  void emit(int event, std::uint64_t total, std::uint64_t done) {
+    if (callback_) callback_(event, total, done);
+  }
+  // Long operations run on a library thread; the caller waits for it.
+  template <typename Work>
+  void runOnLibraryThread(Work&& work) {
+    std::thread worker(std::forward<Work>(work));
+    worker.join();
+  }
+
+ private:
+  EventCallback callback_;
+  bool underrunProtection_ = false;
+};
 
 // Reads `count` bytes of the disc from byte `offset` of the track verified;
 // false when they cannot be read.

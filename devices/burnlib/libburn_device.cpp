@@ -54,14 +54,14 @@ WriteKind rawSessionKind(std::uint64_t bytes) {
   return {BURN_WRITE_SAO, BURN_BLOCK_SAO, BURN_MODE1, kSector};
 }
 
-class LibburnDevice : public Device {
+class LibburnDevice : public BackendDevice {
  public:
   LibburnDevice(std::shared_ptr<LibburnRuntime> runtime, std::string path, char letter,
                 EventCallback callback, std::function<void(std::string_view)> log)
-      : runtime_(std::move(runtime)),
+      : BackendDevice(std::move(callback)),
+        runtime_(std::move(runtime)),
         path_(std::move(path)),
         letter_(letter),
-        callback_(std::move(callback)),
         log_(std::move(log)) {
     if (path_.rfind("stdio:", 0) == 0) stdioFile_ = path_.substr(6);
   }
@@ -234,15 +234,6 @@ class LibburnDevice : public Device {
                          writeKBs >= kMaxSpeed ? 0 : static_cast<int>(writeKBs));
     return {};
   }
-  Result bufferUnderrunProtection(bool& enabled, bool& supported) override {
-    enabled = bufferUnderrunProtection_;
-    supported = true;
-    return {};
-  }
-  Result setBufferUnderrunProtection(bool enabled) override {
-    bufferUnderrunProtection_ = enabled;
-    return {};
-  }
   Result sendOpc() override {
     if (!facts().present) return noDisc();
     opc_ = true;  // performed at the start of the next write
@@ -356,16 +347,6 @@ class LibburnDevice : public Device {
     return grab();
   }
 
-  void emit(int event, std::uint64_t total, std::uint64_t done) {
-    if (callback_) callback_(event, total, done);
-  }
-
-  template <typename Work>
-  void runOnLibraryThread(Work&& work) {
-    std::thread worker(std::forward<Work>(work));
-    worker.join();
-  }
-
   DiscFacts facts() { return readDiscFacts(drive_, stdioFile_); }
 
   // The write speeds the drive names for its disc (KB/s, may repeat).
@@ -439,7 +420,7 @@ class LibburnDevice : public Device {
   // DVD-RW); a raw session in the type its sectors need.
   Result setUpWrite(burn_write_opts* opts, burn_disc* disc, const WriteKind& kind, bool testWrite) {
     burn_write_opts_set_simulate(opts, testWrite ? 1 : 0);
-    burn_write_opts_set_underrun_proof(opts, bufferUnderrunProtection_ ? 1 : 0);
+    burn_write_opts_set_underrun_proof(opts, underrunProtection() ? 1 : 0);
     burn_write_opts_set_perform_opc(opts, opc_ ? 1 : 0);
     burn_write_opts_set_multi(opts, 0);  // the write closes the disc
     char reasons[BURN_REASONS_LEN] = {};
@@ -569,13 +550,11 @@ class LibburnDevice : public Device {
   bool tocRead_ = false;
   std::unique_ptr<ParanoiaAudio> audio_;  // reading audio tracks back
   char letter_;
-  EventCallback callback_;
   std::function<void(std::string_view)> log_;
   burn_drive_info* info_ = nullptr;
   burn_drive* drive_ = nullptr;
   std::uint32_t readSpeed_ = kMaxSpeed;
   std::uint32_t writeSpeed_ = kMaxSpeed;
-  bool bufferUnderrunProtection_ = false;
   bool opc_ = false;
 };
 

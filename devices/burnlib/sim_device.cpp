@@ -43,14 +43,14 @@ std::span<const std::uint32_t> writeSpeedsFor(int type) {
 
 std::string letterText(char letter) { return std::string(1, plat::upperAscii(letter)); }
 
-class SimDevice : public Device {
+class SimDevice : public BackendDevice {
  public:
   SimDevice(const sim::World& world, sim::WriterConfig writer, std::string kernelName,
             EventCallback callback, std::function<void(std::string_view)> log)
-      : world_(world),
+      : BackendDevice(std::move(callback)),
+        world_(world),
         writer_(std::move(writer)),
         kernelName_(std::move(kernelName)),
-        callback_(std::move(callback)),
         log_(std::move(log)) {}
 
   const std::string& kernelName() const override { return kernelName_; }
@@ -173,15 +173,6 @@ class SimDevice : public Device {
   Result setSpeeds(std::uint32_t readKBs, std::uint32_t writeKBs) override {
     readSpeed_ = readKBs;
     writeSpeed_ = nearestSpeed(writeKBs, writeSpeedsFor(insertedDiscType()));
-    return {};
-  }
-  Result bufferUnderrunProtection(bool& enabled, bool& supported) override {
-    enabled = bup_;
-    supported = true;
-    return {};
-  }
-  Result setBufferUnderrunProtection(bool enabled) override {
-    bup_ = enabled;
     return {};
   }
   Result sendOpc() override { return currentDisc() ? Result() : noDisc(); }
@@ -309,17 +300,6 @@ class SimDevice : public Device {
   sim::Durations robotDurations() const {
     if (const auto* robot = world_.robot(writer_.robot)) return robot->durations;
     return {};
-  }
-
-  void emit(int event, std::uint64_t total, std::uint64_t done) {
-    if (callback_) callback_(event, total, done);
-  }
-
-  // Long operations run on a library thread; the caller waits for it.
-  template <typename Work>
-  void runOnLibraryThread(Work&& work) {
-    std::thread worker(std::forward<Work>(work));
-    worker.join();
   }
 
   Result write(ImageSource& source, bool testWrite, bool sessionAtOnce) {
@@ -475,11 +455,9 @@ class SimDevice : public Device {
   const sim::World& world_;
   sim::WriterConfig writer_;
   std::string kernelName_;
-  EventCallback callback_;
   std::function<void(std::string_view)> log_;
   std::uint32_t readSpeed_ = kMaxSpeed;
   std::uint32_t writeSpeed_ = kMaxSpeed;
-  bool bup_ = false;
 };
 
 }  // namespace

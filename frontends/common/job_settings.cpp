@@ -1,9 +1,15 @@
 // The settings' part of a job; see job_settings.h.
 #include "frontends/common/job_settings.h"
 
+#include <QDateTime>
+
 #include "frontends/common/queued_job.h"
 
 namespace frontends {
+
+QString newJobTitle(const QString& prefix) {
+  return prefix + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
 
 jobfile::Job jobOfSettings(const JobSettings& s, PageNumbers pageNumbers) {
   const auto utf8 = [](const QString& text) { return text.toStdString(); };

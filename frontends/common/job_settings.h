@@ -34,6 +34,10 @@ struct JobSettings {
 // other job writers drop it.
 enum class PageNumbers { Written, Dropped };
 
+// The title a new job gets: `prefix`, "_" and the date and time now
+// ("Data_20261218_002505").
+QString newJobTitle(const QString& prefix);
+
 // The job every key of the settings makes (the payload left empty).
 jobfile::Job jobOfSettings(const JobSettings& settings, PageNumbers pageNumbers);
 

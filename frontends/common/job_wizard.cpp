@@ -54,6 +54,14 @@ void JobWizard::fillSpeeds() {
   emit settingsChanged();
 }
 
+void JobWizard::fillConfirmation(JobConfirmation& c) const {
+  const wizard::AutoloaderView& view = autoloaderView();
+  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  c.copies = QString::number(settings_.copies);
+  c.speed = settings_.speed;
+  c.labeling = print_ ? labelPath_ : QString();
+}
+
 wizard::Buttons& JobWizard::stepButtons(bool idle) {
   wizard::Buttons& b = buttonsToSet();
   b.next.visible = b.back.visible = b.process.visible = b.saveJob.visible = b.openJob.visible =

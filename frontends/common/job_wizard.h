@@ -34,6 +34,12 @@
 
 namespace frontends {
 
+// What every job's confirming step shows: the robot chosen, the copies, the
+// speed and the label printed (empty: none).
+struct JobConfirmation {
+  QString autoloader, copies, speed, labeling;
+};
+
 class JobWizard : public wizard::WizardOwner {
   Q_OBJECT
  public:
@@ -48,6 +54,8 @@ class JobWizard : public wizard::WizardOwner {
   bool printAllowed() const { return printAllowed_; }
   const QString& labelPath() const { return labelPath_; }
   bool processEnabled() const { return !settings_.jobTitle.isEmpty(); }
+  // Fills in what every job's confirmation shows.
+  void fillConfirmation(JobConfirmation& c) const;
   // Process runs: the job is being written or handed over.
   bool handingOver() const { return jobWriter_.busy() || handOver_.waiting(); }
 

@@ -22,7 +22,7 @@ AudioCdWizard::AudioCdWizard(const suite::AppInfo& app, QObject* parent)
   setStep(0);
   frontends::JobSettings& s = settingsToSet();
   s.discType = QStringLiteral("CD");
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Audio_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Audio"));
   fillSpeeds();
   ShowStep();
 }
@@ -151,15 +151,11 @@ bool AudioCdWizard::overCd() const {
 }
 
 Confirmation AudioCdWizard::confirmation() const {
-  const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
-  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  fillConfirmation(c);
   c.artist = album_.artist;
   c.album = album_.title;
   c.albumShown = album_.cdText;
-  c.copies = QString::number(settings().copies);
-  c.speed = settings().speed;
-  c.labeling = printChosen() ? labelPath() : QString();
   return c;
 }
 

@@ -31,8 +31,8 @@
 namespace sorvik {
 
 // What the confirmation step shows.
-struct Confirmation {
-  QString autoloader, artist, album, copies, speed, labeling;
+struct Confirmation : frontends::JobConfirmation {
+  QString artist, album;
   bool albumShown = true;  // the artist and album lines, with CD-Text
 };
 

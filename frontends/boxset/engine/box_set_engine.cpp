@@ -97,20 +97,9 @@ void BoxSetEngine::discDetected(int w) {
 
 void BoxSetEngine::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
   if (w < 0 || std::size_t(w) >= held_.size()) return;
-  const std::string result = plat::resultText(record);
-  switch (tool) {
-    case suite::Tool::Testrel:
-      if (held_[std::size_t(w)].kind == Held::Kind::Unknown) discInformation(w, record);
-      return;
-    case suite::Tool::Grevik:
-      return grabAnswered(w, record);
-    case suite::Tool::Corvath:
-    case suite::Tool::Sundral:
-      if (result == "OK" || result == "Error") burnAnswered(w, result == "OK");
-      return;
-    default:
-      return;
-  }
+  // A disc is classified once: a later disc information is no news.
+  if (tool == suite::Tool::Testrel && held_[std::size_t(w)].kind != Held::Kind::Unknown) return;
+  copyToolRecord(w, tool, record);
 }
 
 // The disc-information tool's answer, classified by its form: a type with

@@ -37,6 +37,7 @@
 #include "frontends/boxset/engine/set_disc_labels.h"
 #include "frontends/boxset/engine/set_list.h"
 #include "frontends/common/saving_paths.h"
+#include "frontends/drivecycle/copy_answers.h"
 #include "frontends/drivecycle/cycle_ports.h"
 #include "frontends/drivecycle/cycle_rules.h"
 #include "labels/print/step/printer_step.h"
@@ -59,6 +60,7 @@ class RunTools {
 
 class BoxSetEngine : public QObject,
                      public drivecycle::CycleProgram,
+                     private drivecycle::CopyAnswers,
                      private printstep::StepPorts,
                      private printstep::StepEvents {
   Q_OBJECT
@@ -151,17 +153,17 @@ class BoxSetEngine : public QObject,
   std::string driveOf(int w) const;
   void memo(const std::string& text);
   void diagnostic(const std::string& text);
-  void discInformation(int w, const plat::NotifyMessage& record);
+  void discInformation(int w, const plat::NotifyMessage& record) override;
   void recordedDisc(int w, const suite::DiscInfo& disc);
   void blankDisc(int w, const std::string& type);
   bool mediaFits(int k, const std::string& type);
   bool blankFits(const std::string& type) const;
   bool placeImage(int k, std::uint64_t usedMb, std::filesystem::path* base);
-  void grabAnswered(int w, const plat::NotifyMessage& record);
+  void grabAnswered(int w, const plat::NotifyMessage& record) override;
   void sourceFailed(int w, const std::string& why);
   void assign(int w);
   void assignWaiting();
-  void burnAnswered(int w, bool ok);
+  void burnAnswered(int w, bool ok) override;
   void advanceHead();
   void releaseSpareBlanks();
   void requestLabels();

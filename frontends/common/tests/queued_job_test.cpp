@@ -1,9 +1,12 @@
 // Job files named by date and time: the name, a second writer in the same
-// second, a name that never comes free, and the merge-field page rule.
+// second, a name that never comes free, the merge-field page rule, and the
+// title a new job gets.
 #include "frontends/common/queued_job.h"
+#include "frontends/common/job_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
@@ -79,3 +82,9 @@ TEST(QueuedJob, MergeFieldPageRule) {
 
 }  // namespace
 }  // namespace frontends
+
+TEST(NewJobTitle, IsThePrefixThenTheDateAndTimeNow) {
+  const QString title = frontends::newJobTitle(QStringLiteral("Copy"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Copy_\\d{8}_\\d{6}$")).match(title).hasMatch())
+      << title.toStdString();
+}

@@ -62,7 +62,9 @@ TEST(SourceListModel, ListsTheFilesItsProgramTakesAndDragsOnlyThoseWhenFoldersSt
 TEST(SourceListModel, ListsEveryFileAndDragsFoldersWhenFoldersGoToo) {
   const QString folder = makeFolder();
   SourceListModel data({{SourceColumn::Title, SourceColumn::Size, SourceColumn::Type,
-                         SourceColumn::Sectors, SourceColumn::Update}});
+                         SourceColumn::Sectors, SourceColumn::Update},
+                        {},
+                        true});
   ASSERT_TRUE(data.list(folder, QFileInfo(folder).path()));
   EXPECT_EQ(names(data), (QStringList{"..", "Live", "a.wav", "b.txt"}));
   EXPECT_FALSE(draggable(data, 0));

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "frontends/common/forms/source_browser.h"
 #include "frontends/common/forms/source_list_model.h"
@@ -79,10 +80,13 @@ TfrmExplorer::TfrmExplorer(compilation::CompilationSession& session, wizard::Wiz
   resize(860, 640);
   setMinimumSize(720, 566);
   setAcceptDrops(true);
+  // Every file and folder, in the five columns of both lists.
+  using frontends::SourceColumn;
   sourceModel_ = new frontends::SourceListModel(
-      {{frontends::SourceColumn::Title, frontends::SourceColumn::Size,
-        frontends::SourceColumn::Type, frontends::SourceColumn::Sectors,
-        frontends::SourceColumn::Update}},
+      {{SourceColumn::Title, SourceColumn::Size, SourceColumn::Type, SourceColumn::Sectors,
+        SourceColumn::Update},
+       {},
+       true},
       this);
   sourceBrowser_ = new frontends::SourceBrowser(*sourceModel_, {}, this);
   discModel_ = new DiscFolderModel(session, this);
@@ -306,6 +310,18 @@ void TfrmExplorer::setReportStyle(bool report) {
   sbtnListView->setChecked(!report);
   sourceStyles_->setCurrentIndex(report ? 0 : 1);
   discStyles_->setCurrentIndex(report ? 0 : 1);
+}
+
+void TfrmExplorer::showInsteadOf(QWidget& wizard, bool shown) {
+  if (shown) {
+    frame::placeWindow(this, frame::Place::OverParent);
+    show();
+    raise();
+    wizard.hide();
+  } else {
+    hide();
+    wizard.show();
+  }
 }
 
 // ---------------------------------------------------------------- disc

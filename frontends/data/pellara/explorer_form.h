@@ -67,6 +67,9 @@ class TfrmExplorer : public QWidget {
   void addSelectedSources();
   // Starts editing the name of the disc row `name`.
   void editDiscName(const QString& name);
+  // Shown: the window takes the place of `wizard` (over it, on its screen,
+  // its title bar within reach); hidden: the wizard comes back.
+  void showInsteadOf(QWidget& wizard, bool shown);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

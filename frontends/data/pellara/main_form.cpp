@@ -10,7 +10,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/wizard/forms/step_widgets.h"
 #include "frontends/data/pellara/adding_dialog.h"
@@ -120,20 +119,9 @@ void TfrmMain::showConfirmation() {
   txtStep6DiscTitle->setText(c.discTitle);
   txtStep6Copies->setText(c.copies);
   txtStep6Speed->setText(c.speed);
-  txtStep6Print->setText(c.print.isEmpty() ? QStringLiteral("No label") : c.print);
+  txtStep6Print->setText(c.labeling.isEmpty() ? QStringLiteral("No label") : c.labeling);
 }
 
-void TfrmMain::showCompilation(bool shown) {
-  if (shown) {
-    // Over the wizard, on its screen, its title bar within reach.
-    frame::placeWindow(frmExplorer.get(), frame::Place::OverParent);
-    frmExplorer->show();
-    frmExplorer->raise();
-    hide();
-  } else {
-    frmExplorer->hide();
-    show();
-  }
-}
+void TfrmMain::showCompilation(bool shown) { frmExplorer->showInsteadOf(*this, shown); }
 
 }  // namespace pellara

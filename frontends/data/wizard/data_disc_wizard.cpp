@@ -19,7 +19,7 @@ DataDiscWizard::DataDiscWizard(const suite::AppInfo& app, QObject* parent)
   setStep(1);
   frontends::JobSettings& s = settingsToSet();
   s.discTitle = texts().own("Step2.Edit.DiscTitle.Text", "My Disc");
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Data"));
   session_.compilation().setDiscTitle(s.discTitle);
   FillDiscTypes(false);
   wireSession();
@@ -204,15 +204,11 @@ void DataDiscWizard::setDiscTitle(const QString& title) {
 }
 
 Confirmation DataDiscWizard::confirmation() const {
-  const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
-  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  fillConfirmation(c);
   c.discType = settings().discType + QStringLiteral(", ") +
                cp::fileSystemText(session_.compilation().fileSystem());
   c.discTitle = settings().discTitle;
-  c.copies = QString::number(settings().copies);
-  c.speed = settings().speed;
-  c.print = printChosen() ? labelPath() : QString();
   return c;
 }
 

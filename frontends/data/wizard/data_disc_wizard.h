@@ -24,8 +24,8 @@
 namespace pellara {
 
 // What the confirmation step shows.
-struct Confirmation {
-  QString autoloader, discType, discTitle, copies, speed, print;
+struct Confirmation : frontends::JobConfirmation {
+  QString discType, discTitle;
 };
 
 class DataDiscWizard : public frontends::JobWizard {

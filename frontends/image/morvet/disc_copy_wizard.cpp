@@ -42,7 +42,7 @@ DiscCopyWizard::DiscCopyWizard(const suite::AppInfo& app, QObject* parent)
   windowCaption = "Copy Disc";
   setStep(kStepAutoloader);
   frontends::JobSettings& s = settingsToSet();
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Copy_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Copy"));
   fillSpeeds();
   connect(&frame(), &frame::Frame::discReady, this, &DiscCopyWizard::OnDiscReady);
   connect(&frame().driveWatch, &frame::DriveWatch::volumeRemoved, this,
@@ -439,14 +439,10 @@ frontends::ProjectRead DiscCopyWizard::readProject(const fs::path& /*path*/,
 // ---------------------------------------------------------------- what shows
 
 Confirmation DiscCopyWizard::confirmation() const {
-  const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
-  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  fillConfirmation(c);
   c.discType = settings().discType;
   c.discTitle = source_.discTitle;
-  c.copies = QString::number(settings().copies);
-  c.speed = settings().speed;
-  c.labeling = printChosen() ? labelPath() : QString();
   return c;
 }
 

@@ -44,8 +44,8 @@ struct SourceView {
 };
 
 // What the confirmation step shows.
-struct Confirmation {
-  QString autoloader, discType, discTitle, copies, speed, labeling;
+struct Confirmation : frontends::JobConfirmation {
+  QString discType, discTitle;
 };
 
 class DiscCopyWizard : public frontends::JobWizard {

@@ -13,7 +13,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/wizard/forms/step_widgets.h"
 #include "frontends/data/pellara/adding_dialog.h"
@@ -139,16 +138,6 @@ void TfrmMain::showBuild() {
   }
 }
 
-void TfrmMain::showCompilation(bool shown) {
-  if (shown) {
-    frame::placeWindow(frmExplorer.get(), frame::Place::OverParent);
-    frmExplorer->show();
-    frmExplorer->raise();
-    hide();
-  } else {
-    frmExplorer->hide();
-    show();
-  }
-}
+void TfrmMain::showCompilation(bool shown) { frmExplorer->showInsteadOf(*this, shown); }
 
 }  // namespace nollis

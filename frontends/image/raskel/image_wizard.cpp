@@ -16,7 +16,7 @@ ImageToDiscWizard::ImageToDiscWizard(const suite::AppInfo& app, QObject* parent)
   frontends::JobSettings& s = settingsToSet();
   // An image's disc type is the image's own: every speed is offered.
   s.discType.clear();
-  s.jobTitle = QDateTime::currentDateTime().toString(QStringLiteral("'Data_'yyyyMMdd_HHmmss"));
+  s.jobTitle = frontends::newJobTitle(QStringLiteral("Data"));
   fillSpeeds();
   ShowStep();
 }
@@ -106,13 +106,9 @@ void ImageToDiscWizard::autoloaderListed(const frame::RobotNode* robot) {
 }
 
 Confirmation ImageToDiscWizard::confirmation() const {
-  const wizard::AutoloaderView& view = autoloaderView();
   Confirmation c;
-  c.autoloader = view.index >= 0 && view.index < view.names.size() ? view.names[view.index] : "";
+  fillConfirmation(c);
   c.discTitle = imageLabel_;
-  c.copies = QString::number(settings().copies);
-  c.speed = settings().speed;
-  c.labeling = printChosen() ? labelPath() : QString();
   return c;
 }
 

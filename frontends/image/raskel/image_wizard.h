@@ -19,8 +19,8 @@ constexpr int kStepBurnSettings = 5;
 constexpr int kStepConfirm = 6;
 
 // What the confirmation step shows.
-struct Confirmation {
-  QString autoloader, discTitle, copies, speed, labeling;
+struct Confirmation : frontends::JobConfirmation {
+  QString discTitle;
 };
 
 class ImageToDiscWizard : public frontends::JobWizard {

@@ -84,20 +84,7 @@ std::vector<fs::path> GaldraApp::workFiles() const {
 void GaldraApp::discDetected(int w) { startDiscInformation(w); }
 
 void GaldraApp::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
-  if (w < 0) return;
-  const std::string result = plat::resultText(record);
-  switch (tool) {
-    case suite::Tool::Testrel:
-      return discInformation(w, record);
-    case suite::Tool::Grevik:
-      return grabAnswered(w, record);
-    case suite::Tool::Corvath:
-    case suite::Tool::Sundral:
-      if (result == "OK" || result == "Error") burnAnswered(w, result == "OK");
-      return;
-    default:
-      return;
-  }
+  if (w >= 0) copyToolRecord(w, tool, record);
 }
 
 void GaldraApp::discInformation(int w, const plat::NotifyMessage& record) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frontends/common/saving_paths.h"
+#include "frontends/drivecycle/copy_answers.h"
 #include "frontends/single/common/single_app.h"
 #include "suite/tool_answers.h"
 
@@ -30,7 +31,7 @@ namespace galdra {
 // blank has it too.
 bool blankFits(const std::string& masterType, const std::string& blankType);
 
-class GaldraApp : public single::SingleApp {
+class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
  public:
   explicit GaldraApp(const suite::AppInfo& app);
   ~GaldraApp() override;
@@ -69,11 +70,11 @@ class GaldraApp : public single::SingleApp {
     bool audio() const { return !wavesBase.empty(); }
     bool empty() const { return image.empty() && wavesBase.empty(); }
   };
-  void discInformation(int w, const plat::NotifyMessage& record);
+  void discInformation(int w, const plat::NotifyMessage& record) override;
   void startGrab(int w, const suite::DiscInfo& disc, const std::string& usedText);
   void burnBlank(int w, const std::string& type);
-  void grabAnswered(int w, const plat::NotifyMessage& record);
-  void burnAnswered(int w, bool ok);
+  void grabAnswered(int w, const plat::NotifyMessage& record) override;
+  void burnAnswered(int w, bool ok) override;
   void masterFailed(int w, const std::string& memo);
   void burnEnded(int w);
   int freeSlot() const;
