@@ -291,4 +291,25 @@ ReadJob readJob(const std::vector<Line>& lines, Payload payload) {
   return read;
 }
 
+std::optional<std::vector<Line>> loadSettings(const std::filesystem::path& path, std::string* error,
+                                              Until until, std::uintmax_t maxLineBytes) {
+  std::vector<Line> settings;
+  const bool read = forEachLine(
+      path,
+      [&settings, until](Line&& line) {
+        if (until == Until::FirstData && line.key == "DATA") return false;
+        if (!isPayloadKey(keyedLine(line).key)) settings.push_back(std::move(line));
+        return true;
+      },
+      error, maxLineBytes);
+  if (!read) return std::nullopt;
+  return settings;
+}
+
+std::optional<ReadJob> readJobSettings(const std::filesystem::path& path, std::string* error) {
+  const auto settings = loadSettings(path, error);
+  if (!settings) return std::nullopt;
+  return readJob(*settings, Payload::Skip);
+}
+
 }  // namespace jobfile

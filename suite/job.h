@@ -114,6 +114,27 @@ ReadJob readJob(const std::vector<Line>& lines, Payload payload = Payload::Keep)
 // them), then walks the payload lines one by one.
 bool isPayloadKey(std::string_view key);
 
+// Where loadSettings() stops reading.
+enum class Until {
+  End,        // the whole file
+  FirstData,  // the first line whose key is DATA: for a reader of the keys before it
+};
+
+// The lines of a job file that are no payload lines (isPayloadKey() of
+// keyedLine()), in order, read a line at a time (forEachLine()): a job that
+// names a million files is never held whole, and its size is not capped, only
+// a line's. Nothing (with `error`) when the file cannot be read or a line read
+// is longer than `maxLineBytes`.
+std::optional<std::vector<Line>> loadSettings(const std::filesystem::path& path,
+                                              std::string* error = nullptr,
+                                              Until until = Until::End,
+                                              std::uintmax_t maxLineBytes = kMaxJobFileBytes);
+
+// readJob() of loadSettings(path) with Payload::Skip: the settings of a job
+// file of any size, read a line at a time (its keys name no payload key).
+std::optional<ReadJob> readJobSettings(const std::filesystem::path& path,
+                                       std::string* error = nullptr);
+
 // One DATA (or FILE) value: the disc path and, after the first '<', the
 // source (empty for an empty folder).
 DataEntry dataEntryOf(std::string_view value);

@@ -9,6 +9,24 @@ namespace {
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be };
 
+// A line of ASCII text only, split as addLine() splits it: the common case,
+// taken without the round trip through UTF-16.
+void addAsciiLine(std::vector<Line>& lines, std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x20) text.remove_suffix(1);
+  if (text.empty()) return;
+  const auto eq = text.find('=');
+  if (eq == std::string_view::npos)
+    lines.push_back({std::string(text), {}});
+  else
+    lines.push_back({std::string(text.substr(0, eq)), std::string(text.substr(eq + 1))});
+}
+
+bool isAscii(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 void addLine(std::vector<Line>& lines, std::u16string_view text) {
   while (!text.empty() && text.back() < 0x20) text.remove_suffix(1);
   if (text.empty()) return;
@@ -38,12 +56,11 @@ class LineSplitter {
     pending_.append(bytes);
     const std::size_t unit = encoding_ == Encoding::Utf8 ? 1 : 2;
     std::size_t lineStart = 0;
-    for (std::size_t i = scanned_; i + unit <= pending_.size() && !stopped_; i += unit) {
-      if (isLineEnd(i)) {
-        if (i - lineStart > maxLineBytes_) return false;
-        emit(std::string_view(pending_).substr(lineStart, i - lineStart));
-        lineStart = i + unit;
-      }
+    for (std::size_t i = nextLineEnd(scanned_); i != std::string::npos && !stopped_;
+         i = nextLineEnd(i + unit)) {
+      if (i - lineStart > maxLineBytes_) return false;
+      emit(std::string_view(pending_).substr(lineStart, i - lineStart));
+      lineStart = i + unit;
     }
     pending_.erase(0, lineStart);
     scanned_ = pending_.size() - pending_.size() % unit;
@@ -76,22 +93,39 @@ class LineSplitter {
     return bytes;
   }
 
-  char16_t unitAt(std::size_t i) const {
-    const auto a = static_cast<unsigned char>(pending_[i]);
-    if (encoding_ == Encoding::Utf8) return a;
-    const auto b = static_cast<unsigned char>(pending_[i + 1]);
-    return static_cast<char16_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b);
-  }
-  bool isLineEnd(std::size_t i) const {
-    const char16_t c = unitAt(i);
-    return c == u'\n' || c == u'\r';
+  // Where the next CR or LF of pending_ begins, from `from` (a unit's start).
+  std::size_t nextLineEnd(std::size_t from) const {
+    const char* bytes = pending_.data();
+    const std::size_t size = pending_.size();
+    const auto isEnd = [](char c) { return c == '\n' || c == '\r'; };
+    if (encoding_ == Encoding::Utf8) {
+      for (std::size_t i = from; i < size; ++i)
+        if (isEnd(bytes[i])) return i;
+      return std::string::npos;
+    }
+    // The byte of a UTF-16 unit that holds its low half, and the other.
+    const std::size_t low = encoding_ == Encoding::Utf16Le ? 0 : 1;
+    for (std::size_t i = from; i + 1 < size; i += 2)
+      if (isEnd(bytes[i + low]) && bytes[i + 1 - low] == 0) return i;
+    return std::string::npos;
   }
 
   void emit(std::string_view bytes) {
+    lines_.clear();
     std::u16string text;
     if (encoding_ == Encoding::Utf8) {
+      if (isAscii(bytes)) return hand(addAsciiLine, bytes);
       text = plat::utf8ToUtf16(bytes);
     } else {
+      // ASCII units: their low bytes are the line (an odd last byte is dropped).
+      const std::size_t low = encoding_ == Encoding::Utf16Le ? 0 : 1;
+      std::string ascii(bytes.size() / 2, '\0');
+      bool isAsciiText = true;
+      for (std::size_t i = 0; i + 1 < bytes.size() && isAsciiText; i += 2) {
+        ascii[i / 2] = bytes[i + low];
+        isAsciiText = bytes[i + 1 - low] == 0 && static_cast<unsigned char>(bytes[i + low]) < 0x80;
+      }
+      if (isAsciiText) return hand(addAsciiLine, ascii);
       text.reserve(bytes.size() / 2);
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto a = static_cast<unsigned char>(bytes[i]);
@@ -100,8 +134,12 @@ class LineSplitter {
             static_cast<char16_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b));
       }
     }
-    lines_.clear();
-    addLine(lines_, text);
+    hand(addLine, text);
+  }
+
+  template <typename Split, typename Text>
+  void hand(Split split, const Text& text) {
+    split(lines_, text);
     for (Line& line : lines_) stopped_ = stopped_ || !take_(std::move(line));
   }
 

@@ -6,11 +6,15 @@
 #     stay within 1.2x the builder's;
 #   - our builder beside genisoimage -J -l (names kept to 31 characters as
 #     ours are, so neither side mangles them): the builder's memory per file
-#     is to stay at or below genisoimage's.
+#     is to stay at or below genisoimage's;
+#   - the same job through the queue manager (bench_queue_scale --job): the
+#     check of its files when it starts (its whole job file read and every
+#     file measured) beside Trimbel, and Kestrin queuing it beside a
+#     one-line job.
 # With a million files, peak KB reads as bytes a file (KB x 1.024).
 #   bench/images/million_files.sh BUILD_FOLDER [RUNS]
-#   (build_image, Trimbel, velmora-sim and paired_runs built there; default
-#   RUNS 3; needs about a million free inodes)
+#   (build_image, Trimbel, velmora-sim, paired_runs, bench_queue_scale and
+#   Kestrin built there; default RUNS 3; needs about a million free inodes)
 set -eu
 build=$(cd "${1:?usage: million_files.sh BUILD_FOLDER [RUNS]}" && pwd)
 bin="$build/bin"
@@ -55,3 +59,9 @@ echo
   --between "rm -f $work/b.iso $work/g.iso" --fsync-b "$work/g.iso" -- \
   "$bin/build_image --joliet $src $work/b.iso" \
   "genisoimage -quiet -J -l -o $work/g.iso $src"
+echo
+"$bin/paired_runs" -n "$n" --label-a Trimbel --label-b "queue check" \
+  --between "rm -f $work/t.iso" -- \
+  "sh $work/suite.sh $bin/Trimbel --action burn --source $work/job.ovj --target $work/t.iso" \
+  "$bin/bench_queue_scale --check $work/job.ovj"
+"$bin/bench_queue_scale" --job "$work/job.ovj" "$n"

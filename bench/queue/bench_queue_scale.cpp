@@ -7,12 +7,19 @@
 //     1 s);
 //   - a running instance's memory over 10,000 hand-overs (goal: flat), the
 //     resident memory read every 1,000.
+// With --job JOBFILE (bench/images/million_files.sh gives it the job of a
+// million files): its DATA lines queued as a data job beside a one-line job, the time from its
+// hand-over (a front end's second start with --SOURCE) until its state file
+// is written, and Kestrin's peak memory; and the check its files get when
+// the job starts (every DATA line's file measured), its time and peak
+// memory, the job file read a line at a time.
 // Start-up is the time from starting Kestrin (offscreen, its main window
 // built) until a job handed over by a second start has its state file: the
 // running instance has built its queues and windows and is taking messages.
 // Each world is a private set of the suite's folders with one robot that
 // stays offline (no robots manager).
 //   bench_queue_scale [RUNS] [HANDOVERS]    (default 5 and 10000)
+//   bench_queue_scale --job JOBFILE [RUNS]   (default 3)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -40,8 +47,10 @@
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "queue/engine/data_job_size.h"
 #include "queue/model/job_state_file.h"
 #include "queue/model/queue_folder.h"
+#include "suite/jobfile.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -66,6 +75,7 @@ struct World {
   std::map<std::string, std::string> env;
 
   fs::path logFolder;
+  fs::path robotQueue;  // the robot's queue folder
 };
 
 std::vector<std::string> environmentOf(const World& world) {
@@ -180,7 +190,7 @@ int fillWorld(int history, int queued) {
     plat::copyToField(rec.szJobFile, (robot / plat::format("job%06d.ovj", i)).string());
     if (!writeQuickly(path, rec)) return 1;
   }
-  std::printf("%s\n", suite::suiteFolders().log.string().c_str());
+  std::printf("%s\n%s\n", suite::suiteFolders().log.string().c_str(), robot.string().c_str());
   return 0;
 }
 
@@ -194,12 +204,15 @@ World populatedWorld(const std::string& name, int history, int queued) {
                                 told.string()});
   int status = 0;
   reap(child.pid, &status);
-  const auto folder = plat::readFile(told);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !folder || folder->size() < 2) {
+  const auto folders = plat::readFile(told);
+  const std::size_t end = folders ? folders->find('\n') : std::string::npos;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || end == std::string::npos ||
+      folders->size() < end + 2) {
     std::fprintf(stderr, "cannot fill the world of %s\n", name.c_str());
     std::exit(1);
   }
-  world.logFolder = folder->substr(0, folder->size() - 1);
+  world.logFolder = folders->substr(0, end);
+  world.robotQueue = folders->substr(end + 1, folders->size() - end - 2);
   return world;
 }
 
@@ -296,32 +309,43 @@ std::string loadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
+// Runs paired A B A B ...: min, median and max of each side and of the ratios.
+struct Paired {
+  std::vector<double> ta, tb, ma, mb;
+  void add(const StartRun& a, const StartRun& b) {
+    ta.push_back(a.seconds);
+    tb.push_back(b.seconds);
+    ma.push_back(a.peakKb / 1024.0);
+    mb.push_back(b.peakKb / 1024.0);
+  }
+  void print() const {
+    std::vector<double> ratio, mratio;
+    for (std::size_t i = 0; i < ta.size(); ++i) {
+      ratio.push_back(ta[i] / tb[i]);
+      mratio.push_back(ma[i] / mb[i]);
+    }
+    printRow("wall A", stats(ta), "s");
+    printRow("wall B", stats(tb), "s");
+    printRow("ratio A/B", stats(ratio), "");
+    printRow("peak memory A", stats(ma), "MB");
+    printRow("peak memory B", stats(mb), "MB");
+    printRow("memory ratio A/B", stats(mratio), "");
+  }
+};
+
 void pairStarts(const World& a, const World& b, int runs) {
   std::printf("\n%s (A) beside %s (B), %d pairs, load before %s\n", a.name.c_str(),
               b.name.c_str(), runs, loadAverage().c_str());
   timeStart(a);  // warm-up, both
   timeStart(b);
-  std::vector<double> ta, tb, ma, mb, ratio, mratio;
+  Paired paired;
   for (int i = 0; i < runs; ++i) {
     const StartRun ra = timeStart(a);
     const StartRun rb = timeStart(b);
-    if (!ra.ok || !rb.ok) {
-      std::printf("  (a start never read its marker job: run left out)\n");
-      continue;
-    }
-    ta.push_back(ra.seconds);
-    tb.push_back(rb.seconds);
-    ma.push_back(ra.peakKb / 1024.0);
-    mb.push_back(rb.peakKb / 1024.0);
-    ratio.push_back(ra.seconds / rb.seconds);
-    mratio.push_back(double(ra.peakKb) / double(rb.peakKb));
+    if (ra.ok && rb.ok) paired.add(ra, rb);
+    else std::printf("  (a start never read its marker job: run left out)\n");
   }
-  printRow("wall A", stats(ta), "s");
-  printRow("wall B", stats(tb), "s");
-  printRow("ratio A/B", stats(ratio), "");
-  printRow("peak memory A", stats(ma), "MB");
-  printRow("peak memory B", stats(mb), "MB");
-  printRow("memory ratio A/B", stats(mratio), "");
+  paired.print();
   std::printf("  load after %s\n", loadAverage().c_str());
 }
 
@@ -386,6 +410,122 @@ void runningMemory(const World& world, int count) {
   reap(first.pid);
 }
 
+// A job handed over to the running instance as a front end does, its job
+// file hard-linked into the robot's queue folder (copied where it cannot
+// be): the seconds until its state file is written, or nothing.
+std::optional<double> queueOne(const World& world, const fs::path& job) {
+  static int count = 0;
+  const fs::path queued = world.robotQueue / ("bench-" + std::to_string(++count) + ".ovj");
+  std::error_code ec;
+  fs::create_hard_link(job, queued, ec);
+  if (ec) fs::copy_file(job, queued, ec);
+  if (ec) return std::nullopt;
+  const fs::path state = kestrin::JobStateFile::pathForJob(queued);
+  const auto start = Clock::now();
+  Child second = spawnIn(world, {(programFolder() / "Kestrin").string(), "--CALLER", "Bench",
+                                 "--SOURCE", queued.string()});
+  const std::string refused = "Job file [" + queued.string() + "] refused";
+  const bool written = waitUntil(
+      [&] { return fs::exists(state) || logHolds(world, refused); }, 600s) &&
+      fs::exists(state);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (second.pid > 0) reap(second.pid);
+  fs::remove(state, ec);
+  fs::remove(queued, ec);
+  if (!written) return std::nullopt;
+  return seconds;
+}
+
+// One job queued by a fresh instance, after `primer`: with no robots
+// manager, the first job waits for the robots' first scan (about 10 s), so
+// the primer takes that wait and the job is timed alone.
+StartRun timeQueued(const World& world, const fs::path& job, const fs::path& primer) {
+  StartRun run;
+  Child first;
+  if (startReady(world, first) && queueOne(world, primer)) {
+    const auto seconds = queueOne(world, job);
+    run.ok = seconds.has_value();
+    run.seconds = seconds.value_or(0);
+  }
+  if (first.pid > 0) {
+    ::kill(first.pid, SIGKILL);
+    run.peakKb = reap(first.pid);
+  }
+  return run;
+}
+
+// The check of a job's files as the engine makes it when the job starts, in
+// a process of its own; its time and peak memory.
+StartRun timeStartCheck(const fs::path& job) {
+  StartRun run;
+  World here;  // the present environment
+  const auto start = Clock::now();
+  Child child = spawnIn(here, {(programFolder() / "bench_queue_scale").string(), "--check",
+                               job.string()});
+  int status = 0;
+  run.peakKb = reap(child.pid, &status);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// The queue's settings of a data job (a job for Trimbel alone has none),
+// then the DATA lines of `job`, or the one line `data`.
+bool writeQueueJob(const fs::path& target, const fs::path& job, const std::string& data = {}) {
+  std::ofstream out(target, std::ios::binary);
+  out << "JOBTYPE=Burn Data\r\nJOBTITLE=Bench\r\nDISC=BD XL\r\nCOPIES=1\r\n";
+  if (!data.empty()) out << "DATA=" << data << "\r\n";
+  else if (!jobfile::forEachLine(job, [&out](jobfile::Line&& line) {
+             if (line.key == "DATA") out << "DATA=" << line.value << "\r\n";
+             return true;
+           }))
+    return false;
+  return bool(out.flush());
+}
+
+// A large job queued and checked beside a one-line job of the same settings.
+int largeJob(const fs::path& given, int runs) {
+  const World world = populatedWorld("a large job", 0, 0);
+  const fs::path job = world.root / "large.ovj", small = world.root / "one-line.ovj";
+  if (!writeQueueJob(job, given) || !writeQueueJob(small, given, "a.txt<" + given.string())) {
+    std::fprintf(stderr, "cannot write the queue's jobs of %s\n", given.string().c_str());
+    return 1;
+  }
+  std::error_code ec;
+  std::printf("\nthe job %s (%.1f MB) queued (A) beside a one-line job (B), %d pairs, load "
+              "before %s\n  (from the hand-over to its state file; Kestrin's peak memory)\n",
+              given.string().c_str(), fs::file_size(job, ec) / 1048576.0, runs,
+              loadAverage().c_str());
+  Paired queued;
+  for (int i = 0; i < runs; ++i) {
+    const StartRun a = timeQueued(world, job, small);
+    const StartRun b = timeQueued(world, small, small);
+    if (a.ok && b.ok) queued.add(a, b);
+    else std::printf("  (a job was not queued: run left out)\n");
+  }
+  queued.print();
+  std::printf("\nits files checked as the job starts (A) beside the one-line job's (B), %d "
+              "pairs\n",
+              runs);
+  Paired checked;
+  for (int i = 0; i < runs; ++i) {
+    const StartRun a = timeStartCheck(job);
+    const StartRun b = timeStartCheck(small);
+    if (a.ok && b.ok) checked.add(a, b);
+  }
+  checked.print();
+  std::printf("  load after %s\n", loadAverage().c_str());
+  fs::remove_all(world.root, ec);
+  return 0;
+}
+
+// The engine's check of a job's files (against a BD XL, which they all fit).
+int checkFiles(const fs::path& job) {
+  const std::string why = kestrin::dataJobSizeProblem("BD XL", job);
+  if (!why.empty()) std::printf("%s\n", why.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,7 +533,10 @@ int main(int argc, char** argv) {
     return fillWorld(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc == 4 && std::strcmp(argv[1], "--handovers") == 0)
     return handOvers(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return checkFiles(argv[2]);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc >= 3 && std::strcmp(argv[1], "--job") == 0)
+    return largeJob(fs::absolute(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
 

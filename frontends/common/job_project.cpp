@@ -125,24 +125,27 @@ ProjectRead readJobProject(const std::filesystem::path& path, jobfile::JobKind k
                            const QStringList& onlineAutoloaders, JobSettings& settings,
                            const PayloadLine& payload) {
   ProjectRead result;
-  const auto lines = jobfile::load(path);
-  if (!lines) {
+  // Read twice, a line at a time (a project may name a million files): its
+  // settings first, then the program's lines in order.
+  const auto read = jobfile::readJobSettings(path);
+  if (!read) {
     result.messages.push_back({LoadProblem::FileUnreadable, QString::fromStdString(path.string())});
     return result;
   }
-  const jobfile::ReadJob read = jobfile::readJob(*lines, jobfile::Payload::Skip);
-  if (read.jobType != jobfile::jobTypeText(kind)) {
+  if (read->jobType != jobfile::jobTypeText(kind)) {
     result.messages.push_back({LoadProblem::JobType, QString::fromStdString(path.string())});
     return result;
   }
   result.applied = true;
   settings.options = {};
-  applyShared(read, onlineAutoloaders, settings, result);
+  applyShared(*read, onlineAutoloaders, settings, result);
   if (payload)
-    for (const auto& raw : *lines)
+    jobfile::forEachLine(path, [&payload](jobfile::Line&& raw) {
       if (const jobfile::Line line = jobfile::keyedLine(raw);
           !isShared(line.key) || (line.key == "OPTION" && !isSharedOption(line.value)))
         payload(line);
+      return true;
+    });
   return result;
 }
 

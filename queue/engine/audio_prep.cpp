@@ -152,7 +152,7 @@ void JobEngine::prepareAudioJob(Job& job) {
   ports_.userLog(plat::format("[%s] Preparing the audio tracks of %s", ports_.caption().c_str(),
                               job.rec.szJobTitle));
   auto prep = std::make_shared<AudioPreparation>();
-  job.preparingTracks = true;
+  job.preparing = true;
   inBackground(
       [prep, jobFile, normalize, stamp] {
         *prep = PrepareAudioJob(jobFile, normalize, stamp);
@@ -160,7 +160,7 @@ void JobEngine::prepareAudioJob(Job& job) {
       },
       [this, prep, serial, jobFile, title = std::string(job.rec.szJobTitle)](int) {
         Job* job = queues_.findJobBySerial(serial);
-        if (job) job->preparingTracks = false;
+        if (job) job->preparing = false;
         const bool ended = job && (job->rec.status() == JobStatus::Canceling ||
                                    job->rec.status() == JobStatus::Aborted);
         std::string error;

@@ -4,14 +4,13 @@
 #include <system_error>
 
 #include "suite/job.h"
-#include "suite/jobfile.h"
 
 namespace kestrin {
 
 std::string imageBurnerAction(const JobRecord& record) {
   bool emulate = record.bEmulate, emulateBurn = false, verify = record.bVerify;
-  if (const auto lines = jobfile::load(record.szJobFile)) {
-    const jobfile::Job job = jobfile::readJob(*lines, jobfile::Payload::Skip).job;
+  if (const auto read = jobfile::readJobSettings(record.szJobFile)) {
+    const jobfile::Job& job = read->job;
     emulate = emulate || job.emulation == jobfile::Emulation::EmulateOnly;
     emulateBurn = job.emulation == jobfile::Emulation::EmulateBeforeBurning;
     verify = verify || job.verify;
@@ -22,9 +21,9 @@ std::string imageBurnerAction(const JobRecord& record) {
 }
 
 std::string videoSourceProblem(const std::filesystem::path& jobFile) {
-  const auto lines = jobfile::load(jobFile);
-  if (!lines) return "the job file [" + jobFile.string() + "] cannot be read";
-  const std::string source = jobfile::readJob(*lines, jobfile::Payload::Skip).videoSource;
+  const auto read = jobfile::readJobSettings(jobFile);
+  if (!read) return "the job file [" + jobFile.string() + "] cannot be read";
+  const std::string& source = read->videoSource;
   std::error_code ec;
   const std::filesystem::path ifo = std::filesystem::path(source) / "VIDEO_TS" / "VIDEO_TS.IFO";
   if (source.empty() || !std::filesystem::is_regular_file(ifo, ec))

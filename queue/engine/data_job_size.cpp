@@ -1,7 +1,8 @@
 // The size check of a data job; see data_job_size.h.
 #include "queue/engine/data_job_size.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "suite/disc_capacity.h"
@@ -9,24 +10,32 @@
 
 namespace kestrin {
 
-std::string dataJobSizeProblem(const JobRecord& record) {
-  const std::string discType = record.szDiscType;
+std::string dataJobSizeProblem(const std::string& discType,
+                               const std::filesystem::path& jobFile) {
   if (!suite::usableDiscKb(discType)) return {};
-  const auto lines = jobfile::load(record.szJobFile);
-  if (!lines) return {};
   std::uint64_t kb = 0;
-  for (const jobfile::Line& line : *lines) {
-    if (line.key != "DATA" && line.key != "FILE") continue;
+  const bool read = jobfile::forEachLine(jobFile, [&kb](jobfile::Line&& line) {
+    if (line.key != "DATA" && line.key != "FILE") return true;
     const std::size_t at = line.value.find('<');
-    if (at == std::string::npos) continue;  // an empty folder
-    std::error_code error;
-    const std::filesystem::path source = line.value.substr(at + 1);
-    if (!std::filesystem::is_regular_file(source, error)) continue;  // the burner tells
-    const std::uintmax_t bytes = std::filesystem::file_size(source, error);
-    if (!error) kb += (bytes + 2047) / 2048 * 2;
-  }
+    if (at == std::string::npos) return true;  // an empty folder
+    // One stat a file: a source that is missing or no regular file is left
+    // to the burner, which tells.
+    struct stat facts {};
+    if (::stat(line.value.c_str() + at + 1, &facts) == 0 && S_ISREG(facts.st_mode))
+      kb += (static_cast<std::uint64_t>(facts.st_size) + 2047) / 2048 * 2;
+    return true;
+  });
+  if (!read) return {};
   const std::string why = suite::overfullText(kb, discType);
   return why.empty() ? why : "its files take " + why;
+}
+
+bool dataJobCheckedOffThread(const JobRecord& record) {
+  if (std::string(record.szJobType) != "Burn Data" || !suite::usableDiscKb(record.szDiscType))
+    return false;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(record.szJobFile, ec);
+  return !ec && size >= kDataCheckOffThreadBytes;
 }
 
 }  // namespace kestrin

@@ -3,18 +3,34 @@
 // the job's type holds. The file data alone is a lower bound of the image
 // the data burner builds, so a job refused here could never fit; one that
 // passes and still does not fit is ended by the burner's first "does not
-// fit" answer.
+// fit" answer. The job file is read a line at a time and each source file
+// is looked at once (one stat), so the check costs about a second for a
+// million files: a job file of kDataCheckOffThreadBytes or more is checked
+// off the engine's thread.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "queue/model/job_record.h"
 
 namespace kestrin {
 
-// Why the job's files cannot go on a disc of its type ("its files take
-// 5,121 MB, more than a DVD holds (4,483 MB)"); empty when they may, and
-// for a disc type without a known capacity.
-std::string dataJobSizeProblem(const JobRecord& record);
+// About 10,000 DATA lines: a job file this large is checked off the
+// engine's thread, a smaller one (a few milliseconds) on it.
+inline constexpr std::uintmax_t kDataCheckOffThreadBytes = 1u << 20;
+
+// Why the files of the job file cannot go on a disc of the type `discType`
+// ("its files take 5,121 MB, more than a DVD holds (4,483 MB)"); empty when
+// they may, for a disc type without a known capacity, and when the job file
+// cannot be read (the burner tells). Touches nothing but the files: safe on
+// any thread.
+std::string dataJobSizeProblem(const std::string& discType,
+                               const std::filesystem::path& jobFile);
+
+// Whether the job's size check is to run off the engine's thread: a data job
+// for a disc type with a known capacity whose job file is large.
+bool dataJobCheckedOffThread(const JobRecord& record);
 
 }  // namespace kestrin

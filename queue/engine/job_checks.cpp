@@ -2,6 +2,7 @@
 // cannot succeed ends Aborted without loading a disc), and the failed discs
 // in a row that leave a writer out of the job or end the job.
 #include <algorithm>
+#include <memory>
 
 #include "platform/core/text.h"
 #include "queue/engine/burner_options.h"
@@ -24,10 +25,14 @@ std::optional<Tool> burnerOf(const std::string& type) {
   return std::nullopt;
 }
 
+// Read up to the first DATA line only.
 bool hasDataLines(const std::filesystem::path& jobFile) {
-  const auto lines = jobfile::load(jobFile);
-  return lines && std::any_of(lines->begin(), lines->end(),
-                              [](const jobfile::Line& line) { return line.key == "DATA"; });
+  bool found = false;
+  jobfile::forEachLine(jobFile, [&found](jobfile::Line&& line) {
+    found = line.key == "DATA";
+    return !found;
+  });
+  return found;
 }
 
 }  // namespace
@@ -53,8 +58,9 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
     if (!ports_.toolInstalled(tool)) return plat::format("%s is not installed", toolName(tool));
   if (type == "Burn Data" && !hasDataLines(rec.szJobFile))
     return "the job names no files to burn (no DATA lines)";
-  if (type == "Burn Data") {
-    if (std::string why = dataJobSizeProblem(rec); !why.empty()) return why;
+  if (type == "Burn Data" && !dataJobCheckedOffThread(rec)) {
+    if (std::string why = dataJobSizeProblem(rec.szDiscType, rec.szJobFile); !why.empty())
+      return why;
   }
   if (type == "Burn Video") {
     if (std::string why = videoSourceProblem(rec.szJobFile); !why.empty()) return why;
@@ -64,6 +70,29 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
     if (std::string why; !suite::checkImageToBurn(rec.szImageFile, &why)) return why;
   }
   return {};
+}
+
+void JobEngine::checkDataJobOffThread(Job& job) {
+  const std::uint64_t serial = job.serial;
+  auto why = std::make_shared<std::string>();
+  job.preparing = true;
+  ports_.diagLog(plat::format("Measuring the files of job [%s]", job.rec.szJobTitle));
+  inBackground(
+      [why, discType = std::string(job.rec.szDiscType), jobFile = std::string(job.rec.szJobFile)] {
+        *why = dataJobSizeProblem(discType, jobFile);
+        return 0;
+      },
+      [this, why, serial](int) {
+        Job* job = queues_.findJobBySerial(serial);
+        if (!job) return;
+        job->preparing = false;
+        const JobStatus status = job->rec.status();
+        // Canceled or aborted meanwhile: it leaves the robot.
+        if (status == JobStatus::Canceling || status == JobStatus::Aborted)
+          return LoadNextDisc(*job);
+        if (!why->empty()) return abortJob(*job, *why);
+        bindAndLoad(*job);
+      });
 }
 
 void JobEngine::discFailed(WriterCycle& writer, Job& job) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/text.h"
+#include "queue/engine/data_job_size.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_reader.h"
 
@@ -72,6 +73,7 @@ void JobEngine::StartJob(Job& job) {
   if (const std::string why = whyJobCannotRun(job); !why.empty()) return abortJob(job, why);
   const std::string type = job.rec.szJobType;
   if (type == "Burn Audio" || type == "Copy Audio CD") return prepareAudioJob(job);
+  if (dataJobCheckedOffThread(job.rec)) return checkDataJobOffThread(job);
   bindAndLoad(job);
 }
 
@@ -137,7 +139,7 @@ bool JobEngine::sendLoads(Job& job) {
     takeRobot(job.robotId);  // the reservation answer sends the loads
     return true;
   }
-  if (job.preparingTracks) return true;  // the preparation's end loads
+  if (job.preparing) return true;  // the preparation's or check's end loads
   // Its discs that wait to leave go first, and burned discs on to a printer.
   for (WriterCycle& writer : writers_) {
     if (!writer.worksFor(job) || !writer.discWaitsToLeave()) continue;

@@ -286,6 +286,9 @@ class JobEngine : public QObject, private CycleHost {
   // An audio job's tracks are checked (and copied) off the main thread;
   // bindAndLoad follows when they can be burned.
   void prepareAudioJob(Job& job);
+  // A data job with a large job file has its files measured off the main
+  // thread (dataJobCheckedOffThread); bindAndLoad follows when they fit.
+  void checkDataJobOffThread(Job& job);
   void bindAndLoad(Job& job);
   bool sendLoads(Job& job);
   // Why the job cannot succeed on its robot, checked before any disc moves;

@@ -12,6 +12,7 @@
 #include "queue/model/job_state_file.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
+#include "suite/job.h"
 #include "suite/registry_keys.h"
 
 namespace fs = std::filesystem;
@@ -241,7 +242,9 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
   plat::copyToField(record.szCreateTime, jobTimeStamp());
   record.setStatus(JobStatus::Pending);
 
-  const auto lines = jobfile::load(jobFile, &why);
+  // Only the keys before the first DATA line make the record: a job of a
+  // million files is read up to there, a line at a time.
+  const auto lines = jobfile::loadSettings(jobFile, &why, jobfile::Until::FirstData);
   if (!lines) {
     const std::string line = "[" + caption + "] Job file [" + path + "] failed to open.";
     appendShared(line);

@@ -48,9 +48,9 @@ struct Job {
   // failing in a row (a bit per drive letter, bit 0 = A:).
   int failuresInRow = 0;
   std::uint32_t writersLeftOut = 0;
-  // Its audio tracks are being checked and copied off the main thread: it
-  // takes no disc until they are ready.
-  bool preparingTracks = false;
+  // Its audio tracks are being checked and copied, or its data files
+  // measured, off the main thread: it takes no disc until that ends.
+  bool preparing = false;
 };
 
 // One robot entry (or the History entry) with the queue manager's

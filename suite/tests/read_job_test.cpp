@@ -3,7 +3,10 @@
 // (or by another writer) may hold is read as its readers expect.
 #include <gtest/gtest.h>
 
+#include "platform/core/files.h"
 #include "suite/job.h"
+#include "tests/support/large_job_file.h"
+#include "tests/support/test_env.h"
 
 namespace jobfile {
 namespace {
@@ -97,6 +100,37 @@ TEST(ReadJob, WhatOtherWritersMayPutInIsReadAsItsReadersExpect) {
   ASSERT_EQ(read.job.audioTracks.size(), 1u);
   EXPECT_EQ(read.job.audioTracks[0].path, "/one|two");  // not three fields: a path
   EXPECT_TRUE(readJob({{"DATA", "x<y"}, {"AUDIOPATH", "z"}}, Payload::Skip).job.data.empty());
+}
+
+// The settings of a job that names a million files are read a line at a
+// time: the file is not capped, a line is, and no payload line is kept.
+TEST(ReadJobSettings, AJobFileOverTheFileCapIsReadWholeKeepingOnlyItsSettings) {
+  const auto path = testenv::root() / "million.ovj";
+  testenv::writeLargeJobFile(
+      path, {"JOBTYPE=Burn Data", "COPIES=3", "LABEL=First", "FILE=a<b", "AUDIOPATH=x"},
+      kMaxJobFileBytes, {"OPTION=VERIFY", "=LABEL=Last", "=DATA=c<d"});
+  ASSERT_GT(std::filesystem::file_size(path), kMaxJobFileBytes);
+  std::string error;
+  const auto settings = loadSettings(path, &error);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(*settings, (std::vector<Line>{{"JOBTYPE", "Burn Data"},
+                                          {"COPIES", "3"},
+                                          {"LABEL", "First"},
+                                          {"OPTION", "VERIFY"},
+                                          {"", "LABEL=Last"}}));
+  const auto read = readJobSettings(path, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->job.label, "Last");  // the file's last line was read
+  EXPECT_TRUE(read->job.verify);
+  EXPECT_EQ(read->job.copies, 3);
+  EXPECT_TRUE(read->job.data.empty());
+  // A reader of the keys before the first DATA line stops there.
+  EXPECT_EQ(loadSettings(path, &error, Until::FirstData),
+            (std::vector<Line>{{"JOBTYPE", "Burn Data"}, {"COPIES", "3"}, {"LABEL", "First"}}));
+  // A line over the cap, or a file that cannot be read, gives nothing.
+  EXPECT_FALSE(loadSettings(path, &error, Until::End, 20));
+  EXPECT_NE(error.find("longer than 20 bytes"), std::string::npos) << error;
+  EXPECT_FALSE(readJobSettings(testenv::root() / "none.ovj", &error));
 }
 
 }  // namespace

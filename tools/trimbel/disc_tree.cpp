@@ -243,18 +243,10 @@ LoadResult loadContent(const std::vector<jobfile::Line>& lines, DataJob& job) {
 // and FILE lines one by one (a job may name a million files, so the lines
 // are never all held).
 LoadResult loadContentFromFile(const std::filesystem::path& path, DataJob& job) {
-  std::vector<jobfile::Line> settings;
   std::string error;
-  const bool read = jobfile::forEachLine(
-      path,
-      [&settings](jobfile::Line&& line) {
-        if (!jobfile::isPayloadKey(jobfile::keyedLine(line).key))
-          settings.push_back(std::move(line));
-        return true;
-      },
-      &error);
-  if (!read) return fail(error);
-  applySettings(jobfile::readJob(settings, jobfile::Payload::Skip), job);
+  const auto settings = jobfile::readJobSettings(path, &error);
+  if (!settings) return fail(error);
+  applySettings(*settings, job);
   Placer placer;
   LoadResult result{true, {}};
   if (!jobfile::forEachLine(

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/core/files.h"
+#include "queue/engine/data_job_size.h"
 #include "queue/engine/tests/engine_fixture.h"
 #include "suite/burn_result.h"
 #include "tests/support/listener.h"
@@ -212,6 +213,55 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
   answer(kRobot, "Reserve", "OK");
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
   EXPECT_EQ(loads(), 1);
+}
+
+// A data job with a large job file (a million files would take a second
+// and more) has its files measured off the engine's thread, once, when it
+// starts: no disc moves until they are known to fit, one that cannot fit
+// ends Aborted, and one canceled meanwhile ends without a disc.
+TEST_F(EngineTest, ALargeDataJobIsMeasuredOffTheEngineThreadBeforeAnyDiscMoves) {
+  const fs::path small = testenv::root() / "small.bin";
+  const fs::path big = testenv::root() / "big.bin";
+  ASSERT_TRUE(plat::atomicReplace(small, "x"));
+  std::ofstream(big).close();
+  fs::resize_file(big, 5121ull << 20);  // sparse: nothing is read
+  struct Case {
+    const char* name;
+    fs::path source;
+    bool cancel;
+    JobStatus status;
+  };
+  const Case cases[] = {{"fits", small, false, JobStatus::Processing},
+                        {"too big", big, false, JobStatus::Aborted},
+                        {"canceled", small, true, JobStatus::Finished}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(2, "Burn Data", "DVD", c.name);
+    std::vector<jobfile::Line> lines = {{"JOBTYPE", "Burn Data"},
+                                        {"DATA", "big.bin<" + c.source.string()}};
+    while (lines.size() < 20000) lines.push_back({"DATA", "folder/file.txt<" + small.string()});
+    ASSERT_TRUE(jobfile::save(job()->rec.szJobFile, lines));
+    ASSERT_GE(fs::file_size(job()->rec.szJobFile), kDataCheckOffThreadBytes);
+    reserve();
+    // The engine's thread went on while the files are measured.
+    EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+    EXPECT_TRUE(job()->preparing);
+    EXPECT_EQ(loads(), 0);
+    if (c.cancel) ASSERT_TRUE(engine->CancelJob(*job()));
+    ASSERT_TRUE(settle([&] { return !job() || !job()->preparing; }));
+    ASSERT_TRUE(settleIdle());
+    const Job* ended = queues.findJobBySerial(serial);
+    if (!ended) ended = queues.history()->JobList.front().get();
+    EXPECT_EQ(ended->rec.status(), c.status);
+    EXPECT_EQ(loads(), c.status == JobStatus::Processing ? 2 : 0);
+    EXPECT_EQ(ports.userLogHas("its files take 5,"), c.status == JobStatus::Aborted);
+    if (Job* left = job()) queues.removeJob(*left);
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    renewEngine();
+  }
 }
 
 TEST_F(EngineTest, TheDiscCheckDecidesBurnEraseOrReject) {

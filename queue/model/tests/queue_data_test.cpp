@@ -13,6 +13,7 @@
 #include "queue/model/job_state_file.h"
 #include "suite/jobfile.h"
 #include "suite/registry_keys.h"
+#include "tests/support/large_job_file.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,22 @@ TEST_F(QueueFixture, BadJobFilesAreRefusedAndDisturbNothing) {
   ASSERT_EQ(data.robot(kRobot)->JobList.size(), 1u);
   EXPECT_EQ(JobStateFile::encode(*before),
             JobStateFile::encode(*JobStateFile::read(QueueFolder::forRobot(kRobot) / "good.jif")));
+}
+
+// A data job of a million files (beyond the codec's line cap) is taken: the
+// record is made of the keys before its first DATA line, as for any job.
+TEST_F(QueueFixture, AJobFileOverTheLineCapIsTakenFromTheKeysBeforeItsData) {
+  data.build();
+  const fs::path path = QueueFolder::ensure(kRobot) / "million.ovj";
+  testenv::writeLargeJobFile(
+      path, {"JOBTYPE=Burn Data", "JOBTITLE=Million", "COPIES=4", "DISC=DVD"},
+      jobfile::kMaxJobFileBytes, {"COPIES=0"});
+  Job* job = nullptr;
+  ASSERT_EQ(data.readJobFile(path, &job), ReadResult::Taken);
+  EXPECT_STREQ(job->rec.szJobTitle, "Million");
+  EXPECT_EQ(job->rec.nCopies, 4);
+  EXPECT_STREQ(job->rec.szDiscType, "DVD");
+  EXPECT_TRUE(fs::exists(QueueFolder::forRobot(kRobot) / "million.jif"));
 }
 
 TEST_F(QueueFixture, OfflineRobotJobsWaitAsPendingAndWaitingGoesBeforePending) {
