@@ -53,7 +53,8 @@ void BoxSetOwner::readRoomFromDrives(const fs::path& tempFolder) {
   const auto systemFs = single::fileSystemOf("/");
   engine().tempOnSystemDrive = !tempFs || tempFs == systemFs;
   engine().fallbackSpace = single::SavingPaths();
-  for (const drives::DriveInfo& drive : drives::DriveMap::load().drives()) {
+  const drives::DriveMap map = drives::DriveMap::load();  // outlives the loop over its drives
+  for (const drives::DriveInfo& drive : map.drives()) {
     if (drive.kind != drives::DriveKind::Fixed || drive.folder.empty()) continue;
     const auto fileSystem = single::fileSystemOf(drive.folder);
     if (!fileSystem || fileSystem == tempFs || fileSystem == systemFs) continue;
