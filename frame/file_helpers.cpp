@@ -15,6 +15,7 @@
 #include "platform/core/files.h"
 #include "platform/core/regular_file.h"
 #include "platform/core/text.h"
+#include "platform/core/unique_fd.h"
 #include "suite/merge_line.h"
 #include "suite/write_speeds.h"
 
@@ -36,39 +37,11 @@ std::uint64_t GetDriveFreeMB(const fs::path& path) {
   return bytes ? (*bytes >> 20) : 0;
 }
 
-namespace {
-
-// A file descriptor closed on every path.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 CopyResult copyFile(const fs::path& source, const fs::path& target) {
-  Fd in(plat::openRegularFile(source).release());
-  if (in.fd < 0) return CopyResult::SourceUnreadable;
+  const plat::UniqueFd in = plat::openRegularFile(source);
+  if (!in) return CopyResult::SourceUnreadable;
   struct stat sourceStat {};
-  if (::fstat(in.fd, &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
+  if (::fstat(in.get(), &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
     return CopyResult::SourceUnreadable;
   struct stat targetStat {};
   if (::stat(target.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
@@ -79,22 +52,22 @@ CopyResult copyFile(const fs::path& source, const fs::path& target) {
   fs::path temporary = target;
   temporary += ".copy-XXXXXX";
   std::string name = temporary.string();
-  Fd out(::mkstemp(name.data()));
-  if (out.fd < 0) return CopyResult::TargetUnwritable;
-  ::fchmod(out.fd, sourceStat.st_mode & 0777);
+  const plat::UniqueFd out(::mkstemp(name.data()));
+  if (!out) return CopyResult::TargetUnwritable;
+  ::fchmod(out.get(), sourceStat.st_mode & 0777);
 
   std::array<char, 65536> block{};
   bool ok = true;
   std::uint64_t copied = 0;
   for (;;) {
-    const ssize_t n = ::read(in.fd, block.data(), block.size());
+    const ssize_t n = ::read(in.get(), block.data(), block.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
     if (n == 0) break;
-    if (!writeAll(out.fd, block.data(), static_cast<std::size_t>(n))) {
+    if (!plat::writeAll(out.get(), std::string_view(block.data(), static_cast<std::size_t>(n)))) {
       ok = false;
       break;
     }
@@ -102,7 +75,7 @@ CopyResult copyFile(const fs::path& source, const fs::path& target) {
   }
   if (ok && sourceStat.st_size >= 0 && copied < static_cast<std::uint64_t>(sourceStat.st_size))
     ok = false;  // the source shrank under us: a short copy is not a copy
-  if (ok && ::fsync(out.fd) != 0) ok = false;
+  if (ok && ::fsync(out.get()) != 0) ok = false;
   if (ok && ::rename(name.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(name.c_str());

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/timescale.h"
+#include "platform/core/unique_fd.h"
 
 namespace frontends {
 namespace {
@@ -24,17 +25,6 @@ QString userName() {
   return qEnvironmentVariable("USER");
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::fsync(fd) == 0;
-}
-
 // A complete temporary file beside the target, then a hard link to the
 // target's name: the link fails when the name exists, so no job is ever
 // replaced and no reader ever sees a job half written.
@@ -46,7 +36,7 @@ Claim claimName(const fs::path& target, const std::string& bytes, std::string& e
     error = "cannot write in " + target.parent_path().string() + ": " + std::strerror(errno);
     return Claim::Failed;
   }
-  const bool written = writeAll(fd, bytes);
+  const bool written = plat::writeAll(fd, bytes) && ::fsync(fd) == 0;
   ::close(fd);
   Claim claim = Claim::Written;
   if (!written) {

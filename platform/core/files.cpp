@@ -15,41 +15,12 @@
 #include <vector>
 
 #include "platform/core/regular_file.h"
+#include "platform/core/unique_fd.h"
 
 namespace fs = std::filesystem;
 
 namespace plat {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now and reports whether close succeeded (a late write error can
-  // surface here).
-  bool close() {
-    if (fd_ < 0) return true;
-    const int rc = ::close(release());
-    return rc == 0;
-  }
-
- private:
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_;
-};
 
 void setError(std::string* error, const std::string& what, int err) {
   if (error) *error = what + ": " + std::strerror(err);
@@ -78,24 +49,10 @@ fs::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
   return folder;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 void syncFolder(const fs::path& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
 }
 
 std::string randomSuffix() {
@@ -121,10 +78,10 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
 // Moves a regular file across file systems: copies it to `to` (which must not
 // exist yet), flushes the copy, then removes `from`. Returns 0 or the errno.
 int copyNoReplace(const fs::path& from, const fs::path& to, const struct stat& info) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return errno;
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
-  if (!out.valid()) return errno;
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return errno;
+  UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
+  if (!out) return errno;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -275,8 +232,8 @@ bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* 
 }
 
 bool exclusiveCreate(const fs::path& target, std::string_view bytes, std::string* error) {
-  Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!fd.valid()) {
+  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!fd) {
     setError(error, "cannot create " + target.string(), errno);
     return false;
   }

@@ -1,7 +1,12 @@
-// An owned file descriptor, closed when it goes.
+// An owned file descriptor, closed when it goes; and writing all of a byte
+// run to a descriptor.
 #pragma once
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
 
 namespace plat {
 
@@ -29,9 +34,30 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Closes now and reports whether close succeeded (a late write error can
+  // surface here).
+  bool close() {
+    if (fd_ < 0) return true;
+    return ::close(release()) == 0;
+  }
 
  private:
   int fd_ = -1;
 };
+
+// Writes every byte of `bytes` to `fd`, again after an interrupted write;
+// false when a write fails or writes nothing.
+inline bool writeAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace plat

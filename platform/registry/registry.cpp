@@ -219,35 +219,37 @@ std::optional<RegValue> RegistryKey::getValue(std::string_view name) const {
   return value;
 }
 
-std::optional<std::string> RegistryKey::getString(std::string_view name) const {
-  auto value = getValue(name);
+namespace {
+
+// The bytes of `name` when its value has `type` (and `fits` them); else
+// nothing, the reason being that the value is not `what`.
+std::optional<std::string> bytesOfType(const RegistryKey& key, std::string_view name, RegType type,
+                                       const char* what,
+                                       bool (*fits)(const std::string&) = nullptr) {
+  auto value = key.getValue(name);
   if (!value) return std::nullopt;
-  if (value->type != RegType::String) {
-    fails("the value " + std::string(name) + " is not text");
+  if (value->type != type || (fits && !fits(value->data))) {
+    fails("the value " + std::string(name) + " is not " + what);
     return std::nullopt;
   }
   return std::move(value->data);
+}
+
+}  // namespace
+
+std::optional<std::string> RegistryKey::getString(std::string_view name) const {
+  return bytesOfType(*this, name, RegType::String, "text");
 }
 
 std::optional<std::uint32_t> RegistryKey::getDword(std::string_view name) const {
-  auto value = getValue(name);
-  if (!value) return std::nullopt;
-  const auto number = dwordFromBytes(value->data);
-  if (value->type != RegType::Dword || !number) {
-    fails("the value " + std::string(name) + " is not a DWORD");
-    return std::nullopt;
-  }
-  return number;
+  const auto bytes = bytesOfType(*this, name, RegType::Dword, "a DWORD",
+                                 [](const std::string& b) { return dwordFromBytes(b).has_value(); });
+  if (!bytes) return std::nullopt;
+  return dwordFromBytes(*bytes);
 }
 
 std::optional<std::string> RegistryKey::getBinary(std::string_view name) const {
-  auto value = getValue(name);
-  if (!value) return std::nullopt;
-  if (value->type != RegType::Binary) {
-    fails("the value " + std::string(name) + " is not binary");
-    return std::nullopt;
-  }
-  return std::move(value->data);
+  return bytesOfType(*this, name, RegType::Binary, "binary");
 }
 
 bool RegistryKey::setValue(std::string_view name, const RegValue& value) const {

@@ -127,6 +127,10 @@ class AudioCdWizard : public frontends::JobWizard {
   void addingDone();
   void leftOutNotice(const std::vector<tracklist::LeftOut>& leftOut);
   void tracksEdited();
+  // A change of the selected tracks from the track list window; none while
+  // files are read.
+  void changeTracks(void (tracklist::TrackList::*change)(const std::set<int>&),
+                    const std::set<int>& rows);
 
   tracklist::TrackList tracks_;
   tracklist::AlbumSettings album_;

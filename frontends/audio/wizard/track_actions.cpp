@@ -101,34 +101,31 @@ void AudioCdWizard::tracksEdited() {
   ShowStep();
 }
 
-void AudioCdWizard::deleteTracks(const std::set<int>& rows) {
+void AudioCdWizard::changeTracks(void (tracklist::TrackList::*change)(const std::set<int>&),
+                                 const std::set<int>& rows) {
   if (adding()) return;
-  tracks_.remove(rows);
+  (tracks_.*change)(rows);
   tracksEdited();
+}
+
+void AudioCdWizard::deleteTracks(const std::set<int>& rows) {
+  changeTracks(&tracklist::TrackList::remove, rows);
 }
 
 void AudioCdWizard::upOne(const std::set<int>& rows) {
-  if (adding()) return;
-  tracks_.upOne(rows);
-  tracksEdited();
+  changeTracks(&tracklist::TrackList::upOne, rows);
 }
 
 void AudioCdWizard::downOne(const std::set<int>& rows) {
-  if (adding()) return;
-  tracks_.downOne(rows);
-  tracksEdited();
+  changeTracks(&tracklist::TrackList::downOne, rows);
 }
 
 void AudioCdWizard::toTop(const std::set<int>& rows) {
-  if (adding()) return;
-  tracks_.toTop(rows);
-  tracksEdited();
+  changeTracks(&tracklist::TrackList::toTop, rows);
 }
 
 void AudioCdWizard::toBottom(const std::set<int>& rows) {
-  if (adding()) return;
-  tracks_.toBottom(rows);
-  tracksEdited();
+  changeTracks(&tracklist::TrackList::toBottom, rows);
 }
 
 void AudioCdWizard::editTrack(int row, const QString& artist, const QString& title) {

@@ -72,3 +72,17 @@ TEST(core_regular_file, OnlyExecutableRegularFilesCountAsPrograms) {
     EXPECT_FALSE(plat::isExecutableFile(refused)) << refused;
   }
 }
+
+TEST(core_regular_file, AllBytesAreWrittenAndAClosedDescriptorClosesOnce) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  plat::UniqueFd reader(ends[0]), writer(ends[1]);
+  const std::string bytes(3000, 'x');
+  EXPECT_TRUE(plat::writeAll(writer.get(), bytes));
+  EXPECT_TRUE(writer.close());
+  EXPECT_TRUE(writer.close());  // nothing left to close
+  EXPECT_FALSE(writer);
+  EXPECT_FALSE(plat::writeAll(ends[1], "y"));  // a closed descriptor takes nothing
+  std::string read(4000, '\0');
+  EXPECT_EQ(::read(reader.get(), read.data(), read.size()), 3000);
+}

@@ -105,10 +105,13 @@ TEST(RegistrySemantics, ValuesKeepTheirTypeAndBytes) {
   EXPECT_EQ(raw->type, RegType::Dword);
   EXPECT_EQ(raw->data, std::string(4, '\xff'));
 
-  // A typed read of another type gives nothing.
+  // A typed read of another type gives nothing, and says why.
   EXPECT_FALSE(key.getDword("Text"));
+  EXPECT_EQ(plat::registryError(), "the value Text is not a DWORD");
   EXPECT_FALSE(key.getString("Max"));
+  EXPECT_EQ(plat::registryError(), "the value Max is not text");
   EXPECT_FALSE(key.getBinary("Text"));
+  EXPECT_EQ(plat::registryError(), "the value Text is not binary");
   EXPECT_FALSE(key.getString("Bytes"));
 
   // A write replaces a value of another type.
