@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -121,6 +122,13 @@ TfrmMain::TfrmMain(TandrelApp& owner, const wizard::WizardCaptions& captions)
   runPage->lvStepReport->hide();
   static_cast<QBoxLayout*>(runPage->layout())->insertWidget(0, lvProcessing, 2);
 
+  // After the run page's own bars for the writers.
+  connect(&owner, &drivecycle::CycleOwner::runStarted, this, &TfrmMain::addPrinterBars);
+  connect(&owner.engine(), qOverload<int, int>(&boxset::BoxSetEngine::printProgress), this,
+          [this](int i, int percent) {
+            if (i >= 0 && std::size_t(i) < printerBars_.size())
+              printerBars_[std::size_t(i)]->setValue(percent);
+          });
   connect(&owner, &TandrelApp::stampDialogRequested, this, &TfrmMain::showStampDialog,
           Qt::QueuedConnection);
   connect(&owner, &TandrelApp::settingsChanged, this, &TfrmMain::showSettings);
@@ -129,6 +137,18 @@ TfrmMain::TfrmMain(TandrelApp& owner, const wizard::WizardCaptions& captions)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The run page shows two devices' progress at most, the writers' first: a
+// printer gets a bar only while fewer devices come before it.
+void TfrmMain::addPrinterBars(const QStringList& writers) {
+  constexpr qsizetype kShownDevices = 2;
+  printerBars_.clear();
+  for (int i = 0; writers.size() + i < kShownDevices; ++i) {
+    const printstep::PrinterStep* step = owner_.engine().printerStep(i);
+    if (!step) break;
+    printerBars_.push_back(runPage->addDeviceBar(QString::fromStdString(step->printer())));
+  }
+}
 
 QWidget* TfrmMain::buildSettings() {
   const wizard::Texts& t = owner_.texts();

@@ -1,11 +1,12 @@
 // Tandrel's window: the autoloader page, the settings of the set (found or
 // given, copies, speed, labels with Cover Setting), the output order with
-// its pictures, and the run page (the set list, the memo, a bar per
-// writer); the label dialog, the label assignment and the stamp dialog
+// its pictures, and the run page (the set list, the memo, a bar per writer
+// and, while the writers leave room, per printer); the label dialog, the label assignment and the stamp dialog
 // shown over it.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "frontends/boxset/tandrel/tandrel_app.h"
 #include "frontends/drivecycle/forms/run_page.h"
@@ -13,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -58,8 +60,11 @@ class TfrmMain : public drivecycle::CycleWindow {
   void ShowModePictures();
   void ckbUseOneFileClick(bool on);
   void showStampDialog();
+  void addPrinterBars(const QStringList& writers);
 
   TandrelApp& owner_;
+  // The bars of the printers, in the robot's order, of the run shown.
+  std::vector<QProgressBar*> printerBars_;
   QString nextCaption_;
 };
 

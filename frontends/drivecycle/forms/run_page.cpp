@@ -69,15 +69,22 @@ void RunPage::showRow(int row) {
 void RunPage::makeBars(const QStringList& drives) {
   for (QProgressBar* bar : bars) delete bar;
   bars.clear();
-  for (const QString& drive : drives) {
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setFormat(drive + QStringLiteral("  %p%"));
-    bar->setMaximumHeight(drives.size() > 1 ? 16 : 24);
-    barBox_->addWidget(bar);
-    bars.push_back(bar);
-  }
+  for (const QString& drive : drives) addDeviceBar(drive);
+}
+
+QProgressBar* RunPage::addDeviceBar(const QString& name) {
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setFormat(name + QStringLiteral("  %p%"));
+  barBox_->addWidget(bar);
+  bars.push_back(bar);
+  evenHeights();
+  return bar;
+}
+
+void RunPage::evenHeights() {
+  for (QProgressBar* bar : bars) bar->setMaximumHeight(bars.size() > 1 ? 16 : 24);
 }
 
 CycleWindow::CycleWindow(CycleOwner& owner, const wizard::WizardCaptions& captions, int runStep,

@@ -28,12 +28,18 @@ class RunPage : public QWidget {
   RunPage(CycleOwner& owner, const QStringList& columns, QWidget* parent = nullptr);
 
   QTreeWidget* lvStepReport;
-  std::vector<QProgressBar*> bars;  // one per writer of the run
+  std::vector<QProgressBar*> bars;  // one per writer of the run, then any added
   QPlainTextEdit* memoLog;
+
+  // A bar for a device after the writers (a printer) named `name`, until the
+  // next run starts.
+  QProgressBar* addDeviceBar(const QString& name);
 
  private:
   void showRow(int row);
   void makeBars(const QStringList& drives);
+  // A lone device's bar stands twice as high as the bars of several.
+  void evenHeights();
 
   CycleOwner& owner_;
   QVBoxLayout* barBox_;
