@@ -1,6 +1,8 @@
 // The job file container: byte-order mark, line ends, key and value split.
 #include "suite/jobfile.h"
 
+#include <type_traits>
+
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 
@@ -9,37 +11,29 @@ namespace {
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be };
 
-// A line of ASCII text only, split as addLine() splits it: the common case,
-// taken without the round trip through UTF-16.
-void addAsciiLine(std::vector<Line>& lines, std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x20) text.remove_suffix(1);
-  if (text.empty()) return;
-  const auto eq = text.find('=');
-  if (eq == std::string_view::npos)
-    lines.push_back({std::string(text), {}});
-  else
-    lines.push_back({std::string(text.substr(0, eq)), std::string(text.substr(eq + 1))});
-}
-
 bool isAscii(std::string_view bytes) {
   for (const char c : bytes)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
-void addLine(std::vector<Line>& lines, std::u16string_view text) {
-  while (!text.empty() && text.back() < 0x20) text.remove_suffix(1);
+// One line: trailing control characters (CR, LF) are cut, an empty line is
+// skipped, the key is what stands before the first '='. `toUtf8` makes a part
+// UTF-8 (ASCII text is taken as it is, without the round trip through UTF-16).
+template <typename Char, typename ToUtf8>
+void addLine(std::vector<Line>& lines, std::basic_string_view<Char> text, ToUtf8 toUtf8) {
+  while (!text.empty() && static_cast<std::make_unsigned_t<Char>>(text.back()) < 0x20)
+    text.remove_suffix(1);
   if (text.empty()) return;
-  const auto eq = text.find(u'=');
-  Line line;
-  if (eq == std::u16string_view::npos) {
-    line.key = plat::utf16ToUtf8(text);
-  } else {
-    line.key = plat::utf16ToUtf8(text.substr(0, eq));
-    line.value = plat::utf16ToUtf8(text.substr(eq + 1));
-  }
-  lines.push_back(std::move(line));
+  const auto eq = text.find(Char('='));
+  if (eq == text.npos)
+    lines.push_back({toUtf8(text), {}});
+  else
+    lines.push_back({toUtf8(text.substr(0, eq)), toUtf8(text.substr(eq + 1))});
 }
+
+std::string asciiText(std::string_view text) { return std::string(text); }
+std::string utf16Text(std::u16string_view text) { return plat::utf16ToUtf8(text); }
 
 // Splits the bytes of a job file, fed in pieces of any size, into lines:
 // the encoding is taken from the first bytes, and the bytes of a line are
@@ -114,7 +108,7 @@ class LineSplitter {
     lines_.clear();
     std::u16string text;
     if (encoding_ == Encoding::Utf8) {
-      if (isAscii(bytes)) return hand(addAsciiLine, bytes);
+      if (isAscii(bytes)) return hand(bytes, asciiText);
       text = plat::utf8ToUtf16(bytes);
     } else {
       // ASCII units: their low bytes are the line (an odd last byte is dropped).
@@ -125,7 +119,7 @@ class LineSplitter {
         ascii[i / 2] = bytes[i + low];
         isAsciiText = bytes[i + 1 - low] == 0 && static_cast<unsigned char>(bytes[i + low]) < 0x80;
       }
-      if (isAsciiText) return hand(addAsciiLine, ascii);
+      if (isAsciiText) return hand(std::string_view(ascii), asciiText);
       text.reserve(bytes.size() / 2);
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto a = static_cast<unsigned char>(bytes[i]);
@@ -134,12 +128,13 @@ class LineSplitter {
             static_cast<char16_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b));
       }
     }
-    hand(addLine, text);
+    hand(std::u16string_view(text), utf16Text);
   }
 
-  template <typename Split, typename Text>
-  void hand(Split split, const Text& text) {
-    split(lines_, text);
+  // Splits the text of one line and hands what it holds to the taker.
+  template <typename Char, typename ToUtf8>
+  void hand(std::basic_string_view<Char> text, ToUtf8 toUtf8) {
+    addLine(lines_, text, toUtf8);
     for (Line& line : lines_) stopped_ = stopped_ || !take_(std::move(line));
   }
 
