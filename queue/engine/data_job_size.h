@@ -4,9 +4,9 @@
 // the data burner builds, so a job refused here could never fit; one that
 // passes and still does not fit is ended by the burner's first "does not
 // fit" answer. The job file is read a line at a time and each source file
-// is looked at once (one stat), so the check costs about a second for a
-// million files: a job file of kDataCheckOffThreadBytes or more is checked
-// off the engine's thread.
+// is looked at once (one stat), yet the check of a million files takes
+// seconds (about 2.5 s with the files' folders cached): a job file of
+// kDataCheckOffThreadBytes or more is checked off the engine's thread.
 #pragma once
 
 #include <cstdint>
