@@ -100,8 +100,7 @@ std::string shortTrackText(std::uint64_t cdFrames);
 // empty when they fit. `names` (one per track, or empty) name the tracks in
 // the text. `sectors` (when given) gets the disc's length.
 std::string lengthProblem(const std::vector<std::uint64_t>& trackFrames, bool gapless,
-                          const std::vector<std::string>& names,
-                          std::uint64_t* sectors = nullptr);
+                          const std::vector<std::string>& names, std::uint64_t* sectors = nullptr);
 
 // The sectors a blank disc holds by the disc-information tool's free space
 // ("%.2f MB" of 2048-byte sectors), never more than the disc has although

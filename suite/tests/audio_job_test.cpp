@@ -86,8 +86,7 @@ TEST(AudioJob, BurnProblemsNameTheTrackAndWhatCannotBeCarried) {
   EXPECT_EQ(sectors, 621u);
 
   // A drive writes no track shorter than 4 seconds (the pause not counted).
-  const fs::path shortWav =
-      testenv::makeWav(testenv::root() / "short.wav", {.frames = 588 * 299});
+  const fs::path shortWav = testenv::makeWav(testenv::root() / "short.wav", {.frames = 588 * 299});
   job.tracks.push_back({shortWav.string(), "C", "Three"});
   EXPECT_EQ(audiojob::burnProblem(job), "track 3 (" + shortWav.string() +
                                             "): it plays 3.98 s; a CD track lasts at least 4 "

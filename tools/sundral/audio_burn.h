@@ -37,7 +37,6 @@ struct AudioBurnRun {
 // nothing when it is a blank CD-R or CD-RW.
 std::optional<std::string> refusal(const tools::DiscRecord& record);
 
-
 // Why a blank of `blankSectors` cannot take the job: the "Does not fit"
 // detail (suite/disc_capacity.h), which the caller tells from a bad disc;
 // nothing when it fits.

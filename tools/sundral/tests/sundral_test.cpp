@@ -160,8 +160,8 @@ TEST(Sundral, EveryDiscAndSourceItCannotUseIsRefusedAndNothingIsWritten) {
       {"a track under 4 s", sim::Medium::blankDisc(discType("cd-r")), shortList, "E:", "Source"},
       // 300 + 375 + 338 sectors and two pauses of 150: 00:18 on a blank of
       // 1312 sectors, told apart from a bad disc.
-      {"a blank one sector short", shortBlank(1312), good, "E:",
-       "Disc\nDoes not fit: 00:18 of sound, 00:17 on the disc"},
+      {"a blank one sector short", shortBlank(1312), good,
+       "E:", "Disc\nDoes not fit: 00:18 of sound, 00:17 on the disc"},
       {"'|' in a path", sim::Medium::blankDisc(discType("cd-r")), barList, "E:", "Source"},
       {"missing list", sim::Medium::blankDisc(discType("cd-r")), testenv::root() / "none",
        "E:", "Source"},
