@@ -52,11 +52,17 @@ TEST_F(AudioRoad, AnAudioCdLongerThanTheEightyMinuteBlankEndsAtTheFirstDiscUnbur
       testenv::sparseWav(testenv::root() / "long.wav", {.frames = (79u * 60 + 59) * 44100});
   job.audioTracks = {{silence.string(), "Ann", "Long"}};
   submitJob(job, jobfile::JobKind::BurnAudio, "240101_120000");
-  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Long Audio"); }));
-  EXPECT_EQ(stateOf("Long Audio")->status(), kestrin::JobStatus::Aborted);
+  // Aborted is final: the job is in the history by then.
+  const auto aborted = [&] {
+    const auto record = stateOf("Long Audio");
+    return record && record->status() == kestrin::JobStatus::Aborted;
+  };
+  ASSERT_TRUE(waitWhileClearingRejects(aborted)) << dayLog("QueueUserLog.log");
   EXPECT_EQ(stateOf("Long Audio")->nDoneDiscs, 0);
   // One disc moved, and it left unburned; the robot's second writer took
   // none.
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return rejected_.size() == 1u; }, 30s));
+  stopPrograms();
   clearReject();
   EXPECT_EQ(rejected_.size(), 1u);
   EXPECT_EQ(world_->discCount(kInput), 2u);
@@ -65,7 +71,6 @@ TEST_F(AudioRoad, AnAudioCdLongerThanTheEightyMinuteBlankEndsAtTheFirstDiscUnbur
   EXPECT_NE(log.find("Long Audio: the tracks play 79:59 with their pauses; the blank holds 79:57"),
             std::string::npos)
       << log;
-  stopPrograms();
 }
 
 TEST_F(AudioRoad, CopyAudioCdOfTwoCopiesFromTheWavFilesGrevikGrabbed) {
