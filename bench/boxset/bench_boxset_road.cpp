@@ -228,7 +228,7 @@ RunResult runBoxSet() {
   return r;
 }
 
-// The record of every job state file in the history.
+// The jobs the state files in the history call finished.
 int finishedJobs() {
   int finished = 0;
   for (const auto& file : kestrin::QueueFolder::stateFiles(kestrin::QueueFolder::history())) {
