@@ -41,6 +41,8 @@ class BrenloApp : public single::SavingApp {
   std::function<std::filesystem::path(int w)> discFolder;
 
   void processClicked() override;
+  // The discs copied well in this run.
+  int discsCopied() const { return discsCopied_; }
 
   // ---- the disc work
   void discDetected(int w) override;
@@ -71,6 +73,7 @@ class BrenloApp : public single::SavingApp {
   void stopCopies();
 
   std::vector<std::unique_ptr<Copy>> copies_;
+  int discsCopied_ = 0;
   QTimer tmrCopyWatch;  // the copies' progress and ends, on the main thread
 };
 

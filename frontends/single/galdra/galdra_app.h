@@ -45,6 +45,8 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
 
   int mastersGrabbed() const { return mastersGrabbed_; }
   int copiesOfMaster() const { return copies_; }
+  // The copies burned well in this run, of every master.
+  int discsCopied() const { return discsCopied_; }
   // The work files of every slot (images, their ".mdf", WAV files, lists).
   std::vector<std::filesystem::path> workFiles() const;
 
@@ -89,6 +91,7 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
   std::string masterType_;
   int mastersGrabbed_ = 0;
   int copies_ = 0;
+  int discsCopied_ = 0;
   bool grabRunning_ = false;
   single::SavingPaths::Hold grabHold_ = 0;
 };
