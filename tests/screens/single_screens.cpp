@@ -24,6 +24,7 @@
 #include "frontends/single/galdra/galdra_window.h"
 #include "frontends/single/halvek/halvek_window.h"
 #include "frontends/single/wendra/wendra_window.h"
+#include "suite/suite_folders.h"
 #include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
     ok = screens::saveAfter(100, s.form.get(), out, "halvek-4-run.png") && ok;
     // Both discs read: their bars full (the audio CD's too).
     s.post("Grevik", "E:", "grab", "OK", (saving / "VOL1.iso").string());
+    const fs::path temp = suite::makeTempFolder();
+    for (int n = 1; n <= 12; ++n)
+      std::ofstream(temp / ("Unnamed_" + std::to_string(n) + ".wav")) << "RIFF";
     s.post("Grevik", "F:", "grab", "OK", "Waves\nUnnamed");
     ok = screens::saveAfter(100, s.form.get(), out, "halvek-5-read.png") && ok;
   }

@@ -183,11 +183,18 @@ TEST_F(HalvekTest, AnAudioCdBecomesWavFilesInTheSavingFolder) {
     EXPECT_FALSE(fs::exists(temp / ("Unnamed_" + std::to_string(n) + ".wav")));
   }
   EXPECT_FALSE(fs::exists(first / "Unnamed.mds"));
-  // The next audio CD without a title does not take those names.
+  EXPECT_EQ(row(0).columns.value(1), "Unnamed_1.wav ... Unnamed_4.wav");
+  // The next audio CD without a title does not take those names; when none
+  // of its tracks can be saved, its row says so, never a count of none.
   robot("unload", "E:");
   discWith("E:", "CD-R", "\nUsed Space=40.00\nAudio track");
   ASSERT_TRUE(pumpUntil([&] { return grabs() == 2; }));
   EXPECT_EQ(source("E:", 1), (first / "Unnamed(1).mds").string());
+  post("Grevik", "E:", "grab", "OK", "Waves\nGone");
+  // Its row is the third: F: took the second while E: was read.
+  ASSERT_TRUE(pumpUntil([&] { return row(2).status == "Error"; }));
+  EXPECT_EQ(row(2).columns.value(1), "No tracks saved");
+  EXPECT_TRUE(memo().contains("No track of the disc in E: was saved"));
 }
 
 // A grabber that is missing, or ends without its final record, is that
