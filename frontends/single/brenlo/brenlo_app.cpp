@@ -73,6 +73,12 @@ void BrenloApp::processClicked() {
   beginRun();
 }
 
+void BrenloApp::inputBinEmpty() {
+  SavingApp::inputBinEmpty();
+  ports().memo(plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.",
+                            discsCopied_));
+}
+
 void BrenloApp::discDetected(int w) {
   setWriterProgress(w, 0);
   startDiscInformation(w);

@@ -47,6 +47,9 @@ class BrenloApp : public single::SavingApp {
   // ---- the disc work
   void discDetected(int w) override;
   int detectionDelaySeconds() const override { return cseDelayTime; }
+  // The input bin ran empty: the renames, and the count of discs copied
+  // said once more.
+  void inputBinEmpty() override;
   void toolFailed(int w) override;
 
  protected:

@@ -246,6 +246,11 @@ void GaldraApp::burnAnswered(int w, bool ok) {
   cycle().RejectDisc(driveOf(w));
 }
 
+void GaldraApp::inputBinEmpty() {
+  ports().memo(plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.",
+                            discsCopied_));
+}
+
 void GaldraApp::burnEnded(int w) {
   const int k = burnSlot_[std::size_t(w)];
   burnSlot_[std::size_t(w)] = -1;

@@ -57,6 +57,8 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
   // ---- the disc work
   void discDetected(int w) override;
   bool mayLoad() const override { return !grabRunning_; }
+  // The input bin ran empty: the count of copies made is said once more.
+  void inputBinEmpty() override;
   void toolFailed(int w) override;
 
  protected:

@@ -76,6 +76,18 @@ TEST_F(BrenloTest, TwoDiscsOfOneLabelGetTwoFoldersAndAFailedCopySparesTheOther) 
   EXPECT_EQ(owner.writerProgress(0), 100);
   EXPECT_EQ(owner.discsCopied(), 1);
   EXPECT_TRUE(memo().contains("1 disc copied.")) << memo().toStdString();
+  // The input bin runs empty: the log's last word is the count.
+  robot("unload", "E:");
+  robot("reject", "F:");
+  std::string loading;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const drivecycle::Writer& w : owner.cycle().writers())
+      if (w.awaitingAnswer && w.lastCommand == drivecycle::Writer::Command::Load) loading = w.drive;
+    return !loading.empty();
+  }));
+  robot("load", loading, "Error", "No disc");
+  ASSERT_TRUE(pumpUntil([&] { return memo().contains("Input bin empty."); }));
+  EXPECT_TRUE(memo().endsWith("1 disc copied.")) << memo().toStdString();
 }
 
 TEST_F(BrenloTest, UnsafeTitlesBlankAndRoomlessDiscs) {
