@@ -75,8 +75,8 @@ void BrenloApp::processClicked() {
 
 void BrenloApp::inputBinEmpty() {
   SavingApp::inputBinEmpty();
-  ports().memo(plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.",
-                            discsCopied_));
+  ports().memo(
+      plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.", discsCopied_));
 }
 
 void BrenloApp::discDetected(int w) {

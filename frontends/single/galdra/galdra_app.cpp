@@ -247,8 +247,8 @@ void GaldraApp::burnAnswered(int w, bool ok) {
 }
 
 void GaldraApp::inputBinEmpty() {
-  ports().memo(plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.",
-                            discsCopied_));
+  ports().memo(
+      plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.", discsCopied_));
 }
 
 void GaldraApp::burnEnded(int w) {

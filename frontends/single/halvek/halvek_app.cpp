@@ -207,11 +207,11 @@ int HalvekApp::moveWaves(int w, const std::string& base) {
     cycle().setRowColumn(rowOf(w), 1, QStringLiteral("No tracks saved"));
     return 0;
   }
-  cycle().setRowColumn(rowOf(w), 1,
-                       moved == 1 ? QStringLiteral("%1_1.wav").arg(QString::fromStdString(stem))
-                                  : QStringLiteral("%1_1.wav ... %1_%2.wav")
-                                        .arg(QString::fromStdString(stem))
-                                        .arg(moved));
+  cycle().setRowColumn(
+      rowOf(w), 1,
+      moved == 1
+          ? QStringLiteral("%1_1.wav").arg(QString::fromStdString(stem))
+          : QStringLiteral("%1_1.wav ... %1_%2.wav").arg(QString::fromStdString(stem)).arg(moved));
   return moved;
 }
 
