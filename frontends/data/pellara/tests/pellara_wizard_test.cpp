@@ -130,6 +130,46 @@ TEST_F(PellaraWizard, ARobotsManagerThatCannotStartIsShownAtOnce) {
   }));
 }
 
+// The source list as the user browses it: a folder typed that does not
+// exist is said so, the folder shown and the places box staying as they
+// were; a file made in the folder shown appears without typing the path
+// again, the selection kept.
+TEST_F(PellaraWizard, TheSourceListSaysAFolderIsMissingAndFollowsTheFolderShown) {
+  ASSERT_TRUE(robotListed());
+  click(form->btnNext);
+  click(form->btnNext);
+  pellara::TfrmExplorer& explorer = *form->frmExplorer;
+  ASSERT_TRUE(pumpUntil([&] { return explorer.isVisible(); }));
+  explorer.edCurrentPath->setText(QString::fromStdString(source.string()));
+  QTest::keyClick(explorer.edCurrentPath, Qt::Key_Return);
+  ASSERT_GE(sourceRow("readme.txt"), 0);
+  const QString place = explorer.cbxSourceRoot->currentText();
+
+  const QString missing = QString::fromStdString((source / "no such folder").string());
+  explorer.edCurrentPath->setText(missing);
+  QTest::keyClick(explorer.edCurrentPath, Qt::Key_Return);
+  QLabel* said = nullptr;
+  for (QLabel* label : explorer.findChildren<QLabel*>())
+    if (label->isVisible() && label->text().contains("does not exist")) said = label;
+  ASSERT_TRUE(said) << "no word that the folder does not exist";
+  EXPECT_TRUE(said->text().contains(missing));
+  EXPECT_EQ(explorer.cbxSourceRoot->currentText(), place);
+  EXPECT_GE(sourceRow("readme.txt"), 0) << "the folder shown before stays";
+  EXPECT_EQ(explorer.edCurrentPath->text(), missing) << "the typed path stays to be mended";
+
+  explorer.edCurrentPath->setText(QString::fromStdString(source.string()));
+  QTest::keyClick(explorer.edCurrentPath, Qt::Key_Return);
+  EXPECT_FALSE(said->isVisible());
+  selectSource({"readme.txt"});
+  testenv::writeBytes(source / "arrived later.txt", "new");
+  ASSERT_TRUE(pumpUntil([&] { return sourceRow("arrived later.txt") >= 0; }));
+  const QModelIndexList selected = explorer.lvSourceItems->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].row(), sourceRow("readme.txt"));
+  fs::remove(source / "arrived later.txt");
+  EXPECT_TRUE(pumpUntil([&] { return sourceRow("arrived later.txt") < 0; }));
+}
+
 TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
   ASSERT_TRUE(robotListed());
   click(form->btnNext);

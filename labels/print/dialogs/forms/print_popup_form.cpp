@@ -193,6 +193,11 @@ QWidget* TfrmPrintPopup::buildBottomPanel() {
   for (QPushButton* button : {btnSetup, btnBack, btnNext, btnOK, btnCancel, btnAbout})
     row->addWidget(button);
   btnAbout->setVisible(model_.mode() == LabelSource::Mode::Wizard);
+  // Enter presses the page's default button (Next, OK on the confirm page)
+  // wherever the focus is: no button presses itself on Enter because it
+  // holds the focus (Back kept it after a file dialog), Space does that.
+  for (QPushButton* button : {btnSetup, btnBack, btnNext, btnOK, btnCancel, btnAbout})
+    button->setAutoDefault(false);
   btnNext->setDefault(true);
   return pnlBottom;
 }
