@@ -91,9 +91,8 @@ TEST(TreeCopy, AFileThatExistsFailsTheCopyAndCancelStopsIt) {
                       "File Copy Error :" + (f.source / "readme.txt").string()),
             lines.end());
   EXPECT_TRUE(fs::exists(f.target / "docs" / "data.bin"));  // the copy went on
-  // Overwriting allowed: the file is replaced (the read-only copy made
-  // above aside, which no one may overwrite).
-  fs::remove(f.target / "docs" / "read-only.txt");
+  // Overwriting allowed: the files are replaced, the read-only copy made
+  // above too (a whole copy takes its name by rename).
   copy.failIfExists = false;
   EXPECT_TRUE(CopyTree(copy));
   EXPECT_EQ(testenv::fileBytes(f.target / "readme.txt"), "disc 1\n");
