@@ -27,6 +27,7 @@
 #include "labels/print/dialogs/tests/test_designs.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "suite/job.h"
 #include "suite/jobfile.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -371,6 +372,44 @@ TEST_F(PellaraWizard, AProjectNamingMissingSourcesOpensWithAMessageNamingThem) {
   ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
   EXPECT_TRUE(noticeText().contains(QString::fromStdString((source / "b.txt").string())));
   EXPECT_EQ(owner->compilation().fileCount(), 3u);  // everything that could be read
+}
+
+// A project whose every entry is refused (its sources are gone) and whose
+// copies are -5: opening it says both, the copies stay, and Process hands
+// over no empty job.
+TEST_F(PellaraWizard, AProjectWithNothingLeftToBurnIsNoJobAndItsBadCopiesAreSaid) {
+  toConfirmation();
+  const fs::path project = testenv::root() / "project.O3D";
+  ASSERT_TRUE(owner->saveProject(project));
+  // Every file at the disc's top, its empty folders left out.
+  std::vector<jobfile::Line> lines;
+  for (jobfile::Line line : jobLines(project)) {
+    if (line.key == "COPIES") line.value = "-5";
+    if (line.key == "DATA") {
+      const jobfile::DataEntry entry = jobfile::dataEntryOf(line.value);
+      if (entry.sourcePath.empty()) continue;
+      line.value = fs::path(entry.sourcePath).filename().string() + "<" + entry.sourcePath;
+    }
+    lines.push_back(line);
+  }
+  ASSERT_TRUE(jobfile::save(project, lines));
+  fs::remove_all(source);
+  owner->compilation().clear();
+  owner->setCopies(2);
+  owner->openProject(project);
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("COPIES=-5")) << noticeText().toStdString();
+  EXPECT_TRUE(noticeText().contains(QString::fromStdString(source.string())));
+  EXPECT_EQ(owner->settings().copies, 2);
+  closeNotices();
+  ASSERT_EQ(owner->step(), 6);
+  ASSERT_TRUE(owner->compilation().isEmpty());
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().startsWith("The disc holds no files")) << noticeText().toStdString();
+  closeNotices();
+  EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
+  EXPECT_FALSE(owner->handingOver());
 }
 
 struct StyleCase {

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -51,14 +50,12 @@ QIcon tintGlyph(QRgb colour) {
   return QIcon(QPixmap::fromImage(glyph));
 }
 
-// The label files the dialog offers: pictures the image kit reads, and designs.
+// The label files the dialog offers: the pictures a label takes (BMP and
+// JPEG), and designs.
 QString labelFileFilter() {
-  QStringList pictures;
-  for (const QByteArray& format : QImageReader::supportedImageFormats())
-    pictures << "*." + QString::fromLatin1(format);
-  return "All Supported Files (" + pictures.join(' ') + " *.jvd);;Bitmap Files (*.bmp);;" +
-         "JPEG Files (*.jpg *.jpeg);;Ovlabeler Design File (*.jvd);;Pictures (" +
-         pictures.join(' ') + ")";
+  return QStringLiteral(
+      "All Supported Files (*.bmp *.jpg *.jpeg *.jvd);;Bitmap Files (*.bmp);;JPEG Files (*.jpg "
+      "*.jpeg);;Ovlabeler Design File (*.jvd)");
 }
 
 }  // namespace
