@@ -153,6 +153,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     bool dataLines, bluRay;
     const char* why;
     const char* imageBytes = nullptr;  // the job's image, when given
+    bool labelled = false;
   };
   const Case cases[] = {
       {"unknown type", "Burn Hologram", "DVD", "Writer-Printer", Tool::Ulvic, true, true,
@@ -167,6 +168,9 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
        "Testrel is not installed"},
       {"image of random bytes", "Burn Image", "DVD", "Writer only", Tool::Ulvic, true, true,
        "cannot be read", "no volume in these bytes"},
+      // Its printer loads from the input bin: labels would go on blanks.
+      {"labels on a printer-writer", "Burn Data", "DVD", "Printer-Writer", Tool::Ulvic, true, true,
+       "[Printer-Writer] cannot print the labels", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +178,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     ports.missingTool = c.missing;
     for (char letter : {'E', 'F'}) writers[letter - 'A'].bBluRay = c.bluRay;
     Job* bad = addJob(3, c.type, c.disc, std::string("Bad ") + c.name);
+    bad->rec.bLabeled = c.labelled;
     if (!c.dataLines) jobfile::save(bad->rec.szJobFile, {{"JOBTYPE", c.type}});
     if (c.imageBytes) {
       const auto image = testenv::root() / "bad.iso";
@@ -190,6 +195,8 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     if (loads() == 1) {
       EXPECT_EQ(next->rec.status(), JobStatus::Processing);
     }
+    // An unlabelled job runs on the same robot.
+    if (c.labelled) EXPECT_EQ(loads(), 1);
     EXPECT_TRUE(ports.userLogHas("is aborted by error."));
     EXPECT_TRUE(ports.userLogHas(c.why));
     ASSERT_FALSE(queues.history()->JobList.empty());
