@@ -383,6 +383,40 @@ TEST_F(EngineTest, RobotFailuresFollowTheirPaths) {
   EXPECT_EQ(job()->rec.nDoneDiscs, 1);
 }
 
+// The robot library answers a load "Has disc" while the writer is empty;
+// the reject of that disc finds none ("Error", the tray left open). The
+// drive is asked with its tray closed: empty, the writer takes the next
+// disc and the job ends with its copies. A drive that holds the disc still
+// holds the job, as a failed reject does.
+TEST_F(EngineTest, ARejectOfADiscThatIsNotThereIsSettledByAskingTheDrive) {
+  addJob(2);
+  reserve();
+  answer("E:", "load", "Error", "Has disc");
+  ASSERT_EQ(ports.robotCommands().back(), "reject E:");
+  ports.discInClosed['E' - 'A'] = false;  // the open tray cannot tell
+  answer("E:", "reject", "Error");
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == "load E:"; }));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_FALSE(robot->bHasDiscMark);
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+
+  answer(kRobot, "Release", "OK");
+  addJob(1, "Burn Data", "DVD", "Second");
+  reserve();
+  answer("E:", "load", "Error", "Has disc");
+  ports.discInClosed['E' - 'A'] = true;
+  answer("E:", "reject", "Error");
+  ASSERT_TRUE(settle([&] { return job()->rec.status() == JobStatus::Pending; }));
+  EXPECT_TRUE(ports.userLogHas("Failed to reject disc from [E:]"));
+}
+
 TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
   addJob(1);
   robot->szStyle = "Writer only";
