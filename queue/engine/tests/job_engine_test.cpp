@@ -417,6 +417,35 @@ TEST_F(EngineTest, ARejectOfADiscThatIsNotThereIsSettledByAskingTheDrive) {
   EXPECT_TRUE(ports.userLogHas("Failed to reject disc from [E:]"));
 }
 
+// A robot named by more than the answer's device field holds (a robot whose
+// EEPROM cannot be read is named by its model and "[E]"): its reservation
+// and release answers name it whole on the info's last line.
+TEST_F(EngineTest, ARobotNamedLongerThanTheDeviceFieldIsSeenReservedAndReleased) {
+  const std::string longId = "Velmora DiscRobot 3000 (simulated) [E]";
+  robot = queues.addAutoloaderQueue(longId, longId, "Velmora DiscRobot");
+  ASSERT_NE(robot, nullptr);
+  robot->szStyle = "Writer only";
+  for (char letter : {'E', 'F'}) plat::copyToField(writers[letter - 'A'].szAutoloaderKey, longId);
+  renewEngine();
+  addJob(2);
+  engine->jobQueued(*job());
+  ASSERT_EQ(ports.robotCommands().back(), "Reserve " + longId);
+  const std::string cut = longId.substr(0, 31);
+  answer(cut, "Reserve", "OK", longId);
+  EXPECT_TRUE(robot->bRobotReserved);
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 2);
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+  ASSERT_EQ(ports.robotCommands().back(), "Release " + longId);
+  answer(cut, "Release", "OK", longId);
+  EXPECT_FALSE(robot->bRobotReserved);
+  EXPECT_TRUE(ports.userLogHas("Autoloader " + longId + " released"));
+}
+
 TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {
   addJob(1);
   robot->szStyle = "Writer only";
