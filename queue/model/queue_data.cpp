@@ -282,13 +282,20 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
 
   // Only the keys before the first DATA line make the record: a job of a
   // million files is read up to there, a line at a time.
-  const auto lines = jobfile::loadSettings(jobFile, &why, jobfile::Until::FirstData);
+  jobfile::ReadFailure failure = jobfile::ReadFailure::None;
+  const auto lines = jobfile::loadSettings(jobFile, &why, jobfile::Until::FirstData,
+                                           jobfile::kMaxJobFileBytes, &failure);
   if (!lines) {
-    const std::string line = "[" + caption + "] Job file [" + path + "] failed to open.";
+    const std::string line = failure == jobfile::ReadFailure::LineTooLong
+                                 ? "[" + caption + "] Job file [" + path +
+                                       "] refused: it is no job file (a line is " + "longer than " +
+                                       std::to_string(jobfile::kMaxJobFileBytes) + " bytes)."
+                                 : "[" + caption + "] Job file [" + path + "] failed to open.";
     appendShared(line);
     userLog(line);
     giveBackJobId();
-    return ReadResult::CannotOpen;
+    return failure == jobfile::ReadFailure::LineTooLong ? ReadResult::Refused
+                                                        : ReadResult::CannotOpen;
   }
   JobLabelPlan plan;
   applyJobLines(record, *lines, &plan);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -201,6 +202,30 @@ TEST_F(QueueFixture, BadJobFilesAreRefusedAndDisturbNothing) {
   EXPECT_EQ(data.readJobFile(writeJob(kRobot, "huge.ovj", "1000000")), ReadResult::Refused);
   EXPECT_EQ(data.readJobFile(writeJob(kRobot, "word.ovj", "five")), ReadResult::Refused);
   EXPECT_FALSE(fs::exists(QueueFolder::forRobot(kRobot) / "zero.jif"));
+
+  // What is no job file is said to be none, not blamed on its copies or on
+  // opening: random bytes, and a file of one line longer than any job's.
+  std::vector<std::string> lines;
+  QObject::connect(&data, &QueueData::userLogLine,
+                   [&](const QString& line) { lines.push_back(line.toStdString()); });
+  const auto refusal = [&](const fs::path& file, const std::string& bytes) {
+    EXPECT_TRUE(plat::atomicReplace(file, bytes));
+    lines.clear();
+    EXPECT_EQ(data.readJobFile(file), ReadResult::Refused) << file;
+    EXPECT_FALSE(fs::exists(JobStateFile::pathForJob(file)));
+    return lines.empty() ? std::string() : lines.back();
+  };
+  std::string noise(4096, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  EXPECT_NE(refusal(QueueFolder::forRobot(kRobot) / "noise.ovj", noise)
+                .find("refused: it is no job file (no line holds a job file's key)"),
+            std::string::npos);
+  EXPECT_NE(refusal(QueueFolder::forRobot(kRobot) / "one line.ovj",
+                    std::string(jobfile::kMaxJobFileBytes + 1, 'x'))
+                .find("refused: it is no job file (a line is longer than"),
+            std::string::npos);
+  fs::remove(QueueFolder::forRobot(kRobot) / "one line.ovj");
 
   // Reading a queued job again would start its copies from zero.
   const auto before = JobStateFile::read(QueueFolder::forRobot(kRobot) / "good.jif");
