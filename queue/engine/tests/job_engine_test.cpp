@@ -439,6 +439,7 @@ TEST_F(EngineTest, ARobotNamedLongerThanTheDeviceFieldIsSeenReservedAndReleased)
   answer("E:", "unload", "OK");
   burnDisc('F');
   answer("F:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
   EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
   ASSERT_EQ(ports.robotCommands().back(), "Release " + longId);
   answer(cut, "Release", "OK", longId);

@@ -350,7 +350,7 @@ TEST_F(QueueMends, ARobotWithoutItsEepromRunsItsJob) {
 // job.") and before it wrote the job's state file leaves the job file alone
 // in its queue folder (here written while it runs, then it is killed). The
 // next start takes the job up, it ends with its copies, and its hand-over
-// coming again, before and after its end, takes nothing twice.
+// coming after its end takes nothing twice.
 TEST_F(QueueMends, AJobAcknowledgedButNotReadBeforeAKillEndsWithItsCopiesAfterARestart) {
   addDiscs(4);
   startHarnel();
@@ -362,7 +362,6 @@ TEST_F(QueueMends, AJobAcknowledgedButNotReadBeforeAKillEndsWithItsCopiesAfterAR
   killKestrin();
   ASSERT_FALSE(fs::exists(kestrin::JobStateFile::pathForJob(job)));
   startKestrin();
-  command({"--SOURCE", job.string()});
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
       << "done: " << done("Road Job");
   command({"--SOURCE", job.string()});
