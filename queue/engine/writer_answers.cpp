@@ -104,7 +104,14 @@ void WriterCycle::rejectAnswered(const PeerRecord& answer) {
       },
       [this, run, answer](int present) {
         if (run != askRun_ || state_ != kWriterRejectSent) return;  // settled meanwhile
-        if (present == 0) return rejected(answer);
+        if (present == 0) {
+          const std::string line = plat::format(
+              "[%s] The reject from %s failed, but the drive holds no disc: the writer goes on",
+              host_->ports().caption().c_str(), drive().c_str());
+          host_->ports().userLog(line);
+          host_->ports().diagLog(line);
+          return rejected(answer);
+        }
         leaveFailed(kWriterRejectWaits, "reject", answer);
       });
 }

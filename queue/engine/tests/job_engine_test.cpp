@@ -396,6 +396,7 @@ TEST_F(EngineTest, ARejectOfADiscThatIsNotThereIsSettledByAskingTheDrive) {
   ports.discInClosed['E' - 'A'] = false;  // the open tray cannot tell
   answer("E:", "reject", "Error");
   ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == "load E:"; }));
+  EXPECT_TRUE(ports.userLogHas("The reject from E: failed, but the drive holds no disc"));
   EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
   EXPECT_FALSE(robot->bHasDiscMark);
   EXPECT_EQ(robot->nDiscsInRobot, 0);
