@@ -288,7 +288,7 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
   if (!lines) {
     const std::string line = failure == jobfile::ReadFailure::LineTooLong
                                  ? "[" + caption + "] Job file [" + path +
-                                       "] refused: it is no job file (a line is " + "longer than " +
+                                       "] refused: it is no job file (a line is longer than " +
                                        std::to_string(jobfile::kMaxJobFileBytes) + " bytes)."
                                  : "[" + caption + "] Job file [" + path + "] failed to open.";
     appendShared(line);
