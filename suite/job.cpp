@@ -292,7 +292,8 @@ ReadJob readJob(const std::vector<Line>& lines, Payload payload) {
 }
 
 std::optional<std::vector<Line>> loadSettings(const std::filesystem::path& path, std::string* error,
-                                              Until until, std::uintmax_t maxLineBytes) {
+                                              Until until, std::uintmax_t maxLineBytes,
+                                              ReadFailure* failure) {
   std::vector<Line> settings;
   const bool read = forEachLine(
       path,
@@ -301,7 +302,7 @@ std::optional<std::vector<Line>> loadSettings(const std::filesystem::path& path,
         if (!isPayloadKey(keyedLine(line).key)) settings.push_back(std::move(line));
         return true;
       },
-      error, maxLineBytes);
+      error, maxLineBytes, failure);
   if (!read) return std::nullopt;
   return settings;
 }

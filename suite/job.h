@@ -128,7 +128,8 @@ enum class Until {
 std::optional<std::vector<Line>> loadSettings(const std::filesystem::path& path,
                                               std::string* error = nullptr,
                                               Until until = Until::End,
-                                              std::uintmax_t maxLineBytes = kMaxJobFileBytes);
+                                              std::uintmax_t maxLineBytes = kMaxJobFileBytes,
+                                              ReadFailure* failure = nullptr);
 
 // readJob() of loadSettings(path) with Payload::Skip: the settings of a job
 // file of any size, read a line at a time (its keys name no payload key).

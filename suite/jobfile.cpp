@@ -163,7 +163,8 @@ std::vector<Line> parse(std::string_view bytes) {
 }
 
 bool forEachLine(const std::filesystem::path& path, const std::function<bool(Line&&)>& take,
-                 std::string* error, std::uintmax_t maxLineBytes) {
+                 std::string* error, std::uintmax_t maxLineBytes, ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::None;
   LineSplitter splitter(maxLineBytes, take);
   bool lineTooLong = false;
   const bool read = plat::readFileInChunks(
@@ -177,7 +178,10 @@ bool forEachLine(const std::filesystem::path& path, const std::function<bool(Lin
     *error = "job file line longer than " + std::to_string(maxLineBytes) + " bytes: " +
              path.string();
   if (splitter.stopped()) return true;
-  if (!read) return false;
+  if (!read) {
+    if (failure) *failure = lineTooLong ? ReadFailure::LineTooLong : ReadFailure::CannotRead;
+    return false;
+  }
   splitter.finish();
   return true;
 }

@@ -43,13 +43,22 @@ std::vector<Line> parse(std::string_view bytes);
 std::optional<std::vector<Line>> load(const std::filesystem::path& path,
                                       std::string* error = nullptr);
 
+// Why a job file was not read through.
+enum class ReadFailure {
+  None,
+  CannotRead,   // it could not be opened or read
+  LineTooLong,  // a line is longer than the reader takes: no job file
+};
+
 // Reads a job file line by line, split and decoded as parse() does it, and
 // hands each line to `take` in order, holding no more than one line: for a
 // reader of a job that may name a million files. `take` returns false to stop
-// reading. False (with `error`) when the file cannot be read or a line is
-// longer than `maxLineBytes`; the lines before that one have been handed over.
+// reading. False (with `error`, and why in `failure`) when the file cannot be
+// read or a line is longer than `maxLineBytes`; the lines before that one
+// have been handed over.
 bool forEachLine(const std::filesystem::path& path, const std::function<bool(Line&&)>& take,
-                 std::string* error = nullptr, std::uintmax_t maxLineBytes = kMaxJobFileBytes);
+                 std::string* error = nullptr, std::uintmax_t maxLineBytes = kMaxJobFileBytes,
+                 ReadFailure* failure = nullptr);
 
 // The bytes of a job file: FF FE, then "key=value" CR LF per line in UTF-16LE.
 std::string encode(const std::vector<Line>& lines);

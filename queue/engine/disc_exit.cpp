@@ -141,14 +141,19 @@ void JobEngine::MoveJobToHistory(Job& job) {
   unbindJob(job);
 
   const Job before = job;  // the listed job goes when it moves
+  // Its state file says it ended before its files go, and its job file goes
+  // before the state file leaves the queue folder: a job file without a
+  // state file there is always a job that was never read (taken up at the
+  // next start), never one that ran.
+  queues_.saveJobState(job);
+  removeJobFiles(before);
   std::string error;
   if (!queues_.moveJobToHistory(job, &error)) {
-    // The job stays in its list with its files; the line says why.
+    // The ended job stays in its list; the line says why.
     ports_.userLog(plat::format("[%s] Job [%s] stays in its queue: %s", ports_.caption().c_str(),
                                 title.c_str(), error.c_str()));
     return;
   }
-  removeJobFiles(before);
   ports_.jobChanged(before.rec.nJobId);
 }
 

@@ -45,6 +45,10 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
   const std::string style = robot ? robot->szStyle : std::string();
   if (style != "Writer only" && style != "Writer-Printer" && style != "Printer-Writer")
     return plat::format("no disc cycle for a robot of the style [%s]", style.c_str());
+  // Such a robot's printer takes its discs from the input bin, not from a
+  // writer: the printer cycle would print blanks and leave the burned discs.
+  if (rec.bLabeled && style == "Printer-Writer")
+    return "a robot of the style [Printer-Writer] cannot print the labels of burned discs";
   std::vector<const WriterCycle*> writers;
   for (const WriterCycle& w : writers_)
     if (w.online() && job.robotId == w.slot().szAutoloaderKey) writers.push_back(&w);

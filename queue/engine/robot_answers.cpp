@@ -6,6 +6,7 @@
 
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
+#include "suite/tool_answers.h"
 
 namespace kestrin {
 
@@ -21,7 +22,10 @@ void JobEngine::HandleAutoloaderReply(const plat::NotifyMessage& reply) {
     return;
   }
   if (answer.action == "Reserve" || answer.action == "Release") {
-    RobotQueue* robot = queues_.robot(answer.device);
+    // A robot id longer than the device field (a robot whose EEPROM cannot
+    // be read is named by its model, "... [E]") comes whole as the info's
+    // last line.
+    RobotQueue* robot = queues_.robot(suite::answerDevice(answer.device, answer.info));
     if (!robot || robot->isHistory()) return;
     if (answer.action == "Reserve")
       reservationAnswered(*robot, answer);

@@ -89,9 +89,31 @@ void WriterCycle::rejectAnswered(const PeerRecord& answer) {
   if (state_ != kWriterRejectSent) return;
   if (answer.result == "OK") return rejected(answer);
   if (leaveRefused(kWriterRejectWaits, answer)) return;
-  // Failed: the drive tells whether the disc is still there.
-  if (host_->ports().discInDrive(letter()) == false) return rejected(answer);
-  leaveFailed(kWriterRejectWaits, "reject", answer);
+  // Failed (the robot finds no disc to reject, say, after a load answered
+  // "Has disc" of an empty writer): the drive tells, its tray closed,
+  // whether the disc is still there; asked off the main thread as for an
+  // unload. Gone, the writer takes its next disc; there, or a drive that
+  // cannot tell, holds the job.
+  EnginePorts& ports = host_->ports();
+  const char letter = this->letter();
+  const std::uint64_t run = ++askRun_;
+  host_->inBackground(
+      [&ports, letter] {
+        const std::optional<bool> present = ports.discInClosedDrive(letter);
+        return present ? int(*present) : -1;
+      },
+      [this, run, answer](int present) {
+        if (run != askRun_ || state_ != kWriterRejectSent) return;  // settled meanwhile
+        if (present == 0) {
+          const std::string line = plat::format(
+              "[%s] The reject from %s failed, but the drive holds no disc: the writer goes on",
+              host_->ports().caption().c_str(), drive().c_str());
+          host_->ports().userLog(line);
+          host_->ports().diagLog(line);
+          return rejected(answer);
+        }
+        leaveFailed(kWriterRejectWaits, "reject", answer);
+      });
 }
 
 bool WriterCycle::leaveRefused(WriterState waits, const PeerRecord& answer) {

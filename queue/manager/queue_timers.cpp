@@ -19,6 +19,12 @@ QueueTimers::QueueTimers(QueueData& queues, JobEngine& engine, frame::Frame& fra
   connect(&tmrWaitQueueFree, &QTimer::timeout, this, [this] { tmrWaitQueueFreeTimer(); });
   connect(&tmrQueueFree, &QTimer::timeout, this, [this] { tmrQueueFreeTimer(); });
   connect(&tmrChangeQueue, &QTimer::timeout, this, [this] { tmrChangeQueueTimer(); });
+  // Job files a queue folder held without their state file are read as the
+  // commands' are.
+  connect(&queues_, &QueueData::jobFilesWaiting, this, [this] {
+    tmrWaitQueueFree.stop();
+    tmrNewJobComing.start();
+  });
 }
 
 std::vector<std::string> QueueTimers::onlineRobotIds() const {

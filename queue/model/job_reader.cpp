@@ -79,8 +79,33 @@ bool isKnownJobType(const std::string& jobType) {
                      [&](const char* t) { return jobType == t; });
 }
 
+namespace {
+
+// Whether a line before the first DATA line holds a key the front ends write
+// (the file lines, DATA, FILE and AUDIOPATH, are not looked at: a reader of
+// the settings alone never sees them).
+bool holdsAJobKey(const std::vector<jobfile::Line>& lines) {
+  static const char* const kKeys[] = {"JOBTYPE",     "JOBTITLE",   "OPTION",           "DISC",
+                                      "FILESYSTEM",  "SPEED",      "COPIES",           "TIMEOUT",
+                                      "LABEL",       "PRINTLABEL", "FIELDTEXT",        "IMAGEFILE",
+                                      "QUALITY",     "AUTOLOADER", "CLIENTID",         "PRIORITY",
+                                      "AUDIOARTIST", "AUDIOTITLE", "VIDEO SOURCE PATH"};
+  for (const auto& line : lines) {
+    if (line.key == "DATA") break;
+    const std::string key = jobfile::keyedLine(line).key;
+    if (std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string refusalReason(const JobRecord& record, const std::vector<jobfile::Line>& lines,
                           int maxCopies) {
+  // Random bytes, a picture, a text of another program: said as what it is,
+  // not as the copies it lacks.
+  if (!holdsAJobKey(lines)) return "it is no job file (no line holds a job file's key)";
   for (const auto& line : lines) {
     if (line.key == "DATA") break;
     if ((line.key == "COPIES" || line.key == "TIMEOUT") && !plat::parseNumber<int>(line.value))

@@ -113,6 +113,7 @@ RobotQueue* QueueData::addAutoloaderQueue(const std::string& id, const std::stri
 void QueueData::loadQueueFolder(RobotQueue& queue, const fs::path& folder) {
   if (!queue.isHistory()) {
     for (const fs::path& file : QueueFolder::stateFiles(folder)) loadStateFile(queue, file);
+    takeUpJobFiles(queue, folder);
     return;
   }
   historyFolder_ = folder;
@@ -120,6 +121,29 @@ void QueueData::loadQueueFolder(RobotQueue& queue, const fs::path& folder) {
   std::reverse(historyUnread_.begin(), historyUnread_.end());
   historyUnread_.shrink_to_fit();
   readMoreHistory(kHistoryPage);
+}
+
+void QueueData::takeUpJobFiles(const RobotQueue& queue, const fs::path& folder) {
+  bool waiting = false;
+  for (const fs::path& file : QueueFolder::jobFilesWithoutState(folder)) {
+    if (QueueFolder::jobFileInHistory(file)) {
+      // Its job ended; only the removal of its file was left undone.
+      std::error_code ec;
+      fs::remove(file, ec);
+      dayLog("Job file [" + file.string() + "] of a job in the history removed");
+      continue;
+    }
+    if (std::find(takenUp_.begin(), takenUp_.end(), file.lexically_normal()) != takenUp_.end())
+      continue;
+    takenUp_.push_back(file.lexically_normal());
+    userLog("[" + caption + "] Job file [" + file.string() + "] found in the queue of [" +
+            queue.szCallName + "] without its state file: it is read as a new job.");
+    if (std::find(pendingJobPaths.begin(), pendingJobPaths.end(), file.string()) ==
+        pendingJobPaths.end())
+      pendingJobPaths.push_back(file.string());
+    waiting = true;
+  }
+  if (waiting) emit jobFilesWaiting();
 }
 
 std::size_t QueueData::readMoreHistory(std::size_t count) {
@@ -219,13 +243,27 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
     return ReadResult::NoQueue;
   }
   const fs::path stateFile = JobStateFile::pathForJob(jobFile);
+  const bool takenUp =
+      std::find(takenUp_.begin(), takenUp_.end(), jobFile.lexically_normal()) != takenUp_.end();
   for (const auto& r : robots_)
     for (const auto& j : r->JobList)
       if (j->stateFile == stateFile) {
         // Reading it again would reset its done discs and burn them twice.
+        // The hand-over of a job file this run took up from its queue
+        // folder (the one that started the program, say) is no fault.
+        if (takenUp) {
+          dayLog("Job file [" + path + "] was taken up from its queue folder already");
+          return ReadResult::Taken;
+        }
         userLog("[" + caption + "] Job file [" + path + "] is queued already.");
         return ReadResult::Refused;
       }
+  std::error_code gone;
+  if (takenUp && !fs::exists(jobFile, gone)) {
+    // Taken up, run and ended before its hand-over came.
+    dayLog("Job file [" + path + "] was taken up from its queue folder and has ended");
+    return ReadResult::Taken;
+  }
   appendShared("[" + caption + "] Add job [" + path + "] to autoloader [" + *robotId + "].");
 
   const auto key = robotKey(*robotId);
@@ -244,13 +282,20 @@ ReadResult QueueData::readJobFile(const fs::path& jobFile, Job** out) {
 
   // Only the keys before the first DATA line make the record: a job of a
   // million files is read up to there, a line at a time.
-  const auto lines = jobfile::loadSettings(jobFile, &why, jobfile::Until::FirstData);
+  jobfile::ReadFailure failure = jobfile::ReadFailure::None;
+  const auto lines = jobfile::loadSettings(jobFile, &why, jobfile::Until::FirstData,
+                                           jobfile::kMaxJobFileBytes, &failure);
   if (!lines) {
-    const std::string line = "[" + caption + "] Job file [" + path + "] failed to open.";
+    const std::string line = failure == jobfile::ReadFailure::LineTooLong
+                                 ? "[" + caption + "] Job file [" + path +
+                                       "] refused: it is no job file (a line is longer than " +
+                                       std::to_string(jobfile::kMaxJobFileBytes) + " bytes)."
+                                 : "[" + caption + "] Job file [" + path + "] failed to open.";
     appendShared(line);
     userLog(line);
     giveBackJobId();
-    return ReadResult::CannotOpen;
+    return failure == jobfile::ReadFailure::LineTooLong ? ReadResult::Refused
+                                                        : ReadResult::CannotOpen;
   }
   JobLabelPlan plan;
   applyJobLines(record, *lines, &plan);

@@ -217,9 +217,15 @@ class QueueData : public QObject {
   void userLogLine(QString line);
   // A job was read from a job file (ShowCurrentView).
   void newJobRead(kestrin::Job* job);
+  // Job files found without their state file wait in pendingJobPaths.
+  void jobFilesWaiting();
 
  private:
   void loadQueueFolder(RobotQueue& queue, const std::filesystem::path& folder);
+  // The job files of a robot's folder without a state file are read like
+  // a "--SOURCE" (a job handed over is never lost when the program ends
+  // before reading it); one whose job is in the history already is removed.
+  void takeUpJobFiles(const RobotQueue& queue, const std::filesystem::path& folder);
   // `older`: a history entry read on demand, listed below those shown.
   Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path, bool older = false);
   Job* listJob(RobotQueue& queue, const JobRecord& record, const std::filesystem::path& stateFile,
@@ -227,6 +233,9 @@ class QueueData : public QObject {
   void appendShared(const std::string& line);
 
   std::vector<std::unique_ptr<RobotQueue>> robots_;
+  // The job files taken up from the queue folders: their "--SOURCE" (the
+  // front end's hand-over that started this run, say) finds them taken.
+  std::vector<std::filesystem::path> takenUp_;
   // The history's unread state files: their folder, and their names with
   // the newest last (names only: a history holds tens of thousands).
   std::filesystem::path historyFolder_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/core/text.h"
 #include "queue/model/job_state_file.h"
 #include "suite/suite_folders.h"
 
@@ -140,6 +141,31 @@ std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::vector<fs::path> QueueFolder::jobFilesWithoutState(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return files;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || !endsWith(name, ".ovj")) continue;
+    std::error_code kind, state;
+    if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+    if (fs::exists(JobStateFile::pathForJob(it->path()), state) || state) continue;
+    files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool QueueFolder::jobFileInHistory(const fs::path& jobFile) {
+  const fs::path state = history() / JobStateFile::pathForJob(jobFile).filename();
+  const auto record = JobStateFile::read(state);
+  return record && fs::path(plat::fieldText(record->szJobFile)).lexically_normal() ==
+                       jobFile.lexically_normal();
 }
 
 std::vector<std::string> QueueFolder::stateFileNamesNewestFirst(const fs::path& folder) {

@@ -53,6 +53,21 @@ struct QueueFolder {
   static std::vector<std::filesystem::path> removeLeftoverTemporaries(
       std::chrono::seconds resultAge = std::chrono::seconds(10));
 
+  // The job files of a robot's folder that have no state file beside them,
+  // sorted by name (the front ends name them by time): regular files named
+  // "*.ovj", not beginning with '.'. A front end writes a job file whole
+  // under a temporary name beginning with '.' and then gives it its name, so
+  // every file listed here is complete: a job handed over whose reading the
+  // queue manager did not live to do, or one a front end is about to hand
+  // over.
+  static std::vector<std::filesystem::path> jobFilesWithoutState(
+      const std::filesystem::path& folder);
+  // Whether a job file reached the history already: the history holds the
+  // state file of its name, and that state file names this job file (a job
+  // file is removed just before its state file moves, so only a file of an
+  // earlier version can be left so).
+  static bool jobFileInHistory(const std::filesystem::path& jobFile);
+
   // The state files of a folder (isStateFileName), sorted by name so the
   // order is the same at every start.
   static std::vector<std::filesystem::path> stateFiles(const std::filesystem::path& folder);

@@ -127,9 +127,16 @@ TEST(ReadJobSettings, AJobFileOverTheFileCapIsReadWholeKeepingOnlyItsSettings) {
   // A reader of the keys before the first DATA line stops there.
   EXPECT_EQ(loadSettings(path, &error, Until::FirstData),
             (std::vector<Line>{{"JOBTYPE", "Burn Data"}, {"COPIES", "3"}, {"LABEL", "First"}}));
-  // A line over the cap, or a file that cannot be read, gives nothing.
-  EXPECT_FALSE(loadSettings(path, &error, Until::End, 20));
+  // A line over the cap, or a file that cannot be read, gives nothing, and
+  // the reader tells which it was.
+  ReadFailure failure = ReadFailure::None;
+  EXPECT_FALSE(loadSettings(path, &error, Until::End, 20, &failure));
   EXPECT_NE(error.find("longer than 20 bytes"), std::string::npos) << error;
+  EXPECT_EQ(failure, ReadFailure::LineTooLong);
+  EXPECT_FALSE(loadSettings(testenv::root() / "none.ovj", &error, Until::End, 20, &failure));
+  EXPECT_EQ(failure, ReadFailure::CannotRead);
+  EXPECT_TRUE(loadSettings(path, &error, Until::FirstData, 64, &failure));
+  EXPECT_EQ(failure, ReadFailure::None);
   EXPECT_FALSE(readJobSettings(testenv::root() / "none.ovj", &error));
 }
 

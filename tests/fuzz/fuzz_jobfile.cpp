@@ -72,13 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto file = fuzzinput::asFile("job.ovj", fuzzinput::bytes(data, size));
   std::vector<jobfile::Line> streamed;
+  jobfile::ReadFailure failure = jobfile::ReadFailure::CannotRead;
   const bool whole = jobfile::forEachLine(
       file,
       [&streamed](jobfile::Line&& line) {
         streamed.push_back(std::move(line));
         return true;
       },
-      nullptr, 64);
+      nullptr, 64, &failure);
+  // A readable file is read whole, or stopped by a line over the cap: it is
+  // never "cannot be read".
+  if (failure != (whole ? jobfile::ReadFailure::None : jobfile::ReadFailure::LineTooLong))
+    std::abort();
   // The lines streamed are those parse() gives, up to a line over the cap.
   if (streamed.size() > lines.size() ||
       !std::equal(streamed.begin(), streamed.end(), lines.begin()) ||

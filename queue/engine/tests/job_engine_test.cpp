@@ -153,6 +153,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     bool dataLines, bluRay;
     const char* why;
     const char* imageBytes = nullptr;  // the job's image, when given
+    bool labelled = false;
   };
   const Case cases[] = {
       {"unknown type", "Burn Hologram", "DVD", "Writer-Printer", Tool::Ulvic, true, true,
@@ -167,6 +168,9 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
        "Testrel is not installed"},
       {"image of random bytes", "Burn Image", "DVD", "Writer only", Tool::Ulvic, true, true,
        "cannot be read", "no volume in these bytes"},
+      // Its printer loads from the input bin: labels would go on blanks.
+      {"labels on a printer-writer", "Burn Data", "DVD", "Printer-Writer", Tool::Ulvic, true, true,
+       "[Printer-Writer] cannot print the labels", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +178,7 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     ports.missingTool = c.missing;
     for (char letter : {'E', 'F'}) writers[letter - 'A'].bBluRay = c.bluRay;
     Job* bad = addJob(3, c.type, c.disc, std::string("Bad ") + c.name);
+    bad->rec.bLabeled = c.labelled;
     if (!c.dataLines) jobfile::save(bad->rec.szJobFile, {{"JOBTYPE", c.type}});
     if (c.imageBytes) {
       const auto image = testenv::root() / "bad.iso";
@@ -190,6 +195,8 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
     if (loads() == 1) {
       EXPECT_EQ(next->rec.status(), JobStatus::Processing);
     }
+    // An unlabelled job runs on the same robot.
+    if (c.labelled) EXPECT_EQ(loads(), 1);
     EXPECT_TRUE(ports.userLogHas("is aborted by error."));
     EXPECT_TRUE(ports.userLogHas(c.why));
     ASSERT_FALSE(queues.history()->JobList.empty());
@@ -374,6 +381,71 @@ TEST_F(EngineTest, RobotFailuresFollowTheirPaths) {
   EXPECT_EQ(engine->writer('E' - 'A').state(), kWriterUnloadSent);
   answer("E:", "unload", "OK");
   EXPECT_EQ(job()->rec.nDoneDiscs, 1);
+}
+
+// The robot library answers a load "Has disc" while the writer is empty;
+// the reject of that disc finds none ("Error", the tray left open). The
+// drive is asked with its tray closed: empty, the writer takes the next
+// disc and the job ends with its copies. A drive that holds the disc still
+// holds the job, as a failed reject does.
+TEST_F(EngineTest, ARejectOfADiscThatIsNotThereIsSettledByAskingTheDrive) {
+  addJob(2);
+  reserve();
+  answer("E:", "load", "Error", "Has disc");
+  ASSERT_EQ(ports.robotCommands().back(), "reject E:");
+  ports.discInClosed['E' - 'A'] = false;  // the open tray cannot tell
+  answer("E:", "reject", "Error");
+  ASSERT_TRUE(settle([&] { return ports.robotCommands().back() == "load E:"; }));
+  EXPECT_TRUE(ports.userLogHas("The reject from E: failed, but the drive holds no disc"));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_FALSE(robot->bHasDiscMark);
+  EXPECT_EQ(robot->nDiscsInRobot, 0);
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Finished);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+
+  answer(kRobot, "Release", "OK");
+  addJob(1, "Burn Data", "DVD", "Second");
+  reserve();
+  answer("E:", "load", "Error", "Has disc");
+  ports.discInClosed['E' - 'A'] = true;
+  answer("E:", "reject", "Error");
+  ASSERT_TRUE(settle([&] { return job()->rec.status() == JobStatus::Pending; }));
+  EXPECT_TRUE(ports.userLogHas("Failed to reject disc from [E:]"));
+}
+
+// A robot named by more than the answer's device field holds (a robot whose
+// EEPROM cannot be read is named by its model and "[E]"): its reservation
+// and release answers name it whole on the info's last line.
+TEST_F(EngineTest, ARobotNamedLongerThanTheDeviceFieldIsSeenReservedAndReleased) {
+  const std::string longId = "Velmora DiscRobot 3000 (simulated) [E]";
+  robot = queues.addAutoloaderQueue(longId, longId, "Velmora DiscRobot");
+  ASSERT_NE(robot, nullptr);
+  robot->szStyle = "Writer only";
+  for (char letter : {'E', 'F'}) plat::copyToField(writers[letter - 'A'].szAutoloaderKey, longId);
+  renewEngine();
+  addJob(2);
+  engine->jobQueued(*job());
+  ASSERT_EQ(ports.robotCommands().back(), "Reserve " + longId);
+  const std::string cut = longId.substr(0, 31);
+  answer(cut, "Reserve", "OK", longId);
+  EXPECT_TRUE(robot->bRobotReserved);
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+  EXPECT_EQ(loads(), 2);
+  burnDisc('E');
+  answer("E:", "unload", "OK");
+  burnDisc('F');
+  answer("F:", "unload", "OK");
+  ASSERT_EQ(queues.history()->JobList.size(), 1u);
+  EXPECT_EQ(queues.history()->JobList.front()->rec.nDoneDiscs, 2);
+  ASSERT_EQ(ports.robotCommands().back(), "Release " + longId);
+  answer(cut, "Release", "OK", longId);
+  EXPECT_FALSE(robot->bRobotReserved);
+  EXPECT_TRUE(ports.userLogHas("Autoloader " + longId + " released"));
 }
 
 TEST_F(EngineTest, OutOfDiscsRetriesByItselfOnceAutoCheckIsOn) {

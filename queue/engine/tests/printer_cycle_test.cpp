@@ -255,7 +255,9 @@ TEST_F(PrinterCycleTest, EveryRobotStyleRunsOrEndsALabelledJobBeforeADiscMoves) 
       {"writer only, no writer prints", "Writer only", true, false, "", false,
        "no printer online, nor a writer that prints"},
       {"writer-printer", "Writer-Printer", true, true, "", true, ""},
-      {"printer-writer", "Printer-Writer", true, true, "", true, ""},
+      // Its printer takes discs from the input bin, never a burned one.
+      {"printer-writer", "Printer-Writer", true, true, "", false,
+       "[Printer-Writer] cannot print the labels"},
       {"printer only", "Printer only", false, true, "", false, "no disc cycle"},
   };
   for (const Case& c : cases) {

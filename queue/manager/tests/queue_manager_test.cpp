@@ -117,17 +117,50 @@ TEST_F(QueueManagerTest, TheEndOfTheRobotsManagerIsExplainedThenClosesOnce) {
   EXPECT_EQ(closes, 1);
 }
 
+// A hand-over acknowledged ("receive new job.") lives in memory until the
+// job file is read; a program that ends (is killed) meanwhile leaves only
+// the job file. The next start reads it as a new job, and the hand-over of
+// the same file coming again (a front end's, say) takes nothing twice.
+TEST_F(QueueManagerTest, AJobAcknowledgedButNotReadBeforeTheEndIsTakenUpAtTheNextStartOnce) {
+  addOnlineRobot();
+  start();
+  collectUserLog();
+  const fs::path job = writeJob("handed.ovj");
+  const fs::path stateFile = JobStateFile::pathForJob(job);
+  manager->handleCommandText("--SOURCE " + plat::joinCommandLine({job.string()}));
+  ASSERT_TRUE(settle([&] { return logged("receive new job."); }));
+  // Read only once the robots have been listed: until then it is in memory.
+  ASSERT_FALSE(fs::exists(stateFile));
+  manager.reset();  // the end of the program, as a kill ends it
+
+  userLog.clear();
+  start();
+  collectUserLog();
+  receive(checkAnswer());
+  ASSERT_TRUE(settle([&] { return fs::exists(stateFile); }));
+  ASSERT_TRUE(settle([&] { return startedWith("--action Reserve --target " + kRobot); }));
+  manager->handleCommandText("--SOURCE " + plat::joinCommandLine({job.string()}));
+  ASSERT_TRUE(settleIdle());
+  const RobotQueue* robot = manager->queues().robot(kRobot);
+  ASSERT_EQ(robot->JobList.size(), 1u);
+  EXPECT_EQ(robot->JobList.front()->rec.szJobTitle, std::string("handed.ovj"));
+  EXPECT_EQ(robot->JobList.front()->rec.status(), JobStatus::Waiting);
+  EXPECT_FALSE(logged("queued already"));
+  EXPECT_FALSE(logged("refused"));
+}
+
 // A queue deletion pushes every row out, whatever its status (a job that
 // cannot run, a job the user held, a waiting one), and ends with "Queue
 // Free!"; copies that are no number of copies change nothing, others are
 // kept in the state files.
 TEST_F(QueueManagerTest, CommandsOnARobotsQueue) {
   addOnlineRobot();
+  start();
+  collectUserLog();
+  // Written once the program runs: a start takes up the job files it finds.
   const fs::path held = writeJob("held.ovj");
   const fs::path other = writeJob("other.ovj");
   const fs::path hologram = writeUnknownTypeJob();
-  start();
-  collectUserLog();
   receive(checkAnswer());
   RobotQueue* robot = manager->queues().robot(kRobot);
   ASSERT_TRUE(settle([&] { return robot->online(); }));

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -102,6 +103,55 @@ TEST(QueueBuild, TheTemporariesAKilledRunLeftInItsFoldersGoAtTheNextStart) {
   for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
+// A job file without its state file in a robot's folder was handed over but
+// never read (the program ended first), or is about to be: the start reads
+// it as a new job, once. Files that are no whole job file stay where they
+// are, and a job file whose job reached the history goes.
+TEST_F(QueueFixture, JobFilesWithoutStateAreTakenUpAtTheStartOnce) {
+  const fs::path folder = QueueFolder::ensure(kRobot);
+  const fs::path unread = writeJob(kRobot, "unread.ovj", "2");
+  const fs::path listed = writeJob(kRobot, "listed.ovj", "1");
+  JobRecord record;
+  plat::copyToField(record.szJobType, "Burn Data");
+  plat::copyToField(record.szJobFile, listed.string());
+  record.nCopies = 1;
+  ASSERT_TRUE(JobStateFile::write(JobStateFile::pathForJob(listed), record));
+  // The job of this one ended; the removal of its file did not happen.
+  const fs::path ended = writeJob(kRobot, "ended.ovj", "1");
+  plat::copyToField(record.szJobFile, ended.string());
+  record.setStatus(JobStatus::Finished);
+  ASSERT_TRUE(JobStateFile::write(QueueFolder::ensure(kHistoryName) / "ended.jif", record));
+  // Another robot's job of the same name in the history is no reason to skip.
+  const fs::path namesake = writeJob(kRobot, "namesake.ovj", "1");
+  plat::copyToField(record.szJobFile,
+                    (QueueFolder::root() / "20240101000002" / "namesake.ovj").string());
+  ASSERT_TRUE(JobStateFile::write(QueueFolder::ensure(kHistoryName) / "namesake.jif", record));
+  for (const char* other : {".job-Ab12Cd", "unread.jvd", "unread.txt", "notes.ovj.bak"})
+    std::ofstream(folder / other) << "x";
+  fs::create_directory(folder / "folder.ovj");
+
+  int waiting = 0;
+  QObject::connect(&data, &QueueData::jobFilesWaiting, [&] { ++waiting; });
+  data.build();
+  EXPECT_EQ(waiting, 1);
+  EXPECT_EQ(std::vector<std::string>(data.pendingJobPaths.begin(), data.pendingJobPaths.end()),
+            (std::vector<std::string>{namesake.string(), unread.string()}));
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(folder / ".job-Ab12Cd"));
+
+  // Read as a "--SOURCE" is; its own hand-over, coming after, takes nothing twice.
+  while (!data.pendingJobPaths.empty()) {
+    EXPECT_EQ(data.readJobFile(data.pendingJobPaths.front()), ReadResult::Taken);
+    data.pendingJobPaths.pop_front();
+  }
+  EXPECT_EQ(data.readJobFile(unread), ReadResult::Taken);
+  const RobotQueue* robot = data.robot(kRobot);
+  ASSERT_EQ(robot->JobList.size(), 3u);
+  EXPECT_TRUE(fs::exists(JobStateFile::pathForJob(unread)));
+  // A job file read in this run and handed over again is refused as before.
+  EXPECT_EQ(data.readJobFile(listed), ReadResult::Refused);
+}
+
 TEST(QueueBuild, PicturesByModel) {
   EXPECT_EQ(offlinePicture("x", "Veskor VK3"), 4);
   EXPECT_EQ(offlinePicture("x", "Veskor VK3 Pro"), 2);
@@ -152,6 +202,30 @@ TEST_F(QueueFixture, BadJobFilesAreRefusedAndDisturbNothing) {
   EXPECT_EQ(data.readJobFile(writeJob(kRobot, "huge.ovj", "1000000")), ReadResult::Refused);
   EXPECT_EQ(data.readJobFile(writeJob(kRobot, "word.ovj", "five")), ReadResult::Refused);
   EXPECT_FALSE(fs::exists(QueueFolder::forRobot(kRobot) / "zero.jif"));
+
+  // What is no job file is said to be none, not blamed on its copies or on
+  // opening: random bytes, and a file of one line longer than any job's.
+  std::vector<std::string> lines;
+  QObject::connect(&data, &QueueData::userLogLine,
+                   [&](const QString& line) { lines.push_back(line.toStdString()); });
+  const auto refusal = [&](const fs::path& file, const std::string& bytes) {
+    EXPECT_TRUE(plat::atomicReplace(file, bytes));
+    lines.clear();
+    EXPECT_EQ(data.readJobFile(file), ReadResult::Refused) << file;
+    EXPECT_FALSE(fs::exists(JobStateFile::pathForJob(file)));
+    return lines.empty() ? std::string() : lines.back();
+  };
+  std::string noise(4096, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  EXPECT_NE(refusal(QueueFolder::forRobot(kRobot) / "noise.ovj", noise)
+                .find("refused: it is no job file (no line holds a job file's key)"),
+            std::string::npos);
+  EXPECT_NE(refusal(QueueFolder::forRobot(kRobot) / "one line.ovj",
+                    std::string(jobfile::kMaxJobFileBytes + 1, 'x'))
+                .find("refused: it is no job file (a line is longer than"),
+            std::string::npos);
+  fs::remove(QueueFolder::forRobot(kRobot) / "one line.ovj");
 
   // Reading a queued job again would start its copies from zero.
   const auto before = JobStateFile::read(QueueFolder::forRobot(kRobot) / "good.jif");

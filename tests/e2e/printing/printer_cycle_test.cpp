@@ -314,6 +314,30 @@ TEST_F(PrinterCycle, ALabelPictureThePrinterCannotPrintEndsItsJobBeforeADiscMove
   expectGoodCopies(2);
 }
 
+// A Printer-Writer robot's printer takes its discs from the input bin: a
+// labelled job there would print blanks and leave its burned discs in the
+// writers. It ends before any disc moves, saying why; a plain job runs.
+TEST_F(PrinterCycle, ALabelledJobOnAPrinterWriterRobotEndsBeforeADiscMovesAndAPlainOneRuns) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.type = 5; });
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submitLabelled(2, "Labelled");
+  submit(2, "Plain");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Plain", 2); }, 120s));
+  const auto r = stateOf("Labelled");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status(), kestrin::JobStatus::Aborted);
+  EXPECT_EQ(r->nDoneDiscs, 0);
+  EXPECT_NE(kestrinDayLog().find("[Printer-Writer] cannot print the labels"), std::string::npos);
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+  EXPECT_EQ(world_->discCount(kPrinterPlace), 0u);
+  expectGoodCopies(2);
+  for (const auto& disc : world_->discsIn(kOutput))
+    EXPECT_FALSE(sim::readLabelFacts(disc.folder)) << disc.serial;
+}
+
 TEST_F(PrinterCycle, BurnsThatEndWhileKestrinIsGoneArePrintedOnceBeforeTheOutputBin) {
   killKestrinWhileBurning(true);
 }

@@ -321,7 +321,10 @@ class QueueRoad : public ::testing::Test {
                  {"--caller", "Queue Probe", "--action", "Check", "--target", robotId_}, 30s);
     const auto answer = probe.nextRecord(
         [](const plat::NotifyMessage& m) { return plat::actionText(m) == "Check"; }, 20s);
-    return answer && plat::infoText(*answer) == "Free";
+    // A robot named longer than the device field is named whole on the
+    // info's last line, after the word.
+    const std::string info = answer ? plat::infoText(*answer) : std::string();
+    return answer && info.substr(0, info.find('\n')) == "Free";
   }
 
   std::optional<sim::World> world_;

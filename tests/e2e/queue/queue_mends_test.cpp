@@ -322,6 +322,54 @@ TEST_F(QueueMends, AJobHeldByARobotLibraryErrorOnAnUnloadGoesOnByItself) {
   expectCopiesDespite("ZR_Robots_UnloadDrive", "500", 2);
 }
 
+// The robot library answers a load "Has disc" although the writer is
+// empty; the reject of that disc finds none. The drive is asked, the
+// writer takes its next disc, and the job ends with its copies by itself.
+TEST_F(QueueMends, ALoadAnsweredHasDiscOfAnEmptyWriterCostsNothingAndTheJobEnds) {
+  expectCopiesDespite("ZR_Robots_LoadDrive", "426", 6);
+}
+
+// A robot whose EEPROM cannot be read is named by its model and "[E]",
+// longer than an answer's device field: its reservation is seen, and its
+// job runs to the end.
+TEST_F(QueueMends, ARobotWithoutItsEepromRunsItsJob) {
+  ASSERT_TRUE(world_->setFault("EepromReadFails.1", "1"));
+  addDiscs(3);
+  startHarnel();
+  ASSERT_GT(robotId_.size(), 31u) << robotId_;
+  startKestrin();
+  submit(2);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 2);
+  expectGoodCopies(2);
+  ASSERT_TRUE(testenv::waitFor([&] { return robotFree(); }, 30s));
+}
+
+// A queue manager killed after it acknowledged a hand-over ("receive new
+// job.") and before it wrote the job's state file leaves the job file alone
+// in its queue folder (here written while it runs, then it is killed). The
+// next start takes the job up, it ends with its copies, and its hand-over
+// coming after its end takes nothing twice.
+TEST_F(QueueMends, AJobAcknowledgedButNotReadBeforeAKillEndsWithItsCopiesAfterARestart) {
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  const auto w =
+      testenv::run(testenv::program("queue-job-writer"), {"2", source_.string(), "Road Job"}, 30s);
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  const fs::path job = w.out.substr(0, w.out.find('\n'));
+  killKestrin();
+  ASSERT_FALSE(fs::exists(kestrin::JobStateFile::pathForJob(job)));
+  startKestrin();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
+      << "done: " << done("Road Job");
+  command({"--SOURCE", job.string()});
+  EXPECT_EQ(done("Road Job"), 2);
+  expectGoodCopies(2);
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+}
+
 // The robot library fails to start while burners work: the queue manager
 // closes, as it must. At its next start the discs burned meanwhile are
 // copies of the job: counted once, none rejected, no extra disc burned.
@@ -389,8 +437,8 @@ TEST_F(QueueMends, ARobotHeldByAnotherProgramIsToldOnceAndTheJobRunsOnceItIsFree
   startKestrin();
   submit(1);
   const std::string refused = "Action: [Reserve]; Device: [" + robotId_ + "]; Result: [Error]";
-  ASSERT_TRUE(testenv::waitFor([&] { return occurrences(dayLog("Harnel.log"), refused) >= 4; },
-                               120s));
+  ASSERT_TRUE(
+      testenv::waitFor([&] { return occurrences(dayLog("Harnel.log"), refused) >= 4; }, 120s));
   ASSERT_TRUE(harnel("Release"));
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }));
   EXPECT_EQ(done("Road Job"), 1);
