@@ -201,6 +201,7 @@ void DriveCycle::LoadNextDisc() {
   ++discsLoaded_;
   writer.readyHandled = false;
   ++writer.loadSerial;
+  writer.loadOrder = ++loadsSent_;
   writer.lastCommand = Writer::Command::Load;
   writer.awaitingAnswer = true;
   writer.commandSent = Clock::now();

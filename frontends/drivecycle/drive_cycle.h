@@ -62,6 +62,7 @@ struct Writer {
   Clock::time_point commandSent;
   bool toolBusy = false;   // a tool works on its disc
   int loadSerial = 0;      // which load the writer's disc came with
+  int loadOrder = 0;       // the run's loads counted: the place of its disc in the input bin
   bool foundDisc = false;  // a load found a disc in it ("Has disc"), to reject
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
@@ -222,6 +223,7 @@ class DriveCycle : public QObject {
   int discsLoaded_ = 0;
   int movesInFlight_ = 0;
   int loadCounter_ = 0;
+  int loadsSent_ = 0;
   bool paused_ = false;
   bool fatal_ = false;
   bool closeAfterDisc_ = false;

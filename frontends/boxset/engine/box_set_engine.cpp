@@ -51,6 +51,7 @@ void BoxSetEngine::start(const BoxSetSettings& settings, const QStringList& prin
   rejected_ = 0;
   burnFailures_.clear();
   unloading_ = -1;
+  firstBlankLoad_ = 0;
   summarized_ = false;
   firstWriter_.clear();
   holds_.clear();
@@ -131,7 +132,12 @@ void BoxSetEngine::recordedDisc(int w, const suite::DiscInfo& info) {
   const std::string& type = info.discType;
   const QString title = QString::fromStdString(info.volumeLabel);
   const double usedMb = info.usedMb;
-  if (setComplete_) return reject(w, "Disc in " + drive + " is not blank");
+  // Auto-detect: a disc that lay above the first blank in the input bin is
+  // a source, also when the blank was identified first.
+  const int loadOrder = cycle->writers()[std::size_t(w)].loadOrder;
+  const bool aboveFirstBlank =
+      !settings_.setDiscs && firstBlankLoad_ > 0 && loadOrder < firstBlankLoad_;
+  if (setComplete_ && !aboveFirstBlank) return reject(w, "Disc in " + drive + " is not blank");
   const int k = setList_.add(SetDisc::State::Reading, title, type);
   if (settings_.setDiscs && setList_.size() >= *settings_.setDiscs) setComplete_ = true;
   Held& held = held_[std::size_t(w)];
@@ -245,6 +251,9 @@ void BoxSetEngine::blankDisc(int w, const std::string& type) {
     return reject(w, plat::format("Disc # %d in %s is blank", k + 1, drive.c_str()));
   }
   setComplete_ = true;
+  const int loadOrder = cycle->writers()[std::size_t(w)].loadOrder;
+  if (!settings_.setDiscs && (firstBlankLoad_ == 0 || loadOrder < firstBlankLoad_))
+    firstBlankLoad_ = loadOrder;
   identified();
   if (!blankFits(type)) {
     held = {Held::Kind::Spare};

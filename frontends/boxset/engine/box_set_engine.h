@@ -216,6 +216,9 @@ class BoxSetEngine : public QObject,
   // The writer whose burnt copy is on its way to the output bin: the next
   // copy waits for its answer, so the bin gets them in the queue's order.
   int unloading_ = -1;
+  // Auto-detect: the load that brought the first blank disc. A recorded
+  // disc loaded before it is a source, whichever was identified first.
+  int firstBlankLoad_ = 0;
   bool summarized_ = false;
   std::string firstWriter_;
   single::SavingPaths tempSpace_;
