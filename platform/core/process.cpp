@@ -55,9 +55,9 @@ void reapInBackground(pid_t pid, std::function<void(int)> onExit) {
     pid_t rc;
     {
       std::lock_guard lock(live.mutex);
-    do {
-      rc = ::waitpid(pid, &status, 0);
-    } while (rc < 0 && errno == EINTR);
+      do {
+        rc = ::waitpid(pid, &status, 0);
+      } while (rc < 0 && errno == EINTR);
       live.pids.erase(pid);
     }
     live.ended.notify_all();

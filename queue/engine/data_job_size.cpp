@@ -57,7 +57,7 @@ std::string dataJobProblem(const std::string& discType, const std::filesystem::p
       refused = "a source cannot go on a disc: " + checked.message();
       return false;
     }
-      kb += (static_cast<std::uint64_t>(facts.st_size) + 2047) / 2048 * 2;
+    kb += (static_cast<std::uint64_t>(facts.st_size) + 2047) / 2048 * 2;
     return true;
   });
   if (!refused.empty()) return refused;

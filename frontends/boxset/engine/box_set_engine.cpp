@@ -408,12 +408,12 @@ void BoxSetEngine::advanceHead() {
 // given) leave by the reject place, unburnt.
 void BoxSetEngine::releaseSpareBlanks() {
   if (stop_ != Stop::FailedDiscs) {
-  const bool sourcesOver = setComplete_ || stop_ != Stop::None;
-  if (!sourcesOver || setList_.readingCount() > 0 || setList_.nextToCopy(settings_.order) >= 0)
-    return;
-  for (const SetDisc::Copy c : {SetDisc::Copy::InFlight, SetDisc::Copy::Printing})
-    for (int k = 0; k < setList_.size(); ++k)
-      if (setList_.disc(k).count(c) > 0) return;  // a copy may yet fail
+    const bool sourcesOver = setComplete_ || stop_ != Stop::None;
+    if (!sourcesOver || setList_.readingCount() > 0 || setList_.nextToCopy(settings_.order) >= 0)
+      return;
+    for (const SetDisc::Copy c : {SetDisc::Copy::InFlight, SetDisc::Copy::Printing})
+      for (int k = 0; k < setList_.size(); ++k)
+        if (setList_.disc(k).count(c) > 0) return;  // a copy may yet fail
   }
   for (int row = queue_.size() - 1; row >= 0; --row) {
     const QueuedDisc q = queue_.row(row);
