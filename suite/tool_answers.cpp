@@ -50,6 +50,19 @@ std::string answerDevice(std::string_view device, std::string_view info) {
   return std::string(device);
 }
 
+std::string libraryNotStartedInfo() { return "System\n" + std::string(kLibraryNotStarted); }
+
+std::string faultNotTheDiscs(std::string_view info) {
+  const std::vector<std::string> lines = linesOf(info);
+  if (lines.empty()) return {};
+  if (lines[0] == "System" && lines.size() > 1 && lines[1] == kLibraryNotStarted)
+    return "the burning library did not start";
+  if (lines[0] == "Source")
+    return lines.size() > 1 && !lines[1].empty() ? "its source cannot be read: " + lines[1]
+                                                 : std::string("its source cannot be read");
+  return {};
+}
+
 bool isFinalAnswer(Tool tool, std::string_view result) {
   return tool == Tool::Testrel || result == "OK" || result == "Error";
 }

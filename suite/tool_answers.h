@@ -52,6 +52,20 @@ struct DiscInfo {
   }
 };
 
+// The detail of a worker tool's "Error" when the burning library did not
+// start: "System", then this line (every tool that burns, erases, reads or
+// looks at a disc sends it so).
+inline constexpr std::string_view kLibraryNotStarted = "The burning library did not start";
+std::string libraryNotStartedInfo();
+
+// Why a worker tool's "Error" (its detail `info`) is the tool's own fault or
+// its job's, not the disc's: the burning library did not start, or the
+// job's source cannot be read ("Source"). Such a failure ends the job at
+// once, as any other disc would fail the same way; empty for a fault that
+// may be the disc's or the writer's ("Disc", "Drive", "System" of a device,
+// ...).
+std::string faultNotTheDiscs(std::string_view info);
+
 // Whether a record with `result` is the tool's final one: Testrel's one
 // answer, whatever it says; for the others "OK" or "Error".
 bool isFinalAnswer(Tool tool, std::string_view result);

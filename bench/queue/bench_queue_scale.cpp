@@ -521,7 +521,7 @@ int largeJob(const fs::path& given, int runs) {
 
 // The engine's check of a job's files (against a BD XL, which they all fit).
 int checkFiles(const fs::path& job) {
-  const std::string why = kestrin::dataJobSizeProblem("BD XL", job);
+  const std::string why = kestrin::dataJobProblem("BD XL", job);
   if (!why.empty()) std::printf("%s\n", why.c_str());
   return 0;
 }

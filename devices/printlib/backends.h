@@ -48,6 +48,11 @@ bool possibleCupsQueue(const std::string& name);
 // Waits for the scheduler at most a few seconds.
 int cupsPrinterType(const std::string& queue);
 
+// Why the queue cannot take a print: no CUPS scheduler answers, or it has
+// no such queue; empty when it has it. Waits for the scheduler at most a
+// few seconds.
+std::string cupsQueueProblem(const std::string& queue);
+
 // The media sources the queue offers; nothing when the scheduler has no such
 // queue (or does not answer), with `error` set.
 std::optional<std::vector<std::string>> cupsMediaSources(const std::string& queue,

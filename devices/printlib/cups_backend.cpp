@@ -179,6 +179,14 @@ int cupsPrinterType(const std::string& queue) {
   return findQueue(http.get(), queue, nullptr) ? ZR_PRN_TYPE_DIRECT : ZR_PRN_TYPE_UNKNOWN;
 }
 
+std::string cupsQueueProblem(const std::string& queue) {
+  if (!possibleCupsQueue(queue)) return "\"" + queue + "\" cannot name a CUPS queue";
+  std::string error;
+  const Http http = connectScheduler(&error);
+  if (http && findQueue(http.get(), queue, &error)) return {};
+  return error;
+}
+
 std::optional<std::vector<std::string>> cupsMediaSources(const std::string& queue,
                                                          std::string* error) {
   if (!possibleCupsQueue(queue)) {

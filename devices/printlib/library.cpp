@@ -69,6 +69,20 @@ int ZR_Prns_GetPrinterType(const char16_t* device) {
   return plib::cupsPrinterType(name);
 }
 
+std::string plib::printerProblem(std::string_view device) {
+  const std::string name(plat::trim(device));
+  if (name.empty()) return "the printer has no name";
+  if (const auto bound = plib::printerBinding(name)) {
+    const std::string why = plib::cupsQueueProblem(bound->queue);
+    if (why.empty()) return why;
+    return "printers.ini binds the printer [" + name + "] to the CUPS queue [" + bound->queue +
+           "]: " + why;
+  }
+  if (plib::findSimDevice(name)) return {};
+  const std::string why = plib::cupsQueueProblem(name);
+  return why.empty() ? why : "the printer [" + name + "] is no device: " + why;
+}
+
 int ZR_Prns_GetMessage(int session, char* text, int size) {
   std::string message;
   const int value = plib::Sessions::instance().endMessage(session, &message);

@@ -28,4 +28,12 @@ struct PrinterBinding {
 // queue for it).
 std::optional<PrinterBinding> printerBinding(std::string_view device);
 
+// Why a device cannot print as it is named now (asked before a disc moves):
+// printers.ini binds it to a CUPS queue the scheduler does not have, or no
+// CUPS scheduler answers; a name that is neither bound nor a device of the
+// simulated world is a CUPS queue of that name, checked the same way. Empty
+// when it can print. Waits for a CUPS scheduler at most a few seconds: never
+// on a main thread.
+std::string printerProblem(std::string_view device);
+
 }  // namespace plib

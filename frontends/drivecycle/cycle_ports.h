@@ -82,6 +82,9 @@ class CycleProgram {
   virtual void discNotDetected(int /*w*/) {}
   // The count asked for was reached at an unload: the program's notice.
   virtual void countReached() {}
+  // The run stopped after the rules' failed discs in a row: no further disc
+  // is loaded; the discs in the robot finish.
+  virtual void stoppedByFailures() {}
   // The tool on writer `w` could not be started, or ended without its final
   // record: that disc's error. By default the disc is rejected.
   virtual void toolFailed(int w);

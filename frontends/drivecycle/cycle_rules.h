@@ -52,6 +52,9 @@ struct CycleRules {
   bool numberedLoads = false;      // "Loading # n to E:" and a row per load
   bool skipRepeatedLeave = false;  // no second unload or reject for one disc
   int rejectDelayMs = 0;           // before every reject
+  // Failed discs in a row (rejected, not "not needed") after which the run
+  // stops loading, as the queue stops a job; 0: never.
+  int failedDiscsInRow = 3;
   int trayRejectDelayMs = 2000;    // before a reject that waited for the tray
 
   // The programs' presets.

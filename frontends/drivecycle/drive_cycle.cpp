@@ -126,6 +126,9 @@ int DriveCycle::appendRow(const QStringList& columns, const QString& status) {
 void DriveCycle::startRun() {
   runStarted_ = true;
   runEnded_ = false;
+  failedInRow_ = 0;
+  stoppedByFailures_ = false;
+  binQuestionOpen_ = false;
   ports_.startDriveWatch();
   for (std::size_t w = 0; w < writers_.size(); ++w) {
     writers_[w].reportRow = -1;
@@ -198,6 +201,7 @@ void DriveCycle::LoadNextDisc() {
   ++discsLoaded_;
   writer.readyHandled = false;
   ++writer.loadSerial;
+  writer.loadOrder = ++loadsSent_;
   writer.lastCommand = Writer::Command::Load;
   writer.awaitingAnswer = true;
   writer.commandSent = Clock::now();
@@ -227,6 +231,7 @@ void DriveCycle::addRow(int w) {
 }
 
 void DriveCycle::endRun() {
+  binQuestionOpen_ = false;
   tmrDetectingDisc.stop();
   if (runEnded_) return;
   runEnded_ = true;
@@ -234,6 +239,7 @@ void DriveCycle::endRun() {
 }
 
 void DriveCycle::continueRun() {
+  binQuestionOpen_ = false;
   emit continueOffered(false);
   if (!rows_.empty()) {
     if (rules_.continueDeletesLastRow) {
@@ -365,7 +371,10 @@ void DriveCycle::inputBinEmpty(int w) {
   if (rules_.pauseWhenBinEmpty) paused_ = true;
   if (!rules_.askWhenBinEmpty || (!discLimit_ && !rules_.askWithoutCount)) {
     endRun();
-  } else {
+  } else if (!binQuestionOpen_ && !runEnded_) {
+    // Asked once: another writer's load that found the bin empty too waits
+    // for the same answer.
+    binQuestionOpen_ = true;
     emit continueOffered(true);
     emit loaderEmptyQuestion();
   }
@@ -424,15 +433,38 @@ void DriveCycle::robotError(int w, CycleAlarm alarm, const std::string& diagnost
 
 void DriveCycle::UnloadDisc(const std::string& drive) { leave(writerOfDevice(drive), true); }
 
-void DriveCycle::RejectDisc(const std::string& drive) { leave(writerOfDevice(drive), false); }
+void DriveCycle::RejectDisc(const std::string& drive, bool failed) {
+  leave(writerOfDevice(drive), false, false, failed);
+}
 
-void DriveCycle::leave(int w, bool unload, bool trayOpen) {
+void DriveCycle::countLeave(bool failed) {
+  if (!failed) {
+    failedInRow_ = 0;
+    return;
+  }
+  ++failedInRow_;
+  if (rules_.failedDiscsInRow <= 0 || failedInRow_ < rules_.failedDiscsInRow || stoppedByFailures_)
+    return;
+  stoppedByFailures_ = true;
+  const std::string line = plat::format(
+      "Stopped after %d failed discs in a row: no further disc is loaded", failedInRow_);
+  ports_.memo(line);
+  ports_.diagnostic(line);
+  program_.stoppedByFailures();
+  endRun();
+}
+
+void DriveCycle::leave(int w, bool unload, bool trayOpen, bool failed) {
   if (w < 0) return;
   Writer& writer = writers_[std::size_t(w)];
   using Command = Writer::Command;
   if (rules_.skipRepeatedLeave &&
       (writer.lastCommand == Command::Unload || writer.lastCommand == Command::Reject))
     return;
+  // Counted once, when the disc's way out is decided (a command that waits
+  // for the tray comes back here with the tray open). A disc found in the
+  // writer by a load, and a disc not needed, neither count nor end the row.
+  if (!trayOpen && !writer.foundDisc && (unload || failed)) countLeave(!unload);
   if (!trayOpen && ports_.postponeForTray(unload ? 4 : 5, writer.drive)) return;
   ++movesInFlight_;
   writer.toolBusy = false;
@@ -481,6 +513,7 @@ bool DriveCycle::LoadPrinter(const std::string& printer, int w) {
 }
 
 bool DriveCycle::PrinterCommand(const std::string& verb, const std::string& printer) {
+  countLeave(verb != "unload");
   ++movesInFlight_;
   ports_.memo((verb == "unload" ? "Unloading disc from " : "Rejecting disc from ") + printer);
   if (!ports_.robotCommand(verb, printer)) {

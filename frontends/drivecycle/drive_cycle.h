@@ -62,6 +62,7 @@ struct Writer {
   Clock::time_point commandSent;
   bool toolBusy = false;   // a tool works on its disc
   int loadSerial = 0;      // which load the writer's disc came with
+  int loadOrder = 0;       // the run's loads counted: the place of its disc in the input bin
   bool foundDisc = false;  // a load found a disc in it ("Has disc"), to reject
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
@@ -97,7 +98,10 @@ class DriveCycle : public QObject {
   void startRun();
   void LoadNextDisc();
   void UnloadDisc(const std::string& drive);
-  void RejectDisc(const std::string& drive);
+  // `failed`: the disc failed (it counts toward the failed discs in a row
+  // that stop the run); false for a disc the run does not need (a spare
+  // blank, a disc of another kind that a reading program leaves alone).
+  void RejectDisc(const std::string& drive, bool failed = true);
   // The disc in writer `w` goes into `printer` (a "load" with the writer as
   // its source); once it is there the writer takes the next disc. Then
   // PrinterCommand("unload" or "reject") takes it out of the printer. The
@@ -152,6 +156,9 @@ class DriveCycle : public QObject {
   bool closeAfterDisc() const { return closeAfterDisc_; }
   bool runStarted() const { return runStarted_; }
   bool runEnded() const { return runEnded_; }
+  // The run stopped after the rules' failed discs in a row.
+  bool stoppedByFailures() const { return stoppedByFailures_; }
+  int failedInRow() const { return failedInRow_; }
 
   // ---- timers (public so tests can tick them)
   void tmrDetectingDiscTimer();
@@ -188,7 +195,10 @@ class DriveCycle : public QObject {
   bool countReached() const;  // the run's discs are done
   bool loadUnanswered() const;
   // `trayOpen`: the tray watch opened the tray for this command already.
-  void leave(int w, bool unload, bool trayOpen = false);
+  void leave(int w, bool unload, bool trayOpen = false, bool failed = true);
+  // A disc leaves: a failed one counts toward the failures in a row (the
+  // run stops at the rules' limit), a good one ends the row.
+  void countLeave(bool failed);
   void sendLeave(int w, bool unload);
   void giveUp(int w);
   void settleLostAnswer(int w);
@@ -213,10 +223,14 @@ class DriveCycle : public QObject {
   int discsLoaded_ = 0;
   int movesInFlight_ = 0;
   int loadCounter_ = 0;
+  int loadsSent_ = 0;
   bool paused_ = false;
   bool fatal_ = false;
   bool closeAfterDisc_ = false;
   bool closeQuestionOpen_ = false;
+  bool binQuestionOpen_ = false;  // "Loader is Empty" is asked, not yet answered
+  int failedInRow_ = 0;
+  bool stoppedByFailures_ = false;
   bool runStarted_ = false;
   bool runEnded_ = false;
 };

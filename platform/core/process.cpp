@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -21,14 +23,44 @@ namespace {
 
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+// The children reaped in the background that have not been reaped yet. A
+// child stays here until its reaper has taken the mutex: while it is here its
+// id cannot have been given to another process, so stopProgram may still
+// signal it.
+struct LiveChildren {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::set<pid_t> pids;
+};
+LiveChildren& liveChildren() {
+  static LiveChildren* live = new LiveChildren;  // outlives detached reapers
+  return *live;
+}
+
 // Waits for `pid` in the background and hands its exit code to `onExit`.
+// The child is waited for without being reaped, then reaped under the
+// mutex of the live children, so a stop never signals a reused id.
 void reapInBackground(pid_t pid, std::function<void(int)> onExit) {
-  std::thread([pid, onExit = std::move(onExit)] {
+  LiveChildren& live = liveChildren();
+  {
+    std::lock_guard lock(live.mutex);
+    live.pids.insert(pid);
+  }
+  std::thread([pid, onExit = std::move(onExit), &live] {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
     int status = 0;
     pid_t rc;
-    do {
-      rc = ::waitpid(pid, &status, 0);
-    } while (rc < 0 && errno == EINTR);
+    {
+      std::lock_guard lock(live.mutex);
+      do {
+        rc = ::waitpid(pid, &status, 0);
+      } while (rc < 0 && errno == EINTR);
+      live.pids.erase(pid);
+    }
+    live.ended.notify_all();
     if (onExit) onExit(rc == pid ? exitCodeOf(status) : -1);
   }).detach();
 }
@@ -130,8 +162,25 @@ StartResult startProgram(const std::filesystem::path& program, const std::vector
   return result;
 }
 
-void stopProgram(pid_t pid) {
-  if (pid > 0) ::kill(pid, SIGTERM);
+void stopProgram(pid_t pid, std::chrono::milliseconds grace) {
+  if (pid <= 0) return;
+  LiveChildren& live = liveChildren();
+  {
+    std::lock_guard lock(live.mutex);
+    if (!live.pids.count(pid)) {
+      ::kill(pid, SIGTERM);  // not a child reaped here: asked only
+      return;
+    }
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);  // a stopped program takes the request too
+  }
+  // A program that does not end within the grace time (it ignores the
+  // request, or hangs) is killed.
+  std::thread([pid, grace, &live] {
+    std::unique_lock lock(live.mutex);
+    if (!live.ended.wait_for(lock, grace, [&] { return !live.pids.count(pid); }))
+      ::kill(pid, SIGKILL);
+  }).detach();
 }
 
 bool programRuns(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }

@@ -62,10 +62,13 @@ using ProgramStarter =
 // The real starts: startProgram, or startProgramWatched with `onExit`.
 ProgramStarter systemStarter();
 
-// Asks a program this process started to end (SIGTERM): for a child that
-// must not go on (a worker given up on). Ids of 0 or below are ignored. The
-// child's end is seen by whoever watches it.
-void stopProgram(pid_t pid);
+// Ends a program this process started: for a child that must not go on (a
+// worker given up on). It is asked first (SIGTERM, and SIGCONT for a stopped
+// one); a child reaped in the background (Detached, startProgramWatched)
+// that has not ended after `grace` is killed (SIGKILL). Returns at once. Ids
+// of 0 or below are ignored. The child's end is seen by whoever watches it.
+inline constexpr std::chrono::milliseconds kStopGrace{5000};
+void stopProgram(pid_t pid, std::chrono::milliseconds grace = kStopGrace);
 
 // Whether a process with this id runs (any process, not only a child).
 bool programRuns(pid_t pid);

@@ -102,6 +102,8 @@ class CycleHost {
   // Printers and writers of the robot that wait for a label or a printer go on.
   virtual void dispatchLabelled(const std::string& robotId) = 0;
   virtual bool robotHasPrinter(const std::string& robotId) const = 0;
+  // The names of the robot's printers of its own (not its writers that print).
+  virtual std::vector<std::string> robotPrinterNames(const std::string& robotId) const = 0;
   // The online writers of the robot.
   virtual std::vector<WriterCycle*> robotWriters(const std::string& robotId) = 0;
   // The job cannot have its label: its burned discs that wait for it leave

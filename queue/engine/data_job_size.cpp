@@ -1,38 +1,75 @@
-// The size check of a data job; see data_job_size.h.
+// The check of a data job's files; see data_job_size.h.
 #include "queue/engine/data_job_size.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <system_error>
 
+#include "devices/burnlib/image/tree.h"
+#include "platform/core/text.h"
 #include "suite/disc_capacity.h"
+#include "suite/job.h"
 #include "suite/jobfile.h"
 
 namespace kestrin {
 
-std::string dataJobSizeProblem(const std::string& discType,
-                               const std::filesystem::path& jobFile) {
-  if (!suite::usableDiscKb(discType)) return {};
+namespace {
+
+std::string trimmedFront(const std::string& value) {
+  return value.substr(std::min(value.size(), value.find_first_not_of(" \t")));
+}
+
+}  // namespace
+
+std::string dataJobProblem(const std::string& discType, const std::filesystem::path& jobFile) {
+  const bool measured = suite::usableDiscKb(discType).has_value();
   std::uint64_t kb = 0;
-  const bool read = jobfile::forEachLine(jobFile, [&kb](jobfile::Line&& line) {
+  bool ignoreMissing = false;
+  std::string missing;  // the first source that does not exist
+  std::string refused;  // why a source cannot go on a disc
+  const bool read = jobfile::forEachLine(jobFile, [&](jobfile::Line&& raw) {
+    const jobfile::Line line = jobfile::keyedLine(raw);
+    if (line.key == "OPTION") {
+      ignoreMissing =
+          ignoreMissing || plat::upperCase(plat::trim(line.value)) == "IGNORE MISSING FILE";
+      return true;
+    }
     if (line.key != "DATA" && line.key != "FILE") return true;
-    const std::size_t at = line.value.find('<');
-    if (at == std::string::npos) return true;  // an empty folder
-    // One stat a file: a source that is missing or no regular file is left
-    // to the burner, which tells.
+    const jobfile::DataEntry entry = jobfile::dataEntryOf(trimmedFront(line.value));
+    if (entry.sourcePath.empty()) return true;  // an empty folder of the disc
+    // One stat a file, and the burner's own check of a file source (a
+    // folder, a FIFO, a device, an unreadable or a /proc file is refused).
     struct stat facts {};
-    if (::stat(line.value.c_str() + at + 1, &facts) == 0 && S_ISREG(facts.st_mode))
-      kb += (static_cast<std::uint64_t>(facts.st_size) + 2047) / 2048 * 2;
+    if (::stat(entry.sourcePath.c_str(), &facts) != 0 && errno == ENOENT) {
+      if (missing.empty()) missing = entry.sourcePath;
+      return true;
+    }
+    if (S_ISDIR(facts.st_mode)) {
+      refused = plat::format(
+          "its source [%s] is a folder (the files of a folder are named one "
+          "by one)",
+          entry.sourcePath.c_str());
+      return false;
+    }
+    if (const burn::image::Result checked = burn::image::checkFileSource(entry.sourcePath);
+        !checked) {
+      refused = "a source cannot go on a disc: " + checked.message();
+      return false;
+    }
+    kb += (static_cast<std::uint64_t>(facts.st_size) + 2047) / 2048 * 2;
     return true;
   });
-  if (!read) return {};
+  if (!refused.empty()) return refused;
+  if (!missing.empty() && !ignoreMissing)
+    return plat::format("its source [%s] does not exist", missing.c_str());
+  if (!read || !measured) return {};
   const std::string why = suite::overfullText(kb, discType);
   return why.empty() ? why : "its files take " + why;
 }
 
 bool dataJobCheckedOffThread(const JobRecord& record) {
-  if (std::string(record.szJobType) != "Burn Data" || !suite::usableDiscKb(record.szDiscType))
-    return false;
+  if (std::string(record.szJobType) != "Burn Data") return false;
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(record.szJobFile, ec);
   return !ec && size >= kDataCheckOffThreadBytes;

@@ -1,11 +1,14 @@
-// The size check of a "Burn Data" job before any disc moves: the files its
-// DATA lines name, each in whole 2048-byte sectors, against what a disc of
-// the job's type holds. The file data alone is a lower bound of the image
-// the data burner builds, so a job refused here could never fit; one that
+// The check of a "Burn Data" job's files before any disc moves, as the data
+// burner checks them: every DATA (or FILE) line that names a source must
+// name a readable regular file (a folder, a FIFO, a device or a socket is
+// refused; a missing file too, unless the job has OPTION=IGNORE MISSING
+// FILE), and the files, each in whole 2048-byte sectors, must fit a disc of
+// the job's type. The file data alone is a lower bound of the image the
+// data burner builds, so a job refused here could never fit; one that
 // passes and still does not fit is ended by the burner's first "does not
 // fit" answer. The job file is read a line at a time and each source file
-// is looked at once (one stat), yet the check of a million files takes
-// seconds (about 2.5 s with the files' folders cached): a job file of
+// is looked at once, yet the check of a million files takes seconds (about
+// 2.5 s with the files' folders cached): a job file of
 // kDataCheckOffThreadBytes or more is checked off the engine's thread.
 #pragma once
 
@@ -22,15 +25,15 @@ namespace kestrin {
 inline constexpr std::uintmax_t kDataCheckOffThreadBytes = 1u << 20;
 
 // Why the files of the job file cannot go on a disc of the type `discType`
-// ("its files take 5,121 MB, more than a DVD holds (4,483 MB)"); empty when
-// they may, for a disc type without a known capacity, and when the job file
-// cannot be read (the burner tells). Touches nothing but the files: safe on
-// any thread.
-std::string dataJobSizeProblem(const std::string& discType,
-                               const std::filesystem::path& jobFile);
+// ("its source [/tmp/pipe] is a FIFO ...", "its files take 5,121 MB, more
+// than a DVD holds (4,483 MB)"); empty when they may. The size is not
+// checked for a disc type without a known capacity, nor when the job file
+// cannot be read (the burner tells). Touches nothing but the files: safe
+// on any thread.
+std::string dataJobProblem(const std::string& discType, const std::filesystem::path& jobFile);
 
-// Whether the job's size check is to run off the engine's thread: a data job
-// for a disc type with a known capacity whose job file is large.
+// Whether the job's check is to run off the engine's thread: a data job
+// whose job file is large.
 bool dataJobCheckedOffThread(const JobRecord& record);
 
 }  // namespace kestrin

@@ -132,6 +132,14 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
   const std::optional<suite::DiscInfo> disc = suite::readDiscInfo(discType, reply.info);
   const bool blank = disc && disc->kind == suite::DiscInfo::Kind::Blank;
   if (earlierDisc_ && !earlierDiscFits(*job, discType, blank)) return;
+  if (discType == "Error") {
+    // A fault of the tool's own (its burning library did not start) would
+    // fail every disc alike: the job ends at this one, which leaves unburned.
+    if (const std::string why = suite::faultNotTheDiscs(reply.info); !why.empty()) {
+      rejectDisc(plat::format("Reject Writer [%s] with %s", drive.c_str(), discType.c_str()));
+      return host_->abortJob(*job, "the disc-information tool failed: " + why);
+    }
+  }
   if (discType == "Empty") {
     awaitingDisc_ = false;
     return rejectFailed(

@@ -105,6 +105,11 @@ class EnginePorts {
   // 0 = it does not print). It may wait for a print system: called off the
   // main thread.
   virtual int printerType(const std::string& /*device*/) const { return 0; }
+  // Why the printer library cannot print on a device as it is named now (a
+  // printers.ini binding to a CUPS queue the scheduler lacks, or no
+  // scheduler); empty when it can. It may wait for a print system: called
+  // off the main thread.
+  virtual std::string printerProblem(const std::string& /*device*/) const { return {}; }
   // Why the printer library cannot print a label bitmap (it does not decode,
   // or is too large); empty when it can. It reads the whole picture: called
   // off the main thread.

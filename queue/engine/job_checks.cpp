@@ -63,8 +63,7 @@ std::string JobEngine::whyJobCannotRun(const Job& job) const {
   if (type == "Burn Data" && !hasDataLines(rec.szJobFile))
     return "the job names no files to burn (no DATA lines)";
   if (type == "Burn Data" && !dataJobCheckedOffThread(rec)) {
-    if (std::string why = dataJobSizeProblem(rec.szDiscType, rec.szJobFile); !why.empty())
-      return why;
+    if (std::string why = dataJobProblem(rec.szDiscType, rec.szJobFile); !why.empty()) return why;
   }
   if (type == "Burn Video") {
     if (std::string why = videoSourceProblem(rec.szJobFile); !why.empty()) return why;
@@ -83,7 +82,7 @@ void JobEngine::checkDataJobOffThread(Job& job) {
   ports_.diagLog(plat::format("Measuring the files of job [%s]", job.rec.szJobTitle));
   inBackground(
       [why, discType = std::string(job.rec.szDiscType), jobFile = std::string(job.rec.szJobFile)] {
-        *why = dataJobSizeProblem(discType, jobFile);
+        *why = dataJobProblem(discType, jobFile);
         return 0;
       },
       [this, why, serial](int) {

@@ -280,6 +280,7 @@ class JobEngine : public QObject, private CycleHost {
 
   JobLabels& labels() override { return labels_; }
   bool robotHasPrinter(const std::string& robotId) const override;
+  std::vector<std::string> robotPrinterNames(const std::string& robotId) const override;
   void dropDiscsWithoutLabel(Job& job, const std::string& why) override;
 
   // The writer of a drive letter, online or not; null for no letter.

@@ -65,13 +65,41 @@ bool JobLabels::loadsWait(const Job& job) {
 // again when it is missing; a picture must be there.
 void JobLabels::prepare(Job& job) {
   forget(job);
-  if (host_.robotHasPrinter(job.robotId)) return prepareFor(job);
+  if (host_.robotHasPrinter(job.robotId)) return checkPrinters(job);
   // No disc is loaded while the writers are asked.
   Label asking;
   asking.jobSerial = job.serial;
   asking.loadsWait = true;
   labels_.push_back(asking);
   findPrintingWriters(job);
+}
+
+// The robot's printers are asked (off the main thread, each bounded)
+// whether they can print as they are named: a printer bound to a print
+// queue that does not exist would fail every disc after its burn.
+void JobLabels::checkPrinters(Job& job) {
+  Label asking;
+  asking.jobSerial = job.serial;
+  asking.loadsWait = true;
+  labels_.push_back(asking);
+  const std::uint64_t serial = job.serial;
+  EnginePorts& ports = host_.ports();
+  auto problem = std::make_shared<std::string>();
+  host_.inBackground(
+      [&ports, problem, names = host_.robotPrinterNames(job.robotId)] {
+        for (const std::string& name : names) {
+          *problem = ports.printerProblem(name);
+          if (!problem->empty()) break;
+        }
+        return 0;
+      },
+      [this, serial, problem](int) {
+        Job* job = host_.queues().findJobBySerial(serial);
+        if (!job || job->rec.status() != JobStatus::Processing) return;
+        if (!problem->empty())
+          return host_.abortJob(*job, "its labels cannot be printed: " + *problem);
+        prepareFor(*job);
+      });
 }
 
 void JobLabels::prepareFor(Job& job) {

@@ -70,6 +70,9 @@ class JobLabels {
   Label* labelOf(const Job& job);
   const Label* labelOf(const Job& job) const;
   void prepareFor(Job& job);
+  // A robot with printers: they are asked whether they can print before
+  // the label is made; one that cannot ends the job.
+  void checkPrinters(Job& job);
   // A robot without a printer: its writers that print labels themselves
   // take the job's discs (found off the main thread); none ends the job.
   void findPrintingWriters(Job& job);

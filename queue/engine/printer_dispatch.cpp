@@ -15,6 +15,14 @@ bool JobEngine::robotHasPrinter(const std::string& robotId) const {
                      [&](const PrinterCycle& p) { return p.online() && robotId == p.robotId(); });
 }
 
+std::vector<std::string> JobEngine::robotPrinterNames(const std::string& robotId) const {
+  std::vector<std::string> names;
+  for (const frame::PrinterSlot& slot : printerSlots_)
+    if (slot.bUsed && slot.szRegistryPath[0] != 0 && robotId == slot.szAutoloaderKey)
+      names.emplace_back(slot.szPrinterName);
+  return names;
+}
+
 // The job cannot have its label: its burned discs that wait for it leave by
 // the reject place.
 void JobEngine::dropDiscsWithoutLabel(Job& job, const std::string& why) {

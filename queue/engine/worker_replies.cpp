@@ -8,6 +8,7 @@
 #include "queue/engine/writer_cycle.h"
 #include "suite/disc_capacity.h"
 #include "suite/programs.h"
+#include "suite/tool_answers.h"
 
 namespace kestrin {
 
@@ -75,7 +76,18 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
           *job, plat::format("its %s do not fit a blank %s disc (%s)", audio ? "tracks" : "data",
                              job->rec.szDiscType, info.substr(info.find(": ") + 2).c_str()));
     }
-    if (job) return rejectFailed(*job, reject);
+    if (job) {
+      // The burner's own fault (its library did not start) or the job's (a
+      // source it cannot read) is not the disc's: every disc would fail the
+      // same way, so the job ends at this one.
+      if (const std::string fault = suite::faultNotTheDiscs(record.info); !fault.empty()) {
+        forgetWorker();
+        rejectDisc(reject);
+        return host_->abortJob(*job,
+                               plat::format("%s failed: %s", record.sender.c_str(), fault.c_str()));
+      }
+      return rejectFailed(*job, reject);
+    }
     forgetWorker();
     rejectDisc(reject);
   }
@@ -104,7 +116,14 @@ void WriterCycle::eraserRecord(const PeerRecord& record) {
   if (record.result == "Error") {
     const std::string reject = plat::format("RejectWriter [%s] when EraserMessage %s",
                                             record.device.c_str(), record.result.c_str());
-    if (Job* job = this->job()) return rejectFailed(*job, reject);
+    if (Job* job = this->job()) {
+      if (const std::string fault = suite::faultNotTheDiscs(record.info); !fault.empty()) {
+        forgetWorker();
+        rejectDisc(reject);
+        return host_->abortJob(*job, "the eraser failed: " + fault);
+      }
+      return rejectFailed(*job, reject);
+    }
     forgetWorker();
     rejectDisc(reject);
   } else if (record.result == "OK") {

@@ -259,6 +259,10 @@ int ManagerPorts::printerType(const std::string& device) const {
   return labels::PrinterLibrary::printerType(device);
 }
 
+std::string ManagerPorts::printerProblem(const std::string& device) const {
+  return labels::PrinterLibrary::printerProblem(device);
+}
+
 std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap) const {
   return labels::PrinterLibrary::labelProblem(bitmap);
 }

@@ -52,6 +52,7 @@ class ManagerPorts : public EnginePorts {
   void printProgress(const std::string& robotId, int session, int percent) override;
   int printerType(const std::string& device) const override;
   std::string labelProblem(const std::filesystem::path& bitmap) const override;
+  std::string printerProblem(const std::string& device) const override;
 
  private:
   std::filesystem::path toolPath(Tool tool) const;

@@ -53,6 +53,26 @@ TEST(ToolAnswers, TestrelAnswersAreReadByTheirForm) {
   EXPECT_EQ(readDiscInfo("Error", "System")->error, "System");
 }
 
+// A tool's "Error" that is no disc's fault: its burning library did not
+// start, or its source cannot be read; the device's "System", "Disc" and
+// "Drive" may be the disc's or the writer's.
+TEST(ToolAnswers, AFaultNotTheDiscsIsReadByItsForm) {
+  const struct {
+    std::string info;
+    std::string why;
+  } cases[] = {
+      {libraryNotStartedInfo(), "the burning library did not start"},
+      {"Source", "its source cannot be read"},
+      {"Source\n/data/a.txt", "its source cannot be read: /data/a.txt"},
+      {"System", ""},
+      {"System\nlock failed", ""},
+      {"Disc", ""},
+      {"Drive", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(faultNotTheDiscs(c.info), c.why) << c.info;
+}
+
 TEST(ToolAnswers, GrevikAnswersAreReadByTheirForm) {
   EXPECT_EQ(readGrabAnswer("Progress", "42").percent, 42);
   const GrabAnswer waves = readGrabAnswer("OK", "Waves\nGrab_1");

@@ -10,6 +10,7 @@
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 #include "suite/suite_folders.h"
+#include "suite/tool_answers.h"
 #include "tools/common/burn_events.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/disc_run.h"
@@ -67,7 +68,7 @@ class ImageRun : tools::DiscRun {
     library_ = burn::Library::start(libraryLog_, &started);
     if (!library_) {
       log(format("Application [%s] abort due to Pyrith_UpStartEx() failed\n", kVersion));
-      return reporter_.finish("Error", "System");
+      return reporter_.finish("Error", suite::libraryNotStartedInfo());
     }
     log(format("Detecting testrel for [%s]", line_.caller.c_str()));
     if (!tools::getTestrel(*library_, disc_, {true, log_.get()})) return end("Error", "Drive");

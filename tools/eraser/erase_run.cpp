@@ -8,6 +8,7 @@
 #include "devices/burnlib/burn.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
+#include "suite/tool_answers.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/disc_run.h"
 #include "tools/common/tool_env.h"
@@ -46,7 +47,7 @@ class EraseRun : tools::DiscRun {
     library_ = burn::Library::start(libraryLog_, &started);
     if (!library_) {
       log_.write("Pyrith_UpStartExEx(.....) failed, program abort!");
-      end("Error", "System");
+      end("Error", suite::libraryNotStartedInfo());
       log_.write(format("Pyrith_UpStartEx(...) failed for [%s]", line_.caller.c_str()));
       return;
     }

@@ -16,6 +16,7 @@
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
+#include "suite/tool_answers.h"
 #include "tools/common/command_line.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
@@ -89,7 +90,7 @@ int run(const std::vector<std::string>& args) {
   auto library = burn::Library::start(libraryLog, &started);
   if (!library) {
     log.write("The burning library does not start: " + started.message());
-    return end({false, "System"});
+    return end({false, suite::libraryNotStartedInfo()});
   }
   reporter.startProgress(plat::scaled(1000));
   const grevik::Outcome outcome = grab(line.source, *library, record, reporter, log);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "devices/burnlib/burn.h"
+#include "suite/tool_answers.h"
 #include "tools/common/burn_events.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/disc_run.h"
@@ -41,7 +42,7 @@ class VideoRun : tools::DiscRun {
     burn::Result started;
     library_ = burn::Library::start({}, &started);
     // No caller waits for ever: a library that does not start is reported.
-    if (!library_) return end("Error", "System");
+    if (!library_) return end("Error", suite::libraryNotStartedInfo());
     if (!tools::getTestrel(*library_, disc_)) return end("Error", "Drive");
     if (auto refused = refusal(disc_)) return end("Error", *refused);
     VideoJob job;

@@ -14,6 +14,7 @@
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
+#include "suite/tool_answers.h"
 #include "tools/common/command_line.h"
 #include "tools/common/disc_probe.h"
 #include "tools/common/reporter.h"
@@ -88,7 +89,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (!library) {
     log.write("Pyrith_UpStartEx(PVOID) failed, program abort!");
-    reporter.finish("Error", "System");
+    reporter.finish("Error", suite::libraryNotStartedInfo());
     print(reporter.record());
     return 0;
   }

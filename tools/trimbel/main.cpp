@@ -14,6 +14,7 @@
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
+#include "suite/tool_answers.h"
 #include "tools/common/command_line.h"
 #include "tools/common/reporter.h"
 #include "tools/common/tool_env.h"
@@ -70,7 +71,7 @@ int run(const std::vector<std::string>& args) {
   library = burn::Library::start(libraryLog, &started);
   if (!library) {
     log.write("Pyrith_UpStartEx() ... failed: " + started.message());
-    return finish({false, "System"});
+    return finish({false, suite::libraryNotStartedInfo()});
   }
   reporter.startProgress(plat::scaled(500));
 

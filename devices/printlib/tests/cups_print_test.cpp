@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "devices/printlib/paper_source.h"
+#include "devices/printlib/printer_bindings.h"
 #include "devices/printlib/printlib.h"
 #include "devices/printlib/tests/callback_recorder.h"
 #include "devices/printlib/tests/label_bitmap.h"
@@ -137,8 +138,12 @@ TEST_F(CupsPrinting, ABoundPrinterPrintsOnItsQueueAtTheDiscsSize) {
   // (The simulated printer of that name holds no disc: a print there would
   // have failed.) A binding to a queue the scheduler lacks wins over the
   // simulated printer too: the name is no printer any more.
+  EXPECT_EQ(plib::printerProblem(printer), "");
   bind("[Velmora Disc Printer (simulated)]\nQueue=NoSuchQueue\n");
   EXPECT_EQ(ZR_Prns_GetPrinterType(u16(printer).c_str()), ZR_PRN_TYPE_UNKNOWN);
+  // Asked before a disc moves, it says why.
+  const std::string why = plib::printerProblem(printer);
+  EXPECT_NE(why.find("has no queue named NoSuchQueue"), std::string::npos) << why;
 }
 
 TEST_F(CupsPrinting, JobStatesBecomeTheEndCodes) {

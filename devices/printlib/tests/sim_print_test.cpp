@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "devices/printlib/paper_source.h"
+#include "devices/printlib/printer_bindings.h"
 #include "devices/printlib/printlib.h"
 #include "devices/printlib/tests/callback_recorder.h"
 #include "devices/printlib/tests/label_bitmap.h"
@@ -67,6 +68,21 @@ class SimPrinting : public ::testing::Test {
   std::optional<plat::RegistryKey> calibration;
   fs::path bitmap;
 };
+
+// Before a disc moves a caller asks whether a printer can print as it is
+// named: a printer of the world can; one that printers.ini binds to a CUPS
+// queue, or a name the world lacks, cannot while no CUPS scheduler answers,
+// and the reason names the binding and the queue.
+TEST_F(SimPrinting, APrinterBoundToAQueueWithoutASchedulerCannotPrint) {
+  EXPECT_EQ(plib::printerProblem(kPrinter), "");
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "printers.ini",
+                                  std::string("[") + kPrinter + "]\nQueue=GoneQueue\n"));
+  const std::string bound = plib::printerProblem(kPrinter);
+  EXPECT_NE(bound.find("printers.ini"), std::string::npos) << bound;
+  EXPECT_NE(bound.find("[GoneQueue]"), std::string::npos) << bound;
+  EXPECT_NE(bound.find("no CUPS scheduler answers"), std::string::npos) << bound;
+  EXPECT_NE(plib::printerProblem("No Such Printer"), "");
+}
 
 TEST_F(SimPrinting, PrintsOnTheDiscMovedByTheCalibration) {
   calibration->setString("Left", "50");  // 5 mm right: 59 pixels

@@ -49,6 +49,9 @@ void BoxSetEngine::start(const BoxSetSettings& settings, const QStringList& prin
   stop_ = Stop::None;
   nextLabel_ = 0;
   rejected_ = 0;
+  burnFailures_.clear();
+  unloading_ = -1;
+  firstBlankLoad_ = 0;
   summarized_ = false;
   firstWriter_.clear();
   holds_.clear();
@@ -129,7 +132,12 @@ void BoxSetEngine::recordedDisc(int w, const suite::DiscInfo& info) {
   const std::string& type = info.discType;
   const QString title = QString::fromStdString(info.volumeLabel);
   const double usedMb = info.usedMb;
-  if (setComplete_) return reject(w, "Disc in " + drive + " is not blank");
+  // Auto-detect: a disc that lay above the first blank in the input bin is
+  // a source, also when the blank was identified first.
+  const int loadOrder = cycle->writers()[std::size_t(w)].loadOrder;
+  const bool aboveFirstBlank =
+      !settings_.setDiscs && firstBlankLoad_ > 0 && loadOrder < firstBlankLoad_;
+  if (setComplete_ && !aboveFirstBlank) return reject(w, "Disc in " + drive + " is not blank");
   const int k = setList_.add(SetDisc::State::Reading, title, type);
   if (settings_.setDiscs && setList_.size() >= *settings_.setDiscs) setComplete_ = true;
   Held& held = held_[std::size_t(w)];
@@ -229,7 +237,7 @@ void BoxSetEngine::blankDisc(int w, const std::string& type) {
     // The first disc of a run that finds its set is blank: nothing to copy.
     stop_ = Stop::FirstDiscBlank;
     held = {Held::Kind::Spare};
-    reject(w, "The first disc is an empty disc.");
+    reject(w, "The first disc is an empty disc.", false);
     emit firstDiscBlank();
     return;
   }
@@ -243,6 +251,9 @@ void BoxSetEngine::blankDisc(int w, const std::string& type) {
     return reject(w, plat::format("Disc # %d in %s is blank", k + 1, drive.c_str()));
   }
   setComplete_ = true;
+  const int loadOrder = cycle->writers()[std::size_t(w)].loadOrder;
+  if (!settings_.setDiscs && (firstBlankLoad_ == 0 || loadOrder < firstBlankLoad_))
+    firstBlankLoad_ = loadOrder;
   identified();
   if (!blankFits(type)) {
     held = {Held::Kind::Spare};
@@ -304,6 +315,8 @@ void BoxSetEngine::assign(int w) {
   const std::string drive = driveOf(w);
   const int row = queue_.find(drive);
   if (row < 0) return;
+  // A run stopped after failed discs burns nothing more: its blanks leave.
+  if (stop_ == Stop::FailedDiscs) return releaseSpareBlanks();
   const int k = setList_.nextToCopy(settings_.order);
   if (k < 0) {
     diagnostic("Mark disc [Waiting] in [" + drive + "]");
@@ -343,6 +356,9 @@ void BoxSetEngine::burnAnswered(int w, bool ok) {
   if (held.kind != Held::Kind::Copy || !held.burning) return;
   held.burning = false;
   const int row = queue_.find(driveOf(w));
+  if (std::size_t(held.disc) >= burnFailures_.size())
+    burnFailures_.resize(std::size_t(held.disc) + 1, 0);
+  burnFailures_[std::size_t(held.disc)] = ok ? 0 : burnFailures_[std::size_t(held.disc)] + 1;
   if (ok) {
     held.burnt = true;
     diagnostic("Disc in [" + driveOf(w) + "] burnt OK");
@@ -376,9 +392,14 @@ void BoxSetEngine::advanceHead() {
       ++row;
       continue;
     }
-    if (cycle->writerOfDevice(q.device) < 0) return;
+    const int w = cycle->writerOfDevice(q.device);
+    if (w < 0) return;
+    // One copy at a time to the output bin: two unloads sent together may
+    // reach the robot in either order.
+    if (unloading_ >= 0) return;
     diagnostic("Unloading disc in [" + q.device + "]");
     queue_.remove(row);
+    unloading_ = w;
     cycle->UnloadDisc(q.device);
   }
 }
@@ -386,12 +407,14 @@ void BoxSetEngine::advanceHead() {
 // Blanks that no set disc will want (the sources are done and every copy is
 // given) leave by the reject place, unburnt.
 void BoxSetEngine::releaseSpareBlanks() {
-  const bool sourcesOver = setComplete_ || stop_ != Stop::None;
-  if (!sourcesOver || setList_.readingCount() > 0 || setList_.nextToCopy(settings_.order) >= 0)
-    return;
-  for (const SetDisc::Copy c : {SetDisc::Copy::InFlight, SetDisc::Copy::Printing})
-    for (int k = 0; k < setList_.size(); ++k)
-      if (setList_.disc(k).count(c) > 0) return;  // a copy may yet fail
+  if (stop_ != Stop::FailedDiscs) {
+    const bool sourcesOver = setComplete_ || stop_ != Stop::None;
+    if (!sourcesOver || setList_.readingCount() > 0 || setList_.nextToCopy(settings_.order) >= 0)
+      return;
+    for (const SetDisc::Copy c : {SetDisc::Copy::InFlight, SetDisc::Copy::Printing})
+      for (int k = 0; k < setList_.size(); ++k)
+        if (setList_.disc(k).count(c) > 0) return;  // a copy may yet fail
+  }
   for (int row = queue_.size() - 1; row >= 0; --row) {
     const QueuedDisc q = queue_.row(row);
     if (q.status != QueuedDisc::Status::Waiting) continue;
@@ -399,23 +422,35 @@ void BoxSetEngine::releaseSpareBlanks() {
     if (w < 0) continue;
     held_[std::size_t(w)] = {Held::Kind::Spare};
     queue_.remove(row);
-    reject(w, "The blank disc in " + q.device + " is not needed");
+    reject(w, "The blank disc in " + q.device + " is not needed", false);
   }
+}
+
+// The run stopped after failed discs in a row: a set disc whose burns kept
+// failing shows it, and the blanks waiting leave unburnt.
+void BoxSetEngine::stoppedByFailures() {
+  stop_ = Stop::FailedDiscs;
+  for (int k = 0; k < setList_.size(); ++k)
+    if (std::size_t(k) < burnFailures_.size() && burnFailures_[std::size_t(k)] > 0 &&
+        setList_.disc(k).state == SetDisc::State::Ready && !setList_.disc(k).done())
+      setList_.setState(k, SetDisc::State::Error);
+  releaseSpareBlanks();
 }
 
 // ---------------------------------------------------------------- leaving
 
-void BoxSetEngine::reject(int w, const std::string& why) {
+void BoxSetEngine::reject(int w, const std::string& why, bool failed) {
   if (!why.empty()) memo(why);
   const int row = queue_.find(driveOf(w));
   if (row >= 0) queue_.remove(row);
-  cycle->RejectDisc(driveOf(w));
+  cycle->RejectDisc(driveOf(w), failed);
 }
 
 void BoxSetEngine::discLeft(int w, bool unloaded) {
   if (w < 0 || std::size_t(w) >= held_.size()) return;
   const Held held = held_[std::size_t(w)];
   held_[std::size_t(w)] = {};
+  if (w == unloading_) unloading_ = -1;
   if (!unloaded) ++rejected_;
   if (held.kind == Held::Kind::Copy && held.copy > 0) {
     const bool good = unloaded && held.burnt;
@@ -492,6 +527,9 @@ void BoxSetEngine::maySummarize() {
   if (rejected_ > 0) text += QStringLiteral(", %1 discs rejected").arg(rejected_);
   if (stop_ == Stop::NoRoom) text += QStringLiteral("; stopped: no room for an image");
   if (stop_ == Stop::FirstDiscBlank) text += QStringLiteral("; stopped: the first disc is blank");
+  if (stop_ == Stop::FailedDiscs)
+    text +=
+        QStringLiteral("; stopped: %1 failed discs in a row").arg(cycle->rules().failedDiscsInRow);
   text += QLatin1Char('.');
   memo(text.toStdString());
   emit finished(text);

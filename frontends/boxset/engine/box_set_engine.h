@@ -111,7 +111,7 @@ class BoxSetEngine : public QObject,
   const DiscQueue& queue() const { return queue_; }
   bool setComplete() const { return setComplete_; }
   bool firstDiscPending() const { return firstPending_; }
-  enum class Stop { None, FirstDiscBlank, NoRoom };
+  enum class Stop { None, FirstDiscBlank, NoRoom, FailedDiscs };
   Stop stopped() const { return stop_; }
   int rejectedDiscs() const { return rejected_; }
   bool summarized() const { return summarized_; }
@@ -132,6 +132,7 @@ class BoxSetEngine : public QObject,
   void otherDiscReady(char letter) override;
   void detectionTick() override;
   void watchdogTick() override;
+  void stoppedByFailures() override;
 
  signals:
   // The progress of the print in printer `i` (its bar follows the writers').
@@ -169,7 +170,9 @@ class BoxSetEngine : public QObject,
   void requestLabels();
   void labelReady(const SetDiscLabel& label);
   void identified();
-  void reject(int w, const std::string& why);
+  // `failed`: the disc counts toward the failed discs in a row (not a
+  // spare blank nobody needs).
+  void reject(int w, const std::string& why, bool failed = true);
   int discsKnown() const;
   void maySummarize();
 
@@ -208,6 +211,14 @@ class BoxSetEngine : public QObject,
   Stop stop_ = Stop::None;
   int nextLabel_ = 0;
   int rejected_ = 0;
+  // Burns of each set disc that failed since its last good one.
+  std::vector<int> burnFailures_;
+  // The writer whose burnt copy is on its way to the output bin: the next
+  // copy waits for its answer, so the bin gets them in the queue's order.
+  int unloading_ = -1;
+  // Auto-detect: the load that brought the first blank disc. A recorded
+  // disc loaded before it is a source, whichever was identified first.
+  int firstBlankLoad_ = 0;
   bool summarized_ = false;
   std::string firstWriter_;
   single::SavingPaths tempSpace_;

@@ -88,6 +88,63 @@ TEST_F(CycleTest, ContinueAfterAnEmptyBinLoadsAgainAndLeavesWorkingWritersAlone)
   EXPECT_EQ(cycle->rows().back().status, "Loading");
 }
 
+// Both writers find the input bin empty before the user answers: the
+// question is asked once.
+TEST_F(CycleTest, AnEmptyBinFoundByTwoWritersAsksOnce) {
+  make(CycleRules::discToImage());
+  cycle->setDiscLimit(5);
+  cycle->startRun();
+  reply("load", "E:", "Error", "No disc");
+  reply("load", "F:", "Error", "No disc");
+  EXPECT_EQ(questions, 1);
+  cycle->continueRun();
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+  reply("load", "E:", "Error", "No disc");
+  EXPECT_EQ(questions, 2) << "asked again once the first answer came";
+}
+
+// Three failed discs in a row stop the run: no further disc is loaded, the
+// disc still in the robot finishes; a good disc between failures, a disc
+// not needed and a disc found in a writer break no row and make none.
+TEST_F(CycleTest, ThreeFailedDiscsInARowStopTheRun) {
+  make(CycleRules::discToImage());
+  cycle->startRun();
+  const auto fail = [&](const std::string& drive) {
+    bringDisc(drive);
+    cycle->RejectDisc(drive);
+    reply("reject", drive);
+  };
+  fail("E:");
+  fail("F:");
+  bringDisc("E:");
+  cycle->UnloadDisc("E:");  // a good disc: the row starts again
+  reply("unload", "E:");
+  fail("F:");
+  bringDisc("E:");
+  cycle->RejectDisc("E:", false);  // not needed: no failure
+  reply("reject", "E:");
+  fail("F:");
+  EXPECT_EQ(ends, 0);
+  EXPECT_FALSE(cycle->stoppedByFailures());
+  bringDisc("E:");
+  const std::size_t loads =
+      std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}) +
+      std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "F:"});
+  fail("F:");  // the third in a row
+  EXPECT_TRUE(cycle->stoppedByFailures());
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(program.stops, 1);
+  EXPECT_NE(ports.memos.end(), std::find(ports.memos.begin(), ports.memos.end(),
+                                         "Stopped after 3 failed discs in a row: no further "
+                                         "disc is loaded"));
+  // E's disc finishes; nothing more is loaded.
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}) +
+                std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "F:"}),
+            static_cast<long>(loads));
+}
+
 TEST_F(CycleTest, ACountOfTwoOnOneWriterEndsAtTheSecondUnload) {
   make(CycleRules::discToImage(), {"E: A"});
   cycle->setDiscLimit(2);

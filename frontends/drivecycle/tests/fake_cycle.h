@@ -66,8 +66,10 @@ class KeepingProgram : public drivecycle::CycleProgram {
   void discDetected(int w) override { detected.push_back(w); }
   int doneDiscs() const override { return done; }
   void discLeft(int, bool unloaded) override { done += unloaded ? 1 : 0; }
+  void stoppedByFailures() override { ++stops; }
   std::vector<int> detected;
   int done = 0;
+  int stops = 0;
 };
 
 inline plat::NotifyMessage answer(const std::string& action, const std::string& drive,

@@ -101,7 +101,9 @@ void BrenloApp::discInformation(int w, const plat::NotifyMessage& record) {
                      : "The disc in " + drive + " cannot be read (" + plat::resultText(record) + ")");
     cycle().setRowStatus(row, QStringLiteral("Error"));
     cycle().closeRow(w);
-    cycle().RejectDisc(drive);
+    // A blank disc is left alone (no failure of the run); one that cannot
+    // be read is a failed disc.
+    cycle().RejectDisc(drive, !(disc && disc->kind == suite::DiscInfo::Kind::Blank));
     return;
   }
   cycle().setWorking(w);

@@ -98,7 +98,7 @@ void HalvekApp::discInformation(int w, const plat::NotifyMessage& record) {
   const DiscFacts facts = readDiscFacts(plat::resultText(record), plat::infoText(record));
   if (facts.kind == DiscFacts::Kind::Blank) {
     ports().memo("Rejecting blank disc in " + drive);
-    cycle().RejectDisc(drive);
+    cycle().RejectDisc(drive, false);  // left alone: no failure of the run
     return;
   }
   if (facts.kind == DiscFacts::Kind::Unreadable) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "devices/printlib/label_image.h"
+#include "devices/printlib/printer_bindings.h"
 #include "devices/printlib/printlib.h"
 #include "platform/core/text.h"
 
@@ -37,6 +38,10 @@ int PrinterLibrary::print(const std::string& device, const std::filesystem::path
 int PrinterLibrary::printerType(const std::string& device) {
   const auto name = wideBuffer<128>(device);
   return ZR_Prns_GetPrinterType(name.data());
+}
+
+std::string PrinterLibrary::printerProblem(const std::string& device) {
+  return plib::printerProblem(device);
 }
 
 std::string PrinterLibrary::labelProblem(const std::filesystem::path& bitmap) {

@@ -26,6 +26,11 @@ class PrinterLibrary : public QObject {
   // ZR_Prns_GetPrinterType: it may wait for a print system, so never on
   // the main thread.
   static int printerType(const std::string& device);
+  // Why the library cannot print on `device` as it is named now (a
+  // printers.ini binding to a CUPS queue that does not exist, no CUPS
+  // scheduler); empty when it can. It may wait for a print system: never on
+  // the main thread.
+  static std::string printerProblem(const std::string& device);
   // Why the library cannot print `bitmap` (it does not decode, or is too
   // large); empty when it can. It reads the whole picture: never on the main
   // thread.

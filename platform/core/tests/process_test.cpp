@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/core/files.h"
@@ -99,6 +100,34 @@ TEST(core_process, AStoppedChildEnds) {
   EXPECT_TRUE(testenv::waitFor([&] { return !programRuns(watched.pid); }, 30s));
   stopProgram(0);  // no program: nothing happens
   EXPECT_FALSE(programRuns(0));
+}
+
+// A child that does not end when asked (it ignores SIGTERM, or is stopped)
+// is killed after the grace time.
+TEST(core_process, AChildThatDoesNotEndWhenAskedIsKilled) {
+  const fs::path ready = testenv::root() / "trap.set";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool stopFirst;
+  } cases[] = {
+      {"ignores SIGTERM",
+       {"-c", "trap '' TERM; : > \"$1\"; while :; do sleep 1; done", "sh", ready.string()},
+       false},
+      {"stopped", {"-c", "exec sleep 60"}, true},
+  };
+  for (const Case& c : cases) {
+    std::atomic<int> code{-2};
+    const StartResult child =
+        startProgramWatched("/bin/sh", c.args, Show::Hidden, [&](int e) { code = e; });
+    ASSERT_TRUE(child.started) << child.error;
+    if (c.stopFirst)
+      ::kill(child.pid, SIGSTOP);
+    else
+      ASSERT_TRUE(testenv::waitFor([&] { return fs::exists(ready); }, 30s));  // the trap is set
+    stopProgram(child.pid, 200ms);
+    EXPECT_TRUE(testenv::waitFor([&] { return code == -1; }, 30s)) << c.name;
+  }
 }
 
 TEST(core_process, DetachedChildrenLeaveNoZombies) {

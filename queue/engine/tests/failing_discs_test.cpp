@@ -144,6 +144,66 @@ TEST_F(FailingDiscs, AToolTheWatchdogGivesUpOnIsStopped) {
   EXPECT_EQ(ports.robotCommands().back(), "reject E:");
 }
 
+// A tool's own fault (its burning library did not start) or the job's (a
+// source the burner cannot read) is no disc's: the job ends at the first
+// disc, which leaves unburned, with the reason; a disc's fault still counts
+// toward the three.
+TEST_F(FailingDiscs, AToolsOwnFaultEndsTheJobAtTheFirstDiscWithItsReason) {
+  struct Case {
+    const char* name;
+    const char* sender;  // the record that fails: Testrel's, or the burner's
+    std::string info;
+    const char* why;  // nothing: the disc's fault, the job goes on
+  };
+  const Case cases[] = {
+      {"library, disc check", "Testrel", "System\nThe burning library did not start",
+       "the disc-information tool failed: the burning library did not start"},
+      {"library, burner", "Trimbor", "System\nThe burning library did not start",
+       "Trimbor failed: the burning library did not start"},
+      {"source, burner", "Trimbor", "Source\n/data/gone.txt",
+       "Trimbor failed: its source cannot be read: /data/gone.txt"},
+      {"the disc's, burner", "Trimbor", "Disc", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(5, "Burn Data", "DVD", c.name);
+    reserve();
+    answer("E:", "load", "OK", " ");
+    engine->OnDiscReady('E', true);
+    ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+    if (std::string(c.sender) == "Testrel") {
+      engine->TestrelNotify(rec("Testrel", "E:", "", "Error", c.info));
+    } else {
+      engine->TestrelNotify(rec("Testrel", "E:", "", "DVD-R", "Blank\n4489.00 MB"));
+      ASSERT_TRUE(settle([&] { return ports.count(Tool::Trimbel) == 1; }));
+      engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "Start"));
+      engine->HandleBurnerReply(rec("Trimbor", "E:", "Burning", "Error", c.info));
+    }
+    EXPECT_EQ(ports.robotCommands().back(), "reject E:");
+    answer("E:", "reject", "OK");
+    answer("F:", "load", "OK", " ");
+    engine->OnDiscReady('F', true);
+    ASSERT_TRUE(settleIdle());
+    EXPECT_EQ(rejects(), c.why ? 2 : 1) << "F's disc leaves unburned once the job has ended";
+    if (c.why) {
+      answer("F:", "reject", "OK");
+      EXPECT_TRUE(ports.userLogHas(c.why));
+      EXPECT_FALSE(ports.userLogHas("failed discs in a row"));
+      ASSERT_FALSE(queues.history()->JobList.empty());
+      EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+    } else {
+      EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
+      EXPECT_EQ(job()->failuresInRow, 1);
+    }
+    if (Job* left = job()) queues.removeJob(*left);
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    renewEngine();
+  }
+}
+
 }  // namespace
 
 // A tray report meant for an earlier command of the drive (an unload) while

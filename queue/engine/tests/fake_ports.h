@@ -117,6 +117,10 @@ class FakePorts : public kestrin::EnginePorts {
 
   // The printer library's verdict on a label bitmap.
   std::string labelProblem(const std::filesystem::path&) const override { return labelProblemText; }
+  // The printer library's verdict on a printer as named.
+  std::string printerProblem(const std::string& device) const override {
+    return device == printerMissing ? "printers.ini binds it to a queue the scheduler lacks" : "";
+  }
 
   // The writers that print labels themselves ("E:" -> their type).
   int printerType(const std::string& device) const override {
@@ -166,6 +170,7 @@ class FakePorts : public kestrin::EnginePorts {
   int renders = 0;
   bool renderFails = false;
   std::string labelProblemText;
+  std::string printerMissing;  // the printer printerProblem() refuses
   std::string printingWriter;
 };
 

@@ -2,6 +2,8 @@
 // copies never exceeded, answers that come late or from an earlier run, a
 // job removed under its writers, the disc check's decisions, the failure
 // answers of the robots manager, and the waits that end by their time-out.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/core/files.h"
@@ -262,6 +264,73 @@ TEST_F(EngineTest, ALargeDataJobIsMeasuredOffTheEngineThreadBeforeAnyDiscMoves) 
     EXPECT_EQ(ended->rec.status(), c.status);
     EXPECT_EQ(loads(), c.status == JobStatus::Processing ? 2 : 0);
     EXPECT_EQ(ports.userLogHas("its files take 5,"), c.status == JobStatus::Aborted);
+    if (Job* left = job()) queues.removeJob(*left);
+    ports.started.clear();
+    ports.user.clear();
+    robot->bRobotReserved = false;
+    robot->bJobProcessing = false;
+    renewEngine();
+  }
+}
+
+// A data job whose sources the data burner cannot take ends Aborted with
+// the source named before any disc moves; the DATA forms it takes run. The
+// same check runs in the walk of a large job off the engine's thread.
+TEST_F(EngineTest, ADataSourceTheBurnerCannotTakeEndsTheJobBeforeAnyDiscMoves) {
+  const fs::path file = testenv::root() / "sources" / "file.txt";
+  const fs::path folder = testenv::root() / "sources" / "folder";
+  const fs::path fifo = testenv::root() / "sources" / "pipe";
+  fs::create_directories(folder);
+  ASSERT_TRUE(plat::atomicReplace(file, "x"));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string gone = (testenv::root() / "sources" / "gone.txt").string();
+  struct Case {
+    const char* name;
+    std::vector<jobfile::Line> lines;
+    const char* why;    // nothing: the job runs
+    std::string named;  // the source the reason names
+    bool large = false;
+  };
+  const Case cases[] = {
+      {"a FIFO", {{"DATA", "pipe<" + fifo.string()}}, "is a FIFO", fifo.string()},
+      {"a folder", {{"DATA", "folder<" + folder.string()}}, "is a folder", folder.string()},
+      {"a missing file", {{"DATA", "gone.txt<" + gone}}, "does not exist", gone},
+      {"a FIFO in a large job",
+       {{"DATA", "pipe<" + fifo.string()}},
+       "is a FIFO",
+       fifo.string(),
+       true},
+      {"a file and an empty folder",
+       {{"DATA", "a/file.txt<" + file.string()}, {"DATA", "empty"}},
+       nullptr},
+      {"a missing file left out",
+       {{"OPTION", "IGNORE MISSING FILE"},
+        {"DATA", "gone.txt<" + gone},
+        {"DATA", "b<" + file.string()}},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(2, "Burn Data", "DVD", c.name);
+    std::vector<jobfile::Line> lines = {{"JOBTYPE", "Burn Data"}};
+    if (c.large)
+      while (lines.size() < 20000) lines.push_back({"DATA", "folder/file.txt<" + file.string()});
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_TRUE(jobfile::save(job()->rec.szJobFile, lines));
+    reserve();
+    ASSERT_TRUE(settle([&] { return !job() || !job()->preparing; }));
+    ASSERT_TRUE(settleIdle());
+    const Job* ended = queues.findJobBySerial(serial);
+    if (!ended) ended = queues.history()->JobList.front().get();
+    if (c.why) {
+      EXPECT_EQ(ended->rec.status(), JobStatus::Aborted);
+      EXPECT_EQ(loads(), 0);
+      EXPECT_TRUE(ports.userLogHas(c.why));
+      EXPECT_TRUE(ports.userLogHas(c.named));
+    } else {
+      EXPECT_EQ(ended->rec.status(), JobStatus::Processing);
+      EXPECT_EQ(loads(), 2);
+    }
     if (Job* left = job()) queues.removeJob(*left);
     ports.started.clear();
     ports.user.clear();

@@ -217,6 +217,19 @@ TEST_F(PrinterCycleTest, ALabelPictureThePrinterCannotPrintCostsNoDisc) {
   EXPECT_TRUE(ports.userLogHas("its label cannot be printed: it does not decode"));
 }
 
+// A printer that cannot print as it is named (bound to a print queue that
+// does not exist) ends a labelled job before a disc moves, with the reason.
+TEST_F(PrinterCycleTest, APrinterThatCannotPrintEndsALabelledJobBeforeAnyDiscMoves) {
+  ports.printerMissing = kPrinter;
+  addLabelledJob(3);
+  reserve();
+  ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
+  EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
+  EXPECT_EQ(loads(), 0);
+  EXPECT_TRUE(ports.userLogHas("its labels cannot be printed: printers.ini binds it"));
+  EXPECT_EQ(ports.renders, 0) << "no label is rendered for a job that cannot print";
+}
+
 TEST_F(PrinterCycleTest, APrinterThatNeverEndsAPrintHasItsDiscRejected) {
   engine->printLimit = std::chrono::milliseconds(0);
   runLabelledJob(1);

@@ -340,7 +340,7 @@ TEST(Corvath, ADiscOrImageItCannotUseIsRefusedBeforeAnythingIsWritten) {
   ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
   const auto got = burnWith(iso, "burn");
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].text(), "burn Error:System");
+  EXPECT_EQ(got[0].text(), "burn Error:System\nThe burning library did not start");
 }
 
 TEST(Corvath, AnImageCutShortMidBurnEndsInError) {

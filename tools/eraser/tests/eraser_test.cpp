@@ -156,5 +156,6 @@ TEST(Eraser, WhatCannotBeErasedIsRefusedUntouched) {
   }
   auto world = toolharness::worldWith(nullptr);
   ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
-  EXPECT_EQ(erase("erase"), std::vector<std::string>{"erase Error:System"});
+  EXPECT_EQ(erase("erase"),
+            std::vector<std::string>{"erase Error:System\nThe burning library did not start"});
 }

@@ -199,7 +199,8 @@ TEST(Lumerra, WhatItCannotUseIsRefusedUntouched) {
   }
   auto world = toolharness::worldWith(nullptr);
   ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
-  EXPECT_EQ(burnVideo(good), std::vector<std::string>{"burn Error:System"});
+  EXPECT_EQ(burnVideo(good),
+            std::vector<std::string>{"burn Error:System\nThe burning library did not start"});
 }
 
 TEST(Lumerra, AVideoFileCutShortMidBurnEndsInError) {

@@ -98,7 +98,7 @@ TEST(Testrel, ErrorsForANonDriveAndALibraryThatDoesNotStart) {
   got = toolharness::runTool("Testrel", {"--caller", "TestCaller:1", "--target", "E:"});
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(plat::resultText(got[0].record()), "Error");
-  EXPECT_EQ(plat::infoText(got[0].record()), "System");
+  EXPECT_EQ(plat::infoText(got[0].record()), "System\nThe burning library did not start");
   // The log names the burning library's start by its own name.
   EXPECT_NE(toolharness::dayLogText("Testrel.log").find("Pyrith_UpStartEx(PVOID) failed"),
             std::string::npos);

@@ -208,7 +208,8 @@ TEST(Trimbel, FailuresEndWithOneErrorAndChangeNothing) {
   // A burning library that does not start still ends the run with one record.
   auto world = toolharness::worldWith(nullptr);
   ASSERT_TRUE(world.setFault("BurnLibraryStart", "1"));
-  EXPECT_EQ(run("E:", good), std::vector<std::string>{"Error:System"});
+  EXPECT_EQ(run("E:", good),
+            std::vector<std::string>{"Error:System\nThe burning library did not start"});
 }
 
 // A job that cannot be read, or names a source that is not there, is

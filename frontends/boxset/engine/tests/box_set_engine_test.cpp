@@ -244,6 +244,28 @@ TEST(BoxSetRun, AFirstBlankDiscStopsTheRunBeforeAnyOtherWriterLoads) {
   EXPECT_TRUE(world.summary.contains("first disc is blank")) << world.summary.toStdString();
 }
 
+// A set disc whose image cannot be burned: the run stops after three
+// failed discs in a row (the blank already under the other writer's burner
+// finishes), the set disc shows its error, and the rest of the bin is left
+// alone, with no question.
+TEST(BoxSetRun, AnImageThatCannotBeBurnedStopsTheRunAfterThreeFailedDiscs) {
+  World world({"E: W1", "F: W2"});
+  world.inputBin = bin({{source("S1")}, blanks(12)});
+  for (int burn = 1; burn <= 12; ++burn) world.failingBurns.insert(burn);
+  world.start(world.settings(std::nullopt, 4));
+  ASSERT_TRUE(world.run());
+  EXPECT_TRUE(world.cycle->stoppedByFailures());
+  EXPECT_LE(world.rejects.size(), 4u);
+  EXPECT_GE(world.blanksLeft(), 8);
+  EXPECT_TRUE(world.copies().empty());
+  EXPECT_EQ(world.questions, 0);
+  EXPECT_EQ(world.engine->setList().statusText(0), "Error");
+  EXPECT_TRUE(world.cycle->runEnded());
+  EXPECT_EQ(world.cycle->discsInProgress(), 0);
+  EXPECT_TRUE(world.summary.contains("stopped: 3 failed discs in a row"))
+      << world.summary.toStdString();
+}
+
 // "No room" for an image stops loading; the discs in the robot finish and
 // the run ends with the message.
 TEST(BoxSetRun, NoRoomForAnImageStopsLoadingAndEndsWithTheMessage) {
