@@ -1,8 +1,10 @@
 // The tray icon of the queue manager with its menu ("About", "Advanced
 // View", "Exit"): the windows go there at their first close, a double click
 // on the icon brings the main window back. Where the desktop has no tray,
-// the main window is minimised instead of hidden, so it can still be found.
+// the window shown is minimised instead of hidden, so it can still be
+// found, and the user log says so.
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 
 #include "frame/icons/suite_icons.h"
@@ -32,9 +34,19 @@ void TfrmMain::buildTray() {
 }
 
 void TfrmMain::goToTray() {
-  frmSimpleView->hide();
-  if (TrayIcon1)
+  if (TrayIcon1 && TrayIcon1->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    frmSimpleView->hide();
     hide();
+    return;
+  }
+  // No tray to go to: the window shown is minimised where it is, and the
+  // user log says where the program went.
+  const bool simple = frmSimpleView->isVisible() && !isVisible();
+  memoUserLog->appendPlainText(
+      QStringLiteral("The Queue Manager keeps running, minimised: the desktop has no system tray. "
+                     "Closing its window again ends it."));
+  if (simple)
+    frmSimpleView->showMinimized();
   else
     showMinimized();
 }
