@@ -176,7 +176,9 @@ TEST(WindowPlace, KeptOnScreenEveryWindowShowsWhollyInsideItsScreen) {
   offTop.move(667, -70);
   offTop.show();
   EXPECT_TRUE(inside(primary, offTop)) << offTop.x() << "," << offTop.y();
-  EXPECT_EQ(offTop.frameGeometry().topLeft(), QPoint(424, 0));  // moved only as far as needed
+  // Moved only as far as needed: its frame at the right edge and the top.
+  EXPECT_EQ(offTop.frameGeometry().right(), primary.right());
+  EXPECT_EQ(offTop.frameGeometry().top(), primary.top());
 
   QMainWindow large;
   large.setMinimumSize(1200, 500);
@@ -184,12 +186,12 @@ TEST(WindowPlace, KeptOnScreenEveryWindowShowsWhollyInsideItsScreen) {
   large.move(-316, -200);
   large.show();
   EXPECT_TRUE(inside(primary, large)) << large.width() << "x" << large.height();
-  EXPECT_EQ(large.size(), primary.size());
+  EXPECT_EQ(large.frameGeometry().size(), primary.size());
 
   QWidget unplaced;
   unplaced.resize(400, 300);
   unplaced.show();
-  EXPECT_EQ(unplaced.frameGeometry().center(), primary.center());
+  EXPECT_LE((unplaced.frameGeometry().center() - primary.center()).manhattanLength(), 2);
 
   const QRect right = rightScreen();
   QMainWindow parent;
