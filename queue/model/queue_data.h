@@ -169,6 +169,10 @@ class QueueData : public QObject {
   void touch(Job& job) { emit jobChanged(&job); }
   // SaveJobState: rewrites the job's state file.
   bool saveJobState(Job& job);
+  // The state files of many jobs at once (a robot that came online, the
+  // program's end): each replaced as saveJobState does, with one flush of
+  // the disk for them all instead of one each.
+  void saveJobStates(const std::vector<Job*>& jobs);
 
   // The file-system and list half of MoveJobToHistory: saves the state,
   // moves the state file into the history folder under a name that never
@@ -215,7 +219,10 @@ class QueueData : public QObject {
  private:
   void loadQueueFolder(RobotQueue& queue, const std::filesystem::path& folder);
   // `older`: a history entry read on demand, listed below those shown.
-  Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path, bool older = false);
+  // `rewrite`: where a job whose status changed at loading goes for its file
+  // to be rewritten by the caller (else it is rewritten at once).
+  Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path, bool older = false,
+                     std::vector<Job*>* rewrite = nullptr);
   Job* listJob(RobotQueue& queue, const JobRecord& record, const std::filesystem::path& stateFile,
                bool older);
   void appendShared(const std::string& line);
