@@ -39,16 +39,14 @@ void TfrmMain::goToTray() {
     hide();
     return;
   }
-  // No tray to go to: the window shown is minimised where it is, and the
-  // user log says where the program went.
-  const bool simple = frmSimpleView->isVisible() && !isVisible();
+  // No tray to go to: the windows shown are minimised where they are (the
+  // main window at least, so the program can be found), and the user log
+  // says where the program went.
   memoUserLog->appendPlainText(
       QStringLiteral("The Queue Manager keeps running, minimised: the desktop has no system tray. "
                      "Closing its window again ends it."));
-  if (simple)
-    frmSimpleView->showMinimized();
-  else
-    showMinimized();
+  if (frmSimpleView->isVisible()) frmSimpleView->showMinimized();
+  if (isVisible() || !frmSimpleView->isVisible()) showMinimized();
 }
 
 void TfrmMain::TrayIcon1Restore() { manager_.TrayIcon1Restore(); }
