@@ -20,9 +20,13 @@ void FramePorts::memo(const std::string& text) {
 
 void FramePorts::diagnostic(const std::string& text) { suite::ProgramLog(text); }
 
-void FramePorts::startDriveWatch() { frame_.driveWatch.startRun(); }
+void FramePorts::startDriveWatch() {
+  frame_.driveWatch.startRun();
+}
 
-void FramePorts::awaitDisc(char letter) { frame_.driveWatch.awaitDisc(letter); }
+void FramePorts::awaitDisc(char letter) {
+  frame_.driveWatch.awaitDisc(letter);
+}
 
 bool FramePorts::postponeForTray(int command, const std::string& drive) {
   return frame_.trayWatch.postponeUntilOpen(command, drive);

@@ -121,19 +121,14 @@ QList<int> mainListWidths(bool history, int defaultWidth) {
 QStringList mainRowTexts(const Job& job) {
   const JobRecord& r = job.rec;
   if (job.robot && job.robot->isHistory())
-    return {FIELD(r.szJobTitle),           FIELD(r.szJobType),
-            FIELD(r.szDiscType),           FIELD(r.szDiscTitle),
-            FIELD(r.szDiscFormat),         QString::number(r.nCopies),
+    return {FIELD(r.szJobTitle),           FIELD(r.szJobType),    FIELD(r.szDiscType),
+            FIELD(r.szDiscTitle),          FIELD(r.szDiscFormat), QString::number(r.nCopies),
             QString::number(r.nDoneDiscs), shownTime(FIELD(r.szStartTime)),
             shownTime(FIELD(r.szDoneTime))};
-  return {FIELD(r.szJobTitle),
-          FIELD(r.szJobType),
-          FIELD(r.szDiscType),
-          FIELD(r.szDiscTitle),
-          FIELD(r.szDiscFormat),
-          copiesText(job),
-          r.bLabeled ? "Yes" : "No",
-          shownTime(FIELD(r.szCreateTime)),
+  return {FIELD(r.szJobTitle),       FIELD(r.szJobType),
+          FIELD(r.szDiscType),       FIELD(r.szDiscTitle),
+          FIELD(r.szDiscFormat),     copiesText(job),
+          r.bLabeled ? "Yes" : "No", shownTime(FIELD(r.szCreateTime)),
           statusText(job)};
 }
 
