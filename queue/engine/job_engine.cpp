@@ -302,15 +302,19 @@ void JobEngine::robotOnline(const std::string& robotId) {
   // user canceled, or whose robot command failed, keep waiting for "Process".
   // Their state files are written together: one flush of the disk for a
   // queue of a thousand jobs, not a thousand.
-  std::vector<Job*> resumed;
+  // A job whose file still says Waiting (held only for this start) needs
+  // no write at all.
+  std::vector<Job*> resumed, toWrite;
   for (auto& job : robot->JobList) {
     if (!job->resumeWhenOnline) continue;
     job->resumeWhenOnline = false;
     if (job->rec.status() != JobStatus::Pending) continue;
+    const bool fileSaysSo = job->fileSaysWaiting && job->rec.nHeldBy == JobRecord::kHeldByEngine;
     queues_.setStatus(*job, JobStatus::Waiting);
     resumed.push_back(job.get());
+    if (!fileSaysSo) toWrite.push_back(job.get());
   }
-  queues_.saveJobStates(resumed);
+  queues_.saveJobStates(toWrite);
   for (const Job* job : resumed) ports_.jobChanged(job->rec.nJobId);
   if (Job* waiting = robot->firstJob(JobStatus::Waiting)) jobQueued(*waiting);
 }

@@ -157,17 +157,21 @@ Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path, bool olde
   }
   const JobStatus status = record->status();
   const JobStatus loaded = queue.isHistory() ? status : statusAtLoading(status);
+  // Waiting is read as Pending at every start: the file keeps saying
+  // Waiting (no write for each job of a long queue at each start).
+  const bool heldOnly = status == JobStatus::Waiting && loaded == JobStatus::Pending;
   if (loaded != status) {
     record->setStatus(loaded);
     // A job canceled while it ran, found at the start, ended canceled.
     if (status == JobStatus::Canceling) record->nHeldBy = JobRecord::kHeldByUser;
     if (loaded == JobStatus::Finished && plat::fieldText(record->szDoneTime).empty())
       plat::copyToField(record->szDoneTime, jobTimeStamp());
-    if (!rewrite && !JobStateFile::write(path, *record, &why))
+    if (!heldOnly && !rewrite && !JobStateFile::write(path, *record, &why))
       userLog("Job state file [" + path.string() + "] not rewritten: " + why);
   }
   Job* job = listJob(queue, *record, path, older);
-  if (job && rewrite && loaded != status) rewrite->push_back(job);
+  if (job && heldOnly) job->fileSaysWaiting = true;
+  if (job && rewrite && loaded != status && !heldOnly) rewrite->push_back(job);
   if (job && loaded == JobStatus::Pending && record->nHeldBy != JobRecord::kHeldByUser)
     job->resumeWhenOnline = true;
   return job;
@@ -346,6 +350,7 @@ void QueueData::setStatus(Job& job, JobStatus status) {
 
 bool QueueData::saveJobState(Job& job) {
   std::string why;
+  job.fileSaysWaiting = false;
   if (JobStateFile::save(job.stateFile, job.rec, &why)) return true;
   dayLog("SaveJobState [" + job.stateFile.string() + "] failed: " + why);
   return false;
@@ -360,6 +365,7 @@ void QueueData::saveJobStates(const std::vector<Job*>& jobs) {
       dayLog("SaveJobState [" + job->stateFile.string() + "] failed: no state file");
       continue;
     }
+    job->fileSaysWaiting = false;
     files.push_back({job->stateFile, JobStateFile::encode(job->rec)});
     written.push_back(job);
   }

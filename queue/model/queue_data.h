@@ -44,6 +44,11 @@ struct Job {
   // continues once its robot is online. A job held by the user's Cancel
   // (rec.nHeldBy) is Pending without it and waits for "Process".
   bool resumeWhenOnline = false;
+  // Its state file says Waiting while the job is held Pending for this
+  // start: every start reads Waiting as Pending, so the file is not
+  // rewritten for the hold, and going back to Waiting needs no write.
+  // Cleared whenever the file is written.
+  bool fileSaysWaiting = false;
   // Failed discs of the job in a row, and the writers left out of it after
   // failing in a row (a bit per drive letter, bit 0 = A:).
   int failuresInRow = 0;
