@@ -9,6 +9,7 @@
 
 #include "frame/app_registration.h"
 #include "frame/forms/error_box.h"
+#include "frame/forms/window_place.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "launcher/forms/main_form.h"
@@ -47,6 +48,7 @@ int run(int argc, char** argv) {
   const suite::AppInfo& info = suite::launcherApp();
   suite::GuardedApplication<QApplication> application(argc, argv, "OrvanePro3", kLogFile);
   application.showError = frame::showErrorBox;
+  frame::keepWindowsOnScreen();
   // Asked to end (a logout, kill): it ends as its Exit ends it.
   application.closeOnStopSignal([&](const QString&) { application.quit(); });
   application.setApplicationName(info.title);

@@ -5,8 +5,14 @@
 //     most 1.5x);
 //   - start-up with 1,000 queued jobs beside an empty start (goal: within
 //     1 s);
-//   - a running instance's memory over 10,000 hand-overs (goal: flat), the
-//     resident memory read every 1,000.
+//   - a running instance's memory over 10,000 hand-overs, each a job as a
+//     front end hands it over (--SOURCE), the resident memory read every
+//     1,000 (goal: the jobs' own records, nothing more);
+//   - with --online: Kestrin started with a job (--SOURCE, as a front end
+//     starts it) until the job's state file is written, the robot online on
+//     the simulated world (the robots manager connected, the robot reserved
+//     by this benchmark so the jobs wait), 1,000 queued jobs (A) beside none
+//     (B), through paired_runs (goal: A within 1.5 x B + 1 s).
 // With --job JOBFILE (bench/images/million_files.sh gives it the job of a
 // million files): its DATA lines queued as a data job beside a one-line job, the time from its
 // hand-over (a front end's second start with --SOURCE) until its state file
@@ -19,33 +25,39 @@
 // Each world is a private set of the suite's folders with one robot that
 // stays offline (no robots manager).
 //   bench_queue_scale [RUNS] [HANDOVERS]    (default 5 and 10000)
+//   bench_queue_scale --online [RUNS] [QUEUED]  (default 5 and 1000)
 //   bench_queue_scale --job JOBFILE [RUNS]   (default 3)
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "devices/sim/world.h"
 #include "platform/core/files.h"
+#include "platform/core/process.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "platform/mailbox/notify_message.h"
+#include "platform/mailbox/receiver.h"
 #include "platform/registry/registry.h"
 #include "queue/engine/data_job_size.h"
 #include "queue/model/job_state_file.h"
@@ -199,9 +211,8 @@ World populatedWorld(const std::string& name, int history, int queued) {
   std::printf("making the world of %s\n", name.c_str());
   const std::string self = (programFolder() / "bench_queue_scale").string();
   const fs::path told = world.root / "log-folder";
-  Child child = spawnIn(world, {"/bin/sh", "-c", "exec \"$0\" --fill \"$1\" \"$2\" > \"$3\"",
-                                self, std::to_string(history), std::to_string(queued),
-                                told.string()});
+  Child child = spawnIn(world, {"/bin/sh", "-c", "exec \"$0\" --fill \"$1\" \"$2\" > \"$3\"", self,
+                                std::to_string(history), std::to_string(queued), told.string()});
   int status = 0;
   reap(child.pid, &status);
   const auto folders = plat::readFile(told);
@@ -334,16 +345,18 @@ struct Paired {
 };
 
 void pairStarts(const World& a, const World& b, int runs) {
-  std::printf("\n%s (A) beside %s (B), %d pairs, load before %s\n", a.name.c_str(),
-              b.name.c_str(), runs, loadAverage().c_str());
+  std::printf("\n%s (A) beside %s (B), %d pairs, load before %s\n", a.name.c_str(), b.name.c_str(),
+              runs, loadAverage().c_str());
   timeStart(a);  // warm-up, both
   timeStart(b);
   Paired paired;
   for (int i = 0; i < runs; ++i) {
     const StartRun ra = timeStart(a);
     const StartRun rb = timeStart(b);
-    if (ra.ok && rb.ok) paired.add(ra, rb);
-    else std::printf("  (a start never read its marker job: run left out)\n");
+    if (ra.ok && rb.ok)
+      paired.add(ra, rb);
+    else
+      std::printf("  (a start never read its marker job: run left out)\n");
   }
   paired.print();
   std::printf("  load after %s\n", loadAverage().c_str());
@@ -360,9 +373,9 @@ long residentKb(pid_t pid) {
 // Run inside a world: `count` hand-overs (the record a second start sends)
 // to the running instance `pid`; every tenth of them, once the instance has
 // logged all sent so far, its resident memory.
+bool writeQueueJob(const fs::path& target, const fs::path& job, const std::string& data = {});
+
 int handOvers(pid_t pid, int count) {
-  World here;
-  here.logFolder = suite::suiteFolders().log;
   const auto send = [](const std::string& text) {
     std::string error;
     // The record a second start hands over: its arguments in UTF-16LE.
@@ -373,15 +386,20 @@ int handOvers(pid_t pid, int count) {
     std::fprintf(stderr, "hand-over not delivered: %s\n", error.c_str());
     return false;
   };
+  // Each hand-over a job of its own, as a front end hands it over.
+  const fs::path queue = kestrin::QueueFolder::ensure(kRobot);
+  const fs::path data = queue.parent_path() / "bench-data.txt";
+  std::ofstream(data) << "bench\n";
   const auto start = Clock::now();
   std::printf("  hand-overs  resident memory\n  %10d  %8.1f MB\n", 0, residentKb(pid) / 1024.0);
   const int step = std::max(1, count / 10);
   for (int i = 1; i <= count; ++i) {
-    if (!send("--CHECKQUEUE bench")) return 1;
+    const fs::path job = queue / plat::format("handover-%06d.ovj", i);
+    if (!writeQueueJob(job, {}, "a.txt<" + data.string())) return 1;
+    if (!send("--CALLER Bench --SOURCE " + job.string())) return 1;
     if (i % step != 0) continue;
-    const std::string mark = "bench-mark-" + std::to_string(i);
-    if (!send("--CHECKQUEUE " + mark) || !waitUntil([&] { return logHolds(here, mark); }, 60s))
-      return 1;
+    const fs::path state = kestrin::JobStateFile::pathForJob(job);
+    if (!waitUntil([&] { return fs::exists(state); }, 120s)) return 1;
     std::printf("  %10d  %8.1f MB\n", i, residentKb(pid) / 1024.0);
   }
   std::printf("  %.1f s for %d hand-overs\n",
@@ -390,7 +408,7 @@ int handOvers(pid_t pid, int count) {
 }
 
 void runningMemory(const World& world, int count) {
-  std::printf("\nA running instance over %d hand-overs (\"--CHECKQUEUE\"), load before %s\n",
+  std::printf("\nA running instance over %d hand-overs (each a job, --SOURCE), load before %s\n",
               count, loadAverage().c_str());
   Child first;
   if (!startReady(world, first)) {
@@ -403,8 +421,8 @@ void runningMemory(const World& world, int count) {
   }
   const std::string self = (programFolder() / "bench_queue_scale").string();
   std::fflush(stdout);
-  Child sender = spawnIn(world, {self, "--handovers", std::to_string(first.pid),
-                                 std::to_string(count)}, true);
+  Child sender =
+      spawnIn(world, {self, "--handovers", std::to_string(first.pid), std::to_string(count)}, true);
   reap(sender.pid);
   ::kill(first.pid, SIGKILL);
   reap(first.pid);
@@ -425,8 +443,8 @@ std::optional<double> queueOne(const World& world, const fs::path& job) {
   Child second = spawnIn(world, {(programFolder() / "Kestrin").string(), "--CALLER", "Bench",
                                  "--SOURCE", queued.string()});
   const std::string refused = "Job file [" + queued.string() + "] refused";
-  const bool written = waitUntil(
-      [&] { return fs::exists(state) || logHolds(world, refused); }, 600s) &&
+  const bool written =
+      waitUntil([&] { return fs::exists(state) || logHolds(world, refused); }, 600s) &&
       fs::exists(state);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (second.pid > 0) reap(second.pid);
@@ -460,8 +478,8 @@ StartRun timeStartCheck(const fs::path& job) {
   StartRun run;
   World here;  // the present environment
   const auto start = Clock::now();
-  Child child = spawnIn(here, {(programFolder() / "bench_queue_scale").string(), "--check",
-                               job.string()});
+  Child child =
+      spawnIn(here, {(programFolder() / "bench_queue_scale").string(), "--check", job.string()});
   int status = 0;
   run.peakKb = reap(child.pid, &status);
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -471,10 +489,11 @@ StartRun timeStartCheck(const fs::path& job) {
 
 // The queue's settings of a data job (a job for Trimbel alone has none),
 // then the DATA lines of `job`, or the one line `data`.
-bool writeQueueJob(const fs::path& target, const fs::path& job, const std::string& data = {}) {
+bool writeQueueJob(const fs::path& target, const fs::path& job, const std::string& data) {
   std::ofstream out(target, std::ios::binary);
   out << "JOBTYPE=Burn Data\r\nJOBTITLE=Bench\r\nDISC=BD XL\r\nCOPIES=1\r\n";
-  if (!data.empty()) out << "DATA=" << data << "\r\n";
+  if (!data.empty())
+    out << "DATA=" << data << "\r\n";
   else if (!jobfile::forEachLine(job, [&out](jobfile::Line&& line) {
              if (line.key == "DATA") out << "DATA=" << line.value << "\r\n";
              return true;
@@ -492,21 +511,24 @@ int largeJob(const fs::path& given, int runs) {
     return 1;
   }
   std::error_code ec;
-  std::printf("\nthe job %s (%.1f MB) queued (A) beside a one-line job (B), %d pairs, load "
-              "before %s\n  (from the hand-over to its state file; Kestrin's peak memory)\n",
-              given.string().c_str(), fs::file_size(job, ec) / 1048576.0, runs,
-              loadAverage().c_str());
+  std::printf(
+      "\nthe job %s (%.1f MB) queued (A) beside a one-line job (B), %d pairs, load "
+      "before %s\n  (from the hand-over to its state file; Kestrin's peak memory)\n",
+      given.string().c_str(), fs::file_size(job, ec) / 1048576.0, runs, loadAverage().c_str());
   Paired queued;
   for (int i = 0; i < runs; ++i) {
     const StartRun a = timeQueued(world, job, small);
     const StartRun b = timeQueued(world, small, small);
-    if (a.ok && b.ok) queued.add(a, b);
-    else std::printf("  (a job was not queued: run left out)\n");
+    if (a.ok && b.ok)
+      queued.add(a, b);
+    else
+      std::printf("  (a job was not queued: run left out)\n");
   }
   queued.print();
-  std::printf("\nits files checked as the job starts (A) beside the one-line job's (B), %d "
-              "pairs\n",
-              runs);
+  std::printf(
+      "\nits files checked as the job starts (A) beside the one-line job's (B), %d "
+      "pairs\n",
+      runs);
   Paired checked;
   for (int i = 0; i < runs; ++i) {
     const StartRun a = timeStartCheck(job);
@@ -526,6 +548,196 @@ int checkFiles(const fs::path& job) {
   return 0;
 }
 
+// ---- the robot online: a start with 1,000 queued jobs beside an empty one
+
+// The world made by `populatedWorld` again, from its folder (a run started
+// by the paired runner gets only the folder).
+World worldAt(const fs::path& root) {
+  World world = makeWorld("");
+  std::error_code ec;
+  fs::remove_all(world.root, ec);
+  world.root = root;
+  world.env = {{"HOME", (root / "home").string()},
+               {"XDG_CONFIG_HOME", (root / "config").string()},
+               {"XDG_DATA_HOME", (root / "data").string()},
+               {"XDG_DOCUMENTS_DIR", (root / "home/Documents").string()},
+               {"XDG_RUNTIME_DIR", (root / "run").string()},
+               {"VELMORA_SIM", (root / "sim").string()},
+               {"QT_QPA_PLATFORM", "offscreen"},
+               {"VELMORA_SHOW", "hidden"}};
+  return world;
+}
+
+constexpr char kHolder[] = "Bench Holder";
+
+// Run inside a world (its environment set), for as long as the benchmark
+// runs: the simulated world with its robot, the robots manager connected to
+// it, the robot reserved by this program (so the queue manager sees it
+// online and its jobs wait instead of running), `queued` jobs in its queue
+// and the job a run hands over. Writes "ready" with the queue folder to
+// `told` once the reservation is granted.
+int holdRobot(int queued, const fs::path& told) {
+  std::string error;
+  if (!sim::World::create(sim::worldFolder(), sim::defaultRobots(), true, &error)) {
+    std::fprintf(stderr, "no simulated world: %s\n", error.c_str());
+    return 1;
+  }
+  int argc = 1;
+  char name[] = "bench_queue_scale";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  auto claim = plat::mailbox::claim(kHolder);
+  if (!claim) return 1;
+  plat::mailbox::Receiver receiver(std::move(*claim));
+  const fs::path harnel = programFolder() / "Harnel";
+  std::string robot;
+  const auto command = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> full{"--caller", kHolder};
+    full.insert(full.end(), args.begin(), args.end());
+    return plat::startProgram(harnel, full, plat::Show::Hidden).started;
+  };
+  // The robot's key once the robots manager has put it online.
+  const auto onlineRobot = []() -> std::string {
+    auto tree = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
+    if (!tree) return {};
+    for (const std::string& id : tree->subkeyNames()) {
+      auto key = tree->openSubkey(id);
+      if (key && key->getDword("Online") == 1u) return id;
+    }
+    return {};
+  };
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!robot.empty()) return;
+    robot = onlineRobot();
+    if (robot.empty()) return;
+    poll.stop();
+    if (!command({"--action", "Reserve", "--target", robot})) application.exit(1);
+  });
+  QObject::connect(
+      &receiver, &plat::mailbox::Receiver::received, [&](quint32, const QByteArray& bytes, bool) {
+        const auto answer = plat::unpackNotify(bytes.toStdString());
+        if (!answer || plat::actionText(*answer) != "Reserve") return;
+        if (plat::resultText(*answer) != "OK") {
+          std::fprintf(stderr, "the robot was not reserved\n");
+          application.exit(1);
+          return;
+        }
+        // The queue: `queued` jobs waiting for the robot, and
+        // the job each run hands over.
+        const fs::path queue = kestrin::QueueFolder::ensure(robot);
+        for (int i = 0; i < queued; ++i) {
+          kestrin::JobRecord rec;
+          plat::copyToField(rec.szCallName, "Bench Robot");
+          plat::copyToField(rec.szJobTitle, "Job " + std::to_string(i));
+          plat::copyToField(rec.szJobType, "Burn Data");
+          plat::copyToField(rec.szDiscType, "CD");
+          plat::copyToField(rec.szCreateTime, plat::format("20240101_%06d", i));
+          rec.nCopies = 10;
+          rec.setStatus(kestrin::JobStatus::Pending);
+          plat::copyToField(rec.szJobFile, (queue / plat::format("job%06d.ovj", i)).string());
+          if (!writeQuickly(queue / plat::format("job%06d.jif", i), rec)) {
+            application.exit(1);
+            return;
+          }
+        }
+        std::ofstream(queue.parent_path() / "bench-data.txt") << "bench\n";
+        std::ofstream out(told);
+        out << suite::suiteFolders().log.string() << '\n' << queue.string() << '\n';
+      });
+  if (!command({"--action", "Check"})) return 1;
+  poll.start(50);
+  return application.exec();
+}
+
+// One run, as the paired runner starts it: Kestrin started with a job
+// (as a front end starts it when none runs) in the world at `root`, timed
+// by the runner until the job's state file is written (the job taken, the
+// queues and windows built); then it is ended and the job removed, so the
+// next run finds the world as this one did.
+int onlineRun(const fs::path& root) {
+  const World world = worldAt(root);
+  const auto told = plat::readFile(root / "held");
+  if (!told) return 1;
+  const std::size_t end = told->find('\n');
+  const fs::path queue = told->substr(end + 1, told->find('\n', end + 1) - end - 1);
+  const fs::path job = queue / "bench-new.ovj";
+  if (!writeQueueJob(job, {}, "a.txt<" + (queue.parent_path() / "bench-data.txt").string()))
+    return 1;
+  const fs::path state = kestrin::JobStateFile::pathForJob(job);
+  std::error_code ec;
+  fs::remove(socketOf(world), ec);
+  Child kestrin = spawnIn(world, {(programFolder() / "Kestrin").string(), "--CALLER", "Bench",
+                                  "--SOURCE", job.string()});
+  const bool taken = kestrin.pid > 0 && waitUntil([&] { return fs::exists(state); }, 600s);
+  if (kestrin.pid > 0) {
+    ::kill(kestrin.pid, SIGKILL);
+    reap(kestrin.pid);
+  }
+  fs::remove(state, ec);
+  fs::remove(job, ec);
+  return taken ? 0 : 1;
+}
+
+// The robot held in a world of its own; the holder's process.
+struct HeldWorld {
+  World world;
+  Child holder;
+};
+
+std::optional<HeldWorld> heldWorld(const std::string& name, int queued) {
+  HeldWorld held{makeWorld(name), {}};
+  std::printf("making the world of %s\n", name.c_str());
+  const fs::path told = held.world.root / "held";
+  held.holder = spawnIn(held.world, {(programFolder() / "bench_queue_scale").string(), "--hold",
+                                     std::to_string(queued), told.string()});
+  if (held.holder.pid < 0 || !waitUntil([&] { return fs::exists(told); }, 120s)) {
+    std::fprintf(stderr, "the robot of %s was not held\n", name.c_str());
+    return std::nullopt;
+  }
+  return held;
+}
+
+void releaseWorld(HeldWorld& held) {
+  if (held.holder.pid > 0) {
+    ::kill(held.holder.pid, SIGKILL);
+    reap(held.holder.pid);
+  }
+  Child stop = spawnIn(held.world, {(programFolder() / "Harnel").string(), "--action", "shutdown"});
+  if (stop.pid > 0) reap(stop.pid);
+  std::error_code ec;
+  fs::remove_all(held.world.root, ec);
+}
+
+// Both starts through the paired runner (A B A B ...).
+int onlineStarts(int runs, int queued) {
+  auto many = heldWorld(plat::format("%d queued jobs, robot online", queued), queued);
+  auto none = heldWorld("an empty start, robot online", 0);
+  int rc = 1;
+  if (many && none) {
+    std::printf(
+        "\nKestrin started with a job (--SOURCE) until the job is taken, its window "
+        "built offscreen, the robot online\n(goal: A within 1.5 x B + 1 s)\n");
+    std::fflush(stdout);
+    const std::string self = (programFolder() / "bench_queue_scale").string();
+    const auto run = [&](const World& w) {
+      return "\"" + self + "\" --online-run \"" + w.root.string() + "\"";
+    };
+    World here;
+    Child runner = spawnIn(here,
+                           {(programFolder() / "paired_runs").string(), "-n", std::to_string(runs),
+                            "--warmup", "1", "--label-a", plat::format("%d queued", queued),
+                            "--label-b", "empty", "--", run(many->world), run(none->world)},
+                           true);
+    int status = 0;
+    reap(runner.pid, &status);
+    rc = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  }
+  if (many) releaseWorld(*many);
+  if (none) releaseWorld(*none);
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -534,7 +746,13 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--handovers") == 0)
     return handOvers(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return checkFiles(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--hold") == 0)
+    return holdRobot(std::atoi(argv[2]), argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "--online-run") == 0) return onlineRun(argv[2]);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc >= 2 && std::strcmp(argv[1], "--online") == 0)
+    return onlineStarts(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
+                        argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000);
   if (argc >= 3 && std::strcmp(argv[1], "--job") == 0)
     return largeJob(fs::absolute(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

@@ -46,6 +46,20 @@ void placeWindowAt(QWidget* window, QPoint topLeft);
 // move() kept inside its parent's screen, else centred over its parent.
 void placeAsAsked(QWidget* window);
 
+// From now on every window and dialog of the application shows wholly
+// inside the work area of its screen: one larger than the area is made
+// smaller to fit, one placed (by its program or by its saved place) partly
+// outside is moved in, and one that was not placed shows centred over its
+// parent (a window without parent: centred in the work area) the first
+// time. Menus and tips are left to Qt. Call once, after the application
+// object is made (every program's main does).
+void keepWindowsOnScreen();
+
+// What keepWindowsOnScreen does to `window` as it shows: its size fitted to
+// the work area, then its place (`firstShow`: centred unless its program
+// placed it).
+void fitWindowOnScreen(QWidget* window, bool firstShow);
+
 // Makes `window` a dialog of the fixed client size `size`: a dialog window
 // with a title bar, the close box when `closeBox`, and no other window
 // buttons. Keeps its parent.

@@ -72,6 +72,9 @@ void WizardOwner::checkAnswered(const plat::NotifyMessage& answer) {
     if (style_.check == CheckStyle::RobotFree && view_.status == u"Free" && robotUsable()) {
       buttons_.next.enabled = true;
       publishButtons();
+    } else if (style_.check == CheckStyle::RobotFree && view_.status != u"Free" &&
+               step_ == firstStep()) {
+      tmrCheckAgain.start();
     }
   } else {
     rescan();

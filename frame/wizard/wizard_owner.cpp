@@ -45,6 +45,7 @@ WizardOwner::WizardOwner(const suite::AppInfo& app, Style style, QObject* parent
   makeOneShot(tmrAutoloadersChange, listDelay);
   makeOneShot(tmrAutoloaderOffline, listDelay);
   tmrCheckAnswer.setSingleShot(true);
+  makeOneShot(tmrCheckAgain, 3000);
   tmrScanAnswer.setSingleShot(true);
   tmrCloseAgain.setInterval(plat::scaled(1000));
   wire();
@@ -68,6 +69,12 @@ void WizardOwner::wire() {
   });
   connect(&tmrAutoloaderOffline, &QTimer::timeout, this, &WizardOwner::autoloaderWentOffline);
   connect(&tmrCheckAnswer, &QTimer::timeout, this, &WizardOwner::checkTimedOut);
+  // The robot another program holds is asked about again while the first
+  // step shows it, so that its release enables Next without a new start.
+  connect(&tmrCheckAgain, &QTimer::timeout, this, [this] {
+    const std::string& robot = frame_.autoloaders.szSelectedAutoloader;
+    if (step_ == firstStep() && !robot.empty() && !tmrCheckAnswer.isActive()) sendCheck(robot);
+  });
   connect(&tmrScanAnswer, &QTimer::timeout, this, &WizardOwner::scanTimedOut);
   connect(&tmrCloseAgain, &QTimer::timeout, this, [this] {
     if (requestClose()) tmrCloseAgain.stop();
@@ -138,11 +145,12 @@ void WizardOwner::close() {
   closed_ = true;
   for (QTimer* timer : {&tmrArrangeUI, &tmrProcessMessage, &tmrReplyPump, &tmrGetAutoloaderList,
                         &tmrAutoloadersChange, &tmrAutoloaderOffline, &tmrCheckAnswer,
-                        &tmrScanAnswer, &tmrCloseAgain})
+                        &tmrScanAnswer, &tmrCloseAgain, &tmrCheckAgain})
     timer->stop();
   frame_.autoloaders.tmrCheckRobot.stop();
   while (frame_.takeMessage()) {
   }
+  closing();
   suite::ProgramLog("Application stopped.");
   emit closed();
 }
@@ -153,6 +161,7 @@ bool WizardOwner::requestClose() {
 }
 
 void WizardOwner::closeWhenAllowed() {
+  if (!closed_) stopAsked();
   if (!requestClose() && !tmrCloseAgain.isActive()) tmrCloseAgain.start();
 }
 

@@ -207,6 +207,12 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // Whether the window may close now (the robot-drive programs refuse while
   // a disc is on its way).
   virtual bool mayClose() { return true; }
+  // The system asks the program to end (before the first mayClose()): a
+  // program that would ask the user decides without asking here.
+  virtual void stopAsked() {}
+  // The owner closes (once, before closed()): what the program holds of
+  // other programs is given back here.
+  virtual void closing() {}
   // The program holds its caption and runs (once, at the end of start()).
   virtual void programStarted() {}
 
@@ -268,6 +274,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   QTimer tmrCheckAnswer;        // the targeted "Check" waits for its answer
   QTimer tmrScanAnswer;         // the untargeted "Check" waits for its answer
   QTimer tmrCloseAgain;         // 1,000 ms: a refused close is asked again
+  QTimer tmrCheckAgain;         // 3,000 ms: a robot not free is asked again
 };
 
 }  // namespace wizard

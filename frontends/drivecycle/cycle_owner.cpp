@@ -195,6 +195,25 @@ wizard::Notice CycleOwner::closeQuestionNotice() const {
 
 bool CycleOwner::mayClose() { return !cycle_.runStarted() || cycle_.mayClose(); }
 
+// SIGTERM during a run: as an OK to the exit question, without the box.
+void CycleOwner::stopAsked() {
+  if (!cycle_.runStarted() || cycle_.closeAfterDisc()) return;
+  buttonsToSet().cancel.enabled = false;
+  publishButtons();
+  cycle_.closeAfterCurrentDisc();
+}
+
+// A robot reserved (from the second step on) is given back at once, so the
+// next job need not wait until the robots manager finds this program gone.
+void CycleOwner::closing() {
+  tmrOpenTrayReport.stop();
+  tmrReserveAnswer.stop();
+  cycle_.tmrDetectingDisc.stop();
+  cycle_.tmrWatchdog.stop();
+  if (step() >= 1 && !selectedAutoloader().empty())
+    robotCommands().send("Release", selectedAutoloader());
+}
+
 void CycleOwner::startRun() {
   emit busyChanged(true);
   cycle_.setWriters(autoloaderView().writers);

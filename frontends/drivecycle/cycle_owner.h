@@ -66,6 +66,8 @@ class CycleOwner : public wizard::WizardOwner {
   void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
   void toolEnded(int start, suite::Tool tool) override;
   bool mayClose() override;
+  void stopAsked() override;
+  void closing() override;
   // The question a close during the run asks (its answer is wired here):
   // by default the suite's "exit after the disc is done".
   virtual wizard::Notice closeQuestionNotice() const;

@@ -264,8 +264,26 @@ void DriveCycle::continueRun() {
   LoadNextDisc();
 }
 
+// A disc the robot holds for this run: in a writer (loaded, looked for,
+// worked on, leaving) or on its way to or from a printer. A writer that
+// waits for the empty bin holds none.
+bool DriveCycle::discInWork() const {
+  if (movesInFlight_ > 0 || !printerMoves_.empty()) return true;
+  for (const Writer& writer : writers_) {
+    if (writer.state == kIdle) continue;
+    if (writer.state == kLoading && !writer.awaitingAnswer) continue;
+    return true;
+  }
+  return false;
+}
+
+// The count of discs in progress may stay above nought with no disc left
+// in the robot (a disc rejected keeps its row and is not counted out):
+// what the writers hold decides, so a finished run never keeps the window.
 bool DriveCycle::mayClose() {
-  if (fatal_ || (rules_.closeAllowedAtFinish && runEnded_) || discsInProgress_ <= 0) return true;
+  if (fatal_ || (rules_.closeAllowedAtFinish && runEnded_) || discsInProgress_ <= 0 ||
+      !discInWork())
+    return true;
   if (!closeAfterDisc_ && !closeQuestionOpen_) {
     closeQuestionOpen_ = true;
     emit closeQuestion();
@@ -276,6 +294,22 @@ bool DriveCycle::mayClose() {
 void DriveCycle::closeConfirmed(bool ok) {
   closeQuestionOpen_ = false;
   closeAfterDisc_ = ok;
+  // The disc that was in work may have left while the question was open.
+  if (ok && !discInWork()) emit closeNow();
+}
+
+void DriveCycle::closeAfterCurrentDisc() {
+  if (closeAfterDisc_) return;
+  closeAfterDisc_ = true;
+  if (!discInWork()) emit closeNow();
+}
+
+// A disc left the robot while the window waits to close: it closes now
+// (after the run's end no further load would come to close it).
+bool DriveCycle::closingAfterDisc() {
+  if (!closeAfterDisc_) return false;
+  if (!rules_.closeWhenRobotEmpty || !discInWork()) emit closeNow();
+  return true;
 }
 
 // ---------------------------------------------------------------- answers
@@ -369,6 +403,12 @@ void DriveCycle::inputBinEmpty(int w) {
                                                              : static_cast<int>(rows_.size()) - 1;
   setRowStatus(row, QStringLiteral("Out of Discs"));
   if (rules_.pauseWhenBinEmpty) paused_ = true;
+  if (closeAfterDisc_) {
+    // The user is leaving: no question about going on.
+    endRun();
+    closingAfterDisc();
+    return;
+  }
   if (!rules_.askWhenBinEmpty || (!discLimit_ && !rules_.askWithoutCount)) {
     endRun();
   } else if (!binQuestionOpen_ && !runEnded_) {
@@ -390,6 +430,7 @@ void DriveCycle::unloadAnswered(int w, bool ok) {
   writer.reportRow = -1;
   setState(w, kIdle);
   program_.discLeft(w, true);
+  if (closingAfterDisc()) return;
   if (countReached() || program_.workDone()) {
     program_.countReached();
     endRun();
@@ -411,6 +452,7 @@ void DriveCycle::rejectAnswered(int w, bool ok) {
   setState(w, kIdle);
   ports_.memo("Disc in " + writer.drive + " rejected.");
   program_.discLeft(w, false);
+  if (closingAfterDisc()) return;
   runMayEnd();
 }
 

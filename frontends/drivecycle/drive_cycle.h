@@ -117,6 +117,11 @@ class DriveCycle : public QObject {
   // current disc.
   bool mayClose();
   void closeConfirmed(bool ok);
+  // The system asks the program to end: close after the current disc, or
+  // at once when no disc is in work, without asking.
+  void closeAfterCurrentDisc();
+  // A disc is in the robot for this run (in a writer, or moving).
+  bool discInWork() const;
 
   // ---- what arrives
   // An "Autoloader" answer to "load", "unload" or "reject".
@@ -190,6 +195,7 @@ class DriveCycle : public QObject {
   void inputBinEmpty(int w);
   void unloadAnswered(int w, bool ok);
   void rejectAnswered(int w, bool ok);
+  bool closingAfterDisc();  // true when the window waits to close
   void robotError(int w, CycleAlarm alarm, const std::string& diagnostic);
   bool enoughLoaded() const;  // no further load
   bool countReached() const;  // the run's discs are done

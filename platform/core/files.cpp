@@ -8,9 +8,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -48,7 +50,6 @@ fs::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
   fs::create_directories(folder, ignored);
   return folder;
 }
-
 
 void syncFolder(const fs::path& folder) {
   UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -231,6 +232,49 @@ bool atomicReplace(const fs::path& target, std::string_view bytes, std::string* 
   return false;
 }
 
+// The file systems of the folders flushed once each: the data of every
+// temporary before the renames, the renames after.
+namespace {
+bool syncFileSystems(const std::vector<fs::path>& folders) {
+  for (const fs::path& folder : folders) {
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir || ::syncfs(dir.get()) != 0) return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::vector<std::size_t> atomicReplaceAll(const std::vector<FileBytes>& files,
+                                          std::vector<std::string>* errors) {
+  std::vector<std::size_t> failed;
+  const auto fail = [&](std::size_t i, const std::string& why) {
+    failed.push_back(i);
+    if (errors) errors->push_back(why);
+  };
+  std::vector<std::unique_ptr<AtomicFileWriter>> writers(files.size());
+  std::vector<fs::path> folders;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto writer = std::make_unique<AtomicFileWriter>(files[i].target);
+    if (!writer->write(files[i].bytes)) {
+      fail(i, writer->error());
+      continue;
+    }
+    const fs::path folder =
+        files[i].target.has_parent_path() ? files[i].target.parent_path() : fs::path(".");
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+    writers[i] = std::move(writer);
+  }
+  // Where the file system cannot be flushed as a whole, each file is.
+  const Durability each = syncFileSystems(folders) ? Durability::InMemory : Durability::ToDisk;
+  for (std::size_t i = 0; i < writers.size(); ++i)
+    if (writers[i] && !writers[i]->commit(each)) fail(i, writers[i]->error());
+  if (each == Durability::InMemory)
+    for (const fs::path& folder : folders) syncFolder(folder);
+  std::sort(failed.begin(), failed.end());
+  return failed;
+}
+
 bool exclusiveCreate(const fs::path& target, std::string_view bytes, std::string* error) {
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (!fd) {
@@ -291,7 +335,8 @@ bool writeKeepingHoles(int fd, std::string_view bytes) {
   while (done < bytes.size()) {
     // Up to the next block boundary of the file, so holes stay aligned.
     const auto at = static_cast<std::uint64_t>(start) + done;
-    const std::size_t n = std::min(bytes.size() - done, kBlock - static_cast<std::size_t>(at % kBlock));
+    const std::size_t n =
+        std::min(bytes.size() - done, kBlock - static_cast<std::size_t>(at % kBlock));
     const std::string_view block = bytes.substr(done, n);
     const bool zeros = n == kBlock && block.find_first_not_of('\0') == std::string_view::npos;
     if (zeros) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -43,6 +44,18 @@ enum class Durability { ToDisk, InMemory };
 // is removed and `error` (when given) says why.
 bool atomicReplace(const std::filesystem::path& target, std::string_view bytes,
                    std::string* error = nullptr, Durability durability = Durability::ToDisk);
+
+// Replaces several files, each whole or not at all as atomicReplace does
+// (ToDisk), for two flushes of the file system in all instead of two per
+// file: every temporary written, one flush, the renames, one flush. Returns
+// the indexes of the files not replaced (their targets untouched), in
+// order; `errors` (when given) gets why, one entry each.
+struct FileBytes {
+  std::filesystem::path target;
+  std::string bytes;
+};
+std::vector<std::size_t> atomicReplaceAll(const std::vector<FileBytes>& files,
+                                          std::vector<std::string>* errors = nullptr);
 
 // A file written piece by piece that appears under its name only when it is
 // whole: the pieces go to a temporary file in the same folder ("." + name +

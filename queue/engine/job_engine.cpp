@@ -306,20 +306,37 @@ void JobEngine::robotOnline(const std::string& robotId) {
   // Jobs held only by the robot being offline, or by the end of the program
   // while they waited or ran, continue where their files left them. Jobs the
   // user canceled, or whose robot command failed, keep waiting for "Process".
+  // Their state files are written together: one flush of the disk for a
+  // queue of a thousand jobs, not a thousand.
+  // A job whose file still says Waiting (held only for this start) needs
+  // no write at all.
+  std::vector<Job*> resumed, toWrite;
   for (auto& job : robot->JobList) {
     if (!job->resumeWhenOnline) continue;
     job->resumeWhenOnline = false;
-    if (job->rec.status() == JobStatus::Pending) setStatus(*job, JobStatus::Waiting);
+    if (job->rec.status() != JobStatus::Pending) continue;
+    const bool fileSaysSo = job->fileSaysWaiting && job->rec.nHeldBy == JobRecord::kHeldByEngine;
+    queues_.setStatus(*job, JobStatus::Waiting);
+    resumed.push_back(job.get());
+    if (!fileSaysSo) toWrite.push_back(job.get());
   }
+  queues_.saveJobStates(toWrite);
+  for (const Job* job : resumed) ports_.jobChanged(job->rec.nJobId);
   if (Job* waiting = robot->firstJob(JobStatus::Waiting)) jobQueued(*waiting);
 }
 
 void JobEngine::ResumePendingJobs(const std::string& robotId) {
   RobotQueue* robot = queues_.robot(robotId);
   if (!robot) return;
-  for (auto& job : robot->JobList)
-    if (job->rec.status() == JobStatus::Pending && job->rec.nHeldBy != JobRecord::kHeldByUser)
-      setStatus(*job, JobStatus::Waiting);
+  std::vector<Job*> resumed;
+  for (auto& job : robot->JobList) {
+    if (job->rec.status() != JobStatus::Pending || job->rec.nHeldBy == JobRecord::kHeldByUser)
+      continue;
+    queues_.setStatus(*job, JobStatus::Waiting);
+    resumed.push_back(job.get());
+  }
+  queues_.saveJobStates(resumed);
+  for (const Job* job : resumed) ports_.jobChanged(job->rec.nJobId);
 }
 
 // ---------------------------------------------------------------- writers left over

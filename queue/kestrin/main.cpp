@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "frame/app_registration.h"
-#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
+#include "frame/forms/window_place.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/language.h"
 #include "frame/single_instance.h"
 #include "platform/core/files.h"
@@ -42,6 +43,7 @@ int run(int argc, char** argv) {
 
   suite::GuardedApplication<QApplication> application(argc, argv, "Kestrin", kDayLogFile);
   application.showError = frame::showErrorBox;
+  frame::keepWindowsOnScreen();
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
   icons::setProgramIdentity(app);

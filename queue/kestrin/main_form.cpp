@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +27,8 @@
 namespace kestrin {
 namespace {
 
+constexpr int kWidth = 800;  // the window's size at its first show
+constexpr int kHeight = 600;
 constexpr int kUserLogHeight = 89;
 constexpr int kListSpacing = 2;  // between the robot list and the job lists
 
@@ -48,7 +51,7 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildWindow(const suite::AppInfo& app) {
   setWindowTitle(app.title);
-  resize(800, 600);
+  resize(kWidth, kHeight);
   buildRobotList();
   jobLists = new QStackedWidget;
   memoUserLog = new QPlainTextEdit;
@@ -66,7 +69,7 @@ void TfrmMain::buildWindow(const suite::AppInfo& app) {
   logSplitter_->addWidget(memoUserLog);
   logSplitter_->setStretchFactor(0, 1);
   logSplitter_->setStretchFactor(1, 0);
-  logSplitter_->setSizes({600 - kUserLogHeight, kUserLogHeight});
+  logSplitter_->setSizes({kHeight - kUserLogHeight, kUserLogHeight});
   setCentralWidget(logSplitter_);
   for (auto*& panel : statusPanels) {
     panel = new QLabel;
@@ -146,8 +149,8 @@ void TfrmMain::popAdvacedViewClick() {
 void TfrmMain::bringForward() {
   if (firstShow_) {
     firstShow_ = false;
-    const int room = frame::workAreaOf(this).width();
-    resize(std::min(room, std::max(width(), widthForColumns())), height());
+    const QSize room = frame::workAreaOf(this).size();
+    resize(QSize(std::max(kWidth, widthForColumns()), kHeight).boundedTo(room));
     frame::placeWindow(this, frame::Place::ScreenCentre);
   }
   showNormal();
@@ -173,16 +176,24 @@ bool TfrmMain::askExit(const Job& runningJob) {
   return box.exec() == QMessageBox::Yes;
 }
 
-// The window width that shows every column of the widest job list whole:
-// the robot list, the spacing, and the list's columns (the title as wide as
-// it needs) with its frame and a vertical scroll bar.
+// The window width that shows every column of the widest job list: the
+// robot list, the spacing, and the list's columns as the layout gives them
+// (each at least as wide as its caption) with its frame and a vertical
+// scroll bar. The jobs' texts do not count: the window keeps its size from
+// start to start however long the titles grow (a title cut shows whole in
+// its tip).
 int TfrmMain::widthForColumns() const {
   int widest = 0;
   for (const auto& [id, list] : robotLists_) {
-    int columns = frame::neededColumnWidth(list, 0);
-    for (int c = 1; c < list->columnCount(); ++c) columns += list->columnWidth(c);
-    widest = std::max(widest, columns + 2 * list->frameWidth() +
-                                  list->verticalScrollBar()->sizeHint().width());
+    const QList<int> layout = list->property("layoutWidths").value<QList<int>>();
+    const QFontMetrics header = list->header()->fontMetrics();
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+      const int caption = header.horizontalAdvance(list->headerItem()->text(c)) + 16;
+      columns += std::max(c == 0 ? 0 : layout.value(c), caption);
+    }
+    widest = std::max(
+        widest, columns + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
   }
   return lvQueue->width() + kListSpacing + widest;
 }

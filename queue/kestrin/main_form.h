@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 

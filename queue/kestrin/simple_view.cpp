@@ -4,10 +4,13 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "frame/forms/list_columns.h"
 #include "frame/forms/log_view.h"
@@ -59,6 +62,15 @@ TfrmSimpleView::TfrmSimpleView(QueueManager& manager, QWidget* parent)
     bar->setRange(0, 100);
     bar->setTextVisible(false);
   }
+  // What each bar shows: the first writer's work, the second writer's or
+  // the printer's.
+  barLabels[0] = new QLabel(
+      QString::fromStdString(frame::formText("SimpleView.Label.Writer1.Caption", "Writer 1")),
+      this);
+  barLabels[1] = new QLabel(QString::fromStdString(frame::formText(
+                                "SimpleView.Label.Writer2.Caption", "Writer 2 / Printer")),
+                            this);
+  for (int i = 0; i < 2; ++i) barLabels[i]->setBuddy(progressBars[i]);
   ArrangeUI();
 
   connect(btnAbout, &QPushButton::clicked, this, &TfrmSimpleView::aboutRequested);
@@ -102,21 +114,42 @@ void TfrmSimpleView::ArrangeUI() {
                           button.height());
   const int panelTop = pnlBottom->y();
   gbxSinple->setGeometry(4, panelTop - margin, kWidth - 8, 8);
+  // Each bar on a row of its own, its label at its left.
   const int barHeight = progressBars[0]->sizeHint().height() / 2;
-  const int secondTop = panelTop - 16 - barHeight;
-  progressBars[1]->setGeometry(16, secondTop, kWidth - 32, barHeight);
-  progressBars[0]->setGeometry(16, secondTop - barHeight, kWidth - 32, barHeight);
+  const int labelWidth =
+      std::max(barLabels[0]->sizeHint().width(), barLabels[1]->sizeHint().width());
+  const int rowHeight = std::max(barHeight, barLabels[0]->sizeHint().height());
+  const int barLeft = 16 + labelWidth + 8;
+  int rowTop = panelTop - 16 - rowHeight;
+  for (int i = 1; i >= 0; --i) {
+    barLabels[i]->setGeometry(16, rowTop, labelWidth, rowHeight);
+    progressBars[i]->setGeometry(barLeft, rowTop + (rowHeight - barHeight) / 2,
+                                 kWidth - 16 - barLeft, barHeight);
+    if (i > 0) rowTop -= rowHeight + 2;
+  }
   lvStepReport->setGeometry(16, 16, kWidth - 32, 96);
   const int listWidth = lvStepReport->width();
   fitColumns();
   const int memoTop = lvStepReport->geometry().bottom() + 1 + 8;
-  memoLog->setGeometry(16, memoTop, listWidth, progressBars[0]->y() - 8 - memoTop);
+  memoLog->setGeometry(16, memoTop, listWidth, rowTop - 8 - memoTop);
 }
 
 // "Job Title" takes what 108, 72 and 96 pixels for the others leave; a
 // column whose texts need more gets it.
 void TfrmSimpleView::fitColumns() {
   frame::fitColumns(lvStepReport, {lvStepReport->width() - 108 - 72 - 96 - 18, 108, 72, 96}, 0);
+}
+
+// Once for all the rows a batch of changes touched (a start lists every
+// queued job): fitting measures every row, so once per row would cost the
+// square of the rows.
+void TfrmSimpleView::fitColumnsSoon() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitPending_ = false;
+    fitColumns();
+  });
 }
 
 void TfrmSimpleView::showView() {
@@ -185,7 +218,7 @@ void TfrmSimpleView::UpdateJobRow(const Job& job) {
   row->setIcon(0, jobPicture(job));
   row->setText(2, copiesText(job));
   row->setText(3, statusText(job));
-  fitColumns();
+  fitColumnsSoon();
 }
 
 // The row of a job that left the list stays as it was last shown.

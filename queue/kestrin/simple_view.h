@@ -14,6 +14,7 @@
 #include "queue/manager/queue_manager.h"
 
 class QFrame;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -39,6 +40,7 @@ class TfrmSimpleView : public QWidget {
   QTreeWidget* lvStepReport;
   QPlainTextEdit* memoLog;
   QProgressBar* progressBars[2] = {};
+  QLabel* barLabels[2] = {};
 
  signals:
   void aboutRequested();
@@ -53,6 +55,7 @@ class TfrmSimpleView : public QWidget {
  private:
   void ArrangeUI();
   void fitColumns();
+  void fitColumnsSoon();
   void tmrRestartContentTimer(const QString& robotId);
   void addRow(const Job& job);
   void UpdateJobRow(const Job& job);
@@ -63,6 +66,7 @@ class TfrmSimpleView : public QWidget {
   std::string robotId_;
   // Rows by job serial; a row whose job left the list stays as it was.
   std::map<std::uint64_t, QTreeWidgetItem*> rows_;
+  bool fitPending_ = false;
 };
 
 }  // namespace kestrin

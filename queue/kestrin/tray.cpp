@@ -1,8 +1,10 @@
 // The tray icon of the queue manager with its menu ("About", "Advanced
 // View", "Exit"): the windows go there at their first close, a double click
 // on the icon brings the main window back. Where the desktop has no tray,
-// the main window is minimised instead of hidden, so it can still be found.
+// the window shown is minimised instead of hidden, so it can still be
+// found, and the user log says so.
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 
 #include "frame/icons/suite_icons.h"
@@ -32,11 +34,19 @@ void TfrmMain::buildTray() {
 }
 
 void TfrmMain::goToTray() {
-  frmSimpleView->hide();
-  if (TrayIcon1)
+  if (TrayIcon1 && TrayIcon1->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    frmSimpleView->hide();
     hide();
-  else
-    showMinimized();
+    return;
+  }
+  // No tray to go to: the windows shown are minimised where they are (the
+  // main window at least, so the program can be found), and the user log
+  // says where the program went.
+  memoUserLog->appendPlainText(
+      QStringLiteral("The Queue Manager keeps running, minimised: the desktop has no system tray. "
+                     "Closing its window again ends it."));
+  if (frmSimpleView->isVisible()) frmSimpleView->showMinimized();
+  if (isVisible() || !frmSimpleView->isVisible()) showMinimized();
 }
 
 void TfrmMain::TrayIcon1Restore() { manager_.TrayIcon1Restore(); }

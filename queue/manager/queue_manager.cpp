@@ -152,8 +152,10 @@ void QueueManager::stopRequested(const std::string& signalName) {
 }
 
 void QueueManager::closeKeepingJobs() {
+  std::vector<Job*> jobs;
   for (const auto& robot : queues_.robots())
-    for (const auto& job : robot->JobList) queues_.saveJobState(*job);
+    for (const auto& job : robot->JobList) jobs.push_back(job.get());
+  queues_.saveJobStates(jobs);
   close();
 }
 

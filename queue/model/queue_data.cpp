@@ -112,7 +112,11 @@ RobotQueue* QueueData::addAutoloaderQueue(const std::string& id, const std::stri
 
 void QueueData::loadQueueFolder(RobotQueue& queue, const fs::path& folder) {
   if (!queue.isHistory()) {
-    for (const fs::path& file : QueueFolder::stateFiles(folder)) loadStateFile(queue, file);
+    // The files whose status changed at loading are rewritten together.
+    std::vector<Job*> changed;
+    for (const fs::path& file : QueueFolder::stateFiles(folder))
+      loadStateFile(queue, file, false, &changed);
+    saveJobStates(changed);
     takeUpJobFiles(queue, folder);
     return;
   }
@@ -157,7 +161,8 @@ std::size_t QueueData::readMoreHistory(std::size_t count) {
   return listed;
 }
 
-Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path, bool older) {
+Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path, bool older,
+                              std::vector<Job*>* rewrite) {
   dayLog("TfrmQueueData::AddTheJobItem: [" + path.string() + "]");
   std::string why;
   auto record = JobStateFile::read(path, &why);
@@ -176,16 +181,21 @@ Job* QueueData::loadStateFile(RobotQueue& queue, const fs::path& path, bool olde
   }
   const JobStatus status = record->status();
   const JobStatus loaded = queue.isHistory() ? status : statusAtLoading(status);
+  // Waiting is read as Pending at every start: the file keeps saying
+  // Waiting (no write for each job of a long queue at each start).
+  const bool heldOnly = status == JobStatus::Waiting && loaded == JobStatus::Pending;
   if (loaded != status) {
     record->setStatus(loaded);
     // A job canceled while it ran, found at the start, ended canceled.
     if (status == JobStatus::Canceling) record->nHeldBy = JobRecord::kHeldByUser;
     if (loaded == JobStatus::Finished && plat::fieldText(record->szDoneTime).empty())
       plat::copyToField(record->szDoneTime, jobTimeStamp());
-    if (!JobStateFile::write(path, *record, &why))
+    if (!heldOnly && !rewrite && !JobStateFile::write(path, *record, &why))
       userLog("Job state file [" + path.string() + "] not rewritten: " + why);
   }
   Job* job = listJob(queue, *record, path, older);
+  if (job && heldOnly) job->fileSaysWaiting = true;
+  if (job && rewrite && loaded != status && !heldOnly) rewrite->push_back(job);
   if (job && loaded == JobStatus::Pending && record->nHeldBy != JobRecord::kHeldByUser)
     job->resumeWhenOnline = true;
   return job;
@@ -385,9 +395,29 @@ void QueueData::setStatus(Job& job, JobStatus status) {
 
 bool QueueData::saveJobState(Job& job) {
   std::string why;
+  job.fileSaysWaiting = false;
   if (JobStateFile::save(job.stateFile, job.rec, &why)) return true;
   dayLog("SaveJobState [" + job.stateFile.string() + "] failed: " + why);
   return false;
+}
+
+void QueueData::saveJobStates(const std::vector<Job*>& jobs) {
+  std::vector<plat::FileBytes> files;
+  std::vector<const Job*> written;
+  for (Job* job : jobs) {
+    std::error_code ec;
+    if (!fs::is_regular_file(job->stateFile, ec)) {
+      dayLog("SaveJobState [" + job->stateFile.string() + "] failed: no state file");
+      continue;
+    }
+    job->fileSaysWaiting = false;
+    files.push_back({job->stateFile, JobStateFile::encode(job->rec)});
+    written.push_back(job);
+  }
+  std::vector<std::string> why;
+  const std::vector<std::size_t> failed = plat::atomicReplaceAll(files, &why);
+  for (std::size_t i = 0; i < failed.size(); ++i)
+    dayLog("SaveJobState [" + written[failed[i]]->stateFile.string() + "] failed: " + why[i]);
 }
 
 Job* QueueData::moveJobToHistory(Job& job, std::string* error) {

@@ -44,6 +44,11 @@ struct Job {
   // continues once its robot is online. A job held by the user's Cancel
   // (rec.nHeldBy) is Pending without it and waits for "Process".
   bool resumeWhenOnline = false;
+  // Its state file says Waiting while the job is held Pending for this
+  // start: every start reads Waiting as Pending, so the file is not
+  // rewritten for the hold, and going back to Waiting needs no write.
+  // Cleared whenever the file is written.
+  bool fileSaysWaiting = false;
   // Failed discs of the job in a row, and the writers left out of it after
   // failing in a row (a bit per drive letter, bit 0 = A:).
   int failuresInRow = 0;
@@ -175,6 +180,10 @@ class QueueData : public QObject {
   void touch(Job& job) { emit jobChanged(&job); }
   // SaveJobState: rewrites the job's state file.
   bool saveJobState(Job& job);
+  // The state files of many jobs at once (a robot that came online, the
+  // program's end): each replaced as saveJobState does, with one flush of
+  // the disk for them all instead of one each.
+  void saveJobStates(const std::vector<Job*>& jobs);
 
   // The file-system and list half of MoveJobToHistory: saves the state,
   // moves the state file into the history folder under a name that never
@@ -227,7 +236,10 @@ class QueueData : public QObject {
   // before reading it); one whose job is in the history already is removed.
   void takeUpJobFiles(const RobotQueue& queue, const std::filesystem::path& folder);
   // `older`: a history entry read on demand, listed below those shown.
-  Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path, bool older = false);
+  // `rewrite`: where a job whose status changed at loading goes for its file
+  // to be rewritten by the caller (else it is rewritten at once).
+  Job* loadStateFile(RobotQueue& queue, const std::filesystem::path& path, bool older = false,
+                     std::vector<Job*>* rewrite = nullptr);
   Job* listJob(RobotQueue& queue, const JobRecord& record, const std::filesystem::path& stateFile,
                bool older);
   void appendShared(const std::string& line);

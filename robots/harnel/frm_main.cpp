@@ -58,6 +58,14 @@ TfrmMain::TfrmMain(robots::HarnelApp& app) : app_(app) {
     statusPanel1->setText(app_.statusPanel(1));
   });
   connect(&app_, &robots::HarnelApp::aboutRequested, this, &TfrmMain::About1Click);
+  // Without a tray the icon cannot be reached: a start of its own shows the
+  // window instead.
+  connect(&app_, &robots::HarnelApp::windowAsked, this, [this] {
+    if (TrayIcon1->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) return;
+    showNormal();
+    raise();
+    activateWindow();
+  });
   connect(&engine, &robots::RobotManager::viewChanged, this, &TfrmMain::RefreshView);
   layOut();
   RefreshView();

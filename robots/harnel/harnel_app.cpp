@@ -17,10 +17,16 @@ HarnelApp::HarnelApp(plat::mailbox::Claim claim, std::vector<std::string> args, 
   showWindow_ = showWindow_ && plat::startedShow() == plat::Show::Normal;
 
   // Every message to this caption is a command text; its kind is not looked at.
-  connect(receiver_.get(), &plat::mailbox::Receiver::received, this,
-          [this](quint32, const QByteArray& bytes) {
-            engine_.ReceiveCommand(std::string_view(bytes.constData(), bytes.size()));
-          });
+  connect(
+      receiver_.get(), &plat::mailbox::Receiver::received, this,
+      [this](quint32, const QByteArray& bytes) {
+        const std::string_view text(bytes.constData(), bytes.size());
+        // A second start without arguments (the user's own start) asks
+        // for the window: where no tray shows the icon it is the door.
+        if (text.substr(0, text.find('\0')).find_first_not_of(" \t\r\n") == std::string_view::npos)
+          emit windowAsked();
+        engine_.ReceiveCommand(text);
+      });
   connect(&engine_, &RobotManager::traceLine, this, &HarnelApp::appendTrace);
   connect(&engine_, &RobotManager::statusLine, this, [this](int panel, const QString& line) {
     status_[panel == 0 ? 0 : 1] = line;

@@ -59,6 +59,8 @@ class HarnelApp : public QObject {
   void statusChanged();
   // The about box should open (a double click on the tray icon).
   void aboutRequested();
+  // A second start without arguments: the user looks for the window.
+  void windowAsked();
   // The engine has closed; the program ends.
   void finished();
 

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
+#include "frame/forms/window_place.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/qt_translations.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -74,6 +75,7 @@ int runWithWindow(int argc, char** argv, plat::mailbox::Claim claim,
                   const std::vector<std::string>& args) {
   suite::GuardedApplication<QApplication> application(argc, argv, "Harnel", robots::kLogFile);
   application.showError = frame::showErrorBox;
+  frame::keepWindowsOnScreen();
   application.setApplicationName(suite::kRobotManagerCaption);
   application.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();

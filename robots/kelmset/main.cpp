@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
+#include "frame/forms/window_place.h"
+#include "frame/icons/suite_icons.h"
 #include "frame/qt_translations.h"
 #include "platform/core/process.h"
 #include "platform/core/timescale.h"
 #include "robots/kelmset/frm_main.h"
 #include "robots/kelmset/service_poll.h"
 #include "robots/shared/display.h"
-#include "suite/programs.h"
 #include "suite/program_guard.h"
+#include "suite/programs.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int runWindowless(int argc, char** argv, const std::string& name) {
 int runWithWindow(int argc, char** argv, const std::string& name) {
   suite::GuardedApplication<QApplication> app(argc, argv, "Kelmset", kLogFile);
   app.showError = frame::showErrorBox;
+  frame::keepWindowsOnScreen();
   app.setQuitOnLastWindowClosed(false);
   frame::UseQtTranslations();
   icons::setProgramIdentity(suite::robotsManagerApp());

@@ -98,6 +98,17 @@ TEST_F(HarnelForms, TheTrayShowsItsPictureAndADoubleClickOpensTheAboutBox) {
   EXPECT_TRUE(pumpUntil([&] { return form.about()->isVisible(); }));
 }
 
+// Where no tray shows the icon, the user's own start of the program (no
+// arguments, handed over as an empty text) brings the window up.
+TEST_F(HarnelForms, WithoutATrayASecondStartWithoutArgumentsShowsTheWindow) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());  // offscreen
+  TfrmMain form(*app_);
+  ASSERT_FALSE(form.isVisible());
+  ASSERT_EQ(plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string(1, '\0')),
+            plat::mailbox::SendResult::Delivered);
+  EXPECT_TRUE(pumpUntil([&] { return form.isVisible(); }));
+}
+
 TEST_F(HarnelForms, TheAboutBoxShowsItsPictureAndItsHiddenWayToTheTraceWindow) {
   TfrmMain form(*app_);
   TfrmAbout* about = form.about();

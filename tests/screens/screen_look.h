@@ -1,7 +1,8 @@
 // The look the screens helpers take their pictures in: the platform's own by
 // default; with SCREENS_PALETTE=dark in the environment, the Fusion style
 // with a dark palette, as a dark desktop theme gives it. Sizes follow
-// QT_SCALE_FACTOR (2 for the pictures at twice the size).
+// QT_SCALE_FACTOR (2 for the pictures at twice the size). The windows are
+// kept on their screen as every program of the suite keeps them.
 #pragma once
 
 #include <QApplication>
@@ -10,9 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/forms/window_place.h"
+
 namespace screens {
 
 inline void useScreensLook() {
+  frame::keepWindowsOnScreen();
   const char* palette = std::getenv("SCREENS_PALETTE");
   if (!palette || std::strcmp(palette, "dark") != 0) return;
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -1,9 +1,14 @@
 // Saving a window's picture for the screens helpers: the events waiting are
-// handled first, so the picture shows the window as it stands.
+// handled first, so the picture shows the window as it stands. A window's
+// frame is checked against its screen's work area as it is saved: one that
+// reaches outside is named ("OUTSIDE THE SCREEN"). Run a helper on a laptop's
+// screen with the offscreen platform's screen of that size:
+//   QT_QPA_PLATFORM=offscreen:configfile=tests/screens/screen-1366x768.json
 #pragma once
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -41,10 +46,23 @@ inline void pause(int ms) {
 }
 
 // Saves the window's picture as it stands, as `file`.
+// Whether a shown window's frame lies wholly inside its screen's work area
+// (a widget that is no window of its own: true); says so when it does not.
+inline bool insideScreen(const QWidget* widget, const std::filesystem::path& file) {
+  if (!widget->isWindow() || !widget->isVisible() || !widget->screen()) return true;
+  const QRect frame = widget->frameGeometry();
+  const QRect area = widget->screen()->availableGeometry();
+  if (area.contains(frame)) return true;
+  std::printf("OUTSIDE THE SCREEN %s: frame %d,%d %dx%d, work area %d,%d %dx%d\n", file.c_str(),
+              frame.x(), frame.y(), frame.width(), frame.height(), area.x(), area.y(), area.width(),
+              area.height());
+  return false;
+}
+
 inline bool saveAs(QWidget* widget, const std::filesystem::path& file) {
   const bool saved = widget->grab().save(QString::fromStdString(file.string()));
   std::printf("%s %s\n", saved ? "saved" : "NOT SAVED", file.c_str());
-  return saved;
+  return insideScreen(widget, file) && saved;
 }
 
 inline bool save(QWidget* widget, const std::filesystem::path& folder, const char* name) {

@@ -64,11 +64,11 @@ TEST(WindowPlace, AWindowIsMovedWhollyIntoTheArea) {
     QPoint placed;
   };
   const Case cases[] = {
-      {{100, 100}, {400, 300}, {100, 100}},    // inside: stays
-      {{-158, -80}, {600, 400}, {0, 0}},       // off the top left
-      {{900, 700}, {400, 300}, {624, 468}},    // off the bottom right
-      {{50, 50}, {1200, 900}, {0, 0}},         // bigger than the area: its title bar stays in
-      {{2000, 300}, {400, 300}, {624, 300}},   // on no screen at all
+      {{100, 100}, {400, 300}, {100, 100}},   // inside: stays
+      {{-158, -80}, {600, 400}, {0, 0}},      // off the top left
+      {{900, 700}, {400, 300}, {624, 468}},   // off the bottom right
+      {{50, 50}, {1200, 900}, {0, 0}},        // bigger than the area: its title bar stays in
+      {{2000, 300}, {400, 300}, {624, 300}},  // on no screen at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.wanted.x() << "," << c.wanted.y());
@@ -157,4 +157,55 @@ TEST(LogView, TheNewestLineStaysInSightAcrossAHideAndShow) {
   bar->setValue(bar->maximum());
   add(100, 110);
   EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Every window of a program that keeps its windows on screen: one its
+// program placed partly off the screen comes in whole, one larger than the
+// screen is made to fit, one nobody placed shows centred (over its parent,
+// on the parent's screen).
+TEST(WindowPlace, KeptOnScreenEveryWindowShowsWhollyInsideItsScreen) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the offscreen platform gave one screen";
+  frame::keepWindowsOnScreen();
+  const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto inside = [](const QRect& area, const QWidget& w) {
+    return area.contains(w.frameGeometry());
+  };
+
+  QWidget offTop;
+  offTop.resize(600, 400);
+  offTop.move(667, -70);
+  offTop.show();
+  EXPECT_TRUE(inside(primary, offTop)) << offTop.x() << "," << offTop.y();
+  // Moved only as far as needed: its frame at the right edge and the top.
+  EXPECT_EQ(offTop.frameGeometry().right(), primary.right());
+  EXPECT_EQ(offTop.frameGeometry().top(), primary.top());
+
+  QMainWindow large;
+  large.setMinimumSize(1200, 500);
+  large.resize(1600, 1000);
+  large.move(-316, -200);
+  large.show();
+  EXPECT_TRUE(inside(primary, large)) << large.width() << "x" << large.height();
+  EXPECT_EQ(large.frameGeometry().size(), primary.size());
+
+  QWidget unplaced;
+  unplaced.resize(400, 300);
+  unplaced.show();
+  EXPECT_LE((unplaced.frameGeometry().center() - primary.center()).manhattanLength(), 2);
+
+  const QRect right = rightScreen();
+  QMainWindow parent;
+  parent.resize(400, 300);
+  parent.move(right.topLeft() + QPoint(100, 100));
+  parent.show();
+  QDialog dialog(&parent);
+  dialog.resize(700, 500);
+  dialog.show();
+  EXPECT_TRUE(inside(right, dialog)) << dialog.x() << "," << dialog.y();
+
+  // Shown again after the user moved it: it stays where it is.
+  offTop.hide();
+  offTop.move(10, 20);
+  offTop.show();
+  EXPECT_EQ(offTop.pos(), QPoint(10, 20));
 }

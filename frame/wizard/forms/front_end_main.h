@@ -15,6 +15,7 @@
 #include "frame/app_registration.h"
 #include "frame/icons/suite_icons.h"
 #include "frame/forms/error_box.h"
+#include "frame/forms/window_place.h"
 #include "frame/language.h"
 #include "frame/single_instance.h"
 #include "platform/core/files.h"
@@ -46,6 +47,7 @@ int runFrontEndGuarded(int argc, char** argv, const char* program, const char* d
 
   suite::GuardedApplication<QApplication> application(argc, argv, program, dayLogFile);
   application.showError = frame::showErrorBox;
+  frame::keepWindowsOnScreen();
   application.setApplicationName(app.title);
   application.setQuitOnLastWindowClosed(false);
   icons::setProgramIdentity(app);

@@ -52,6 +52,17 @@ TEST_F(WizardOwnerTest, FreeEnablesNextAndAnyOtherAnswerOnlyShows) {
   }
 }
 
+// Another program releases the robot: the first step finds out by itself.
+TEST_F(WizardOwnerTest, ARobotShownOccupiedIsAskedAgainUntilItIsFree) {
+  peers.checkAnswer = "Occupied";
+  ASSERT_TRUE(owner.start());
+  ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().status == "Occupied"; }));
+  EXPECT_FALSE(owner.buttons().next.enabled);
+  peers.checkAnswer = "Free";
+  ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
+  EXPECT_EQ(owner.autoloaderView().status, "Free");
+}
+
 TEST_F(WizardOwnerTest, TheChosenRobotGoingOfflineShowsTheBoxAndTheFirstStep) {
   ASSERT_TRUE(owner.start());
   ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));

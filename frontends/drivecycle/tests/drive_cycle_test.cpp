@@ -243,6 +243,65 @@ TEST_F(CycleTest, ClosingDuringADiscAsksOnceAndClosesAtTheNextLoad) {
   EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}), 1);
 }
 
+// The erase program counts a rejected disc in progress for ever (its row
+// stays): what the writers hold decides whether a close waits, and a close
+// confirmed after the run's end happens when the last disc has left.
+TEST_F(CycleTest, AnEndedEraseRunClosesAtOnceOrWhenItsLastDiscHasLeft) {
+  make(CycleRules::eraseDiscs(), {"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->RejectDisc("E:");  // the eraser failed
+  reply("reject", "E:");
+  reply("load", "E:", "Error", "No disc");
+  ASSERT_EQ(ends, 1);
+  EXPECT_GT(cycle->discsInProgress(), 0);
+  EXPECT_TRUE(cycle->mayClose());  // nothing in the robot: Finish closes
+
+  make(CycleRules::eraseDiscs());
+  int asked = 0;
+  QObject::connect(cycle.get(), &dc::DriveCycle::closeQuestion, [&] { ++asked; });
+  cycle->startRun();
+  bringDisc("E:");
+  reply("load", "F:", "Error", "No disc");
+  ASSERT_EQ(ends, 2);
+  EXPECT_FALSE(cycle->mayClose());  // E: is erasing
+  cycle->closeConfirmed(true);
+  EXPECT_EQ(closes, 0);
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(asked, 1);
+
+  // The disc left while the question was open: OK closes at once.
+  make(CycleRules::eraseDiscs(), {"E: A"});
+  cycle->startRun();
+  bringDisc("E:");
+  EXPECT_FALSE(cycle->mayClose());
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  reply("load", "E:", "Error", "No disc");
+  EXPECT_EQ(closes, 1);
+  cycle->closeConfirmed(true);
+  EXPECT_EQ(closes, 2);
+}
+
+// The system's request to end: no question, the current disc finished.
+TEST_F(CycleTest, AStopRequestClosesAfterTheCurrentDiscWithoutAsking) {
+  make(CycleRules::eraseDiscs(), {"E: A"});
+  int asked = 0;
+  QObject::connect(cycle.get(), &dc::DriveCycle::closeQuestion, [&] { ++asked; });
+  cycle->startRun();
+  bringDisc("E:");
+  cycle->closeAfterCurrentDisc();
+  EXPECT_FALSE(cycle->mayClose());
+  EXPECT_EQ(closes, 0);
+  cycle->RejectDisc("E:");
+  reply("reject", "E:");
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}), 1);
+}
+
 TEST_F(CycleTest, AfterTheEndTheReferenceClosesWithoutAskingTheOthersWhenNothingIsOnItsWay) {
   make(CycleRules::discToImage());
   cycle->startRun();

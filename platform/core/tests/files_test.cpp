@@ -1,8 +1,8 @@
 // Tests of the suite folders and the safe file operations.
 #include "platform/core/files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +59,31 @@ TEST(core_files, RuntimeFolderIsPrivateAndRefusedWhenOpenToOthers) {
   fs::remove(folder);
   fs::create_directory_symlink(testenv::root(), folder);
   EXPECT_TRUE(runtimeFolder().empty());
+}
+
+// Many files replaced together: each whole, those that cannot be replaced
+// named and left as they were, no temporary left behind.
+TEST(core_files, AtomicReplaceAllReplacesEachWholeAndNamesTheFailures) {
+  const fs::path folder = testenv::root() / "many";
+  fs::create_directories(folder / "busy" / "inside");
+  std::vector<FileBytes> files;
+  for (int i = 0; i < 3; ++i) {
+    const fs::path target = folder / ("job" + std::to_string(i) + ".jif");
+    ASSERT_TRUE(atomicReplace(target, "old"));
+    files.push_back({target, "new " + std::to_string(i)});
+  }
+  files.insert(files.begin() + 1, {folder / "busy", "data"});  // a folder's name: the rename fails
+  files.push_back({testenv::root() / "no/such/folder/x", "y"});  // no temporary can be made
+  std::vector<std::string> errors;
+  EXPECT_EQ(atomicReplaceAll(files, &errors), (std::vector<std::size_t>{1, 4}));
+  EXPECT_EQ(errors.size(), 2u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(contents(folder / ("job" + std::to_string(i) + ".jif")), "new " + std::to_string(i));
+  EXPECT_TRUE(fs::is_directory(folder / "busy" / "inside"));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"busy", "job0.jif", "job1.jif", "job2.jif"}));
+  EXPECT_TRUE(atomicReplaceAll({}).empty());
 }
 
 TEST(core_files, AtomicReplaceWritesAndLeavesTheOldFileOnFailure) {

@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -245,6 +248,10 @@ TEST_F(KestrinFormsTest, TheFirstCloseHidesTheWindowsInTheTray) {
   EXPECT_TRUE(manager->inTray());
   EXPECT_TRUE(!form->isVisible() || form->isMinimized());
   EXPECT_EQ(closes, 0);
+  // The offscreen desktop has no tray: the window is minimised, and says so.
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  EXPECT_TRUE(form->isMinimized());
+  EXPECT_TRUE(form->memoUserLog->toPlainText().contains("the desktop has no system tray"));
 }
 
 TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRow) {
@@ -258,6 +265,11 @@ TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRo
   EXPECT_EQ(row->text(2), "0 / 3");
   EXPECT_EQ(row->text(3), "Processing");
   EXPECT_EQ(view.windowTitle(), "Orvane Pro 3: Robot One");
+  // Each progress bar says whose work it shows.
+  EXPECT_EQ(view.barLabels[0]->text(), "Writer 1");
+  EXPECT_EQ(view.barLabels[1]->text(), "Writer 2 / Printer");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_LT(view.barLabels[i]->geometry().right(), view.progressBars[i]->x());
 
   job->rec.nDoneDiscs = 3;
   manager->queues().setStatus(*job, JobStatus::Finished);
@@ -274,7 +286,7 @@ TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRo
   view.showView();
   view.close();
   ASSERT_TRUE(settle([&] { return manager->inTray(); }));
-  EXPECT_FALSE(view.isVisible());
+  EXPECT_TRUE(view.isMinimized());  // no tray on the offscreen desktop
   EXPECT_EQ(closes, 0);
 }
 

@@ -296,6 +296,30 @@ TEST_F(QueueFixture, StateFilesLoadAgainAtStart) {
   EXPECT_TRUE(fs::exists(QueueFolder::forRobot(kRobot) / "bad.jif"));
 }
 
+// A waiting job found at a start is held Pending until its robot shows
+// online; its file keeps saying Waiting (every start reads that as Pending),
+// so a start with a long queue writes nothing for the hold, and the file is
+// written again as soon as anything of the job changes.
+TEST_F(QueueFixture, AWaitingJobHeldAtTheStartKeepsItsFileUntilItChanges) {
+  data.build();
+  const fs::path jobFile = writeJob(kRobot, "wait.ovj", "1");
+  ASSERT_EQ(data.readJobFile(jobFile), ReadResult::Taken);
+  const fs::path state = JobStateFile::pathForJob(jobFile);
+  ASSERT_EQ(JobStateFile::read(state)->status(), JobStatus::Waiting);
+  const auto before = fs::last_write_time(state);
+  QueueData again;
+  again.build();
+  Job& job = *again.robot(kRobot)->JobList.at(0);
+  EXPECT_EQ(job.rec.status(), JobStatus::Pending);
+  EXPECT_TRUE(job.resumeWhenOnline);
+  EXPECT_TRUE(job.fileSaysWaiting);
+  EXPECT_EQ(fs::last_write_time(state), before);
+  again.setStatus(job, JobStatus::Pending);
+  ASSERT_TRUE(again.saveJobState(job));
+  EXPECT_FALSE(job.fileSaysWaiting);
+  EXPECT_EQ(JobStateFile::read(state)->status(), JobStatus::Pending);
+}
+
 TEST_F(QueueFixture, MoveToHistoryNeverOverwrites) {
   data.build();
   const fs::path hist = QueueFolder::ensure("History");

@@ -74,3 +74,53 @@ TEST_F(WendraRoad, AnEraserKilledMidEraseCostsOnlyItsDisc) {
   EXPECT_EQ(world->discCount(testenv::kInputBin), 1u);
   EXPECT_FALSE(app->cycle().fatal());
 }
+
+// Finish during the last disc's erase, then OK to the exit question: the
+// program ends once that disc has left the robot (a disc rejected earlier
+// in the run does not keep it), and the robot is free for the next caller
+// at once.
+TEST_F(WendraRoad, FinishThenOkEndsTheProgramAfterTheDiscAndFreesTheRobot) {
+  ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) { d.blankMs = 500000; }));
+  addDiscs(*world, 1, "dvd-rw");
+  addDiscs(*world, 1, "dvd-r");  // on top: loaded first and rejected
+  int questions = 0;
+  QObject::connect(app.get(), &wizard::WizardOwner::noticeRaised,
+                   [&](const wizard::Notice& notice) {
+                     ++questions;
+                     if (notice.answered) notice.answered(true);
+                   });
+  bool closed = false;
+  std::size_t erasedAtClose = 0;
+  QObject::connect(app.get(), &wizard::WizardOwner::closed, [&] {
+    closed = true;
+    erasedAtClose = world->discCount(testenv::kOutputBin);
+  });
+  const std::string robot = app->selectedAutoloader();
+  app->cbxEraseType = 0;
+  app->nextClicked();
+  ASSERT_TRUE(testenv::pumpUntil([&] { return app->cycle().runEnded(); }, 120s));
+  ASSERT_EQ(world->discCount(testenv::kOutputBin), 0u) << "the erase ended before Finish";
+  app->cancelClicked();  // Finish
+  EXPECT_EQ(questions, 1);
+  ASSERT_TRUE(testenv::pumpUntil([&] { return closed; }, 120s));
+  EXPECT_EQ(erasedAtClose, 1u);
+  EXPECT_EQ(world->discCount(testenv::kReject), 1u);
+
+  // The program's mailbox is still there: only its Release frees the robot
+  // (a caller gone would keep it for the robots manager's next scan). The
+  // Release goes by a start of the robots manager, so it may come after a
+  // first question.
+  testenv::Listener next("Road Next Caller");
+  ASSERT_TRUE(next.claimed());
+  const auto robotState = [&] {
+    if (plat::mailbox::send(suite::kRobotManagerCaption, 0,
+                            "--caller \"Road Next Caller\" --action Check --target " + robot +
+                                '\0') != plat::mailbox::SendResult::Delivered)
+      return std::string();
+    const auto answer = next.nextRecord(
+        [](const plat::NotifyMessage& r) { return plat::actionText(r) == "Check"; }, 30s);
+    return answer ? plat::infoText(*answer).substr(0, plat::infoText(*answer).find('\n'))
+                  : std::string();
+  };
+  EXPECT_TRUE(testenv::pumpUntil([&] { return robotState() == "Free"; }, 30s));
+}
