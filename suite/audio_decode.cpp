@@ -127,10 +127,9 @@ class CdSamples {
     if (room <= 0) return true;
     std::vector<std::int16_t> out(static_cast<std::size_t>(room) * outChannels_);
     auto* outPtr = reinterpret_cast<std::uint8_t*>(out.data());
-    const int got = swr_convert(swr_.get(), &outPtr, room,
-                                frame ? const_cast<const std::uint8_t**>(frame->extended_data)
-                                      : nullptr,
-                                in);
+    const int got =
+        swr_convert(swr_.get(), &outPtr, room,
+                    frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, in);
     if (got < 0) return false;
     if (frame) inSamples_ += static_cast<std::uint64_t>(frame->nb_samples);
     for (int i = 0; i < got; ++i) {
@@ -148,9 +147,22 @@ class CdSamples {
   std::uint64_t limit() const { return done_ + cdFramesOf(inSamples_, rate_); }
 
  private:
+  // A layout FFmpeg leaves unknown (a WAV file without a channel mask, WMA)
+  // stands for the default of its channel count, in every frame alike, so
+  // its track keeps one resampler: rebuilding one drops what it holds.
+  static bool layoutOf(const AVFrame& f, AVChannelLayout* layout) {
+    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(layout, f.ch_layout.nb_channels);
+      return true;
+    }
+    return av_channel_layout_copy(layout, &f.ch_layout) >= 0;
+  }
   bool sameInput(const AVFrame& f) const {
-    return swr_ && f.format == format_ && f.sample_rate == rate_ &&
-           av_channel_layout_compare(&f.ch_layout, &layout_) == 0;
+    if (!swr_ || f.format != format_ || f.sample_rate != rate_) return false;
+    AVChannelLayout layout{};
+    const bool same = layoutOf(f, &layout) && av_channel_layout_compare(&layout, &layout_) == 0;
+    av_channel_layout_uninit(&layout);
+    return same;
   }
   bool configure(const AVFrame& f, std::vector<std::int16_t>& stereo) {
     if (swr_) {  // the format changed midway: what the old one holds first
@@ -159,10 +171,7 @@ class CdSamples {
       inSamples_ = 0;
     }
     av_channel_layout_uninit(&layout_);
-    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&layout_, f.ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&layout_, &f.ch_layout) < 0)
-      return false;
+    if (!layoutOf(f, &layout_)) return false;
     format_ = f.format;
     rate_ = f.sample_rate;
     outChannels_ = layout_.nb_channels == 1 ? 1 : 2;
@@ -229,8 +238,8 @@ Probe probe(const fs::path& file) {
   std::int64_t ticks = durations;
   if (first != AV_NOPTS_VALUE) ticks = std::max(ticks, end - first);
   const AVRational base = in.stream->time_base;
-  const auto samples = static_cast<std::uint64_t>(
-      av_rescale_rnd(ticks + 1, std::int64_t(base.num) * codec->sample_rate, base.den, AV_ROUND_UP));
+  const auto samples = static_cast<std::uint64_t>(av_rescale_rnd(
+      ticks + 1, std::int64_t(base.num) * codec->sample_rate, base.den, AV_ROUND_UP));
   p.cdFrames = cdFramesOf(samples, codec->sample_rate);
   p.decodable = p.cdFrames > 0;
   if (!p.decodable) p.problem = "it holds no sound";

@@ -2,12 +2,14 @@
 // the samples equal ffmpeg's own decode, a mono track lies unchanged on both
 // channels, the counted length is never below the decoded one, and files
 // that cannot be decoded are named with the reason.
+#include "suite/audio_decode.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 
-#include "suite/audio_decode.h"
 #include "suite/wav_file.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/test_env.h"
@@ -35,7 +37,47 @@ std::string onBothChannels(const std::string& mono) {
   return out;
 }
 
+// Signal to noise of `ours` against `reference` (16-bit samples), in dB,
+// over the length both have.
+double snrDb(const std::string& ours, const std::string& reference) {
+  const auto* a = reinterpret_cast<const std::int16_t*>(ours.data());
+  const auto* b = reinterpret_cast<const std::int16_t*>(reference.data());
+  const std::size_t n = std::min(ours.size(), reference.size()) / 2;
+  double signal = 0, noise = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    signal += double(b[i]) * b[i];
+    noise += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  }
+  return noise == 0 ? 200 : 10 * std::log10(signal / noise);
+}
+
 }  // namespace
+
+// Files whose channel layout FFmpeg leaves unknown (a WAV file without a
+// channel mask, WMA) at rates that need resampling: one resampler for the
+// whole track, so the sound follows a reference resample without clicks
+// and the track has exactly its length.
+TEST(AudioDecode, UnknownLayoutsAtOtherRatesResampleAsOneStream) {
+  const fs::path dir = root() / "rates";
+  for (const int rate : {48000, 32000}) {
+    const std::string r = std::to_string(rate);
+    const fs::path files[] = {pcmWav(dir / ("plain" + r + ".wav"), Tone(3, 2, rate)),
+                              ffmpegTone(dir / ("song" + r + ".wma"), Tone(3, 2, rate),
+                                         {"-c:a", "wmav2", "-b:a", "128k", "-f", "asf"})};
+    for (const fs::path& file : files) {
+      SCOPED_TRACE(file.filename().string());
+      const fs::path out = dir / (file.filename().string() + ".cd.wav");
+      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(file, out);
+      ASSERT_TRUE(decoded.ok) << decoded.error;
+      const std::string sound = soundOf(out);
+      const std::string reference = ffmpegCdSamples(file);
+      ASSERT_FALSE(reference.empty());
+      EXPECT_EQ(sound.size(), reference.size()) << "the track's length in CD samples";
+      if (file.extension() == ".wav") EXPECT_EQ(decoded.cdFrames, 3u * 44100);
+      EXPECT_GE(snrDb(sound, reference), 25.0);
+    }
+  }
+}
 
 TEST(AudioDecode, DecodesEachKindToCdAudioAsFfmpegDoesAndNeverCountsShort) {
   const fs::path dir = root() / "in";
@@ -48,8 +90,7 @@ TEST(AudioDecode, DecodesEachKindToCdAudioAsFfmpegDoesAndNeverCountsShort) {
       {"VBR MP3", mp3Vbr(dir / "vbr.mp3", Tone(2.5)), true},
       {"WMA", wma(dir / "song.wma", Tone(2.5)), true},
       {"MPEG-2 Layer II at 24 kHz", mp2At24k(dir / "low.mp3", Tone(2.5)), false},
-      {"48 kHz 24-bit WAV", pcmWav(dir / "hi.wav", Tone(2.5, 2, 48000), "pcm_s24le"),
-       false},
+      {"48 kHz 24-bit WAV", pcmWav(dir / "hi.wav", Tone(2.5, 2, 48000), "pcm_s24le"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
