@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "suite/wav_file.h"
 #include "tests/support/audio_fixtures.h"
@@ -49,6 +51,17 @@ double snrDb(const std::string& ours, const std::string& reference) {
     noise += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
   }
   return noise == 0 ? 200 : 10 * std::log10(signal / noise);
+}
+
+// `work` on a thread of its own, waited for at most `bound`: a reader that
+// never ends fails the test instead of holding it.
+template <typename Work>
+auto within(std::chrono::seconds bound, Work work) -> std::optional<decltype(work())> {
+  auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+  auto result = task->get_future();
+  std::thread([task] { (*task)(); }).detach();
+  if (result.wait_for(bound) != std::future_status::ready) return std::nullopt;
+  return result.get();
 }
 
 }  // namespace
@@ -153,4 +166,76 @@ TEST(AudioDecode, FilesThatCannotBeDecodedAreNamedWithTheReason) {
     EXPECT_FALSE(decoded.error.empty());
     EXPECT_FALSE(fs::exists(out)) << "nothing is left where the track was to go";
   }
+}
+
+// A file is read only as one of the suite's kinds: a live playlist named
+// ".mp3" (which FFmpeg would otherwise wait on for new segments for ever)
+// is refused as what it is, at once, and so is anything else that is no
+// MP3, WMA or WAV; an MP3 with zeros in front of its first frame is read.
+TEST(AudioDecode, OnlyTheSuitesKindsOfFileAreOpened) {
+  const fs::path playlist = root() / "live.mp3";
+  writeBytes(playlist,
+             "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+             "#EXTINF:10.0,\nsegment0.ts\n");
+  const fs::path flac =
+      ffmpegTone(root() / "lossless.mp3", Tone(1), {"-c:a", "flac", "-f", "flac"});
+  for (const fs::path& file : {playlist, flac}) {
+    SCOPED_TRACE(file.filename().string());
+    const auto probed = within(std::chrono::seconds(60), [&] { return audiodecode::probe(file); });
+    ASSERT_TRUE(probed) << "the probe never ended";
+    EXPECT_FALSE(probed->decodable);
+    EXPECT_NE(probed->problem.find("no MP3, WMA or WAV file"), std::string::npos)
+        << probed->problem;
+    const fs::path out = root() / "never.wav";
+    const auto decoded =
+        within(std::chrono::seconds(60), [&] { return audiodecode::decodeToCdWav(file, out); });
+    ASSERT_TRUE(decoded) << "the decode never ended";
+    EXPECT_FALSE(decoded->ok);
+    EXPECT_FALSE(fs::exists(out));
+  }
+
+  const fs::path padded = root() / "padded.mp3";
+  const fs::path plain = mp3Cbr(root() / "plain.mp3", Tone(2), 3);
+  {
+    std::ifstream in(plain, std::ios::binary);
+    std::ofstream out(padded, std::ios::binary);
+    out << std::string(2048, '\0') << in.rdbuf();
+  }
+  const audiodecode::Probe probe = audiodecode::probe(padded);
+  EXPECT_TRUE(probe.decodable) << probe.problem;
+  EXPECT_EQ(probe.cdFrames, audiodecode::probe(plain).cdFrames);
+}
+
+// The sound of a file ends where its frames end: an MP3 followed by a
+// terabyte of zeros (a sparse file) is probed and decoded as the MP3 alone,
+// without reading the zeros; and a caller's stop ends a probe or a decode.
+TEST(AudioDecode, ReadingEndsPastTheLastFrameAndWhenStopped) {
+  const fs::path plain = mp3Cbr(root() / "short.mp3", Tone(3), 3);
+  const fs::path padded = root() / "padded.mp3";
+  fs::copy_file(plain, padded);
+  fs::resize_file(padded, fs::file_size(plain) + (std::uintmax_t(1) << 40));
+  const auto probed = within(std::chrono::seconds(120), [&] { return audiodecode::probe(padded); });
+  ASSERT_TRUE(probed) << "the probe read the zeros";
+  ASSERT_TRUE(probed->decodable) << probed->problem;
+  EXPECT_EQ(probed->cdFrames, audiodecode::probe(plain).cdFrames);
+  const fs::path out = root() / "padded.wav", reference = root() / "plain.wav";
+  const auto decoded =
+      within(std::chrono::seconds(120), [&] { return audiodecode::decodeToCdWav(padded, out); });
+  ASSERT_TRUE(decoded) << "the decode read the zeros";
+  ASSERT_TRUE(decoded->ok) << decoded->error;
+  ASSERT_TRUE(audiodecode::decodeToCdWav(plain, reference).ok);
+  // The MP3 alone, but for its encoder's padding at the end, which FFmpeg
+  // trims only when the file's size agrees with the MP3's own header.
+  const std::string sound = soundOf(out), alone = soundOf(reference);
+  EXPECT_TRUE(sound.compare(0, alone.size(), alone) == 0);
+  EXPECT_LE(sound.size(), alone.size() + 1152 * 4) << alone.size();
+
+  const std::function<bool()> stop = [] { return false; };
+  const audiodecode::Probe stopped = audiodecode::probe(plain, stop);
+  EXPECT_FALSE(stopped.decodable);
+  EXPECT_EQ(stopped.problem, "stopped");
+  const audiodecode::Decoded ended = audiodecode::decodeToCdWav(plain, out, stop);
+  EXPECT_FALSE(ended.ok);
+  EXPECT_EQ(ended.error, "stopped");
+  EXPECT_FALSE(fs::exists(out));
 }
