@@ -75,8 +75,8 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
 
 }  // namespace
 
-AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
-                                 const std::string& stamp) {
+AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const std::string& stamp,
+                                 const std::function<bool()>& keepGoing) {
   AudioPreparation prep;
   std::string error;
   auto lines = jobfile::load(jobFile, &error);
@@ -115,7 +115,7 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
       }
     } else {
       prep.lines.push_back("Decoding audio track # " + std::to_string(track));
-      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(source, temp);
+      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(source, temp, keepGoing);
       if (!decoded.ok) {
         prep.problem = name + " cannot be decoded: " + decoded.error;
         break;
@@ -154,8 +154,8 @@ void JobEngine::prepareAudioJob(Job& job) {
   auto prep = std::make_shared<AudioPreparation>();
   job.preparing = true;
   inBackground(
-      [prep, jobFile, normalize, stamp] {
-        *prep = PrepareAudioJob(jobFile, normalize, stamp);
+      [prep, jobFile, normalize, stamp, stopping = stopping_] {
+        *prep = PrepareAudioJob(jobFile, normalize, stamp, [stopping] { return !*stopping; });
         return 0;
       },
       [this, prep, serial, jobFile, title = std::string(job.rec.szJobTitle)](int) {

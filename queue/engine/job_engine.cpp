@@ -76,6 +76,7 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
 
 JobEngine::~JobEngine() {
   *alive_ = false;
+  *stopping_ = true;
   for (auto& worker : background_)
     if (worker.thread.joinable()) worker.thread.join();
 }

@@ -90,8 +90,11 @@ struct AudioPreparation {
   std::vector<std::filesystem::path> copies;  // the "tmp~" files made
   std::vector<jobfile::Line> jobLines;        // the job file's lines, pointed at the copies
 };
+// `keepGoing` (when given) is asked all along while tracks are decoded;
+// false ends the preparation at once with the problem "stopped".
 AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
-                                 const std::string& stamp);
+                                 const std::string& stamp,
+                                 const std::function<bool()>& keepGoing = {});
 // Writes the prepared lines into the job file when copies were made; false
 // (with `error`) when it cannot be written.
 bool SavePreparedJob(const std::filesystem::path& jobFile, const AudioPreparation& prep,
@@ -415,6 +418,8 @@ class JobEngine : public QObject, private CycleHost {
     std::shared_ptr<std::atomic<bool>> finished;
   };
   std::vector<Background> background_;
+  // Set when the engine ends: work in the background stops at once.
+  std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
   void endFinishedBackground();
   int managerMissing_ = 0;    // retry ticks that found the robots manager gone
   bool managerLost_ = false;  // told the user; cleared by its next answer

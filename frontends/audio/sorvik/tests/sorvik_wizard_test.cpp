@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 // Lengths by name: "refused*" is left out, "min<N>_<S>" plays N:S, anything
 // else 10 seconds.
-tracklist::Probed fakeProbe(const QString& path) {
+tracklist::Probed fakeProbe(const QString& path, const std::function<bool()>&) {
   tracklist::Probed p;
   const QString name = QFileInfo(path).completeBaseName();
   if (name.startsWith(u"refused")) {
