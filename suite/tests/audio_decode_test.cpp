@@ -54,7 +54,8 @@ double snrDb(const std::string& ours, const std::string& reference) {
 }
 
 // `work` on a thread of its own, waited for at most `bound`: a reader that
-// never ends fails the test instead of holding it.
+// never ends fails the test instead of holding it (the work holds copies of
+// what it needs: it may outlive the test).
 template <typename Work>
 auto within(std::chrono::seconds bound, Work work) -> std::optional<decltype(work())> {
   auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
@@ -181,14 +182,15 @@ TEST(AudioDecode, OnlyTheSuitesKindsOfFileAreOpened) {
       ffmpegTone(root() / "lossless.mp3", Tone(1), {"-c:a", "flac", "-f", "flac"});
   for (const fs::path& file : {playlist, flac}) {
     SCOPED_TRACE(file.filename().string());
-    const auto probed = within(std::chrono::seconds(60), [&] { return audiodecode::probe(file); });
+    const auto probed =
+        within(std::chrono::seconds(60), [file] { return audiodecode::probe(file); });
     ASSERT_TRUE(probed) << "the probe never ended";
     EXPECT_FALSE(probed->decodable);
     EXPECT_NE(probed->problem.find("no MP3, WMA or WAV file"), std::string::npos)
         << probed->problem;
     const fs::path out = root() / "never.wav";
-    const auto decoded =
-        within(std::chrono::seconds(60), [&] { return audiodecode::decodeToCdWav(file, out); });
+    const auto decoded = within(std::chrono::seconds(60),
+                                [file, out] { return audiodecode::decodeToCdWav(file, out); });
     ASSERT_TRUE(decoded) << "the decode never ended";
     EXPECT_FALSE(decoded->ok);
     EXPECT_FALSE(fs::exists(out));
@@ -214,13 +216,14 @@ TEST(AudioDecode, ReadingEndsPastTheLastFrameAndWhenStopped) {
   const fs::path padded = root() / "padded.mp3";
   fs::copy_file(plain, padded);
   fs::resize_file(padded, fs::file_size(plain) + (std::uintmax_t(1) << 40));
-  const auto probed = within(std::chrono::seconds(120), [&] { return audiodecode::probe(padded); });
+  const auto probed =
+      within(std::chrono::seconds(120), [padded] { return audiodecode::probe(padded); });
   ASSERT_TRUE(probed) << "the probe read the zeros";
   ASSERT_TRUE(probed->decodable) << probed->problem;
   EXPECT_EQ(probed->cdFrames, audiodecode::probe(plain).cdFrames);
   const fs::path out = root() / "padded.wav", reference = root() / "plain.wav";
-  const auto decoded =
-      within(std::chrono::seconds(120), [&] { return audiodecode::decodeToCdWav(padded, out); });
+  const auto decoded = within(std::chrono::seconds(120),
+                              [padded, out] { return audiodecode::decodeToCdWav(padded, out); });
   ASSERT_TRUE(decoded) << "the decode read the zeros";
   ASSERT_TRUE(decoded->ok) << decoded->error;
   ASSERT_TRUE(audiodecode::decodeToCdWav(plain, reference).ok);
