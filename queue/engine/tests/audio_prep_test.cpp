@@ -539,7 +539,7 @@ TEST_F(AudioJobs, EndingTheEngineStopsThePreparationAndLeavesNoCopy) {
 // Through the preparation, a WAV file without a channel mask at 48 kHz
 // becomes a CD track of exactly its length.
 TEST(PrepareAudioJob, ResamplesATrackToItsExactLength) {
-  const fs::path wide = testenv::pcmWav(testenv::root() / "wide.wav", testenv::Tone(2, 2, 48000));
+  const fs::path wide = testenv::pcmWav(testenv::root() / "wide.wav", testenv::Tone(5, 2, 48000));
   const fs::path jobFile = testenv::root() / "job.ovj";
   ASSERT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"}, {"AUDIOPATH", wide.string()}}));
   const AudioPreparation prep = PrepareAudioJob(jobFile, true, "x");
@@ -547,6 +547,6 @@ TEST(PrepareAudioJob, ResamplesATrackToItsExactLength) {
   ASSERT_EQ(prep.copies.size(), 1u);
   const auto layout = wav::readLayout(prep.copies[0]);
   ASSERT_TRUE(layout);
-  EXPECT_EQ(layout->dataBytes, 2u * 44100 * 4);
+  EXPECT_EQ(layout->dataBytes, 5u * 44100 * 4);
   EXPECT_EQ(layout->dataBytes, testenv::ffmpegCdSamples(wide).size());
 }
