@@ -51,8 +51,8 @@ TEST_F(AudioRoad, BurnAudioOfTwoCopiesFromThreeWavFilesWithArtistAndTitle) {
 TEST_F(AudioRoad, BurnAudioResamplesTracksOfOtherRatesAsOneStream) {
   testenv::addBlankDiscs(*world_, 2, "cd-r");
   const fs::path sources[] = {
-      testenv::pcmWav(testenv::root() / "plain48.wav", testenv::Tone(3, 2, 48000)),
-      testenv::ffmpegTone(testenv::root() / "song32.wma", testenv::Tone(3, 2, 32000),
+      testenv::pcmWav(testenv::root() / "plain48.wav", testenv::Tone(5, 2, 48000)),
+      testenv::ffmpegTone(testenv::root() / "song32.wma", testenv::Tone(5, 2, 32000),
                           {"-c:a", "wmav2", "-b:a", "128k", "-f", "asf"})};
   std::vector<std::string> tracks;
   for (const fs::path& source : sources) {
