@@ -4,11 +4,17 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -50,30 +56,173 @@ std::string avText(int code) {
   return text;
 }
 
-// An opened file: its best audio stream and that stream's decoder.
+// What an audio file may be opened as: the containers of the files the
+// suite takes (MP3, also MPEG Layer I and II in a file named so; WMA in
+// ASF; WAV), read from the file itself and never from anything it names.
+constexpr const char* kFormats = "mp3,asf,wav";
+constexpr const char* kProtocols = "file";
+// How far past the end of the last packet of sound reading goes on looking
+// for more: a file padded with gigabytes of zeros (or anything else that
+// holds no frame) ends its sound there.
+constexpr std::int64_t kTailBytes = 16 << 20;
+// Backstops for one probe and one decode, should a file keep FFmpeg busy
+// in a way nothing else bounds.
+constexpr auto kProbeTime = std::chrono::seconds(60);
+constexpr auto kDecodeTime = std::chrono::minutes(15);
+constexpr int kIoBlock = 64 * 1024;
+
+// Asked by FFmpeg (its interrupt callback) and by the file reads between
+// every step: whether to stop now. Once a sound stream is being read, it
+// also ends the stream when the reading runs kTailBytes past its last packet;
+// a packet that still arrives then is what a parser had gathered of the
+// padding, and is left out.
+struct Bounds {
+  const std::function<bool()>* keepGoing = nullptr;
+  std::chrono::steady_clock::time_point deadline;
+  AVFormatContext* format = nullptr;
+  std::int64_t soundEnd = -1;  // where the last packet of sound was read; -1 before the stream
+  bool stopped = false, timedOut = false, tailCut = false;
+
+  bool interrupted() {
+    if (keepGoing && *keepGoing && !(*keepGoing)()) stopped = true;
+    if (std::chrono::steady_clock::now() > deadline) timedOut = true;
+    if (soundEnd >= 0 && format && format->pb && format->pb->pos - soundEnd > kTailBytes)
+      tailCut = true;
+    return stopped || timedOut || tailCut;
+  }
+  // Why reading stopped short, for the user; empty when it ended as files end.
+  std::string why() const {
+    if (stopped) return "stopped";
+    if (timedOut) return "reading it takes too long";
+    return {};
+  }
+  void soundReadTo() {
+    if (format && format->pb) soundEnd = format->pb->pos;
+  }
+};
+
+int interruptCallback(void* opaque) { return static_cast<Bounds*>(opaque)->interrupted() ? 1 : 0; }
+
+// The file's bytes for FFmpeg, from the descriptor opened here: FFmpeg opens
+// no path itself.
+struct FileIo {
+  plat::UniqueFd fd;
+  Bounds* bounds = nullptr;
+};
+
+int readFile(void* opaque, std::uint8_t* into, int size) {
+  auto* io = static_cast<FileIo*>(opaque);
+  if (io->bounds->interrupted()) return AVERROR_EXIT;
+  for (;;) {
+    const ssize_t n = ::read(io->fd.get(), into, static_cast<std::size_t>(size));
+    if (n > 0) return static_cast<int>(n);
+    if (n == 0) return AVERROR_EOF;
+    if (errno != EINTR) return AVERROR(errno);
+  }
+}
+
+std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
+  auto* io = static_cast<FileIo*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat info {};
+    return ::fstat(io->fd.get(), &info) == 0 ? std::int64_t(info.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(io->fd.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : std::int64_t(at);
+}
+
+// A demuxer that asks to open another file or address is refused.
+int openNothing(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
+}
+
+struct IoFree {
+  void operator()(AVIOContext* io) const {
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+
+// An opened file: its best audio stream and that stream's decoder. Members
+// go in reverse order: the format before its reads, the reads before the
+// file.
 struct Input {
+  std::unique_ptr<Bounds> bounds = std::make_unique<Bounds>();
+  std::unique_ptr<FileIo> file = std::make_unique<FileIo>();
+  std::unique_ptr<AVIOContext, IoFree> io;
   std::unique_ptr<AVFormatContext, FormatClose> format;
   std::unique_ptr<AVCodecContext, CodecFree> codec;
   AVStream* stream = nullptr;
   std::string problem;
 };
 
-Input openInput(const fs::path& path) {
+bool isAllowed(const AVInputFormat* format) {
+  return format && av_match_list(format->name, kFormats, ',') > 0;
+}
+
+Input openInput(const fs::path& path, const std::function<bool()>& keepGoing,
+                std::chrono::steady_clock::duration time) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   Input in;
-  if (std::string why; !plat::isRegularFile(path, &why)) {
+  in.bounds->keepGoing = &keepGoing;
+  in.bounds->deadline = std::chrono::steady_clock::now() + time;
+  in.file->bounds = in.bounds.get();
+  std::string why;
+  in.file->fd = plat::openRegularFile(path, &why);
+  if (!in.file->fd) {
     in.problem = why;
     return in;
   }
-  AVFormatContext* raw = nullptr;
-  if (const int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); r < 0) {
-    in.problem = "it cannot be read as audio (" + avText(r) + ")";
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBlock));
+  in.io.reset(
+      buffer ? avio_alloc_context(buffer, kIoBlock, 0, in.file.get(), readFile, nullptr, seekFile)
+             : nullptr);
+  if (!in.io) {
+    av_free(buffer);
+    in.problem = "there is no memory to read it";
+    return in;
+  }
+  // The container is what the file's first bytes show, and only one of the
+  // suite's: a playlist, a stream address or anything else is refused here.
+  const AVInputFormat* format = nullptr;
+  const std::string name = path.string();
+  if (const int r = av_probe_input_buffer2(in.io.get(), &format, name.c_str(), nullptr, 0, 0);
+      r < 0 || !format) {
+    in.problem = in.bounds->why().empty() ? "it cannot be read as audio (" + avText(r) + ")"
+                                          : in.bounds->why();
+    return in;
+  }
+  if (!isAllowed(format)) {
+    in.problem = std::string("it is no MP3, WMA or WAV file (its content is ") +
+                 (format->long_name ? format->long_name : format->name) + ")";
+    return in;
+  }
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) {
+    in.problem = "there is no memory to read it";
+    return in;
+  }
+  raw->pb = in.io.get();
+  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+  raw->interrupt_callback = {interruptCallback, in.bounds.get()};
+  raw->io_open = openNothing;
+  in.bounds->format = raw;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", kFormats, 0);
+  av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
+  const int opened = avformat_open_input(&raw, name.c_str(), format, &options);
+  av_dict_free(&options);
+  if (opened < 0) {  // FFmpeg freed the context
+    in.bounds->format = nullptr;
+    in.problem = in.bounds->why().empty() ? "it cannot be read as audio (" + avText(opened) + ")"
+                                          : in.bounds->why();
     return in;
   }
   in.format.reset(raw);
   if (const int r = avformat_find_stream_info(raw, nullptr); r < 0) {
-    in.problem = "its streams cannot be read (" + avText(r) + ")";
+    in.problem = in.bounds->why().empty() ? "its streams cannot be read (" + avText(r) + ")"
+                                          : in.bounds->why();
     return in;
   }
   const AVCodec* decoder = nullptr;
@@ -127,10 +276,9 @@ class CdSamples {
     if (room <= 0) return true;
     std::vector<std::int16_t> out(static_cast<std::size_t>(room) * outChannels_);
     auto* outPtr = reinterpret_cast<std::uint8_t*>(out.data());
-    const int got = swr_convert(swr_.get(), &outPtr, room,
-                                frame ? const_cast<const std::uint8_t**>(frame->extended_data)
-                                      : nullptr,
-                                in);
+    const int got =
+        swr_convert(swr_.get(), &outPtr, room,
+                    frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, in);
     if (got < 0) return false;
     if (frame) inSamples_ += static_cast<std::uint64_t>(frame->nb_samples);
     for (int i = 0; i < got; ++i) {
@@ -148,9 +296,22 @@ class CdSamples {
   std::uint64_t limit() const { return done_ + cdFramesOf(inSamples_, rate_); }
 
  private:
+  // A layout FFmpeg leaves unknown (a WAV file without a channel mask, WMA)
+  // stands for the default of its channel count, in every frame alike, so
+  // its track keeps one resampler: rebuilding one drops what it holds.
+  static bool layoutOf(const AVFrame& f, AVChannelLayout* layout) {
+    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(layout, f.ch_layout.nb_channels);
+      return true;
+    }
+    return av_channel_layout_copy(layout, &f.ch_layout) >= 0;
+  }
   bool sameInput(const AVFrame& f) const {
-    return swr_ && f.format == format_ && f.sample_rate == rate_ &&
-           av_channel_layout_compare(&f.ch_layout, &layout_) == 0;
+    if (!swr_ || f.format != format_ || f.sample_rate != rate_) return false;
+    AVChannelLayout layout{};
+    const bool same = layoutOf(f, &layout) && av_channel_layout_compare(&layout, &layout_) == 0;
+    av_channel_layout_uninit(&layout);
+    return same;
   }
   bool configure(const AVFrame& f, std::vector<std::int16_t>& stereo) {
     if (swr_) {  // the format changed midway: what the old one holds first
@@ -159,10 +320,7 @@ class CdSamples {
       inSamples_ = 0;
     }
     av_channel_layout_uninit(&layout_);
-    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&layout_, f.ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&layout_, &f.ch_layout) < 0)
-      return false;
+    if (!layoutOf(f, &layout_)) return false;
     format_ = f.format;
     rate_ = f.sample_rate;
     outChannels_ = layout_.nb_channels == 1 ? 1 : 2;
@@ -186,9 +344,9 @@ class CdSamples {
 
 }  // namespace
 
-Probe probe(const fs::path& file) {
+Probe probe(const fs::path& file, const std::function<bool()>& keepGoing) {
   Probe p;
-  Input in = openInput(file);
+  Input in = openInput(file, keepGoing, kProbeTime);
   if (!in.problem.empty()) {
     p.problem = in.problem;
     return p;
@@ -207,8 +365,10 @@ Probe probe(const fs::path& file) {
     while (avcodec_receive_frame(codec, frame.get()) >= 0)
       decoded = decoded || frame->nb_samples > 0;
   };
-  while (av_read_frame(in.format.get(), packet.get()) >= 0) {
+  in.bounds->soundReadTo();
+  while (av_read_frame(in.format.get(), packet.get()) >= 0 && !in.bounds->tailCut) {
     if (packet->stream_index == in.stream->index) {
+      in.bounds->soundReadTo();
       if (packet->duration > 0) durations += packet->duration;
       if (packet->pts != AV_NOPTS_VALUE) {
         first = first == AV_NOPTS_VALUE ? packet->pts : std::min(first, packet->pts);
@@ -218,6 +378,10 @@ Probe probe(const fs::path& file) {
       if (!decoded && tried++ < kProbePackets) tryDecode(packet.get());
     }
     av_packet_unref(packet.get());
+  }
+  if (const std::string why = in.bounds->why(); !why.empty()) {
+    p.problem = why;
+    return p;
   }
   if (!decoded) tryDecode(nullptr);
   if (!decoded) {
@@ -229,8 +393,8 @@ Probe probe(const fs::path& file) {
   std::int64_t ticks = durations;
   if (first != AV_NOPTS_VALUE) ticks = std::max(ticks, end - first);
   const AVRational base = in.stream->time_base;
-  const auto samples = static_cast<std::uint64_t>(
-      av_rescale_rnd(ticks + 1, std::int64_t(base.num) * codec->sample_rate, base.den, AV_ROUND_UP));
+  const auto samples = static_cast<std::uint64_t>(av_rescale_rnd(
+      ticks + 1, std::int64_t(base.num) * codec->sample_rate, base.den, AV_ROUND_UP));
   p.cdFrames = cdFramesOf(samples, codec->sample_rate);
   p.decodable = p.cdFrames > 0;
   if (!p.decodable) p.problem = "it holds no sound";
@@ -252,7 +416,7 @@ Decoded decodeToCdWav(const fs::path& source, const fs::path& target,
     result.error = std::move(why);
     return result;
   };
-  Input in = openInput(source);
+  Input in = openInput(source, keepGoing, kDecodeTime);
   if (!in.problem.empty()) return fail(in.problem);
   AVCodecContext* codec = in.codec.get();
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -275,8 +439,11 @@ Decoded decodeToCdWav(const fs::path& source, const fs::path& target,
     while (!failed && avcodec_receive_frame(codec, frame.get()) >= 0)
       failed = !samples.convert(frame.get(), stereo);
   };
-  while (!failed && written <= kMostFrames && av_read_frame(in.format.get(), packet.get()) >= 0) {
+  in.bounds->soundReadTo();
+  while (!failed && written <= kMostFrames && av_read_frame(in.format.get(), packet.get()) >= 0 &&
+         !in.bounds->tailCut) {
     if (packet->stream_index == in.stream->index) {
+      in.bounds->soundReadTo();
       ++packets;
       // A packet the decoder refuses is left out, as players do; a file
       // made mostly of them is damaged.
@@ -285,8 +452,8 @@ Decoded decodeToCdWav(const fs::path& source, const fs::path& target,
       flushOut();
     }
     av_packet_unref(packet.get());
-    if (keepGoing && !keepGoing()) return fail("stopped");
   }
+  if (const std::string why = in.bounds->why(); !why.empty()) return fail(why);
   if (failed) return fail("its sound cannot be converted to CD audio");
   if (written > kMostFrames) return fail("it plays longer than an audio CD holds (80 minutes)");
   avcodec_send_packet(codec, nullptr);

@@ -11,6 +11,14 @@
 // resampled. The length counted from a file's packets (or a WAV file's sound
 // data) is never less than what decoding makes of it, so a disc that fits by
 // the count fits when burned.
+//
+// A file is read only as what it shows itself to be, and only as one of the
+// suite's kinds (MP3, WMA, WAV): a regular file, opened here and handed to
+// FFmpeg as bytes, its container probed among those three, so a playlist
+// named ".mp3" or a FIFO never holds a reader. Every probe and decode is
+// bounded: its sound ends where reading runs 16 MiB past the last packet
+// (a file padded with gigabytes holding no frame), a deadline backs up
+// everything, and the caller can stop it at any moment.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +38,9 @@ struct Probe {
 };
 
 // Reads the file's packets (its sound is decoded only as far as needed to
-// know that it can be). Regular files only.
-Probe probe(const std::filesystem::path& file);
+// know that it can be). `keepGoing` (when given) is asked all along; false
+// stops at once with the problem "stopped".
+Probe probe(const std::filesystem::path& file, const std::function<bool()>& keepGoing = {});
 
 // Whether a file goes onto a CD as it stands: a WAV file of 44.1 kHz 16-bit
 // stereo PCM. Anything else is decoded first.
@@ -46,7 +55,8 @@ struct Decoded {
 // Decodes `source` into a plain CD audio WAV file at `target` (replaced; on
 // failure nothing is left there). Stops with an error once the sound runs
 // past the longest audio CD (80 minutes), so a long file never fills the
-// disk. `keepGoing` (when given) is asked between blocks; false stops.
+// disk. `keepGoing` (when given) is asked all along, also while FFmpeg
+// reads; false stops at once with the error "stopped".
 Decoded decodeToCdWav(const std::filesystem::path& source, const std::filesystem::path& target,
                       const std::function<bool()>& keepGoing = {});
 

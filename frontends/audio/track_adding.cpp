@@ -21,11 +21,11 @@ Probed refused(const std::string& why, bool waveFormat = false) {
 
 }  // namespace
 
-Probed probeFile(const QString& path) {
+Probed probeFile(const QString& path, const std::function<bool()>& keepGoing) {
   const std::filesystem::path file = path.toStdString();
   const audioreaders::ProbedTrack read = audioreaders::probeTrack(file);
   if (!read.accepted) return refused(read.refusal, read.waveFormat);
-  const audiodecode::Probe decoding = audiodecode::probe(file);
+  const audiodecode::Probe decoding = audiodecode::probe(file, keepGoing);
   if (!decoding.decodable) return refused(decoding.problem);
   // A drive writes no track shorter than 4 seconds: told now, not at the
   // burn.
@@ -61,6 +61,7 @@ void AddingRun::work() {
   using Clock = std::chrono::steady_clock;
   auto lastReport = Clock::now() - std::chrono::seconds(1);
   const int total = static_cast<int>(files_.size());
+  const std::function<bool()> keepGoing = [this] { return !cancelled_.load(); };
   for (int i = 0; i < total; ++i) {
     const FileToAdd& f = files_[std::size_t(i)];
     if (cancelled_) break;
@@ -74,7 +75,8 @@ void AddingRun::work() {
           this, [this, i, total, path = f.path] { emit progress(i + 1, total, path); },
           Qt::QueuedConnection);
     }
-    Probed p = prober_(f.path);
+    Probed p = prober_(f.path, keepGoing);
+    if (cancelled_) break;
     if (!p.accepted) {
       leftOut_.push_back({f.path, p.refusal, p.waveFormat});
       continue;

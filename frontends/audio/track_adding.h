@@ -30,9 +30,11 @@ struct Probed {
   QString refusal;          // why it was left out
   bool waveFormat = false;  // a WAVE file of a format the list does not take
 };
-using Prober = std::function<Probed(const QString& path)>;
+// `keepGoing` turns false when the run is cancelled (its window closes): a
+// probe asks it all along and ends at once.
+using Prober = std::function<Probed(const QString& path, const std::function<bool()>& keepGoing)>;
 // The probe of the program: the readers, then the decoding check.
-Probed probeFile(const QString& path);
+Probed probeFile(const QString& path, const std::function<bool()>& keepGoing = {});
 
 // A file to add; a track read from a job keeps the job's artist and title
 // instead of the tags'.
@@ -51,7 +53,7 @@ class AddingRun : public QObject {
   Q_OBJECT
  public:
   AddingRun(std::vector<FileToAdd> files, int room, Prober prober, QObject* parent = nullptr);
-  ~AddingRun() override;  // stops and waits for the worker
+  ~AddingRun() override;  // stops the probe under way and waits for the worker
 
   void start();
   void cancel();

@@ -2,12 +2,16 @@
 // the samples equal ffmpeg's own decode, a mono track lies unchanged on both
 // channels, the counted length is never below the decoded one, and files
 // that cannot be decoded are named with the reason.
+#include "suite/audio_decode.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
+#include <future>
+#include <thread>
 
-#include "suite/audio_decode.h"
 #include "suite/wav_file.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/test_env.h"
@@ -35,7 +39,59 @@ std::string onBothChannels(const std::string& mono) {
   return out;
 }
 
+// Signal to noise of `ours` against `reference` (16-bit samples), in dB,
+// over the length both have.
+double snrDb(const std::string& ours, const std::string& reference) {
+  const auto* a = reinterpret_cast<const std::int16_t*>(ours.data());
+  const auto* b = reinterpret_cast<const std::int16_t*>(reference.data());
+  const std::size_t n = std::min(ours.size(), reference.size()) / 2;
+  double signal = 0, noise = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    signal += double(b[i]) * b[i];
+    noise += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  }
+  return noise == 0 ? 200 : 10 * std::log10(signal / noise);
+}
+
+// `work` on a thread of its own, waited for at most `bound`: a reader that
+// never ends fails the test instead of holding it (the work holds copies of
+// what it needs: it may outlive the test).
+template <typename Work>
+auto within(std::chrono::seconds bound, Work work) -> std::optional<decltype(work())> {
+  auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+  auto result = task->get_future();
+  std::thread([task] { (*task)(); }).detach();
+  if (result.wait_for(bound) != std::future_status::ready) return std::nullopt;
+  return result.get();
+}
+
 }  // namespace
+
+// Files whose channel layout FFmpeg leaves unknown (a WAV file without a
+// channel mask, WMA) at rates that need resampling: one resampler for the
+// whole track, so the sound follows a reference resample without clicks
+// and the track has exactly its length.
+TEST(AudioDecode, UnknownLayoutsAtOtherRatesResampleAsOneStream) {
+  const fs::path dir = root() / "rates";
+  for (const int rate : {48000, 32000}) {
+    const std::string r = std::to_string(rate);
+    const fs::path files[] = {pcmWav(dir / ("plain" + r + ".wav"), Tone(3, 2, rate)),
+                              ffmpegTone(dir / ("song" + r + ".wma"), Tone(3, 2, rate),
+                                         {"-c:a", "wmav2", "-b:a", "128k", "-f", "asf"})};
+    for (const fs::path& file : files) {
+      SCOPED_TRACE(file.filename().string());
+      const fs::path out = dir / (file.filename().string() + ".cd.wav");
+      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(file, out);
+      ASSERT_TRUE(decoded.ok) << decoded.error;
+      const std::string sound = soundOf(out);
+      const std::string reference = ffmpegCdSamples(file);
+      ASSERT_FALSE(reference.empty());
+      EXPECT_EQ(sound.size(), reference.size()) << "the track's length in CD samples";
+      if (file.extension() == ".wav") EXPECT_EQ(decoded.cdFrames, 3u * 44100);
+      EXPECT_GE(snrDb(sound, reference), 25.0);
+    }
+  }
+}
 
 TEST(AudioDecode, DecodesEachKindToCdAudioAsFfmpegDoesAndNeverCountsShort) {
   const fs::path dir = root() / "in";
@@ -48,8 +104,7 @@ TEST(AudioDecode, DecodesEachKindToCdAudioAsFfmpegDoesAndNeverCountsShort) {
       {"VBR MP3", mp3Vbr(dir / "vbr.mp3", Tone(2.5)), true},
       {"WMA", wma(dir / "song.wma", Tone(2.5)), true},
       {"MPEG-2 Layer II at 24 kHz", mp2At24k(dir / "low.mp3", Tone(2.5)), false},
-      {"48 kHz 24-bit WAV", pcmWav(dir / "hi.wav", Tone(2.5, 2, 48000), "pcm_s24le"),
-       false},
+      {"48 kHz 24-bit WAV", pcmWav(dir / "hi.wav", Tone(2.5, 2, 48000), "pcm_s24le"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,4 +167,78 @@ TEST(AudioDecode, FilesThatCannotBeDecodedAreNamedWithTheReason) {
     EXPECT_FALSE(decoded.error.empty());
     EXPECT_FALSE(fs::exists(out)) << "nothing is left where the track was to go";
   }
+}
+
+// A file is read only as one of the suite's kinds: a live playlist named
+// ".mp3" (which FFmpeg would otherwise wait on for new segments for ever)
+// is refused as what it is, at once, and so is anything else that is no
+// MP3, WMA or WAV; an MP3 with zeros in front of its first frame is read.
+TEST(AudioDecode, OnlyTheSuitesKindsOfFileAreOpened) {
+  const fs::path playlist = root() / "live.mp3";
+  writeBytes(playlist,
+             "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+             "#EXTINF:10.0,\nsegment0.ts\n");
+  const fs::path flac =
+      ffmpegTone(root() / "lossless.mp3", Tone(1), {"-c:a", "flac", "-f", "flac"});
+  for (const fs::path& file : {playlist, flac}) {
+    SCOPED_TRACE(file.filename().string());
+    const auto probed =
+        within(std::chrono::seconds(60), [file] { return audiodecode::probe(file); });
+    ASSERT_TRUE(probed) << "the probe never ended";
+    EXPECT_FALSE(probed->decodable);
+    EXPECT_NE(probed->problem.find("no MP3, WMA or WAV file"), std::string::npos)
+        << probed->problem;
+    const fs::path out = root() / "never.wav";
+    const auto decoded = within(std::chrono::seconds(60),
+                                [file, out] { return audiodecode::decodeToCdWav(file, out); });
+    ASSERT_TRUE(decoded) << "the decode never ended";
+    EXPECT_FALSE(decoded->ok);
+    EXPECT_FALSE(fs::exists(out));
+  }
+
+  const fs::path padded = root() / "padded.mp3";
+  const fs::path plain = mp3Cbr(root() / "plain.mp3", Tone(2), 3);
+  {
+    std::ifstream in(plain, std::ios::binary);
+    std::ofstream out(padded, std::ios::binary);
+    out << std::string(2048, '\0') << in.rdbuf();
+  }
+  const audiodecode::Probe probe = audiodecode::probe(padded);
+  EXPECT_TRUE(probe.decodable) << probe.problem;
+  EXPECT_EQ(probe.cdFrames, audiodecode::probe(plain).cdFrames);
+}
+
+// The sound of a file ends where its frames end: an MP3 followed by a
+// terabyte of zeros (a sparse file) is probed and decoded as the MP3 alone,
+// without reading the zeros; and a caller's stop ends a probe or a decode.
+TEST(AudioDecode, ReadingEndsPastTheLastFrameAndWhenStopped) {
+  const fs::path plain = mp3Cbr(root() / "short.mp3", Tone(3), 3);
+  const fs::path padded = root() / "padded.mp3";
+  fs::copy_file(plain, padded);
+  fs::resize_file(padded, fs::file_size(plain) + (std::uintmax_t(1) << 40));
+  const auto probed =
+      within(std::chrono::seconds(120), [padded] { return audiodecode::probe(padded); });
+  ASSERT_TRUE(probed) << "the probe read the zeros";
+  ASSERT_TRUE(probed->decodable) << probed->problem;
+  EXPECT_EQ(probed->cdFrames, audiodecode::probe(plain).cdFrames);
+  const fs::path out = root() / "padded.wav", reference = root() / "plain.wav";
+  const auto decoded = within(std::chrono::seconds(120),
+                              [padded, out] { return audiodecode::decodeToCdWav(padded, out); });
+  ASSERT_TRUE(decoded) << "the decode read the zeros";
+  ASSERT_TRUE(decoded->ok) << decoded->error;
+  ASSERT_TRUE(audiodecode::decodeToCdWav(plain, reference).ok);
+  // The MP3 alone, but for its encoder's padding at the end, which FFmpeg
+  // trims only when the file's size agrees with the MP3's own header.
+  const std::string sound = soundOf(out), alone = soundOf(reference);
+  EXPECT_TRUE(sound.compare(0, alone.size(), alone) == 0);
+  EXPECT_LE(sound.size(), alone.size() + 1152 * 4) << alone.size();
+
+  const std::function<bool()> stop = [] { return false; };
+  const audiodecode::Probe stopped = audiodecode::probe(plain, stop);
+  EXPECT_FALSE(stopped.decodable);
+  EXPECT_EQ(stopped.problem, "stopped");
+  const audiodecode::Decoded ended = audiodecode::decodeToCdWav(plain, out, stop);
+  EXPECT_FALSE(ended.ok);
+  EXPECT_EQ(ended.error, "stopped");
+  EXPECT_FALSE(fs::exists(out));
 }

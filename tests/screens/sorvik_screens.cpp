@@ -51,7 +51,7 @@ std::map<QString, Song> songsByName() {
   return by;
 }
 
-tracklist::Probed songProbe(const QString& path) {
+tracklist::Probed songProbe(const QString& path, const std::function<bool()>&) {
   static const std::map<QString, Song> songs = songsByName();
   tracklist::Probed p;
   const QString name = QFileInfo(path).fileName();

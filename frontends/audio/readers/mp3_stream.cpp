@@ -192,4 +192,10 @@ std::int32_t mp3PlayLength(const std::filesystem::path& path) {
   return seconds;
 }
 
+bool hasMpegFrames(const std::filesystem::path& path) {
+  WMp3 stream;
+  stream.OpenMp3File(path, 2000);
+  return stream.facts().has_value();
+}
+
 }  // namespace audioreaders

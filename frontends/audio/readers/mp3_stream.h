@@ -90,5 +90,8 @@ class WMp3 {
 // The play length in whole seconds of an MPEG audio file, 0 when no frame
 // is found: what the tag readers ask.
 std::int32_t mp3PlayLength(const std::filesystem::path& path);
+// Whether the file holds MPEG audio frames at all (a length of 0 seconds
+// may still be sound: less than a second of it).
+bool hasMpegFrames(const std::filesystem::path& path);
 
 }  // namespace audioreaders

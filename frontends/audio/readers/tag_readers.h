@@ -46,7 +46,15 @@ bool ReadApeInfo(const std::filesystem::path& path, AudioFileInfo& info);
 // says why a RIFF/WAVE file is not taken.
 bool ReadWavInfo(const std::filesystem::path& path, AudioFileInfo& info, std::string* why = nullptr);
 // True when an MPEG audio frame header stands in the first 256 bytes and the
-// file plays for at least a second; the length only.
+// file plays for at least a second; the length only. Zero bytes in front of
+// the sound (up to 64 KiB of them) are padding: the 256 bytes are counted
+// after them.
 bool ReadMp3Info(const std::filesystem::path& path, AudioFileInfo& info);
+
+// What ReadMp3Info found: no frame header where it looks (or no frames
+// after it), frames that play for less than a second, or a second or more
+// (`info` then holds the length).
+enum class MpegSound { None, UnderASecond, Playing };
+MpegSound FindMp3Sound(const std::filesystem::path& path, AudioFileInfo& info);
 
 }  // namespace audioreaders

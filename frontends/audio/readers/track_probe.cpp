@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontends/audio/readers/byte_file.h"
+#include "frontends/audio/readers/mp3_stream.h"
 #include "frontends/audio/readers/tag_readers.h"
 #include "platform/core/regular_file.h"
 #include "platform/core/text.h"
@@ -49,8 +50,17 @@ ProbedTrack probeTrack(const std::filesystem::path& path) {
       return refused(why.empty() ? "it is a WAVE file the track list does not take" : why, true);
   }
   AudioFileInfo info;
-  if (ReadId3v2Info(path, info) || ReadId3v1Info(path, info) || ReadWmaInfo(path, info) ||
-      ReadApeInfo(path, info)) {
+  bool mpegLength = false;  // counted from MPEG frames, as for the tags that carry no length
+  bool tagged = true;
+  if (ReadId3v2Info(path, info) || ReadId3v1Info(path, info))
+    mpegLength = true;
+  else if (ReadWmaInfo(path, info))
+    mpegLength = false;
+  else if (ReadApeInfo(path, info))
+    mpegLength = true;
+  else
+    tagged = false;
+  if (tagged) {
     track.title = track.isWave && info.szTitle.empty() ? wave.szTitle : info.szTitle;
     track.artist = info.szArtist;
     track.seconds = track.isWave ? wave.nSeconds : info.nSeconds;
@@ -58,12 +68,16 @@ ProbedTrack probeTrack(const std::filesystem::path& path) {
     track.title = wave.szTitle;
     track.seconds = wave.nSeconds;
   } else if (plat::upperCase(path.string()).find(".MP3") != std::string::npos &&
-             ReadMp3Info(path, info)) {
+             FindMp3Sound(path, info) != MpegSound::None) {
     track.seconds = info.nSeconds;
+    mpegLength = true;
   } else {
     return refused("it is no MP3, WMA or WAV file the track list knows");
   }
-  if (track.seconds <= 0) return refused("it holds no sound (no audio frames were found)");
+  // Less than a second is still sound (its Duration shows 00:00; the
+  // decoding counts it exactly); a tag in front of no MPEG frame is not.
+  if (track.seconds <= 0 && mpegLength && !track.isWave && !hasMpegFrames(path))
+    return refused("it holds no sound (no audio frames were found)");
   track.accepted = true;
   return track;
 }

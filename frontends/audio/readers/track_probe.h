@@ -8,8 +8,9 @@
 // A file is left out, with the reason, when its path holds a character a
 // job's track line cannot carry ('|', a control character), when it is no
 // regular file (a FIFO would hold the reader), when no reader knows it, when
-// it is a WAVE file of another format, and when it plays for no time at all
-// (a tag in front of no sound).
+// it is a WAVE file of another format, and when its length is to come from
+// MPEG frames and there are none (a tag in front of no sound). Sound of
+// less than a second is taken, with a length of 0 seconds.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "frame/icons/suite_icons.h"
 #include "frontends/audio/sorvik/editing_form.h"
@@ -213,6 +214,7 @@ void TfrmDiscCompile::wire() {
   connect(&owner_, &AudioCdWizard::addingFinished, this, [this] {
     lblAdding->clear();
     showButtons();
+    if (std::exchange(closeWhenAdded_, false)) close();
   });
 }
 
@@ -330,9 +332,12 @@ bool TfrmDiscCompile::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// The close box: back to the wizard (while files are read, not at all).
+// The close box: back to the wizard. While files are read, the reading
+// stops first (the file under way too), and the window closes once it has.
 void TfrmDiscCompile::closeEvent(QCloseEvent* event) {
   if (owner_.adding()) {
+    closeWhenAdded_ = true;
+    owner_.cancelAdding();
     event->ignore();
     return;
   }

@@ -89,6 +89,7 @@ class TfrmDiscCompile : public QWidget {
   frontends::SourceListModel* sourceModel_;
   frontends::SourceBrowser* sourceBrowser_;
   TrackTableModel* trackModel_;
+  bool closeWhenAdded_ = false;  // closed while files were read
 };
 
 }  // namespace sorvik

@@ -492,3 +492,61 @@ TEST_F(AudioJobs, ACopyAudioCdJobTakesItsGrabbedWavFilesWithIt) {
   EXPECT_FALSE(fs::exists(two));
   EXPECT_TRUE(fs::exists(mine));  // outside the suite's temporary folder
 }
+
+// A live playlist named ".mp3" (which FFmpeg would wait on for new segments
+// for ever) ends its job at once with the reason, before any disc moves.
+TEST_F(AudioJobs, ALivePlaylistNamedAsATrackEndsTheJobBeforeADiscMoves) {
+  const fs::path playlist = testenv::root() / "live.mp3";
+  testenv::writeBytes(playlist, "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nsegment0.ts\n");
+  jobfile::Job content;
+  content.audioTracks = {{playlist.string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(settle([&] {
+    const auto& history = queues.history()->JobList;
+    return history.size() == 1u && history.front()->rec.status() == JobStatus::Aborted;
+  }));
+  EXPECT_EQ(loads(), 0);
+  EXPECT_TRUE(ports.userLogHas("track 1 (" + playlist.string() +
+                               ") cannot be decoded: it is no MP3, WMA or WAV file"));
+}
+
+// The engine that ends while a track is decoded (the program closes) stops
+// the decoding at once and leaves no copy behind.
+TEST_F(AudioJobs, EndingTheEngineStopsThePreparationAndLeavesNoCopy) {
+  // An hour of 48 kHz sound (a sparse file): long to decode.
+  const fs::path hour = testenv::root() / "hour.wav";
+  const std::uint32_t bytes = 3600u * 48000 * 4;
+  const auto le32 = [](std::uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    return out;
+  };
+  const std::string header = "RIFF" + le32(bytes + 36) + "WAVE" +
+                             testenv::formatChunk({.sampleRate = 48000}) + "data" + le32(bytes);
+  testenv::writeBytes(hour, header);
+  fs::resize_file(hour, header.size() + bytes);
+  jobfile::Job content;
+  content.audioTracks = {{hour.string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(testenv::waitFor([] { return !tempCopies().empty(); }, std::chrono::seconds(60)));
+  engine.reset();
+  EXPECT_TRUE(tempCopies().empty());
+  EXPECT_EQ(loads(), 0);
+}
+
+// Through the preparation, a WAV file without a channel mask at 48 kHz
+// becomes a CD track of exactly its length.
+TEST(PrepareAudioJob, ResamplesATrackToItsExactLength) {
+  const fs::path wide = testenv::pcmWav(testenv::root() / "wide.wav", testenv::Tone(5, 2, 48000));
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"}, {"AUDIOPATH", wide.string()}}));
+  const AudioPreparation prep = PrepareAudioJob(jobFile, true, "x");
+  ASSERT_EQ(prep.problem, "");
+  ASSERT_EQ(prep.copies.size(), 1u);
+  const auto layout = wav::readLayout(prep.copies[0]);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->dataBytes, 5u * 44100 * 4);
+  EXPECT_EQ(layout->dataBytes, testenv::ffmpegCdSamples(wide).size());
+}

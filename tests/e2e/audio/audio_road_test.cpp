@@ -8,6 +8,8 @@
 
 #include <signal.h>
 
+#include "tests/support/audio_fixtures.h"
+
 using namespace queuee2e;
 
 TEST_F(AudioRoad, BurnAudioOfTwoCopiesFromThreeWavFilesWithArtistAndTitle) {
@@ -40,6 +42,34 @@ TEST_F(AudioRoad, BurnAudioOfTwoCopiesFromThreeWavFilesWithArtistAndTitle) {
   }
   stopPrograms();
   expectAudioCopies(2, waves_);
+}
+
+// Tracks FFmpeg gives no channel layout (a WAV file without a channel
+// mask, WMA) at rates other than the CD's: each burned track holds the
+// sound of one resample of the whole file (as ffmpeg makes it), of exactly
+// its length.
+TEST_F(AudioRoad, BurnAudioResamplesTracksOfOtherRatesAsOneStream) {
+  testenv::addBlankDiscs(*world_, 2, "cd-r");
+  const fs::path sources[] = {
+      testenv::pcmWav(testenv::root() / "plain48.wav", testenv::Tone(5, 2, 48000)),
+      testenv::ffmpegTone(testenv::root() / "song32.wma", testenv::Tone(5, 2, 32000),
+                          {"-c:a", "wmav2", "-b:a", "128k", "-f", "asf"})};
+  std::vector<std::string> tracks;
+  for (const fs::path& source : sources) {
+    std::string samples = testenv::ffmpegCdSamples(source);
+    ASSERT_FALSE(samples.empty()) << source;
+    samples.resize((samples.size() + 2351) / 2352 * 2352, '\0');  // whole sectors
+    tracks.push_back(std::move(samples));
+  }
+  startPrograms();
+  jobfile::Job job = fastJob("Rates", 1);
+  job.audioTracks = {{sources[0].string(), "", ""}, {sources[1].string(), "", ""}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_100000");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Rates"); }));
+  EXPECT_EQ(stateOf("Rates")->nDoneDiscs, 1);
+  EXPECT_TRUE(rejected_.empty());
+  stopPrograms();
+  expectAudioDiscs(1, tracks);
 }
 
 TEST_F(AudioRoad, AnAudioCdLongerThanTheEightyMinuteBlankEndsAtTheFirstDiscUnburned) {

@@ -67,8 +67,9 @@ TEST(StopSignal, TheRobotsManagerClosesAsExitDoes) {
   }
 }
 
-// The front ends: the data-disc program (the shared front-end start) and the
-// print-label program, each waiting at its first page.
+// The front ends: the data-disc program (the shared front-end start), the
+// print-label program and the audio-CD program, each waiting at its first
+// page.
 TEST(StopSignal, TheFrontEndsCloseAsExitDoes) {
   const auto world = testenv::freshWorld();
   debugLogOn();
@@ -82,14 +83,14 @@ TEST(StopSignal, TheFrontEndsCloseAsExitDoes) {
   } programs[] = {
       {"Pellara", "ZR_Pellara:", "BurnDisc.log"},
       {"Fennic", "OrvanePro3:Fennic1", "Fennic.log"},
+      {"Sorvik", "ZR_Sorvik:", "BurnAudio.log"},
   };
   for (const auto& p : programs) {
     testenv::RunningProgram program(p.program);
     ASSERT_TRUE(program.started()) << program.error();
     // Its first look for the robots has failed: it runs its event loop.
     ASSERT_TRUE(testenv::waitFor(
-        [&] { return todayLog(p.logFile).find("could not be started") != std::string::npos; },
-        30s))
+        [&] { return todayLog(p.logFile).find("could not be started") != std::string::npos; }, 30s))
         << p.program;
     EXPECT_TRUE(plat::mailbox::exists(p.caption, 1s)) << p.program;
     EXPECT_EQ(program.stop(), 0) << p.program;  // SIGTERM

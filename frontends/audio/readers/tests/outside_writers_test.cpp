@@ -98,3 +98,31 @@ TEST(OutsideWriters, TagLibsApeAndId3v24TextsReadAsTagLibReadsThem) {
     EXPECT_EQ(tagLibTexts(m.file).first, "Crème brûlée – 日本語") << m.what;
   }
 }
+
+// MP3 files every player plays: less than a second of sound (with its
+// ID3v2 tag and without any), and sound behind 2 KB of zero padding.
+TEST(OutsideWriters, AShortMp3AndOnePaddedWithZerosAreTaken) {
+  const fs::path root = testenv::root();
+  const testenv::Tone shortTone(0.63);
+  const fs::path tagged = testenv::mp3Cbr(root / "short.mp3", shortTone);
+  const fs::path bare = testenv::ffmpegTone(root / "bare.mp3", shortTone,
+                                            {"-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version",
+                                             "0", "-write_xing", "0", "-f", "mp3"});
+  for (const fs::path& file : {tagged, bare}) {
+    const ProbedTrack probed = probeTrack(file);
+    EXPECT_TRUE(probed.accepted) << file << ": " << probed.refusal;
+    EXPECT_EQ(probed.seconds, 0);
+  }
+  const fs::path song = testenv::mp3Cbr(root / "song.mp3", testenv::Tone(3), 3);
+  for (const fs::path& source : {song, bare}) {
+    const fs::path padded = root / ("padded-" + source.filename().string());
+    {
+      std::ifstream in(source, std::ios::binary);
+      std::ofstream out(padded, std::ios::binary);
+      out << std::string(2048, '\0') << in.rdbuf();
+    }
+    const ProbedTrack probed = probeTrack(padded);
+    EXPECT_TRUE(probed.accepted) << padded << ": " << probed.refusal;
+    EXPECT_EQ(probed.seconds, probeTrack(source).seconds);
+  }
+}

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <atomic>
 #include <fstream>
 #include <memory>
 
@@ -43,7 +44,7 @@ namespace fs = std::filesystem;
 
 // Lengths by name: "refused*" is left out, "min<N>_<S>" plays N:S, anything
 // else 10 seconds.
-tracklist::Probed fakeProbe(const QString& path) {
+tracklist::Probed fakeProbe(const QString& path, const std::function<bool()>&) {
   tracklist::Probed p;
   const QString name = QFileInfo(path).completeBaseName();
   if (name.startsWith(u"refused")) {
@@ -154,6 +155,27 @@ TEST_F(SorvikWizard, AFullListTakesWhatFitsAndOneMessageNamesTheFilesLeftOut) {
   EXPECT_TRUE(noticeText().contains("over1.mp3")) << noticeText().toStdString();
   EXPECT_TRUE(noticeText().contains("over2.mp3"));
   EXPECT_FALSE(noticeText().contains("last.mp3"));
+}
+
+// The track list's close box while files are read: the file under way
+// stops being read, the files after it are not read, and the window closes.
+TEST_F(SorvikWizard, ClosingTheTrackListWhileFilesAreReadStopsTheReading) {
+  toTrackList();
+  std::atomic<int> probed{0};
+  std::atomic<bool> toldToStop{false};
+  owner->prober = [&](const QString&, const std::function<bool()>& keepGoing) {
+    ++probed;
+    toldToStop = testenv::waitFor([&] { return !keepGoing(); }, std::chrono::seconds(30));
+    return tracklist::Probed{};
+  };
+  owner->addFiles(files({"a.mp3", "b.mp3", "c.mp3"}));
+  ASSERT_TRUE(pumpUntil([&] { return probed.load() == 1; }));
+  list->close();
+  ASSERT_TRUE(added());
+  EXPECT_TRUE(toldToStop);
+  EXPECT_EQ(probed.load(), 1);
+  EXPECT_TRUE(pumpUntil([&] { return !owner->trackListShown(); }));
+  EXPECT_EQ(owner->tracks().count(), 0);
 }
 
 TEST_F(SorvikWizard, FilesDroppedOnATrackGoInBeforeItInTheirOrderWithoutTheRefused) {
