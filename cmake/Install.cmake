@@ -24,17 +24,30 @@ endforeach()
 install(TARGETS ${_velmora_built} RUNTIME DESTINATION ${VELMORA_PROGRAM_FOLDER})
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Ulvic.fonts.conf
   DESTINATION ${VELMORA_PROGRAM_FOLDER})
+# The language file of each program installed (the launcher's lists the
+# languages), beside it.
+foreach(file IN LISTS VELMORA_LANGUAGE_FILES)
+  get_filename_component(program "${file}" NAME_WE)
+  if(TARGET ${program})
+    install(FILES "${file}" DESTINATION ${VELMORA_PROGRAM_FOLDER})
+  endif()
+endforeach()
 
 # The desktop entries and pictures of the installed windowed programs, made
-# for the prefix of this installation (known only now) in a folder of the
-# build tree of their own.
+# for the prefix of this installation (known only now) in a temporary folder
+# of their own: the build tree may be read-only, and two installations from
+# it at once must not meet.
 install(CODE "
   set(_folder \"\${CMAKE_INSTALL_PREFIX}/${VELMORA_PROGRAM_FOLDER}\")
-  string(SHA1 _stage \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-  set(_stage \"${CMAKE_BINARY_DIR}/desktop-entries/\${_stage}\")
+  execute_process(COMMAND mktemp -d -t orvane-desktop.XXXXXXXX
+    OUTPUT_VARIABLE _stage OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _made)
+  if(NOT _made EQUAL 0 OR NOT IS_DIRECTORY \"\${_stage}\")
+    message(FATAL_ERROR \"No temporary folder for the desktop entries\")
+  endif()
   execute_process(COMMAND \"$<TARGET_FILE:velmora-desktop>\" \"\${_folder}\"
     \"\$ENV{DESTDIR}\${_folder}\" \"\${_stage}\" RESULT_VARIABLE _written)
   if(NOT _written EQUAL 0)
+    file(REMOVE_RECURSE \"\${_stage}\")
     message(FATAL_ERROR \"The desktop entries could not be written\")
   endif()
   file(GLOB _entries \"\${_stage}/applications/*.desktop\")
@@ -44,13 +57,18 @@ install(CODE "
     DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps\")
   file(INSTALL \"\${_stage}/mime/packages/velmora-orvane.xml\"
     DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/mime/packages\")
+  file(REMOVE_RECURSE \"\${_stage}\")
 ")
 
 # Last: the list of every file installed, kept in the prefix, so that
-# ./orvane uninstall removes exactly these (and the list itself).
+# ./orvane uninstall removes exactly these (and the list itself). It is the
+# only list: the script ends here, before CMake's own install_manifest.txt
+# would be written into the build tree (which may be read-only, and which
+# two installations at once would share).
 install(CODE "
   set(_manifest \"\${CMAKE_INSTALL_PREFIX}/share/orvane-pro3/install-manifest.txt\")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\$ENV{DESTDIR}\${_manifest}\")
   string(REPLACE \";\" \"\\n\" _files \"\${CMAKE_INSTALL_MANIFEST_FILES}\")
   file(WRITE \"\$ENV{DESTDIR}\${_manifest}\" \"\${_files}\\n\")
+  return()
 ")

@@ -29,8 +29,11 @@ int installationRun() {
   suite::InitLog();
   suite::SetLogFileName(kLogFile);
   launcher::runInstallation(plat::programFolder(), plat::programPath(), launcher::kInstallationWait,
-                            [](const std::string& line) {
-                              std::fprintf(stderr, "OrvanePro3: %s\n", line.c_str());
+                            [](launcher::InstallLine kind, const std::string& line) {
+                              if (kind == launcher::InstallLine::Note)
+                                std::printf("OrvanePro3: note: %s\n", line.c_str());
+                              else
+                                std::fprintf(stderr, "OrvanePro3: %s\n", line.c_str());
                               suite::WriteLogLine(line, kLogFile);
                             });
   return 0;

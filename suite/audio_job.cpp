@@ -145,12 +145,60 @@ std::string minutesText(std::uint64_t sectors) {
   return text;
 }
 
+std::string capacityText(std::uint64_t sectors) {
+  const std::uint64_t seconds = sectors / 75;
+  const std::uint64_t minutes = seconds / 60;
+  std::string text = (minutes < 10 ? "0" : "") + std::to_string(minutes) + ":";
+  text += (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+  return text;
+}
+
+std::string shortTrackText(std::uint64_t cdFrames) {
+  if (longEnough(cdFrames)) return {};
+  // Hundredths of a second, cut: a track of 299 sectors plays "3.98 s".
+  const std::uint64_t hundredths = sectorsOfFrames(cdFrames) * 100 / 75;
+  const std::uint64_t part = hundredths % 100;
+  return "it plays " + std::to_string(hundredths / 100) + (part < 10 ? ".0" : ".") +
+         std::to_string(part) + " s; a CD track lasts at least 4 seconds";
+}
+
+std::string lengthProblem(const std::vector<std::uint64_t>& trackFrames, bool gapless,
+                          const std::vector<std::string>& names, std::uint64_t* sectors) {
+  const std::uint64_t total = discSectors(trackFrames, gapless);
+  if (sectors) *sectors = total;
+  for (std::size_t i = 0; i < trackFrames.size(); ++i) {
+    if (const std::string why = shortTrackText(trackFrames[i]); !why.empty()) {
+      return "track " + std::to_string(i + 1) +
+             (i < names.size() ? " (" + names[i] + ")" : std::string()) + ": " + why;
+    }
+  }
+  if (!fitsOnCd(total)) {
+    return "the tracks play " + minutesText(total) +
+           " with their pauses; an audio CD holds at most 80:00";
+  }
+  return {};
+}
+
+std::uint64_t blankSectorsOfMb(double freeMb) {
+  // The answer's MB are rounded to two decimals: up to 0.005 MB (2.56
+  // sectors) more than the disc has.
+  const double sectors = (freeMb - 0.005) * 512.0;
+  return sectors > 0 ? static_cast<std::uint64_t>(sectors) : 0;
+}
+
+std::string blankTooSmallText(std::uint64_t sectors, std::uint64_t blankSectors) {
+  if (sectors <= blankSectors) return {};
+  return "the tracks play " + minutesText(sectors) + " with their pauses; the blank holds " +
+         capacityText(blankSectors);
+}
+
 std::string burnProblem(const AudioJob& job, std::uint64_t* sectors) {
   if (job.tracks.empty()) return "the job names no audio track";
   if (job.tracks.size() > kMaxTracks) {
     return "an audio CD holds at most 99 tracks, the job has " + std::to_string(job.tracks.size());
   }
   std::vector<std::uint64_t> frames;
+  std::vector<std::string> names;
   for (std::size_t i = 0; i < job.tracks.size(); ++i) {
     std::string error;
     const auto layout = wav::readLayout(job.tracks[i].path, &error);
@@ -159,13 +207,10 @@ std::string burnProblem(const AudioJob& job, std::uint64_t* sectors) {
       return trackName(i, job.tracks[i]) + ": " + why;
     if (wav::cdAudioBytes(*layout) == 0) return trackName(i, job.tracks[i]) + " holds no sound";
     frames.push_back(wav::cdAudioBytes(*layout) / wav::kCdFrameBytes);
+    names.push_back(job.tracks[i].path);
   }
-  const std::uint64_t total = discSectors(frames, job.gapless);
-  if (sectors) *sectors = total;
-  if (!fitsOnCd(total)) {
-    return "the tracks play " + minutesText(total) +
-           " with their pauses; an audio CD holds at most 80:00";
-  }
+  if (std::string why = lengthProblem(frames, job.gapless, names, sectors); !why.empty())
+    return why;
   if (!job.cdText) return {};
   for (const std::string* text : {&job.albumArtist, &job.albumTitle}) {
     if (std::string why = cdTextProblem(*text); !why.empty()) return why;

@@ -26,6 +26,14 @@ inline constexpr int kMaxTracks = 99;
 inline constexpr std::uint32_t kPauseSectors = 150;
 // 80 minutes of CD-DA sectors: the longest audio CD.
 inline constexpr std::uint64_t kMaxSectors = 360000;
+// What an "80-minute" CD-R blank really holds: a little less than 80:00
+// (about 359,850 sectors on the discs sold; the simulated one holds
+// 359,846, taken here as the lower). A longer job is measured against the
+// blank in the writer before it burns.
+inline constexpr std::uint64_t kBlankCdSectors = 359846;
+// The shortest CD-DA track a drive writes: 4 seconds, its pause not
+// counted.
+inline constexpr std::uint32_t kMinTrackSectors = 300;
 // CD-Text: 253 packs of 12 characters per block, 3 of them for its size info.
 inline constexpr int kCdTextPacks = 250;
 
@@ -76,10 +84,37 @@ inline bool fitsOnCd(std::uint64_t sectors) { return sectors <= kMaxSectors; }
 // "80:18": minutes and seconds of a length in sectors, a part second counted
 // whole.
 std::string minutesText(std::uint64_t sectors);
+// "79:57": minutes and seconds a disc of `sectors` holds (a part second not
+// counted).
+std::string capacityText(std::uint64_t sectors);
+// Whether a track of `cdFrames` samples is as long as a CD track must be.
+inline bool longEnough(std::uint64_t cdFrames) {
+  return sectorsOfFrames(cdFrames) >= kMinTrackSectors;
+}
+// Why a track of `cdFrames` is too short for a CD ("it plays 3.98 s; a CD
+// track lasts at least 4 seconds"); empty when it is long enough.
+std::string shortTrackText(std::uint64_t cdFrames);
+
+// What keeps tracks of these lengths (CD samples each) off an audio CD:
+// a track shorter than 4 seconds, or more than 80 minutes with the pauses;
+// empty when they fit. `names` (one per track, or empty) name the tracks in
+// the text. `sectors` (when given) gets the disc's length.
+std::string lengthProblem(const std::vector<std::uint64_t>& trackFrames, bool gapless,
+                          const std::vector<std::string>& names, std::uint64_t* sectors = nullptr);
+
+// The sectors a blank disc holds by the disc-information tool's free space
+// ("%.2f MB" of 2048-byte sectors), never more than the disc has although
+// the MB were rounded.
+std::uint64_t blankSectorsOfMb(double freeMb);
+// Why `sectors` of sound do not go on a blank of `blankSectors`
+// ("the tracks play 79:59 with their pauses; the blank holds 79:57"); empty
+// when they fit.
+std::string blankTooSmallText(std::uint64_t sectors, std::uint64_t blankSectors);
 
 // What keeps the job from going on an audio CD: more than 99 tracks, a
-// track whose file is no CD audio WAV file (read with its chunk layout),
-// more than 80 minutes with the pauses, or CD-Text that cannot be carried.
+// track whose file is no CD audio WAV file (read with its chunk layout), a
+// track shorter than 4 seconds, more than 80 minutes with the pauses, or
+// CD-Text that cannot be carried.
 // Empty when it can be burned. `sectors` (when given) gets the disc's length
 // in CD-DA sectors, pauses included.
 std::string burnProblem(const AudioJob& job, std::uint64_t* sectors = nullptr);

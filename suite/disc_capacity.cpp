@@ -52,6 +52,10 @@ std::string doesNotFitInfo(std::uint64_t neededBytes, std::uint64_t freeBytes) {
          " of data, " + megabytesText(freeBytes / 1024) + " free on the disc";
 }
 
+std::string doesNotFitInfo(std::string_view what) {
+  return "Disc\n" + std::string(kDoesNotFit) + std::string(what);
+}
+
 bool saysDoesNotFit(std::string_view info) {
   const std::size_t end = info.find('\n');
   if (end == std::string_view::npos || info.substr(0, end) != "Disc") return false;

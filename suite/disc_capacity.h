@@ -35,6 +35,10 @@ std::string overfullText(std::uint64_t kb, std::string_view discType);
 // `freeBytes` free: "Disc", a line feed, and what does not fit.
 std::string doesNotFitInfo(std::uint64_t neededBytes, std::uint64_t freeBytes);
 
+// The same with the burner's own words for what does not fit ("79:59 of
+// sound, 79:57 on the disc").
+std::string doesNotFitInfo(std::string_view what);
+
 // Whether a burner's "Error" detail says the data does not fit the disc.
 bool saysDoesNotFit(std::string_view info);
 

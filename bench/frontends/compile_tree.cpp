@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/common/peak_memory.h"
 #include "frontends/data/adding_run.h"
 
 namespace {
@@ -59,6 +60,7 @@ int addTree(const fs::path& top, const std::string& fileSystem) {
       static_cast<unsigned long long>(run.summary().foldersAdded), run.summary().refused.size(),
       static_cast<unsigned long long>(c.discTotals().sectors),
       static_cast<unsigned long long>(c.imageSectors().value_or(0)));
+  bench::printPeakMemory();
   return 0;
 }
 

@@ -4,8 +4,9 @@
 # genisoimage -print-size on the same tree, on equal footing: -l lets
 # genisoimage keep the names to 31 characters as our ISO 9660 names are,
 # instead of mangling them to 8.3. Each file system is one paired run (A B A
-# B ..., warm directory cache): min, median and max of time, peak memory and
-# their ratios, with the load average. The goal: a time ratio of at most 2.
+# B ..., warm directory cache): min, median and max of time, of peak memory
+# (the compilation's and genisoimage's, KB) and of their ratios, with the
+# load average. The goal: a time ratio of at most 2.
 #   bench/frontends/run_bench.sh BUILD_FOLDER [RUNS]
 #   (compile_tree and paired_runs built there; default RUNS 5)
 set -eu

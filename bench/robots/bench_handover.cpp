@@ -10,7 +10,11 @@
 // The caller waits for its answer in its event loop, as a caller program
 // does; it never spins, so it takes no processor from the programs it times.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -35,6 +39,31 @@ using namespace std::chrono_literals;
 namespace {
 
 fs::path harnel() { return plat::programFolder() / "Harnel"; }
+
+// Waits for a started child's end, at most `timeout`, and reaps it. The
+// wait wakes the moment the child ends (a pidfd), so a start is timed to its
+// end and not to the next tick of a poll.
+bool reapedWithin(pid_t pid, std::chrono::milliseconds timeout) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return false;
+  pollfd ready{fd, POLLIN, 0};
+  const bool ended = ::poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+  ::close(fd);
+  int status = 0;
+  return ended && ::waitpid(pid, &status, 0) == pid;
+}
+
+// Starts `program` and waits for its end; the reason when it fails.
+std::string startAndReap(const fs::path& program, const std::vector<std::string>& args) {
+  const auto started =
+      plat::startProgram(program, args, plat::Show::Hidden, plat::ExitWatch::Watched);
+  if (!started.started) return "cannot start " + program.string() + ": " + started.error;
+  if (!reapedWithin(started.pid, 30s)) {
+    kill(started.pid, SIGKILL);
+    return program.string() + " did not end within 30 s";
+  }
+  return {};
+}
 
 // A caller's mailbox that counts the "Check" answers it gets.
 class CheckAnswers {
@@ -75,10 +104,8 @@ class CheckAnswers {
 
 void BM_StartTrue(benchmark::State& state) {
   for (auto _ : state) {
-    const auto started =
-        plat::startProgram("/bin/true", {}, plat::Show::Hidden, plat::ExitWatch::Watched);
-    if (!started.started || !plat::waitForExit(started.pid, 10s)) {
-      state.SkipWithError("cannot start /bin/true");
+    if (const std::string error = startAndReap("/bin/true", {}); !error.empty()) {
+      state.SkipWithError(error.c_str());
       return;
     }
   }
@@ -127,10 +154,9 @@ BENCHMARK(BM_RunningInstanceToAnswer)->Unit(benchmark::kMillisecond);
 
 void BM_SecondInstanceToExit(benchmark::State& state) {
   for (auto _ : state) {
-    const auto started = plat::startProgram(harnel(), {"--action", "reportprint"},
-                                            plat::Show::Hidden, plat::ExitWatch::Watched);
-    if (!started.started || !plat::waitForExit(started.pid, 30s)) {
-      state.SkipWithError("cannot start Harnel");
+    if (const std::string error = startAndReap(harnel(), {"--action", "reportprint"});
+        !error.empty()) {
+      state.SkipWithError(error.c_str());
       return;
     }
   }

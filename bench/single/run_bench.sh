@@ -1,10 +1,13 @@
 #!/bin/sh
-# The disc-to-hard-disk program's copy phase beside cp -a, with farm-bench
-# (paired runs, median ratio): 50,000 small files in 500 folders, and two
-# large files (BIG_MB each, default 2048), each copied by one writer and by
-# two writers at once (two discs, two threads; cp -a twice in parallel).
-# The goal: a time ratio of at most 1.2.
+# The disc-to-hard-disk program's copy phase beside cp -a, with the suite's
+# paired runner (A B A B ...: min, median and max of time, peak memory and
+# their ratios, with the load average): 50,000 small files in 500 folders,
+# and two large files (BIG_MB each, default 2048), each copied by one writer
+# and by two writers at once (two discs, two threads; cp -a twice in
+# parallel). Each run copies into fresh, empty targets, emptied untimed
+# before it. The goal: a time ratio of at most 1.2.
 #   bench/single/run_bench.sh BUILD_FOLDER [RUNS]   (BIG_MB=... for smaller large files)
+#   (brenlo_copy and paired_runs built there; default RUNS 5)
 set -eu
 build=$(cd "${1:?usage: run_bench.sh BUILD_FOLDER [RUNS]}" && pwd)
 n=${2:-5}
@@ -22,17 +25,16 @@ large="$work/large"
 mkdir -p "$large"
 for f in 1 2; do head -c "$((big * 1024 * 1024))" /dev/urandom > "$large/big$f.bin"; done
 
-# Each run copies into fresh, empty targets.
-fresh='rm -rf '"$work"'/t1 '"$work"'/t2 && mkdir -p '"$work"'/t1 '"$work"'/t2'
+fresh="sh -c 'rm -rf $work/t1 $work/t2 && mkdir -p $work/t1 $work/t2 && sync'"
 for tree in small large; do
   src="$work/$tree"
   echo
   echo "$tree, one writer:"
-  farm-bench -n "$n" --timeout 3600 --vs "sh -c '$fresh && cp -a $src/. $work/t1'" -- \
-    sh -c "$fresh && $tool $src $work/t1"
+  "$build/bin/paired_runs" -n "$n" --between "$fresh" --label-a ours --label-b "cp -a" -- \
+    "$tool $src $work/t1" "cp -a $src/. $work/t1"
   echo
   echo "$tree, two writers:"
-  farm-bench -n "$n" --timeout 3600 \
-    --vs "sh -c '$fresh && (cp -a $src/. $work/t1 & cp -a $src/. $work/t2; wait)'" -- \
-    sh -c "$fresh && $tool $src $work/t1 $src $work/t2"
+  "$build/bin/paired_runs" -n "$n" --between "$fresh" --label-a ours --label-b "cp -a twice" -- \
+    "$tool $src $work/t1 $src $work/t2" \
+    "sh -c 'cp -a $src/. $work/t1 & cp -a $src/. $work/t2; wait'"
 done

@@ -162,6 +162,9 @@ class ImageSource {
 inline constexpr std::uint32_t kCdDaSectorBytes = 2352;
 inline constexpr std::uint32_t kDataSectorBytes = 2048;
 inline constexpr std::uint32_t kPauseSectors = 150;  // two seconds
+// A drive writes no CD-DA track shorter than 4 seconds (its pause not
+// counted).
+inline constexpr std::uint32_t kMinTrackSectors = 300;
 
 struct AudioTrackSource {
   // The track's samples; their size is any whole number of stereo samples

@@ -14,11 +14,12 @@
 #include "devices/burnlib/device_common.h"
 #include "devices/burnlib/file_source.h"
 #include "devices/burnlib/libburn_facts.h"
-#include "devices/burnlib/paranoia_audio.h"
 #include "devices/burnlib/libburn_runtime.h"
 #include "devices/burnlib/libburn_source.h"
+#include "devices/burnlib/paranoia_audio.h"
 #include "devices/burnlib/view.h"
 #include "devices/burnlib/write_speed.h"
+#include "devices/drives/drives.h"
 
 namespace burn {
 
@@ -67,8 +68,14 @@ class LibburnDevice : public BackendDevice {
   }
   ~LibburnDevice() override { letGo(); }
 
-  // Takes the drive; NoDevice with libburn's reason when it cannot.
+  // Takes the drive; NoDevice with libburn's reason when it cannot. A
+  // pseudo-drive's file must be a disc file (drives::fileDriveProblem): a
+  // FIFO, /dev/zero or a /proc file is no drive, and libburn never sees it.
   Result grab() {
+    if (stdio()) {
+      if (const std::string why = drives::fileDriveProblem(stdioFile_); !why.empty())
+        return {Status::NoDevice, "no drive at " + path_ + ": " + why};
+    }
     if (burn_drive_scan_and_grab(&info_, const_cast<char*>(path_.c_str()), 0) == 1) {
       drive_ = info_[0].drive;
       return {};
@@ -280,8 +287,7 @@ class LibburnDevice : public BackendDevice {
   // Reads a track back: a data track through libburn (a real drive or a
   // file pseudo-drive alike), an audio track of a CD in a real drive through
   // libcdio-paranoia, which takes the device over from libburn.
-  Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count,
-                          char* out) override {
+  Result readTrackSectors(int track, std::uint32_t first, std::uint32_t count, char* out) override {
     if (!tocRead_) {
       const DiscFacts f = facts();
       if (!f.present) return noDisc();
@@ -290,14 +296,17 @@ class LibburnDevice : public BackendDevice {
     }
     const auto t = std::find_if(toc_.tracks.begin(), toc_.tracks.end(),
                                 [track](const TocTrack& x) { return x.number == track; });
-    if (t == toc_.tracks.end()) return {Status::Failed, "the disc has no track " + std::to_string(track)};
+    if (t == toc_.tracks.end())
+      return {Status::Failed, "the disc has no track " + std::to_string(track)};
     const std::uint32_t length = t->end > t->start ? t->end - t->start : 0;
     if (first > length || count > length - first)
       return {Status::ReadFailed, "sectors beyond the end of track " + std::to_string(track)};
     if (t->mode != 0) {
       if (!drive_) return lost();
-      if (!readBytes((std::uint64_t{t->start} + first) * kSector, out, std::size_t{count} * kSector))
-        return {Status::ReadFailed, "track " + std::to_string(track) + " cannot be read in " + path_};
+      if (!readBytes((std::uint64_t{t->start} + first) * kSector, out,
+                     std::size_t{count} * kSector))
+        return {Status::ReadFailed,
+                "track " + std::to_string(track) + " cannot be read in " + path_};
       return {};
     }
     if (stdio()) return {Status::WrongKind, "a file pseudo-drive holds no audio tracks"};

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "devices/drives/drives.h"
+
 namespace burn {
 
 int discTypeOfProfile(int profile) {
@@ -64,9 +66,11 @@ bool isOverwritable(int profile) {
   return profile == 0x12 || profile == 0x13 || profile == 0x1A || profile == 0x43;
 }
 
-// A pseudo-drive: a DVD+RW that holds the file's bytes.
+// A pseudo-drive: a DVD+RW that holds the file's bytes; no disc while its
+// file is no disc file (a FIFO or a device put in its place).
 DiscFacts stdioFacts(burn_drive* drive, const std::string& file) {
   DiscFacts f;
+  if (!drives::fileDriveProblem(file).empty()) return f;
   f.present = true;
   f.type = kStdioDiscType;
   f.rewritable = true;

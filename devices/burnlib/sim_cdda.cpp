@@ -136,8 +136,16 @@ Result simWriteAudioSession(SimAudioBurn& burn, const AudioSession& session, boo
   }
   if (session.tracks.empty() || session.tracks.size() > 99)
     return {Status::Failed, "an audio CD holds 1 to 99 tracks"};
-  for (const auto& t : session.tracks) {
+  for (std::size_t i = 0; i < session.tracks.size(); ++i) {
+    const auto& t = session.tracks[i];
     if (!t.samples) return {Status::Failed, "a track without samples"};
+    // As a real writer: a track shorter than 4 seconds is refused before
+    // anything is written.
+    if (const std::uint64_t sectors = sectorsOf(t.samples->size()); sectors < kMinTrackSectors) {
+      return {Status::Failed, "track " + std::to_string(i + 1) + " holds " +
+                                  std::to_string(sectors) + " sectors; a CD track holds at least " +
+                                  std::to_string(kMinTrackSectors) + " (4 seconds)"};
+    }
   }
   AudioWrite write(burn, session, testWrite);
   if (write.totalSectors() > m.capacity) {

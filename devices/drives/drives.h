@@ -63,6 +63,15 @@ struct DriveInfo {
   static constexpr std::string_view kFileDrivePrefix = "stdio:";
 };
 
+// Whether `file` can stand for a file pseudo-drive's disc: a regular file
+// (a link to one counts), a missing file whose folder exists (the first burn
+// makes it), or a block device. Anything else is no drive: a FIFO (a burn
+// onto it would hang), a character device such as /dev/zero, a socket, a
+// folder, a file of /proc, /sys or another kernel file system. Empty when it
+// can; otherwise the reason ("/tmp/x is a FIFO, not a disc file"). Checked
+// with stat alone: nothing is opened.
+std::string fileDriveProblem(const std::filesystem::path& file);
+
 // The largest disc a file pseudo-drive holds: a single-layer DVD, in 2048-byte
 // sectors.
 inline constexpr std::uint64_t kFileDriveMaxSectors = 2'295'104;
@@ -88,7 +97,8 @@ char driveLetterOf(std::string_view drivePath);
 
 // Media state of the drive; NoDevice for a letter that is not an optical
 // drive. Never closes a tray. A file pseudo-drive holds its disc while the
-// file's folder exists; it has no tray (ejecting fails, closing does nothing).
+// file's folder exists and fileDriveProblem() finds nothing (else NoDevice);
+// it has no tray (ejecting fails, closing does nothing).
 MediaState mediaState(char letter);
 
 // Whether a disc in the optical drive can be read as soon as the drive shows

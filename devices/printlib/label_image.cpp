@@ -3,11 +3,12 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/pictures/picture_file.h"
 
 namespace plib {
 
@@ -23,9 +24,7 @@ int discDotsPerMetre(int side) {
   return static_cast<int>(std::lround(side * 1000.0 / kDiscMillimetres));
 }
 
-int LabelImage::dotsPerInch() const {
-  return static_cast<int>(std::lround(dotsPerMetre * 0.0254));
-}
+int LabelImage::dotsPerInch() const { return static_cast<int>(std::lround(dotsPerMetre * 0.0254)); }
 
 QImage printedLabel(const QImage& source, const PrintCalibration& calibration) {
   const int side = std::max(source.width(), source.height());
@@ -51,15 +50,9 @@ QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why) {
     if (why) *why = "cannot read the label bitmap " + bitmap.string() + ": " + reason;
     return QImage();
   };
-  QImageReader reader(QString::fromStdString(bitmap.string()));
-  const QSize size = reader.size();  // from the header, before any pixel
-  if (size.isValid() && (size.width() > kMaxLabelSide || size.height() > kMaxLabelSide)) {
-    return refuse("it claims " + std::to_string(size.width()) + " x " +
-                  std::to_string(size.height()) + " pixels, more than " +
-                  std::to_string(kMaxLabelSide) + " a side");
-  }
-  QImage image = reader.read();
-  if (image.isNull()) return refuse(reader.errorString().toStdString());
+  std::string reason;
+  QImage image = plat::readPictureFile(bitmap, &reason);
+  if (image.isNull()) return refuse(reason);
   if (image.width() > kMaxLabelSide || image.height() > kMaxLabelSide)
     return refuse("it is larger than " + std::to_string(kMaxLabelSide) + " pixels a side");
   return image;

@@ -37,13 +37,14 @@ struct LabelImage {
 int discDotsPerMetre(int side);
 
 // The longest side of a label bitmap the library prints (pixels): a disc
-// face at 1200 dpi is about 5700. A larger picture is refused before its
-// pixels are decoded.
+// face at 1200 dpi is about 5700. A larger picture is refused (its pixels
+// decoded within the picture reader's bound, platform/pictures).
 inline constexpr int kMaxLabelSide = 8192;
 
 // The label bitmap as the library reads it for a print, or a null image with
-// the reason in `why`: a file that does not decode, or is larger than
-// kMaxLabelSide a side.
+// the reason in `why`: a file that is not a regular BMP or JPEG file
+// (platform/pictures: told by its first bytes, never by any other image
+// plug-in), does not decode, or is larger than kMaxLabelSide a side.
 QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why = nullptr);
 
 // The label as the printer puts it on the disc: `source` centred on a square

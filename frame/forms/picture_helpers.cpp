@@ -5,11 +5,13 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
+#include "platform/pictures/picture_file.h"
+
 namespace frame {
 
 bool DrawPictureFile(const std::filesystem::path& pictureFile, QImage& target, const QRect& rect,
                      const std::filesystem::path& tempFolder) {
-  QImage picture(QString::fromStdString(pictureFile.string()));
+  const QImage picture = plat::readPictureFile(pictureFile);
   if (picture.isNull()) return false;
   QTemporaryFile temporary(QString::fromStdString((tempFolder / "XXXXXX.jpg").string()));
   temporary.setAutoRemove(true);  // removed whatever happens below

@@ -165,10 +165,13 @@ TEST(PictureHelpers, TintAndDrawLeaveNoTemporaries) {
   fs::create_directories(temp);
   QImage source(8, 8, QImage::Format_RGB32);
   source.fill(qRgb(0, 0, 255));
-  ASSERT_TRUE(source.save(QString::fromStdString((testenv::root() / "p.png").string())));
+  ASSERT_TRUE(source.save(QString::fromStdString((testenv::root() / "p.bmp").string()), "BMP"));
+  ASSERT_TRUE(source.save(QString::fromStdString((testenv::root() / "p.png").string()), "PNG"));
   QImage canvas(20, 20, QImage::Format_RGB32);
   canvas.fill(Qt::white);
-  EXPECT_TRUE(DrawPictureFile(testenv::root() / "p.png", canvas, QRect(5, 5, 10, 10), temp));
+  EXPECT_FALSE(DrawPictureFile(testenv::root() / "p.png", canvas, QRect(5, 5, 10, 10), temp))
+      << "a label picture is a BMP or JPEG";
+  EXPECT_TRUE(DrawPictureFile(testenv::root() / "p.bmp", canvas, QRect(5, 5, 10, 10), temp));
   EXPECT_GT(qBlue(canvas.pixel(10, 10)), 200);
   EXPECT_LT(qRed(canvas.pixel(10, 10)), 60);
   EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 255, 255));

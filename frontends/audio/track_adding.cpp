@@ -8,7 +8,9 @@
 #include "frontends/audio/readers/track_probe.h"
 #include "platform/core/start_port.h"
 #include "suite/audio_decode.h"
+#include "suite/audio_job.h"
 #include "suite/day_log.h"
+#include "suite/wav_file.h"
 
 namespace tracklist {
 namespace {
@@ -28,6 +30,14 @@ Probed probeFile(const QString& path) {
   if (!read.accepted) return refused(read.refusal, read.waveFormat);
   const audiodecode::Probe decoding = audiodecode::probe(file);
   if (!decoding.decodable) return refused(decoding.problem);
+  // A drive writes no track shorter than 4 seconds: told now, not at the
+  // burn.
+  // (A CD audio WAV file's length is exact; a decoded file's is at most
+  // what the probe counts.)
+  std::uint64_t frames = decoding.cdFrames;
+  if (const auto layout = wav::readLayout(file); layout && wav::cdAudioProblem(*layout).empty())
+    frames = wav::cdAudioBytes(*layout) / wav::kCdFrameBytes;
+  if (const std::string why = audiojob::shortTrackText(frames); !why.empty()) return refused(why);
   Probed p;
   p.accepted = true;
   p.track = {path, trackText(QString::fromStdU16String(read.artist)),

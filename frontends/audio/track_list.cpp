@@ -86,4 +86,8 @@ bool TrackList::burnable(bool gapless) const {
   return count() > 0 && audiojob::fitsOnCd(burnSectors(gapless));
 }
 
+bool TrackList::longerThanBlank(bool gapless) const {
+  return burnSectors(gapless) > audiojob::kBlankCdSectors;
+}
+
 }  // namespace tracklist

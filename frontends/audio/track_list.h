@@ -72,6 +72,9 @@ class TrackList {
   std::uint64_t burnSectors(bool gapless) const;
   // At least one track, and the burn length fits on an audio CD.
   bool burnable(bool gapless) const;
+  // Longer than an 80-minute CD-R blank really holds (about 79:57): a
+  // smaller blank refuses the job before it burns.
+  bool longerThanBlank(bool gapless) const;
 
  private:
   void gather(const std::set<int>& selected, bool first);

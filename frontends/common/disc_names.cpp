@@ -16,11 +16,18 @@ bool refusedCharacter(unsigned char c) {
   return c < 0x20 || c == 0x7f || std::strchr("\"*/:<>?\\|", c) != nullptr;
 }
 
-// Cuts `text` to at most `bytes` without splitting a UTF-8 sequence.
+// Cuts `text` to at most `bytes` without splitting a UTF-8 sequence. A
+// sequence is at most four bytes: continuation bytes that no lead byte
+// starts within them are no character of UTF-8 (a title of other bytes) and
+// are cut where the bound falls.
 void cutOnCharacter(std::string& text, std::size_t bytes) {
   if (text.size() <= bytes) return;
+  const auto continuation = [&](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
   std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  while (end > 0 && bytes - end < 3 && continuation(end)) --end;
+  if (continuation(end)) end = bytes;
   text.resize(end);
 }
 
@@ -46,6 +53,7 @@ bool SanitizeTitle(std::string& title) {
     cutOnCharacter(title, kMaxTitleBytes);
     changed = true;
   }
+  if (title.empty()) title = "Unnamed";  // whatever the bytes, the disc has a name
   return changed;
 }
 

@@ -22,8 +22,8 @@ void applyOptions(const jobfile::Job& job, OptionFlags& options) {
 // The keys every job writer shares; the other lines are the program's.
 bool isShared(const std::string& key) {
   static const std::set<std::string> kShared = {
-      "AUTOLOADER", "JOBTITLE", "PRIORITY", "COPIES",   "SPEED",   "DISC",      "LABEL",
-      "PRINTLABEL", "QUALITY",  "OPTION",   "JOBTYPE",  "CLIENTID", "TIMEOUT", "FIELDTEXT"};
+      "AUTOLOADER", "JOBTITLE", "PRIORITY", "COPIES",  "SPEED",    "DISC",    "LABEL",
+      "PRINTLABEL", "QUALITY",  "OPTION",   "JOBTYPE", "CLIENTID", "TIMEOUT", "FIELDTEXT"};
   return kShared.count(key) > 0;
 }
 
@@ -53,8 +53,18 @@ void applyShared(const jobfile::ReadJob& read, const QStringList& online, JobSet
   }
   if (read.has("JOBTITLE")) s.jobTitle = text(job.jobTitle);
   if (read.has("PRIORITY") && !bad("PRIORITY")) s.priority = job.priority;
-  if (read.has("COPIES") && !bad("COPIES") && job.copies >= 1 && job.copies <= 999)
-    s.copies = job.copies;
+  if (read.has("COPIES")) {
+    if (!bad("COPIES") && job.copies >= 1 && job.copies <= 999) {
+      s.copies = job.copies;
+    } else {
+      // Never turned into some other number unsaid: the copies stay as they were.
+      const auto line = std::find_if(read.badNumbers.begin(), read.badNumbers.end(),
+                                     [](const jobfile::Line& l) { return l.key == "COPIES"; });
+      const std::string value =
+          line != read.badNumbers.end() ? line->value : std::to_string(job.copies);
+      result.messages.push_back({LoadProblem::Copies, text("COPIES=" + value)});
+    }
+  }
   if (read.has("SPEED")) s.speed = text(job.speed);
   if (read.has("DISC")) s.discType = text(job.disc);
   if (read.has("LABEL")) s.discTitle = text(job.label);
@@ -83,6 +93,8 @@ QString loadProblemKey(LoadProblem problem) {
       return QStringLiteral("Popup.JobLoadError.LabelFile");
     case LoadProblem::DiscPath:
       return QStringLiteral("Popup.JobLoadError.DiscPath");
+    case LoadProblem::Copies:
+      return QStringLiteral("Popup.JobLoadError.Copies");
     case LoadProblem::SourceFile:
       break;
   }
@@ -106,6 +118,10 @@ QString loadProblemDefault(LoadProblem problem) {
       return QStringLiteral(
           "These entries are not taken: their place on the disc climbs out of the disc or "
           "lies deeper than a disc can hold.");
+    case LoadProblem::Copies:
+      return QStringLiteral(
+          "The number of copies in the job is not a number from 1 to 999; the number of copies "
+          "was not changed.");
     case LoadProblem::SourceFile:
       break;
   }

@@ -6,7 +6,8 @@
 // Nothing that can be read is lost: a file of another kind of job is not
 // applied at all; otherwise every line is read, and what could not be taken
 // (an autoloader that is not online, a label file or source files that no
-// longer exist) is listed in the messages, which name every missing path.
+// longer exist, a number of copies that is not 1 to 999) is listed in the
+// messages, which name every missing path and the refused value.
 // Paths named by a project are taken only when they are regular files (or,
 // for a source, folders), checked without opening them: a named pipe in a
 // project never holds the window.
@@ -24,11 +25,19 @@
 
 namespace frontends {
 
-enum class LoadProblem { FileUnreadable, JobType, Autoloader, LabelFile, SourceFile, DiscPath };
+enum class LoadProblem {
+  FileUnreadable,
+  JobType,
+  Autoloader,
+  LabelFile,
+  SourceFile,
+  DiscPath,
+  Copies
+};
 
 struct LoadMessage {
   LoadProblem problem;
-  QString detail;  // the robot id, label path or missing source paths
+  QString detail;  // the robot id, label path, missing source paths or "COPIES=<value>"
 };
 
 // The language key of a problem's text ("Popup.JobLoadError.Autoloader", ...)

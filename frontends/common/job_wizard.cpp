@@ -223,7 +223,7 @@ void JobWizard::openProject(const std::filesystem::path& path) {
     QString text = texts().popup(loadProblemKey(message.problem).toStdString().c_str(),
                                  loadProblemDefault(message.problem).toStdString().c_str());
     if (message.problem == LoadProblem::SourceFile || message.problem == LoadProblem::LabelFile ||
-        message.problem == LoadProblem::DiscPath)
+        message.problem == LoadProblem::DiscPath || message.problem == LoadProblem::Copies)
       text += QStringLiteral("\n\n") + message.detail;
     lines << text;
   }

@@ -18,6 +18,7 @@
 #include "frontends/common/carried_text.h"
 #include "frontends/data/image_size.h"
 #include "platform/core/start_port.h"
+#include "platform/core/text.h"
 #include "suite/day_log.h"
 
 namespace compilation {
@@ -26,10 +27,7 @@ namespace {
 QString dateText(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return QString::fromLatin1(text);
+  return QString::fromStdString(plat::logTimeStamp(local));
 }
 
 FileFacts factsOf(const struct stat& st) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frontends/common/carried_text.h"
+#include "platform/core/text.h"
 
 namespace compilation {
 namespace {
@@ -68,9 +69,14 @@ QString dateOfPacked(std::uint64_t packed) {
     packed /= 100;
     return two;
   };
-  const int second = take(), minute = take(), hour = take(), day = take(), month = take();
-  return QString::asprintf("%04llu-%02d-%02d %02d:%02d:%02d", static_cast<unsigned long long>(packed),
-                           month, day, hour, minute, second);
+  std::tm local{};
+  local.tm_sec = take();
+  local.tm_min = take();
+  local.tm_hour = take();
+  local.tm_mday = take();
+  local.tm_mon = take() - 1;
+  local.tm_year = static_cast<int>(packed) - 1900;
+  return QString::fromStdString(plat::logTimeStamp(local));
 }
 
 std::size_t FileKeyHash::operator()(QStringView key) const {

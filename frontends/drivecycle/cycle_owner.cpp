@@ -143,6 +143,10 @@ void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record)
   if (plat::resultText(record) == "Progress") {
     const std::string info = plat::infoText(record);
     setWriterProgress(w, plat::leadingNumber<int>(info.substr(0, info.find('\n'))).value_or(0));
+  } else if (plat::resultText(record) == "OK" && tool != suite::Tool::Testrel) {
+    // The disc's work is done, whatever the last progress said (a grab
+    // reports none, an audio CD's tracks end short of 100).
+    setWriterProgress(w, 100);
   }
   toolRecord(w, tool, record);
 }

@@ -38,6 +38,36 @@ std::string oneLine(std::string_view text) {
   return out;
 }
 
+// What a desktop's search finds a program by besides its title: the kind
+// of program it is and the words of its task.
+struct SearchTerms {
+  std::string_view program, genericName, keywords;
+};
+
+constexpr SearchTerms kSearchTerms[] = {
+    {"OrvanePro3", "Disc Publishing Suite",
+     "burn;disc;CD;DVD;Blu-ray;copy;label;print;robot;autoloader;publishing;"},
+    {"Harnel", "Disc Robot Manager", "robot;autoloader;disc;publishing;"},
+    {"Sorvik", "Audio CD Burner", "burn;audio;music;CD;CD-Text;disc;"},
+    {"Tandrel", "Box Set Disc Copier", "box set;copy;burn;label;print;CD;DVD;disc;"},
+    {"Pellara", "Data Disc Burner", "burn;data;files;folders;CD;DVD;Blu-ray;disc;"},
+    {"Fennic", "Disc Label Printer", "label;print;printer;CD;DVD;disc;"},
+    {"Raskel", "Disc Image Burner", "burn;image;ISO;MDS;CD;DVD;Blu-ray;disc;"},
+    {"Morvet", "Disc Copier", "copy;duplicate;burn;master;CD;DVD;disc;"},
+    {"Halvek", "Disc Image Reader", "image;ISO;read;rip;backup;CD;DVD;disc;"},
+    {"Brenlo", "Disc to Hard Disk Copier", "copy;files;read;backup;hard disk;CD;DVD;disc;"},
+    {"Kestrin", "Disc Job Queue", "queue;jobs;burn;print;label;robot;disc;"},
+    {"Wendra", "Disc Eraser", "erase;blank;rewritable;CD-RW;DVD-RW;CD;DVD;disc;"},
+    {"Nollis", "Disc Image Maker", "image;ISO;make;files;data;disc;"},
+    {"Galdra", "Interleave Disc Copier", "copy;duplicate;burn;master;interleave;CD;DVD;disc;"},
+};
+
+const SearchTerms* searchTermsOf(std::string_view program) {
+  for (const SearchTerms& terms : kSearchTerms)
+    if (terms.program == program) return &terms;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string execArgument(std::string_view argument) {
@@ -60,7 +90,11 @@ std::string entryFileName(const suite::AppInfo& app) { return std::string(app.ic
 std::string desktopEntry(const suite::AppInfo& app, const std::filesystem::path& program) {
   std::string entry = "[Desktop Entry]\nType=Application\n";
   entry += "Name=" + escapeValue(app.title) + "\n";
+  if (const SearchTerms* terms = searchTermsOf(app.program))
+    entry += "GenericName=" + std::string(terms->genericName) + "\n";
   entry += "Comment=" + escapeValue(oneLine(app.defaultText)) + "\n";
+  if (const SearchTerms* terms = searchTermsOf(app.program))
+    entry += "Keywords=" + std::string(terms->keywords) + "\n";
   const bool opensFiles = app.mimeTypes && *app.mimeTypes;
   entry += "Exec=" + escapeValue(execArgument(program.string())) + (opensFiles ? " %F" : "") + "\n";
   entry += "Icon=" + std::string(app.icon) + "\n";

@@ -1,6 +1,8 @@
 // The desktop entries of the suite's windowed programs, written from their
 // AppInfo (freedesktop Desktop Entry format): the title as Name, the
-// launcher's description as Comment, the program's full path as Exec, the
+// launcher's description as Comment, what kind of program it is as
+// GenericName and the words of its task as Keywords (what a desktop's search
+// finds it by), the program's full path as Exec, the
 // program's icon name as Icon, the categories of disc-burning programs, and
 // the MIME types it opens where its AppInfo gives them (its Exec line then
 // takes the files, %F). The robots manager's

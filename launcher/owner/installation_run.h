@@ -35,13 +35,18 @@ struct InstallOutcome {
 // How long the run waits, in all, for the programs it started to end.
 inline constexpr std::chrono::seconds kInstallationWait{60};
 
+// What a line of the run tells: a note (a program of the table that is not
+// part of this build, such as the outside programs the suite only calls), or
+// a problem (a program there that could not be started or did not end).
+enum class InstallLine { Note, Problem };
+
 // Starts every program of installationStarts() found in `folder`, waits at
 // most `wait` for all of them, then sets the product key's default value to
-// `launcher`. `log` gets one line for each program that could not be started
-// or did not end in time.
-std::vector<InstallOutcome> runInstallation(const std::filesystem::path& folder,
-                                            const std::filesystem::path& launcher,
-                                            std::chrono::milliseconds wait,
-                                            const std::function<void(const std::string&)>& log);
+// `launcher`. `log` gets one line for each program that is not in `folder`
+// (a note), that could not be started or that did not end in time.
+std::vector<InstallOutcome> runInstallation(
+    const std::filesystem::path& folder, const std::filesystem::path& launcher,
+    std::chrono::milliseconds wait,
+    const std::function<void(InstallLine, const std::string&)>& log);
 
 }  // namespace launcher

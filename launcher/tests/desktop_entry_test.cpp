@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,37 @@ TEST(DesktopEntry, EntriesCarryTheProgramsTextsPictureAndCategories) {
   opener.mimeTypes = "application/x-cd-image;";
   EXPECT_EQ(entryValue(desktop::desktopEntry(opener, "/p/Raskel"), "MimeType"),
             "application/x-cd-image;");
+}
+
+// A desktop's search looks at Name, GenericName and Keywords: every menu
+// entry names its kind, and each word a user types for the suite's work
+// finds the programs that do it.
+TEST(DesktopEntry, ASearchForTheSuitesWorkFindsItsPrograms) {
+  std::map<std::string, std::string> searchable;
+  for (const suite::AppInfo* app : suite::desktopPrograms()) {
+    const std::string entry = desktop::desktopEntry(*app, fs::path("/p") / app->program);
+    EXPECT_NE(entryValue(entry, "GenericName"), "") << app->program;
+    EXPECT_NE(entryValue(entry, "Keywords"), "") << app->program;
+    if (entryValue(entry, "NoDisplay") == "true") continue;
+    std::string text = entryValue(entry, "Name") + ";" + entryValue(entry, "GenericName") + ";" +
+                       entryValue(entry, "Keywords");
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    searchable[app->program] = text;
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"burn", {"OrvanePro3", "Pellara", "Sorvik", "Raskel", "Morvet", "Galdra", "Tandrel"}},
+      {"cd", {"Sorvik", "Pellara", "Wendra"}},
+      {"dvd", {"Pellara", "Raskel", "Wendra"}},
+      {"label", {"Fennic", "Tandrel", "OrvanePro3"}},
+      {"disc",
+       {"OrvanePro3", "Pellara", "Sorvik", "Fennic", "Halvek", "Brenlo", "Wendra", "Nollis",
+        "Galdra", "Morvet", "Raskel", "Tandrel", "Kestrin"}},
+      {"erase", {"Wendra"}},
+      {"image", {"Raskel", "Halvek", "Nollis"}},
+  };
+  for (const auto& [word, programs] : cases)
+    for (const std::string& program : programs)
+      EXPECT_NE(searchable[program].find(word), std::string::npos) << word << " in " << program;
 }
 
 TEST(DesktopEntry, EveryEntryPassesTheValidator) {

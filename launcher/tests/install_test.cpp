@@ -2,8 +2,9 @@
 // runs it: the programs, a valid desktop entry per built windowed program
 // with its picture installed, the suite registered for the user; each
 // entry's Exec, run offscreen as the desktop runs it, starts its program;
-// --autostart adds the robots manager to the user's autostart; then
-// `./orvane uninstall` leaves nothing of what was installed.
+// --autostart adds the robots manager to the user's autostart; all of it
+// from a read-only build tree; then `./orvane uninstall` leaves nothing of
+// what was installed: no file, no folder it made, no registered value.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -37,9 +38,49 @@ std::string captionOf(const std::string& program) {
   return app.numberedCaption ? std::string(app.caption) + "1" : app.caption;
 }
 
+fs::path buildTree() { return testenv::binDir().parent_path(); }
+
 testenv::RunResult orvane(const std::vector<std::string>& args) {
-  ::setenv("ORVANE_BUILD_DIR", testenv::binDir().parent_path().c_str(), 1);
+  ::setenv("ORVANE_BUILD_DIR", buildTree().c_str(), 1);
   return testenv::run(testenv::sourceDir() / "orvane", args, 20min);
+}
+
+// `./orvane ARGS` with the build tree read-only (a bind mount of its own, in
+// a mount namespace of its own, so the tests beside it write on as usual).
+testenv::RunResult orvaneFromReadOnlyTree(const std::vector<std::string>& args) {
+  ::setenv("ORVANE_BUILD_DIR", buildTree().c_str(), 1);
+  std::vector<std::string> wrapped = {
+      "-m",
+      "sh",
+      "-c",
+      "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && shift && exec \"$@\"",
+      buildTree().string(),
+      "x",
+      (testenv::sourceDir() / "orvane").string()};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return testenv::run("/usr/bin/unshare", wrapped, 20min);
+}
+
+// Every text value of the user's registry that names a path below `folder`.
+void valuesNaming(const plat::RegistryKey& key, const std::string& folder,
+                  std::vector<std::string>& found) {
+  for (const std::string& name : key.valueNames())
+    if (const auto text = key.getString(name); text && text->find(folder) != std::string::npos)
+      found.push_back(key.path() + "\\" + name + " = " + *text);
+  for (const std::string& name : key.subkeyNames())
+    if (const auto sub = key.openSubkey(name)) valuesNaming(*sub, folder, found);
+}
+
+// Every file and folder below `folder`, one a line, in name order.
+std::string everythingIn(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    names.insert(it->path().string());
+  std::string listed;
+  for (const std::string& name : names) listed += name + "\n";
+  return listed;
 }
 
 // Ends the robots managers the started programs started.
@@ -52,10 +93,31 @@ void endRobotsManagers() {
 TEST(Install, InstallsValidEntriesThatStartTheirProgramsAndUninstallsThemAll) {
   ASSERT_TRUE(plat::isExecutableFile(kValidator))
       << "./orvane setup installs desktop-file-utils (desktop-file-validate)";
-  const fs::path prefix = testenv::root() / "prefix";
+  ASSERT_EQ(testenv::run("/usr/bin/unshare", {"-m", "true"}, 60s).exitCode, 0)
+      << "the test makes the build tree read-only in a mount namespace of its own";
+  // A folder that does not exist yet: the installation makes it.
+  const fs::path top = testenv::root() / "apps";
+  fs::create_directories(top);
+  const fs::path prefix = top / "prefix";
   const fs::path folder = prefix / "lib" / "orvane-pro3";
-  const auto installed = orvane({"install", "--autostart", prefix.string()});
+  const auto installed = orvaneFromReadOnlyTree({"install", "--autostart", prefix.string()});
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  // An outside program the suite does not build is a note, not an error.
+  EXPECT_NE(installed.out.find("note: Vantrel is not part of this suite's build"),
+            std::string::npos)
+      << installed.out;
+  EXPECT_EQ(installed.err.find("not started"), std::string::npos) << installed.err;
+  // The desktop knows the suite's file type: its database was made.
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/mime/mime.cache"));
+  EXPECT_NE(plat::readFile(prefix / "share/mime/globs2")
+                .value_or("")
+                .find("application/x-orvane-audio-project:*.o3a"),  // either case
+            std::string::npos);
+  // Menu searches find the programs by their work.
+  EXPECT_NE(plat::readFile(prefix / "share/applications/velmora-pellara.desktop")
+                .value_or("")
+                .find("Keywords="),
+            std::string::npos);
 
   // The suite is registered for this user, from the installed folder.
   const auto product = plat::RegistryKey::open(plat::RegRoot::CurrentUser, suite::kProductKey);
@@ -121,10 +183,52 @@ TEST(Install, InstallsValidEntriesThatStartTheirProgramsAndUninstallsThemAll) {
   ASSERT_EQ(removed.exitCode, 0) << removed.out << removed.err;
   for (const std::string& file : files) EXPECT_FALSE(fs::exists(file)) << file;
   EXPECT_FALSE(fs::exists(manifest));
-  std::string left;
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(folder, ec)) left += file.path().string() + "\n";
-  EXPECT_FALSE(fs::exists(folder)) << left;
+  // Nothing of the installation is left: no file, no folder it made (the
+  // prefix itself, the autostart folder), no registered value naming it.
+  EXPECT_FALSE(fs::exists(prefix)) << everythingIn(prefix);
+  EXPECT_TRUE(fs::is_directory(top)) << "a folder that was there before stays";
+  EXPECT_FALSE(fs::exists(autostart.parent_path())) << everythingIn(autostart.parent_path());
+  std::vector<std::string> registered;
+  valuesNaming(*plat::RegistryKey::open(plat::RegRoot::CurrentUser, {}), prefix.string(),
+               registered);
+  std::string shown;
+  for (const std::string& value : registered) shown += value + "\n";
+  EXPECT_TRUE(registered.empty()) << shown;
+  EXPECT_FALSE(plat::RegistryKey::exists(plat::RegRoot::CurrentUser, suite::kApplicationsKey));
+  // The build tree holds nothing of the installation.
+  EXPECT_FALSE(fs::exists(buildTree() / "install_manifest.txt"));
+  EXPECT_FALSE(fs::exists(buildTree() / "desktop-entries"));
+}
+
+// Where the menus and the file types were there before, the uninstallation
+// leaves them as they were, with no cache the installation made, and another
+// installation's registration stays.
+TEST(Install, UninstallLeavesFoldersThatWereThereAndTheirCachesAsTheyWere) {
+  const fs::path prefix = testenv::root() / "local";
+  const fs::path applications = prefix / "share/applications";
+  writeFile(applications / "someone-else.desktop",
+            "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true\n");
+  fs::create_directories(prefix / "share/mime/packages");
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser,
+                            std::string(suite::kApplicationsKey) + "\\Other")
+      ->setString({}, "/opt/other/Other");
+  const auto installed = orvane({"install", prefix.string()});
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  endRobotsManagers();
+  ASSERT_TRUE(fs::exists(applications / "mimeinfo.cache"));
+
+  const auto removed = orvane({"uninstall", prefix.string()});
+  ASSERT_EQ(removed.exitCode, 0) << removed.out << removed.err;
+  std::string before;
+  for (const fs::path& left :
+       {prefix / "share", applications, applications / "someone-else.desktop",
+        prefix / "share/mime", prefix / "share/mime/packages"})
+    before += left.string() + "\n";
+  EXPECT_EQ(everythingIn(prefix), before);
+  EXPECT_EQ(plat::RegistryKey::open(plat::RegRoot::CurrentUser,
+                                    std::string(suite::kApplicationsKey) + "\\Other")
+                ->getString(),
+            "/opt/other/Other");
 }
 
 }  // namespace

@@ -72,18 +72,21 @@ TEST(InstallationRun, RegistersEveryBuiltProgramAndNamesTheMissingOnes) {
     EXPECT_EQ(defaultValue(suite::makerSubkey(key)), (bin / program).string()) << key;
   }
   // Each program of the table: registered when it is built, named in one
-  // line when it is not.
+  // note when it is not (an outside program such as Vantrel is no fault).
   for (const launcher::InstallStart& start : launcher::installationStarts()) {
     const bool built = plat::isExecutableFile(bin / start.program);
-    const std::string line = start.program + " not started";
-    EXPECT_EQ(run.err.find(line) != std::string::npos, !built) << start.program << "\n" << run.err;
+    const std::string note =
+        "note: " + start.program + " is not part of this suite's build; not registered";
+    EXPECT_EQ(run.out.find(note) != std::string::npos, !built) << start.program << "\n" << run.out;
+    EXPECT_EQ(run.err.find(start.program + " not started"), std::string::npos) << run.err;
     if (const suite::AppInfo* app = suite::findApp(start.program); app && built) {
       EXPECT_EQ(defaultValue(std::string(suite::kApplicationsKey) + "\\" + app->appKey),
                 (bin / start.program).string());
     }
   }
-  EXPECT_NE(run.err.find("Vantrel not started"), std::string::npos);
-  EXPECT_EQ(run.err.find("did not end"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("note: Vantrel is not part of this suite's build"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err.find("OrvanePro3:"), std::string::npos) << "nothing went wrong:\n" << run.err;
 }
 
 // A normal start starts the robots manager (a stand-in here, which leaves a

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "frame/forms/about_form.h"
+#include "frame/language.h"
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "launcher/forms/main_form.h"
 #include "launcher/tests/launcher_fixture.h"
@@ -230,6 +231,40 @@ TEST_F(LauncherWindowTest, SetStoresTheLanguageAndRelabelsTheLauncherAndItsAppli
   EXPECT_EQ(productKey().getString("Language"), "English");
   EXPECT_EQ(form->lvAppList->item(1)->text().toStdString(), "Burn Data");
   EXPECT_EQ(form->PageControl1->tabText(0).toStdString(), "Jobs");
+}
+
+// The language files the build puts beside the programs: the launcher
+// offers its languages (as the Part's rule has it, because its file lists
+// two), and in German every application and the launcher itself speak it.
+TEST_F(LauncherWindowTest, TheSuitesOwnLanguageFilesOfferGermanForEveryApplication) {
+  registerTheTwelve();
+  productKey().setString({}, launcherPath().string());
+  std::vector<std::string> names = {"OrvanePro3"};
+  for (const char* name : {"Sorvik", "Tandrel", "Pellara", "Fennic", "Raskel", "Morvet", "Halvek",
+                           "Brenlo", "Kestrin", "Wendra", "Nollis", "Galdra"})
+    names.push_back(name);
+  for (const std::string& name : names) {
+    const fs::path shipped = testenv::binDir() / (name + ".ini");
+    ASSERT_TRUE(fs::is_regular_file(shipped)) << shipped;
+    fs::copy_file(shipped, programs() / (name + ".ini"), fs::copy_options::overwrite_existing);
+  }
+  openWindow();
+  ASSERT_FALSE(form->btnLanguage->isHidden());
+  form->btnLanguageClick();
+  form->cbxLanuages->setCurrentText("Deutsch");
+  form->btnSetClick();
+  EXPECT_EQ(form->PageControl1->tabText(0).toStdString(), "Aufträge");
+  EXPECT_EQ(form->PageControl1->tabText(1).toStdString(), "Werkzeuge");
+  for (const Tab tab : {Tab::Jobs, Tab::Tools, Tab::Bonus}) {
+    for (const auto& listed : app->apps(tab)) {
+      if (listed.title == "Dev Evi Vada") continue;  // a name, the same in every language
+      EXPECT_NE(listed.caption, listed.title) << listed.title << " stays English";
+      EXPECT_NE(listed.description, frame::UnescapeNewlines(listed.defaultText)) << listed.title;
+    }
+  }
+  EXPECT_EQ(captions(*app, Tab::Jobs),
+            (std::vector<std::string>{"Audio brennen", "Daten brennen", "Image brennen",
+                                      "Disc kopieren"}));
 }
 
 TEST_F(LauncherWindowTest, AboutShowsTheLaunchersVersionWithoutAMailbox) {

@@ -248,9 +248,13 @@ std::tm localNow() {
   return local;
 }
 
+std::string clockTime(const std::tm& local) {
+  return format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+}
+
 std::string logTimeStamp(const std::tm& local) {
-  return format("%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return format("%d-%02d-%02d ", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+         clockTime(local);
 }
 
 std::string logTimeStamp() { return logTimeStamp(localNow()); }

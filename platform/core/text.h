@@ -71,6 +71,8 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 // The time stamp of every log line of the suite: "2024-03-07 09:05:01"
 // ("%d-%02d-%02d %02d:%02d:%02d"), of the given local time or of now.
 std::string logTimeStamp(const std::tm& local);
+// The time of day of a local time: "09:05:01".
+std::string clockTime(const std::tm& local);
 std::string logTimeStamp();
 // The local time now.
 std::tm localNow();

@@ -6,14 +6,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -129,6 +132,47 @@ bool passesCheck(sqlite3* db, std::string* reason) {
   return ok;
 }
 
+// The texts of the first column of every row `sql` gives.
+std::vector<std::string> column(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (rc != SQLITE_OK) fail(db, rc);
+  std::vector<std::string> values;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(statement, 0);
+    values.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) fail(db, rc);
+  return values;
+}
+
+// Why a file SQLite reads well is still no registry store: tables that are
+// not the registry's, or the registry's tables with other columns. Empty for
+// a store of ours and for an empty database (a store still to be made).
+// Throws as passesCheck() does.
+std::string foreignSchema(sqlite3* db) {
+  static const std::map<std::string, std::vector<std::string>> kTables = {
+      {"keys", {"id", "parent", "name", "folded"}},
+      {"vals", {"id", "key", "folded", "name", "type", "data"}}};
+  const std::vector<std::string> tables =
+      column(db,
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+             "ESCAPE '\\' ORDER BY name");
+  if (tables.empty()) return {};
+  std::string others;
+  for (const std::string& table : tables)
+    if (!kTables.count(table)) others += (others.empty() ? "" : ", ") + table;
+  if (!others.empty()) return "it holds tables that are not the registry's: " + others;
+  for (const auto& [table, columns] : kTables) {
+    if (std::find(tables.begin(), tables.end(), table) == tables.end())
+      return "its table " + table + " is missing";
+    if (column(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid") != columns)
+      return "its table " + table + " has other columns than the registry's";
+  }
+  return {};
+}
+
 std::string timeStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -237,10 +281,14 @@ class Store {
       sqlite3_extended_result_codes(db, 1);
       sqlite3_busy_timeout(db, kBusyTimeoutMs);
       std::string reason;
-      bool corrupt = false;
+      bool corrupt = false, foreign = false;
       try {
         corrupt = !passesCheck(db, &reason);
         if (!corrupt) {
+          reason = foreignSchema(db);
+          foreign = !reason.empty();
+        }
+        if (!corrupt && !foreign) {
           exec(db, "PRAGMA journal_mode=WAL");
           exec(db, "PRAGMA synchronous=NORMAL");
           exec(db, kSchema);
@@ -261,17 +309,21 @@ class Store {
       }
       sqlite3_close(db);
       if (attempt > 0) break;
+      // A store of another program's schema is moved aside as a damaged one
+      // is: every program would otherwise fail on it until the user removed it.
+      const char* what = foreign ? "is not a registry store" : "is damaged";
       const fs::path aside = moveAside(store);
       if (aside.empty()) {
-        setError("the registry store " + store.string() + " is damaged (" + reason +
+        setError("the registry store " + store.string() + " " + what + " (" + reason +
                  ") and could not be moved aside");
         std::fprintf(stderr, "registry: %s\n", t_error.c_str());
         return false;
       }
       std::fprintf(stderr,
-                   "registry: the store %s was damaged (%s); it was moved to %s and a new, empty "
-                   "store was created\n",
-                   store.c_str(), reason.c_str(), aside.c_str());
+                   "registry: the store %s %s (%s); it was moved to %s and a new, empty store was "
+                   "created\n",
+                   store.c_str(), foreign ? "was not a registry store" : "was damaged",
+                   reason.c_str(), aside.c_str());
     }
     setError("the registry store " + store.string() + " cannot be created");
     return false;

@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <system_error>
 
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "suite/audio_decode.h"
@@ -43,10 +45,10 @@ std::uint32_t le32(const char* p) {
 }
 
 // Copies `source` without its `skipped` bytes after the 12-byte header, the
-// RIFF size lowered by them, in blocks of 64 KB; false on any failure (the
-// partial copy is removed).
+// RIFF size lowered by them, in blocks of 64 KB; false on any failure or
+// when `keepGoing` says to stop (the partial copy is removed).
 bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t skipped,
-                 std::uint64_t fileSize) {
+                 std::uint64_t fileSize, const std::function<bool()>& keepGoing) {
   std::ifstream in(source, std::ios::binary);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   char header[12];
@@ -58,8 +60,9 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
     std::vector<char> block(64 * 1024);
     std::uint64_t left = fileSize - 12 - skipped;
     while (ok && left > 0) {
+      if (keepGoing && !keepGoing()) ok = false;
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-      ok = static_cast<bool>(in.read(block.data(), static_cast<std::streamsize>(n)));
+      ok = ok && static_cast<bool>(in.read(block.data(), static_cast<std::streamsize>(n)));
       if (ok) out.write(block.data(), static_cast<std::streamsize>(n));
       left -= n;
     }
@@ -73,10 +76,28 @@ bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t s
   return ok;
 }
 
+// What one track of a "Burn Audio" job needs before it goes on the disc,
+// known from its header or its packets before anything is written.
+struct TrackPlan {
+  enum class Work { Keep, Copy, Decode };
+  std::size_t line = 0;  // its AUDIOPATH line
+  fs::path source;
+  std::string name;  // "track 2 (/music/b.mp3)"
+  Work work = Work::Keep;
+  std::uint64_t leadingBytes = 0, fileSize = 0;  // Copy
+  std::uint64_t cdFrames = 0;                    // at most, for Decode
+  std::uint64_t bytes = 0;                       // the copy's size (at most)
+};
+
+std::string megabytesOf(std::uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
 }  // namespace
 
-AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
-                                 const std::string& stamp) {
+AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const std::string& stamp,
+                                 const PreparationHooks& hooks) {
+  const std::function<bool()>& keepGoing = hooks.keepGoing;
   AudioPreparation prep;
   std::string error;
   auto lines = jobfile::load(jobFile, &error);
@@ -90,45 +111,109 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize,
     return prep;
   }
   if (!normalize || job->tracks.size() > audiojob::kMaxTracks) {
-    prep.problem = audiojob::burnProblem(*job);
+    prep.problem = audiojob::burnProblem(*job, &prep.sectors);
     return prep;
   }
 
-  int track = 0, copied = 0;
-  bool changed = false;
-  for (auto& line : *lines) {
+  // Every track's length first (headers and packets only), then the room
+  // the copies take: a job that cannot go on a CD, or does not fit the
+  // disk, writes nothing.
+  std::vector<TrackPlan> plans;
+  std::vector<std::uint64_t> frames;
+  std::vector<std::string> names;
+  std::uint64_t bytesNeeded = 0;
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const jobfile::Line& line = (*lines)[i];
     if (line.key != "AUDIOPATH") continue;
-    ++track;
-    const std::size_t bar = line.value.find('|');
-    const fs::path source = line.value.substr(0, bar);
-    const auto layout = wav::readLayout(source);
-    const bool cdAudio = layout && wav::cdAudioProblem(*layout).empty();
-    if (cdAudio && layout->leadingBytes == 0) continue;
+    TrackPlan plan;
+    plan.line = i;
+    plan.source = line.value.substr(0, line.value.find('|'));
+    plan.name = "track " + std::to_string(plans.size() + 1) + " (" + plan.source.string() + ")";
+    const auto layout = wav::readLayout(plan.source);
+    if (layout && wav::cdAudioProblem(*layout).empty()) {
+      plan.cdFrames = wav::cdAudioBytes(*layout) / wav::kCdFrameBytes;
+      if (layout->leadingBytes > 0) {
+        plan.work = TrackPlan::Work::Copy;
+        plan.leadingBytes = layout->leadingBytes;
+        plan.fileSize = layout->fileSize;
+        plan.bytes = layout->fileSize - layout->leadingBytes;
+      }
+    } else {
+      const audiodecode::Probe probe = audiodecode::probe(plan.source);
+      if (!probe.decodable) {
+        prep.problem = plan.name + " cannot be decoded: " + probe.problem;
+        return prep;
+      }
+      plan.work = TrackPlan::Work::Decode;
+      plan.cdFrames = probe.cdFrames;
+      plan.bytes = 44 + probe.cdFrames * wav::kCdFrameBytes;
+    }
+    bytesNeeded += plan.bytes;
+    frames.push_back(plan.cdFrames);
+    names.push_back(plan.source.string());
+    plans.push_back(std::move(plan));
+  }
+  if (std::string why = audiojob::lengthProblem(frames, job->gapless, names); !why.empty()) {
+    prep.problem = std::move(why);
+    return prep;
+  }
+  if (bytesNeeded > 0) {
+    const fs::path folder = jobFile.parent_path();
+    const auto free = hooks.freeSpace ? hooks.freeSpace(folder) : plat::freeSpace(folder);
+    if (free && *free < bytesNeeded + kAudioCopyReserve) {
+      prep.problem = "the tracks need " + megabytesOf(bytesNeeded + kAudioCopyReserve) +
+                     " of disk space beside the job file, " + megabytesOf(*free) + " are free";
+      return prep;
+    }
+  }
+
+  int copied = 0;
+  bool changed = false;
+  for (std::size_t n = 0; n < plans.size(); ++n) {
+    const TrackPlan& plan = plans[n];
+    if (plan.work == TrackPlan::Work::Keep) continue;
+    if (keepGoing && !keepGoing()) {
+      prep.stopped = true;
+      break;
+    }
+    const std::string track = std::to_string(n + 1);
     const fs::path temp =
         jobFile.parent_path() / ("tmp~" + std::to_string(++copied) + "_" + stamp + ".wav");
-    const std::string name = "track " + std::to_string(track) + " (" + source.string() + ")";
-    if (cdAudio) {
-      prep.lines.push_back("Refomating audio track # " + std::to_string(track));
-      if (!copyWithout(source, temp, layout->leadingBytes, layout->fileSize)) {
-        prep.problem = name + " cannot be copied without its leading chunks";
+    if (plan.work == TrackPlan::Work::Copy) {
+      prep.lines.push_back("Refomating audio track # " + track);
+      if (!copyWithout(plan.source, temp, plan.leadingBytes, plan.fileSize, keepGoing)) {
+        if (keepGoing && !keepGoing()) {
+          prep.stopped = true;
+          break;
+        }
+        prep.problem = plan.name + " cannot be copied without its leading chunks";
         break;
       }
     } else {
-      prep.lines.push_back("Decoding audio track # " + std::to_string(track));
-      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(source, temp);
+      prep.lines.push_back("Decoding audio track # " + track);
+      const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(plan.source, temp, keepGoing);
       if (!decoded.ok) {
-        prep.problem = name + " cannot be decoded: " + decoded.error;
+        if (keepGoing && !keepGoing()) {
+          prep.stopped = true;
+          break;
+        }
+        prep.problem = plan.name + " cannot be decoded: " + decoded.error;
         break;
       }
     }
     prep.copies.push_back(temp);
+    jobfile::Line& line = (*lines)[plan.line];
+    const std::size_t bar = line.value.find('|');
     line.value = temp.string() + (bar == std::string::npos ? "" : line.value.substr(bar));
     changed = true;
   }
+  if (prep.stopped) prep.problem = "its preparation was stopped";
   if (prep.problem.empty() && changed) prep.jobLines = *lines;
   if (prep.problem.empty()) {
+    // The copies as the burner reads them: the exact length, by the same
+    // rule as the one counted above.
     const auto prepared = audiojob::audioJobOf(*lines, &error);
-    prep.problem = prepared ? audiojob::burnProblem(*prepared) : error;
+    prep.problem = prepared ? audiojob::burnProblem(*prepared, &prep.sectors) : error;
   }
   if (!prep.problem.empty()) {
     // Nothing of a job that cannot be burned stays behind.
@@ -152,13 +237,18 @@ void JobEngine::prepareAudioJob(Job& job) {
   ports_.userLog(plat::format("[%s] Preparing the audio tracks of %s", ports_.caption().c_str(),
                               job.rec.szJobTitle));
   auto prep = std::make_shared<AudioPreparation>();
+  // Set when the job is canceled or ends, or the engine closes: a long
+  // decode stops between blocks instead of filling the disk for nothing.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  preparationStops_[serial] = stop;
   job.preparing = true;
   inBackground(
-      [prep, jobFile, normalize, stamp] {
-        *prep = PrepareAudioJob(jobFile, normalize, stamp);
+      [prep, jobFile, normalize, stamp, stop] {
+        *prep = PrepareAudioJob(jobFile, normalize, stamp, {[stop] { return !stop->load(); }, {}});
         return 0;
       },
       [this, prep, serial, jobFile, title = std::string(job.rec.szJobTitle)](int) {
+        preparationStops_.erase(serial);
         Job* job = queues_.findJobBySerial(serial);
         if (job) job->preparing = false;
         const bool ended = job && (job->rec.status() == JobStatus::Canceling ||
@@ -188,6 +278,8 @@ void JobEngine::prepareAudioJob(Job& job) {
           abortJob(*job, "its audio tracks cannot go on a CD: " + prep->problem);
           return;
         }
+        job->audioSectors = prep->sectors;
+        job->audioBlankHolds = false;
         bindAndLoad(*job);
       });
 }

@@ -10,6 +10,7 @@
 #include "frame/device_tables.h"
 #include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
+#include "suite/audio_job.h"
 #include "suite/tool_answers.h"
 
 namespace kestrin {
@@ -152,6 +153,24 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
           *job,
           plat::format(rec.bDL ? "%s disc is not BD DL" : "%s disc is not BD XL", drive.c_str()));
   }
+  bool blankHoldsNow = false;
+  if (blank && job->audioSectors > 0) {
+    // An audio CD is measured against the blank in the writer: no blank of
+    // its kind holds more, so the job ends at this disc, which leaves
+    // unburned.
+    const std::uint64_t holds = audiojob::blankSectorsOfMb(disc->freeMb);
+    if (const std::string why = audiojob::blankTooSmallText(job->audioSectors, holds);
+        !why.empty()) {
+      forgetWorker();
+      rejectDisc(
+          plat::format("[%s] Reject Writer [%s]: the blank %s is too short for the tracks "
+                       "and leaves unburned",
+                       ports.caption().c_str(), drive.c_str(), discType.c_str()));
+      return host_->abortJob(*job, why);
+    }
+    blankHoldsNow = !job->audioBlankHolds;
+    job->audioBlankHolds = true;
+  }
   if (blank) {
     setState(kWriterWorking);
     workerSeconds_ = 0;
@@ -164,6 +183,9 @@ void WriterCycle::discChecked(const PeerRecord& reply) {
       if (dropsUnburnedDiscs(*job)) return leaveUnburned(*job);
       startBurner(*job);
     });
+    // A job that loaded one disc until a blank was seen to hold it loads
+    // the others now.
+    if (blankHoldsNow) host_->LoadNextDisc(*job);
     return;
   }
   ports.diagLog(plat::format("Disc in [%s] [%s] is not blank", drive.c_str(), discType.c_str()));

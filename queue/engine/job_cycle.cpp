@@ -7,6 +7,7 @@
 #include "queue/engine/data_job_size.h"
 #include "queue/engine/job_engine.h"
 #include "queue/model/job_reader.h"
+#include "suite/audio_job.h"
 
 namespace kestrin {
 
@@ -153,6 +154,10 @@ bool JobEngine::sendLoads(Job& job) {
   for (WriterCycle& writer : writers_) {
     if (job.rec.nDoneDiscs + underWay >= job.rec.nCopies) break;
     if (job.failuresInRow + underWay >= kFailuresInRow) break;
+    // An audio job longer than the usual 80-minute blank loads one disc
+    // until a blank was seen to hold it: a shorter blank ends the job, and
+    // only that disc moved.
+    if (underWay > 0 && job.audioSectors > audiojob::kBlankCdSectors && !job.audioBlankHolds) break;
     if (!writerFree(writer, job)) continue;
     writer.bind(job);
     if (!writer.load(job, job.rec.nDoneDiscs + underWay + 1)) return false;

@@ -77,6 +77,7 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
 
 JobEngine::~JobEngine() {
   *alive_ = false;
+  for (auto& [serial, stop] : preparationStops_) *stop = true;
   for (auto& worker : background_)
     if (worker.thread.joinable()) worker.thread.join();
 }
@@ -244,6 +245,11 @@ bool JobEngine::robotCommand(const std::string& action, const std::string& targe
 }
 
 void JobEngine::setStatus(Job& job, JobStatus status) {
+  if (status == JobStatus::Canceling || status == JobStatus::Aborted) {
+    // Its tracks are no longer needed: their preparation stops.
+    if (auto it = preparationStops_.find(job.serial); it != preparationStops_.end())
+      *it->second = true;
+  }
   queues_.setStatus(job, status);
   queues_.saveJobState(job);
   ports_.jobChanged(job.rec.nJobId);

@@ -55,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,14 +85,29 @@ namespace kestrin {
 // by SavePreparedJob, on the engine's thread and only while the job is still
 // queued, so a job that ended meanwhile never comes back. DeleteTempAudio
 // removes those copies at the end of the job (never the user's own files).
+//
+// Nothing is written before the tracks' lengths are known to go on a CD
+// (read from their headers and packets) and the disk beside the job file
+// has room for the copies; `keepGoing` (when given) is asked between blocks
+// of a copy or a decode, and false stops the preparation (`stopped`).
+struct PreparationHooks {
+  std::function<bool()> keepGoing;
+  // Free bytes where the copies go (plat::freeSpace when not given).
+  std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> freeSpace;
+};
 struct AudioPreparation {
   std::string problem;                        // why the job cannot be burned; empty when it can
   std::vector<std::string> lines;             // for the logs
   std::vector<std::filesystem::path> copies;  // the "tmp~" files made
   std::vector<jobfile::Line> jobLines;        // the job file's lines, pointed at the copies
+  std::uint64_t sectors = 0;                  // the disc's length, pauses included
+  bool stopped = false;
 };
 AudioPreparation PrepareAudioJob(const std::filesystem::path& jobFile, bool normalize,
-                                 const std::string& stamp);
+                                 const std::string& stamp, const PreparationHooks& hooks = {});
+// The room the copies take beyond their own bytes (the file system's
+// blocks, the job's other files).
+inline constexpr std::uint64_t kAudioCopyReserve = 16ull << 20;
 // Writes the prepared lines into the job file when copies were made; false
 // (with `error`) when it cannot be written.
 bool SavePreparedJob(const std::filesystem::path& jobFile, const AudioPreparation& prep,
@@ -416,6 +432,8 @@ class JobEngine : public QObject, private CycleHost {
   };
   std::vector<Background> background_;
   void endFinishedBackground();
+  // Per job serial: the stop of its audio preparation while that runs.
+  std::map<std::uint64_t, std::shared_ptr<std::atomic<bool>>> preparationStops_;
   int managerMissing_ = 0;    // retry ticks that found the robots manager gone
   bool managerLost_ = false;  // told the user; cleared by its next answer
   bool AutoCheckDisc_ = false;

@@ -2,11 +2,12 @@
 // "Sundral") and the eraser. Progress is shown; a finishing "OK" sends the
 // disc on; an "Error" rejects it; an erased disc is checked again after a
 // tray cycle.
-#include "platform/core/text.h"
 #include "frame/device_tables.h"
+#include "platform/core/text.h"
 #include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
 #include "suite/disc_capacity.h"
+#include "suite/programs.h"
 
 namespace kestrin {
 
@@ -69,9 +70,10 @@ void WriterCycle::burnerRecord(const PeerRecord& record) {
       forgetWorker();
       rejectDisc(reject);
       const std::string& info = record.info;
+      const bool audio = record.sender == suite::kSundralSender;
       return host_->abortJob(
-          *job, plat::format("its data do not fit a blank %s disc (%s)", job->rec.szDiscType,
-                             info.substr(info.find(": ") + 2).c_str()));
+          *job, plat::format("its %s do not fit a blank %s disc (%s)", audio ? "tracks" : "data",
+                             job->rec.szDiscType, info.substr(info.find(": ") + 2).c_str()));
     }
     if (job) return rejectFailed(*job, reject);
     forgetWorker();

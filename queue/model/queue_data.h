@@ -51,6 +51,12 @@ struct Job {
   // Its audio tracks are being checked and copied, or its data files
   // measured, off the main thread: it takes no disc until that ends.
   bool preparing = false;
+  // An audio job's length in CD-DA sectors with its pauses (0 until its
+  // tracks were prepared), and whether a blank in a writer was seen to hold
+  // it: a job longer than the usual 80-minute blank loads one disc at a
+  // time until then.
+  std::uint64_t audioSectors = 0;
+  bool audioBlankHolds = false;
 };
 
 // One robot entry (or the History entry) with the queue manager's

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "suite/job.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_fixture.h"
@@ -71,16 +74,24 @@ TEST(AudioJob, ReadsTheAlbumTheOptionsAndTheTracksOfAJobFile) {
 }
 
 TEST(AudioJob, BurnProblemsNameTheTrackAndWhatCannotBeCarried) {
-  const fs::path one = testenv::makeWav(testenv::root() / "one.wav", {.frames = 588 * 10});
-  const fs::path two = testenv::makeWav(testenv::root() / "two.wav", {.frames = 588 * 20 + 1});
+  const fs::path one = testenv::makeWav(testenv::root() / "one.wav", {.frames = 588 * 300});
+  const fs::path two = testenv::makeWav(testenv::root() / "two.wav", {.frames = 588 * 320 + 1});
   audiojob::AudioJob job;
   job.tracks = {{one.string(), "A", "One"}, {two.string(), "B", "Two"}};
   std::uint64_t sectors = 0;
   EXPECT_EQ(audiojob::burnProblem(job, &sectors), "");
-  EXPECT_EQ(sectors, 10u + 150u + 21u);  // a part sector counts whole
+  EXPECT_EQ(sectors, 300u + 150u + 321u);  // a part sector counts whole
   job.gapless = true;
   EXPECT_EQ(audiojob::burnProblem(job, &sectors), "");
-  EXPECT_EQ(sectors, 31u);
+  EXPECT_EQ(sectors, 621u);
+
+  // A drive writes no track shorter than 4 seconds (the pause not counted).
+  const fs::path shortWav = testenv::makeWav(testenv::root() / "short.wav", {.frames = 588 * 299});
+  job.tracks.push_back({shortWav.string(), "C", "Three"});
+  EXPECT_EQ(audiojob::burnProblem(job), "track 3 (" + shortWav.string() +
+                                            "): it plays 3.98 s; a CD track lasts at least 4 "
+                                            "seconds");
+  job.tracks.pop_back();
 
   job.tracks[1].title = "東京";
   EXPECT_EQ(audiojob::burnProblem(job), "");  // no CD-Text asked for
@@ -134,4 +145,30 @@ TEST(AudioJob, TheDiscLengthCountsWholeSectorsAndThePausesBetweenTracks) {
     EXPECT_EQ(audiojob::minutesText(c.sectors), c.text) << c.what;
     EXPECT_EQ(audiojob::fitsOnCd(c.sectors), c.fits) << c.what;
   }
+}
+
+TEST(AudioJob, AnAudioCdIsMeasuredAgainstWhatTheBlankReallyHolds) {
+  // An 80-minute blank holds a little less than 80:00.
+  EXPECT_EQ(audiojob::capacityText(audiojob::kBlankCdSectors), "79:57");
+  const std::uint64_t m7959 = (79 * 60 + 59) * 75ull;
+  EXPECT_EQ(audiojob::blankTooSmallText(m7959, audiojob::kBlankCdSectors),
+            "the tracks play 79:59 with their pauses; the blank holds 79:57");
+  EXPECT_EQ(audiojob::blankTooSmallText(audiojob::kBlankCdSectors, audiojob::kBlankCdSectors), "");
+
+  // The disc-information tool gives the free space as "%.2f MB": the
+  // sectors read back from it are never more than the blank has, and at
+  // most a few fewer.
+  for (std::uint64_t sectors = 359800; sectors < 359900; ++sectors) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(sectors * 2048) / 1048576.0);
+    const std::uint64_t read = audiojob::blankSectorsOfMb(std::strtod(text, nullptr));
+    EXPECT_LE(read, sectors) << text;
+    EXPECT_GE(read + 6, sectors) << text;
+  }
+  EXPECT_EQ(audiojob::blankSectorsOfMb(0), 0u);
+
+  // The one length rule names the first track that is too short.
+  EXPECT_EQ(audiojob::lengthProblem({300 * 588, 299 * 588}, false, {"a.wav", "b.wav"}),
+            "track 2 (b.wav): it plays 3.98 s; a CD track lasts at least 4 seconds");
+  EXPECT_EQ(audiojob::lengthProblem({300 * 588 - 587}, false, {}), "");  // 300 sectors
 }

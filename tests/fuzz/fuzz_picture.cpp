@@ -1,12 +1,12 @@
 // Label pictures: BMP and JPEG files as the renderer and the print run
 // decode them, and the label probe's classification of a file's first bytes.
 #include "frame/file_helpers.h"
-#include "labels/render/engine/picture_file.h"
+#include "platform/pictures/picture_file.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = fuzzinput::bytes(data, size);
-  ulvic::decodePicture(bytes);
+  plat::decodePicture(bytes);
   frame::ProbeLabelFile(fuzzinput::asFile("label.jvd", bytes));
   return 0;
 }

@@ -6,9 +6,9 @@
 //   build/bin/launcher_screens [output folder]     (default: ./screens)
 //
 // It works in private folders of its own: the applications are small
-// stand-in programs registered as the suite's programs register themselves;
-// nothing is started. It writes launcher-jobs.png, launcher-tools.png,
-// launcher-bonus.png, launcher-language.png and launcher-deutsch.png
+// stand-in programs registered as the suite's programs register themselves,
+// beside the suite's own language files; nothing is started. It writes launcher-jobs.png,
+// launcher-tools.png, launcher-bonus.png, launcher-language.png and launcher-deutsch.png
 // (screen_look.h: the dark palette and the scale factor).
 #include <QApplication>
 #include <QComboBox>
@@ -56,16 +56,12 @@ int main(int argc, char** argv) {
   const fs::path launcherPath = programs / "OrvanePro3";
   plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kProductKey)
       ->setString({}, launcherPath.string());
-  write(programs / "OrvanePro3.ini",
-        "[System]\nLanguages=2\nLanguage1=English\nLanguage2=Deutsch\n"
-        "[Deutsch]\nButton.About.Caption=Ü&ber\nButton.Exit.Caption=&Beenden\n"
-        "Button.Language.Caption=&Sprache\nButton.Set.Caption=Ü&bernehmen\n"
-        "Label.SelectLanguage.Caption=Sprache wählen\nTab.Jobs.Caption=Aufträge\n"
-        "Tab.Tools.Caption=Werkzeuge\nTab.Bonus.Caption=Extras\n");
-  write(programs / "Pellara.ini",
-        "[Deutsch]\nApplication.Item=Daten brennen\n"
-        "Application.Function.Text=Dateien und Ordner auf Discs brennen.\\n"
-        "Oder Discs brennen und bedrucken.\n");
+  // The suite's own language files, as the build puts them beside the
+  // programs: the languages the launcher offers and the names in German.
+  for (const auto& file :
+       fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "launcher/languages"))
+    fs::copy_file(file.path(), programs / file.path().filename(),
+                  fs::copy_options::overwrite_existing);
 
   launcher::LauncherApp app(launcherPath, [](const fs::path&, const std::vector<std::string>&) {
     plat::StartResult nothing;

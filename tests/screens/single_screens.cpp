@@ -6,7 +6,8 @@
 //
 // Each program runs offscreen in private folders on fake peers (a robot in
 // the robot tree, a robots manager that answers at once, tools whose
-// answers are posted here), through its steps to a run of a few discs.
+// answers are posted here), through its steps to a run of a few discs and,
+// for the disc to image and the interleave copy, its end.
 // QT_SCALE_FACTOR=2 gives the pictures at twice the size, SCREENS_PALETTE=dark
 // the dark look.
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "frontends/single/galdra/galdra_window.h"
 #include "frontends/single/halvek/halvek_window.h"
 #include "frontends/single/wendra/wendra_window.h"
+#include "suite/suite_folders.h"
 #include "tests/screens/wizard_shots.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +94,13 @@ int main(int argc, char** argv) {
     s.post("Grevik", "E:", "grab", "Progress", "45");
     s.post("Grevik", "F:", "grab", "Progress", "80");
     ok = screens::saveAfter(100, s.form.get(), out, "halvek-4-run.png") && ok;
+    // Both discs read: their bars full (the audio CD's too).
+    s.post("Grevik", "E:", "grab", "OK", (saving / "VOL1.iso").string());
+    const fs::path temp = suite::makeTempFolder();
+    for (int n = 1; n <= 12; ++n)
+      std::ofstream(temp / ("Unnamed_" + std::to_string(n) + ".wav")) << "RIFF";
+    s.post("Grevik", "F:", "grab", "OK", "Waves\nUnnamed");
+    ok = screens::saveAfter(100, s.form.get(), out, "halvek-5-read.png") && ok;
   }
   {
     Shot<galdra::GaldraApp, galdra::TfrmMain> s("Galdra");
@@ -104,6 +113,19 @@ int main(int argc, char** argv) {
     s.post("Testrel", "E:", "E: SIM", "DVD-ROM", "HOLIDAY\nUsed Space=3120.50");
     s.post("Grevik", "E:", "grab", "Progress", "55");
     ok = screens::saveAfter(100, s.form.get(), out, "galdra-3-run.png") && ok;
+    // The master read; two blanks burned from it; the input bin runs empty.
+    s.post("Grevik", "E:", "grab", "OK", "image");
+    s.post("Autoloader", "E:", "unload", "OK");
+    for (const char* drive : {"E:", "F:"}) {
+      s.discIn(drive);
+      s.post("Testrel", drive, std::string(drive) + " SIM", "DVD-R", "Blank\n4489.25 MB");
+    }
+    for (const char* drive : {"E:", "F:"}) {
+      s.post("Corvath", drive, "burn", "OK", "");
+      s.post("Autoloader", drive, "unload", "OK");
+    }
+    s.post("Autoloader", "E:", "load", "Error", "No disc");
+    ok = screens::saveAfter(100, s.form.get(), out, "galdra-4-out-of-discs.png") && ok;
   }
   {
     Shot<brenlo::BrenloApp, brenlo::TfrmMain> s("Brenlo");
@@ -124,6 +146,8 @@ int main(int argc, char** argv) {
     s.discIn("E:");
     s.post("Testrel", "E:", "E: SIM", "DVD-ROM", "Archive 2019\nUsed Space=0.29");
     pump(300);
+    // The disc copied: its row names the folder, the log counts the discs.
+    pumpUntil([&] { return s.owner.discsCopied() == 1; });
     ok = screens::saveAfter(100, s.form.get(), out, "brenlo-4-run.png") && ok;
   }
   return ok ? 0 : 1;

@@ -51,6 +51,21 @@ std::string samplePattern(const WavShape& shape) {
   return data;
 }
 
+std::filesystem::path sparseWav(const std::filesystem::path& path, const WavShape& shape) {
+  const std::uint64_t dataBytes = std::uint64_t{shape.frames} * shape.channels * (shape.bits / 8u);
+  const std::string format = formatChunk(shape);
+  std::string head = "RIFF";
+  putLe(head, static_cast<std::uint32_t>(4 + format.size() + 8 + dataBytes), 4);
+  head += "WAVE" + format + "data";
+  putLe(head, static_cast<std::uint32_t>(dataBytes), 4);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+  }
+  std::filesystem::resize_file(path, head.size() + dataBytes);
+  return path;
+}
+
 void writeRiff(const std::filesystem::path& path, const std::vector<std::string>& chunks) {
   std::string body = "WAVE";
   for (const auto& c : chunks) body += c;

@@ -31,6 +31,11 @@ void writeRiff(const std::filesystem::path& path, const std::vector<std::string>
 // A plain WAV file of the shape (format, then data).
 std::filesystem::path makeWav(const std::filesystem::path& path, const WavShape& shape = {});
 
+// A plain WAV file of the shape whose sound is silence left as a hole in
+// the file: long tracks (79 minutes of CD audio are 840 MB) cost no disk
+// space and no time to make.
+std::filesystem::path sparseWav(const std::filesystem::path& path, const WavShape& shape);
+
 // A WAV file written by sox: `seconds` of a sine tone at `hertz`, CD format
 // unless told otherwise (sox's own options, such as {"-r", "48000"}).
 std::filesystem::path soxTone(const std::filesystem::path& path, double seconds, int hertz,

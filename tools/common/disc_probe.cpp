@@ -44,6 +44,7 @@ bool getTestrel(burn::Library& library, DiscRecord& record, const ProbeOptions& 
   if (!device) {
     log("[GetTestrel] Pyrith_Drive_CreateEx(...)  failed");
     log("[GetTestrel] Pyrith_Drive_CreateExEx(...)  failed");
+    if (!opened.message().empty()) log("[GetTestrel] " + opened.message());
     return false;
   }
   log("[GetTestrel] Pyrith_Drive_CreateEx(...)  passed");

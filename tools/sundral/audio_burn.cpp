@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "suite/disc_capacity.h"
 #include "suite/wav_file.h"
 #include "tools/sundral/wav_samples.h"
 
@@ -87,6 +88,12 @@ std::optional<std::string> refusal(const tools::DiscRecord& record) {
   return "Disc\n" + record.discTypeText;
 }
 
+std::optional<std::string> doesNotFit(std::uint64_t sectors, std::uint64_t blankSectors) {
+  if (sectors <= blankSectors) return std::nullopt;
+  return suite::doesNotFitInfo(audiojob::minutesText(sectors) + " of sound, " +
+                               audiojob::capacityText(blankSectors) + " on the disc");
+}
+
 Outcome burnAudio(AudioBurnRun& run) {
   tools::DiscRecord record;
   record.driveText = run.line.target.substr(0, 1) + ":";
@@ -95,6 +102,15 @@ Outcome burnAudio(AudioBurnRun& run) {
     run.log.write("Application abort: the disc in " + record.driveText + " (" +
                   record.discTypeText + ") cannot take an audio CD: " + *refused);
     return {false, *refused};
+  }
+  // A blank that is too short is no bad disc: the next one of its kind is
+  // no longer, so the caller ends the job instead of trying more discs.
+  const std::uint64_t blankSectors = record.freeSpace / burn::kDataSectorBytes;
+  if (auto tooLong = doesNotFit(run.sectors, blankSectors)) {
+    run.log.write("Application abort: the tracks take " + std::to_string(run.sectors) +
+                  " sectors, the blank in " + record.driveText + " holds " +
+                  std::to_string(blankSectors));
+    return {false, *tooLong};
   }
   const std::string discInfo = "Disc\n" + record.discTypeText;
   burn::Result opened;

@@ -4,6 +4,7 @@
 // job asks for it, and the verify that reads every track back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ struct AudioBurnRun {
   suite::DayLog& log;
   tools::Reporter& reporter;
   burn::Library& library;
+  // The disc's length in CD-DA sectors with the pauses (suite/audio_job.h).
+  std::uint64_t sectors = 0;
 };
 
 // Why the probed disc cannot take an audio CD ("No disc", "Need erase",
@@ -34,6 +37,10 @@ struct AudioBurnRun {
 // nothing when it is a blank CD-R or CD-RW.
 std::optional<std::string> refusal(const tools::DiscRecord& record);
 
+// Why a blank of `blankSectors` cannot take the job: the "Does not fit"
+// detail (suite/disc_capacity.h), which the caller tells from a bad disc;
+// nothing when it fits.
+std::optional<std::string> doesNotFit(std::uint64_t sectors, std::uint64_t blankSectors);
 
 Outcome burnAudio(AudioBurnRun& run);
 

@@ -55,7 +55,8 @@ int run(const std::vector<std::string>& args) {
   }
   std::string error;
   auto job = audiojob::readAudioJob(line.source, &error);
-  if (job) error = audiojob::burnProblem(*job);
+  std::uint64_t sectors = 0;
+  if (job) error = audiojob::burnProblem(*job, &sectors);
   if (!job || !error.empty()) {
     log.write("The tracks of [" + line.source + "] cannot be burned: " + error);
     return end(false, "Source");
@@ -69,7 +70,7 @@ int run(const std::vector<std::string>& args) {
     return end(false, "System");
   }
   reporter.startProgress(plat::scaled(1000));
-  sundral::AudioBurnRun burnRun{line, *job, log, reporter, *library};
+  sundral::AudioBurnRun burnRun{line, *job, log, reporter, *library, sectors};
   const sundral::Outcome outcome = sundral::burnAudio(burnRun);
   // The library is shut down before its log goes: its last line would bring
   // the file back.

@@ -45,7 +45,8 @@ int cdCode(const char* name) { return *sim::discTypeByName(name); }
 TEST(SimAudioCd, WritesTracksWithPausesAndCdTextAndReadsThemBack) {
   Fixture f;
   f.insert(sim::Medium::blankDisc(cdCode("cd-r")));
-  const std::string one = pattern(2352 * 3 + 100, 1), two = pattern(2352 * 2, 2);
+  // 4 seconds (300 sectors) are the shortest track a drive writes.
+  const std::string one = pattern(2352 * 303 + 100, 1), two = pattern(2352 * 300, 2);
   Samples s1(one), s2(two);
   burn::AudioSession session;
   session.cdText = true;
@@ -66,22 +67,22 @@ TEST(SimAudioCd, WritesTracksWithPausesAndCdTextAndReadsThemBack) {
   ASSERT_EQ(m.tracks.size(), 2u);
   EXPECT_EQ(m.tracks[0].mode, 0);
   EXPECT_EQ(m.tracks[0].start, 0u);
-  EXPECT_EQ(m.tracks[0].end, 4u);  // the part sector counts whole
-  EXPECT_EQ(m.tracks[1].start, 4u + 75u);
-  EXPECT_EQ(m.tracks[1].end, 4u + 75u + 2u);
+  EXPECT_EQ(m.tracks[0].end, 304u);  // the part sector counts whole
+  EXPECT_EQ(m.tracks[1].start, 304u + 75u);
+  EXPECT_EQ(m.tracks[1].end, 304u + 75u + 300u);
   const sim::CdText text = sim::cdTextOf(m);
   EXPECT_EQ(text.title, "First Album");
   ASSERT_EQ(text.tracks.size(), 2u);
   EXPECT_EQ(text.tracks[1], (std::pair<std::string, std::string>{"B", "Two"}));
   const auto shown = sim::describeAudio(m);
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[2], "Audio track 2: 00:00:02 long, pause before 00:01:00, \"Two\" by B");
+  EXPECT_EQ(shown[2], "Audio track 2: 00:04:00 long, pause before 00:01:00, \"Two\" by B");
 
   // Read back: the samples, the last sector padded with silence.
   std::string back(4 * 2352, 'x');
-  ASSERT_TRUE(device->readTrackSectors(1, 0, 4, back.data()));
-  EXPECT_EQ(back, one + std::string(4 * 2352 - one.size(), '\0'));
-  EXPECT_FALSE(device->readTrackSectors(2, 1, 2, back.data()));  // past its end
+  ASSERT_TRUE(device->readTrackSectors(1, 300, 4, back.data()));
+  EXPECT_EQ(back, one.substr(300 * 2352) + std::string(304 * 2352 - one.size(), '\0'));
+  EXPECT_FALSE(device->readTrackSectors(2, 299, 2, back.data()));  // past its end
   EXPECT_FALSE(device->readTrackSectors(3, 0, 1, back.data()));
   // The disc's facts as the probe reads them: audio tracks.
   burn::Toc toc;
@@ -101,6 +102,8 @@ TEST(SimAudioCd, RefusesWhatADriveRefusesAndWritesNothing) {
        burn::Status::NotBlank},
       {"too long", sim::Medium::blankDisc(cdCode("cd-r")), 2352ull * 360000,
        burn::Status::TooSmall},
+      {"a track under 4 s", sim::Medium::blankDisc(cdCode("cd-r")), 2352 * 299,
+       burn::Status::Failed},
       {"no disc", std::nullopt, 2352, burn::Status::NoDisc},
   };
   for (const Case& c : cases) {
@@ -120,7 +123,7 @@ TEST(SimAudioCd, RefusesWhatADriveRefusesAndWritesNothing) {
 TEST(SimAudioCd, ATestWriteChangesNothingAndACutSourceSpoilsTheDisc) {
   Fixture f;
   f.insert(sim::Medium::blankDisc(cdCode("cd-rw")));
-  const std::string bytes = pattern(2352 * 10, 3);
+  const std::string bytes = pattern(2352 * 310, 3);
   Samples whole(bytes);
   burn::AudioSession session;
   session.tracks = {{&whole, burn::kPauseSectors, {}, {}}};

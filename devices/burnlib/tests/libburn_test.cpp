@@ -3,6 +3,7 @@
 // backend, and a data image that reads back with xorriso with the same files
 // as the simulated burn.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <map>
@@ -187,6 +188,26 @@ TEST(LibburnDrive, TestWritesBlanksAndRefusals) {
   EXPECT_EQ(result.status(), burn::Status::NoDevice);
   EXPECT_EQ(burn::discTypeOfProfile(0x1B), 13);  // DVD+R
   EXPECT_EQ(burn::discTypeOfProfile(0x00), burn::kDiscTypeEmpty);
+}
+
+// A pseudo-drive whose file is a FIFO or a character device is no drive:
+// libburn never takes it, and the reason comes back (a burn onto a FIFO
+// would hang; /dev/zero would pass for a blank disc).
+TEST(LibburnDrive, AFifoOrADeviceIsNoPseudoDrive) {
+  const fs::path dir = scratch();
+  const fs::path fifo = dir / "drive.iso";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  burn::Result started;
+  auto library = burn::Library::start({}, &started);
+  ASSERT_TRUE(library) << started.message();
+  for (const std::string& file : {fifo.string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(file);
+    burn::Result result;
+    auto drive = library->openDrive("stdio:" + file, 'S', {}, &result);
+    EXPECT_FALSE(drive);
+    EXPECT_EQ(result.status(), burn::Status::NoDevice);
+    EXPECT_NE(result.message().find("not a disc file"), std::string::npos) << result.message();
+  }
 }
 
 // On a machine without a simulated world the library starts for real drives,

@@ -1,5 +1,6 @@
 // Tests of the drive map, media state and media events on a simulated world.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QThread>
 #include <vector>
@@ -268,6 +269,47 @@ TEST(drives_media, FilePseudoDrivesHoldADiscWhileTheirFolderExists) {
   EXPECT_EQ(ejectTray('S', &error), EjectResult::Failed);
   EXPECT_NE(error.find("no tray"), std::string::npos) << error;
   EXPECT_TRUE(closeTray('S'));
+}
+
+// A pseudo-drive's file is a regular file (or one still to be made) or a
+// block device; a FIFO, /dev/zero, a /proc file or a folder is no drive, and
+// says why, instead of showing a blank DVD+RW.
+TEST(drives_media, APseudoDriveOnAFifoADeviceOrAProcFileIsNoDrive) {
+  const fs::path folder = testenv::root() / "odd-drives";
+  fs::create_directories(folder / "folder");
+  ASSERT_EQ(::mkfifo((folder / "fifo.iso").c_str(), 0600), 0);
+  struct Case {
+    char letter;
+    fs::path file;
+    std::string reason;  // empty: a drive
+  };
+  const Case cases[] = {
+      {'P', folder / "fifo.iso", "is a FIFO, not a disc file"},
+      {'Q', "/dev/zero", "is a character device, not a disc file"},
+      {'R', "/proc/self/status", "is a file of /proc, not a disc file"},
+      {'S', folder / "folder", "is a folder, not a disc file"},
+      {'T', folder / "new.iso", ""},
+  };
+  std::string ini;
+  for (const Case& c : cases)
+    ini += std::string("[") + c.letter + "]\nDevice=stdio:" + c.file.string() + "\n";
+  ASSERT_TRUE(plat::atomicReplace(plat::configFolder() / "drives.ini", ini));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const std::string problem = fileDriveProblem(c.file);
+    if (c.reason.empty()) {
+      EXPECT_EQ(problem, "");
+      EXPECT_EQ(mediaState(c.letter), MediaState::DiscPresent);
+      continue;
+    }
+    EXPECT_EQ(problem, c.file.string() + " " + c.reason);
+    EXPECT_EQ(mediaState(c.letter), MediaState::NoDevice);
+    EXPECT_EQ(volumeLabel(c.letter), std::nullopt);
+    EXPECT_EQ(driveFreeSpace(c.letter), std::nullopt);
+  }
+  EXPECT_EQ(
+      fileDriveProblem(testenv::root() / "gone" / "disc.iso"),
+      "the folder of " + (testenv::root() / "gone" / "disc.iso").string() + " does not exist");
 }
 
 TEST(drives_media, AUdevNoticeOfALinkedDeviceReachesItsDrive) {

@@ -79,6 +79,7 @@ QWidget* TfrmDiscCompile::buildSource() {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(tools);
+  layout->addWidget(sourceBrowser_->problem);
   layout->addWidget(lvSourceItems, 1);
   return panel;
 }

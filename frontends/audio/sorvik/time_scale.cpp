@@ -4,11 +4,14 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "suite/audio_job.h"
+
 namespace sorvik {
 namespace {
 
 constexpr int kScaleMinutes = 85;
 constexpr int kCdMinutes = 80;
+constexpr double kBlankMinutes = audiojob::kBlankCdSectors / 75.0 / 60.0;
 
 }  // namespace
 
@@ -21,8 +24,10 @@ void TimeScale::show(const QString& total, const QString& burnLength, double bur
   total_ = total;
   burnLength_ = burnLength;
   burnSeconds_ = burnSeconds;
-  setToolTip(tr("Play time %1; on the disc, with the pauses between the tracks, %2 of 80:00")
-                 .arg(total, burnLength));
+  setToolTip(tr("Play time %1; on the disc, with the pauses between the tracks, %2 of the %3 an "
+                "80-minute CD-R holds (80:00 at most)")
+                 .arg(total, burnLength,
+                      QString::fromStdString(audiojob::capacityText(audiojob::kBlankCdSectors))));
   update();
 }
 
@@ -43,11 +48,16 @@ void TimeScale::paintEvent(QPaintEvent*) {
   painter.drawText(QRect(margin, 0, x0 - margin, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    label);
 
-  // The bar, green up to 80 minutes and red past them.
+  // The bar: green up to what an 80-minute blank holds, amber up to 80
+  // minutes, red past them.
   const double minutes = std::min(burnSeconds_ / 60.0, double(kScaleMinutes));
   const int barEnd = x0 + int(perMinute * minutes);
   const int cdEnd = x0 + int(perMinute * kCdMinutes);
-  painter.fillRect(QRect(x0, y - 6, std::min(barEnd, cdEnd) - x0, 6), QColor(60, 170, 60));
+  const int blankEnd = x0 + int(perMinute * kBlankMinutes);
+  painter.fillRect(QRect(x0, y - 6, std::min(barEnd, blankEnd) - x0, 6), QColor(60, 170, 60));
+  if (barEnd > blankEnd)
+    painter.fillRect(QRect(blankEnd, y - 6, std::min(barEnd, cdEnd) - blankEnd, 6),
+                     QColor(230, 150, 20));
   if (barEnd > cdEnd) painter.fillRect(QRect(cdEnd, y - 6, barEnd - cdEnd, 6), QColor(200, 30, 30));
 
   painter.setPen(pal.color(QPalette::WindowText));

@@ -9,8 +9,11 @@
 #include <sstream>
 
 #include "frontends/audio/audio_cd_job.h"
+#include "frontends/audio/track_adding.h"
+#include "suite/audio_job.h"
 #include "suite/jobfile.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wav_fixture.h"
 
 // Test messages print texts as texts.
 QT_BEGIN_NAMESPACE
@@ -100,6 +103,30 @@ TEST(TrackList, TheTotalIsTheDurationsAndTheBurnLengthCountsThePauses) {
   full.remove({1});
   EXPECT_FALSE(full.burnable(false));
   EXPECT_FALSE(TrackList().burnable(false));
+}
+
+TEST(TrackList, TheBurnLengthIsMeasuredAgainstWhatAnEightyMinuteBlankHolds) {
+  // 359,846 sectors (79:57) go on the blank; one sector more does not,
+  // although up to 80:00 is an audio CD.
+  Track atBlank = track("blank", 0);
+  atBlank.cdFrames = audiojob::kBlankCdSectors * 588;
+  TrackList list;
+  list.insert(0, atBlank);
+  EXPECT_FALSE(list.longerThanBlank(false));
+  atBlank.cdFrames += 1;
+  list.clear();
+  list.insert(0, atBlank);
+  EXPECT_TRUE(list.longerThanBlank(false));
+  EXPECT_TRUE(list.burnable(false));
+}
+
+TEST(TrackAdding, ATrackShorterThanFourSecondsIsRefusedWithTheReason) {
+  const fs::path under = testenv::makeWav(testenv::root() / "under.wav", {.frames = 588 * 299});
+  const Probed refused = probeFile(QString::fromStdString(under.string()));
+  EXPECT_FALSE(refused.accepted);
+  EXPECT_EQ(refused.refusal, "it plays 3.98 s; a CD track lasts at least 4 seconds");
+  const fs::path four = testenv::makeWav(testenv::root() / "four.wav", {.frames = 588 * 300});
+  EXPECT_TRUE(probeFile(QString::fromStdString(four.string())).accepted);
 }
 
 TEST(TrackList, TextsKeepEveryLetterButNoSeparatorOrControlCharacter) {

@@ -150,6 +150,12 @@ bool AudioCdWizard::overCd() const {
   return !audiojob::fitsOnCd(tracks_.burnSectors(album_.gapless));
 }
 
+bool AudioCdWizard::overBlank() const { return tracks_.longerThanBlank(album_.gapless); }
+
+QString AudioCdWizard::blankText() {
+  return QString::fromStdString(audiojob::capacityText(audiojob::kBlankCdSectors));
+}
+
 Confirmation AudioCdWizard::confirmation() const {
   Confirmation c;
   fillConfirmation(c);
@@ -161,7 +167,9 @@ Confirmation AudioCdWizard::confirmation() const {
 
 // ---------------------------------------------------------------- Process
 
-void AudioCdWizard::processClicked() {
+void AudioCdWizard::processClicked() { processChecked(false); }
+
+void AudioCdWizard::processChecked(bool blankAsked) {
   if (step() != confirmationStep() || adding()) return;
   const wizard::Texts& t = texts();
   if (!tracks_.burnable(album_.gapless)) {
@@ -171,6 +179,19 @@ void AudioCdWizard::processClicked() {
                     : QStringLiteral("The tracks play %1 with their pauses; an audio CD holds at "
                                      "most 80:00.")
                           .arg(burnLengthText()));
+    return;
+  }
+  if (!blankAsked && overBlank()) {
+    // Up to 80:00 goes, but an 80-minute blank holds a little less: the
+    // user is told before the job costs a disc's trip.
+    notify({wizard::Notice::Kind::Warning, t.popup("Popup.Title.Warning", "Warning"),
+            QStringLiteral("The tracks play %1 with their pauses; an 80-minute CD-R holds about "
+                           "%2. On a blank that holds less the queue manager ends the job before "
+                           "it burns.\n\nProcess anyway?")
+                .arg(burnLengthText(), blankText()),
+            wizard::Notice::Choice::YesNo, [this](bool yes) {
+              if (yes) processChecked(true);
+            }});
     return;
   }
   if (album_.cdText) {

@@ -56,6 +56,10 @@ class AudioCdWizard : public frontends::JobWizard {
   // The burn length in seconds (parts counted), for the time scale's bar.
   double burnSeconds() const;
   bool overCd() const;
+  // Longer than an 80-minute CD-R blank holds; `blankText` is what it
+  // holds ("79:57").
+  bool overBlank() const;
+  static QString blankText();
   Confirmation confirmation() const;
   // Where the source browser opens: the user's music folder (the documents
   // folder when there is none).
@@ -88,6 +92,8 @@ class AudioCdWizard : public frontends::JobWizard {
 
   void programArguments(const std::vector<std::string>& args) override;
   void processClicked() override;
+  // Process after the warning about the blank (`blankAsked`).
+  void processChecked(bool blankAsked);
 
   // How an adding run probes a file (tests give lengths of their own).
   tracklist::Prober prober = &tracklist::probeFile;

@@ -6,7 +6,7 @@
 
 #include "labels/render/engine/bmp_file.h"
 #include "platform/core/files.h"
-#include "platform/core/regular_file.h"
+#include "platform/pictures/picture_file.h"
 
 namespace boxset {
 namespace {
@@ -79,9 +79,10 @@ bool stampBitmapFile(const std::filesystem::path& bitmap, const StampSettings& s
                      int discIndex, std::string* why) {
   const QString text = stampText(stamp, discIndex);
   if (text.isEmpty()) return true;
-  QImage label;
-  if (!plat::isRegularFile(bitmap) || !label.load(QString::fromStdString(bitmap.string()))) {
-    if (why) *why = "the label bitmap " + bitmap.string() + " cannot be read";
+  std::string reason;
+  QImage label = plat::readPictureFile(bitmap, &reason);
+  if (label.isNull()) {
+    if (why) *why = "the label bitmap " + bitmap.string() + " cannot be read: " + reason;
     return false;
   }
   label = label.convertToFormat(QImage::Format_RGB32);

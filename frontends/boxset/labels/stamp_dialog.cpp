@@ -3,7 +3,7 @@
 
 #include <QPainter>
 
-#include "platform/core/regular_file.h"
+#include "platform/pictures/picture_file.h"
 
 namespace boxset {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // A BMP or JPEG label; white when the file cannot be read.
 QImage readLabel(const std::filesystem::path& file) {
   QImage label;
-  if (!file.empty() && plat::isRegularFile(file)) label.load(QString::fromStdString(file.string()));
+  if (!file.empty()) label = plat::readPictureFile(file);
   if (label.isNull()) {
     label = QImage(kLabelSide, kLabelSide, QImage::Format_RGB32);
     label.fill(Qt::white);

@@ -187,7 +187,13 @@ QWidget* TfrmMain::buildSettings() {
   labels->addSpacing(8);
   labels->addWidget(ckbUseOneFile, 1);
   grid->addLayout(labels, 7, 0, 1, 4);
-  grid->setRowStretch(8, 1);
+  lblLabelHint =
+      new QLabel(t.own("Step2.Label.ChooseLabel.Caption",
+                       "Choose a label with Cover Setting, or untick labeling, to go on."));
+  lblLabelHint->setWordWrap(true);
+  lblLabelHint->setForegroundRole(QPalette::PlaceholderText);
+  grid->addWidget(lblLabelHint, 8, 1, 1, 3);
+  grid->setRowStretch(9, 1);
   grid->setColumnStretch(3, 1);
 
   connect(rbtnAllDiscs, &QRadioButton::toggled, this,
@@ -245,6 +251,7 @@ void TfrmMain::showSettings() {
   btnCoverSetting->setEnabled(choices.coverSettingEnabled());
   ckbUseOneFile->setEnabled(choices.oneFileEnabled());
   ckbUseOneFile->setChecked(choices.oneFile());
+  lblLabelHint->setVisible(choices.labeling() && !choices.nextEnabled());
 }
 
 void TfrmMain::ckbUseOneFileClick(bool on) {

@@ -1,8 +1,8 @@
 // Tandrel's window: the autoloader page, the settings of the set (found or
 // given, copies, speed, labels with Cover Setting), the output order with
 // its pictures, and the run page (the set list, the memo, a bar per writer
-// and, while the writers leave room, per printer); the label dialog, the label assignment and the stamp dialog
-// shown over it.
+// and, while the writers leave room, per printer); the label dialog, the label assignment and the
+// stamp dialog shown over it.
 #pragma once
 
 #include <memory>
@@ -41,6 +41,9 @@ class TfrmMain : public drivecycle::CycleWindow {
   QSpinBox *cseDiscs, *cseSetCopies;
   QComboBox* cbxSpeed;
   QCheckBox *ckbMarkLabeling, *ckbUseOneFile;
+  // Why Next waits on the settings page: labeling is on and no label is
+  // chosen yet.
+  QLabel* lblLabelHint;
   QPushButton* btnCoverSetting;
   // The output page.
   QLabel *imgMode1, *imgMode2;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -58,7 +60,13 @@ SourceBrowser::SourceBrowser(SourceListModel& model, const QString& firstPlace, 
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sizeColumns(*view, model);
 
+  problem = new QLabel;
+  problem->setWordWrap(true);
+  problem->setTextFormat(Qt::PlainText);
+  problem->setVisible(false);
+
   connect(places, &QComboBox::activated, this, &SourceBrowser::choosePlace);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SourceBrowser::folderChanged);
   connect(path, &QLineEdit::returnPressed, this, [this] { listFolder(path->text()); });
   connect(parentButton, &QToolButton::clicked, this,
           [this] { listFolder(model_.folder().parentPath()); });
@@ -71,12 +79,59 @@ void SourceBrowser::choosePlace(int index) {
   listFolder(placePath_);
 }
 
-void SourceBrowser::listFolder(const QString& folder) {
+bool SourceBrowser::listFolder(const QString& folder) {
   const QString clean = QDir::cleanPath(folder);
+  const QFileInfo info(clean);
+  if (!info.isDir()) {
+    showProblem(info.exists()
+                    ? QStringLiteral("\u201c%1\u201d is not a folder.").arg(clean)
+                    : QStringLiteral("The folder \u201c%1\u201d does not exist.").arg(clean));
+    return false;
+  }
+  const int placeBefore = places->currentIndex();
+  const QString placePathBefore = placePath_, shownBefore = model_.folder().path();
   placePath_ = placeForFolder(*places, placePath_, clean);
-  model_.list(clean, placePath_);
+  if (!model_.list(clean, placePath_)) {
+    // Unreadable: the box and the list go back to the folder shown before.
+    places->setCurrentIndex(placeBefore);
+    placePath_ = placePathBefore;
+    if (!shownBefore.isEmpty()) model_.list(shownBefore, placePath_);
+    showProblem(QStringLiteral("The folder \u201c%1\u201d cannot be read.").arg(clean));
+    return false;
+  }
   path->setText(clean);
   parentButton->setEnabled(!model_.folder().atPlace());
+  problem->setVisible(false);
+  if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  watcher_.addPath(clean);
+  return true;
+}
+
+void SourceBrowser::showProblem(const QString& text) {
+  problem->setText(text);
+  problem->setVisible(true);
+}
+
+void SourceBrowser::folderChanged() {
+  const QString shown = model_.folder().path();
+  QStringList selected;
+  if (QItemSelectionModel* selection = view->selectionModel())
+    for (const QModelIndex& index : selection->selectedRows())
+      selected << model_.row(index.row()).path;
+  if (!QFileInfo(shown).isDir()) {
+    showProblem(QStringLiteral("The folder \u201c%1\u201d no longer exists.").arg(shown));
+    return;
+  }
+  model_.list(shown, placePath_);
+  if (QItemSelectionModel* selection = view->selectionModel()) {
+    for (int row = 0; row < model_.rowCount(); ++row) {
+      if (!selected.contains(model_.row(row).path)) continue;
+      selection->select(model_.index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+  }
+  // A folder made again after it went is watched anew.
+  if (!watcher_.directories().contains(shown)) watcher_.addPath(shown);
 }
 
 void SourceBrowser::activate(const QModelIndex& index) {

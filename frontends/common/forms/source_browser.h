@@ -3,9 +3,13 @@
 // Enter), the parent-folder button and the list's view, over a
 // SourceListModel. A folder listed outside the current place goes under the
 // place that holds it; a double-clicked folder opens, a double-clicked file
-// asks for the selected files to be added.
+// asks for the selected files to be added. A folder that cannot be listed
+// (it does not exist, it is a file, it cannot be read) is said so below the
+// path, and the folder shown before stays. The folder shown is watched: a
+// file made or removed there shows at once, the selection kept.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +17,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
@@ -36,10 +41,15 @@ class SourceBrowser : public QObject {
   QLineEdit* path;
   QToolButton* parentButton;
   QTreeView* view;  // the title stretches, the type is 150 wide, the rest fit their texts
+  // Why the folder typed is not listed; hidden while all is well. The
+  // window lays it out below the path.
+  QLabel* problem;
 
   // Lists the place chosen in the box.
   void choosePlace(int index);
-  void listFolder(const QString& path);
+  // Lists `path`; false (the folder before stays, `problem` says why) when
+  // it cannot be listed.
+  bool listFolder(const QString& path);
   // A row opened (double-clicked, in this view or another over the model).
   void activate(const QModelIndex& index);
 
@@ -47,8 +57,13 @@ class SourceBrowser : public QObject {
   void addWanted();
 
  private:
+  void showProblem(const QString& text);
+  // The folder shown changed on disk: listed again, the selection kept.
+  void folderChanged();
+
   SourceListModel& model_;
   QString placePath_;
+  QFileSystemWatcher watcher_;
 };
 
 // Lays out a window that browses sources into the program's list: the

@@ -30,6 +30,9 @@ TEST(SanitizeTitle, MakesEveryTitleASafeNameAndSaysWhenItChanged) {
       {"..", "_..", true},
       {".", "_.", true},
       {"Ünïcode disc", "Ünïcode disc", false},
+      // Bytes that are no UTF-8 are cut at the bound, never to nothing.
+      {std::string(single::kMaxTitleBytes + 1, '\x82'), std::string(single::kMaxTitleBytes, '\x82'),
+       true},
   };
   for (const Case& c : cases) {
     std::string title = c.title;
@@ -47,7 +50,7 @@ TEST(ClaimName, TakesTheFirstFreeNumberedNameAndCreatesIt) {
   const fs::path folder = testenv::root() / "images";
   fs::create_directories(folder);
   std::ofstream(folder / "VOL1.iso") << "older image";
-  fs::create_directory(folder / "VOL1(1).iso");  // a folder of that name takes it too
+  fs::create_directory(folder / "VOL1(1).iso");                // a folder of that name takes it too
   fs::create_symlink("/nonexistent", folder / "VOL1(2).iso");  // and a dangling link
   const auto claimed = claimName(folder, "VOL1", ".iso", ClaimKind::File);
   ASSERT_TRUE(claimed);
@@ -83,8 +86,7 @@ TEST(ClaimName, ClaimsAtOnceNeverShareAName) {
   for (int i = 0; i < kClaims; ++i)
     claims.push_back(std::async(std::launch::async, [&] {
       start.wait();
-      return claimName(folder, "VOL1", ".iso", ClaimKind::File)
-          .value_or(fs::path());
+      return claimName(folder, "VOL1", ".iso", ClaimKind::File).value_or(fs::path());
     }));
   go.set_value();
   std::set<fs::path> names;

@@ -107,5 +107,22 @@ TEST(JobProject, ALabelThatIsNoRegularFileIsNamedAndTheRestIsTaken) {
   }
 }
 
+// A number of copies outside 1 to 999, or no number, changes nothing and is
+// said, with the value the project holds.
+TEST(JobProject, CopiesThatAreNoNumberFromOneTo999AreNamedAndChangeNothing) {
+  for (const char* value : {"-5", "0", "1000", "many"}) {
+    SCOPED_TRACE(value);
+    const fs::path path = project({{"JOBTYPE", "Burn Data"}, {"COPIES", value}});
+    JobSettings settings;
+    settings.copies = 4;
+    const ProjectRead read = readJobProject(path, jobfile::JobKind::BurnData, {}, settings, {});
+    EXPECT_TRUE(read.applied);
+    ASSERT_EQ(read.messages.size(), 1u);
+    EXPECT_EQ(read.messages[0].problem, LoadProblem::Copies);
+    EXPECT_EQ(read.messages[0].detail, QString("COPIES=") + value);
+    EXPECT_EQ(settings.copies, 4);
+  }
+}
+
 }  // namespace
 }  // namespace frontends

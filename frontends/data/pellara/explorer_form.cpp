@@ -139,6 +139,7 @@ QWidget* TfrmExplorer::buildSource() {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(tools);
+  layout->addWidget(sourceBrowser_->problem);
   layout->addWidget(sourceStyles_, 1);
   layout->addLayout(addRow);
   return panel;

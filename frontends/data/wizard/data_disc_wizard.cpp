@@ -120,6 +120,12 @@ void DataDiscWizard::nextClicked() {
 
 void DataDiscWizard::processClicked() {
   if (step() == confirmationStep() && !handingOver()) {
+    // Refused as Next refuses it: a project whose every entry was refused
+    // leaves nothing to burn, and the queue manager would end the job.
+    if (session_.compilation().isEmpty())
+      return errorNotice(texts().popup("Popup.Title.Error", "Error"),
+                         QStringLiteral("The disc holds no files or folders: add some to the "
+                                        "compilation before Process."));
     if (const QString why = session_.overfullText(); !why.isEmpty()) return overfullNotice(why);
   }
   JobWizard::processClicked();

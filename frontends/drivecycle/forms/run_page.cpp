@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "frame/wizard/forms/dialog_folders.h"
+
 namespace drivecycle {
 
 RunPage::RunPage(CycleOwner& owner, const QStringList& columns, QWidget* parent)
@@ -93,11 +95,13 @@ CycleWindow::CycleWindow(CycleOwner& owner, const wizard::WizardCaptions& captio
   runPage = new RunPage(owner, columns);
   addStepPage(runStep, runPage);
   chooseLogFile = [this] {
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Log Text Files (*.log)"));
+    QFileDialog dialog(this, QString(), wizard::dialogFolder(wizard::FileKind::Documents),
+                       QStringLiteral("Log Text Files (*.log)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("log"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    wizard::rememberDialogChoice(wizard::FileKind::Documents, dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
   };
   connect(btnSaveLog, &QPushButton::clicked, this, &CycleWindow::btnSaveLogClick);

@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 
 #include "frame/icons/suite_icons.h"
+#include "frame/wizard/forms/dialog_folders.h"
 #include "frame/wizard/forms/step_widgets.h"
 #include "frontends/data/pellara/adding_dialog.h"
 #include "frontends/data/pellara/explorer_form.h"
 #include "frontends/image/nollis/data_to_image.h"
-#include "platform/core/files.h"
 
 namespace nollis {
 TfrmMain::TfrmMain(DataToImageWizard& owner, const wizard::WizardCaptions& captions)
@@ -91,12 +91,13 @@ QWidget* TfrmMain::buildConfirm() {
 }
 
 QString TfrmMain::saveImageDialog() {
-  QFileDialog dialog(this, QString(), QString::fromStdString(plat::documentsFolder().string()),
+  QFileDialog dialog(this, QString(), wizard::dialogFolder(wizard::FileKind::Documents),
                      QStringLiteral("Disc Image File (*.iso)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("iso"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  wizard::rememberDialogChoice(wizard::FileKind::Documents, dialog.selectedFiles().first());
   return dialog.selectedFiles().first();
 }
 

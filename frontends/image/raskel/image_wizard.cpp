@@ -138,7 +138,11 @@ std::optional<std::vector<jobfile::Line>> ImageToDiscWizard::jobLines(
     return std::nullopt;
   }
   jobfile::Job job = frontends::jobOfSettings(settings, frontends::PageNumbers::Dropped);
-  job.fileSystem = "UDF";
+  // The job carries what the confirmation showed: the image's own volume
+  // label as the disc title; the file system and the disc type are the
+  // image's own, so none is named for the queue to list.
+  job.label = imageLabel_.toStdString();
+  job.fileSystem.clear();
   job.imageFile = image_.toStdString();
   return frontends::jobLinesOf(job, jobfile::JobKind::BurnImage, error);
 }

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "frame/icons/suite_icons.h"
+#include "frame/wizard/forms/dialog_folders.h"
 #include "frame/wizard/forms/step_widgets.h"
 #include "frontends/image/raskel/image_wizard.h"
-#include "platform/core/files.h"
 
 namespace raskel {
 namespace {
@@ -43,11 +43,12 @@ TfrmMain::TfrmMain(ImageToDiscWizard& owner, const wizard::WizardCaptions& capti
 }
 
 QString TfrmMain::openImageDialog() {
-  QFileDialog dialog(this, QString(), QString::fromStdString(plat::documentsFolder().string()),
+  QFileDialog dialog(this, QString(), wizard::dialogFolder(wizard::FileKind::Documents),
                      QStringLiteral("Disc Image Files (*.iso *.mds)"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  wizard::rememberDialogChoice(wizard::FileKind::Documents, dialog.selectedFiles().first());
   return dialog.selectedFiles().first();
 }
 

@@ -68,9 +68,16 @@ void BrenloApp::processClicked() {
     ports().diagnostic("Path: " + row.folder.string() + " (" + row.freeText + ")");
   enterRun();
   copies_.clear();
+  discsCopied_ = 0;
   for (int w = 0; w < writerCount(); ++w) copies_.push_back(std::make_unique<Copy>());
   tmrCopyWatch.start();
   beginRun();
+}
+
+void BrenloApp::inputBinEmpty() {
+  SavingApp::inputBinEmpty();
+  ports().memo(
+      plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.", discsCopied_));
 }
 
 void BrenloApp::discDetected(int w) {
@@ -142,6 +149,9 @@ void BrenloApp::startCopy(int w, const QString& title, std::uint64_t sizeMB, dou
     target = *folder;
   }
   ports().memo("Copy " + title.toStdString() + " data to " + target.string());
+  // The window names the folder the disc's files go to, not only the log.
+  cycle().setRowColumn(cycle().writers()[std::size_t(w)].reportRow, 2,
+                       QString::fromStdString(target.string()));
   if (copy.thread.joinable()) copy.thread.join();
   copy.cancelled = false;
   copy.done = false;
@@ -195,6 +205,9 @@ void BrenloApp::copyEnded(int w) {
   if (copy.ok && !copy.volumeRemoved) {
     setWriterProgress(w, 100);
     ports().memo("Copy Finish!");
+    ++discsCopied_;
+    ports().memo(
+        plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.", discsCopied_));
     cycle().setRowStatus(copy.row, QStringLiteral("OK"));
     cycle().UnloadDisc(drive);
     return;

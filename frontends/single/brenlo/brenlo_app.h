@@ -41,10 +41,15 @@ class BrenloApp : public single::SavingApp {
   std::function<std::filesystem::path(int w)> discFolder;
 
   void processClicked() override;
+  // The discs copied well in this run.
+  int discsCopied() const { return discsCopied_; }
 
   // ---- the disc work
   void discDetected(int w) override;
   int detectionDelaySeconds() const override { return cseDelayTime; }
+  // The input bin ran empty: the renames, and the count of discs copied
+  // said once more.
+  void inputBinEmpty() override;
   void toolFailed(int w) override;
 
  protected:
@@ -71,6 +76,7 @@ class BrenloApp : public single::SavingApp {
   void stopCopies();
 
   std::vector<std::unique_ptr<Copy>> copies_;
+  int discsCopied_ = 0;
   QTimer tmrCopyWatch;  // the copies' progress and ends, on the main thread
 };
 

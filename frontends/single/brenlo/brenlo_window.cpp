@@ -39,11 +39,11 @@ TfrmMain::TfrmMain(BrenloApp& owner, const wizard::WizardCaptions& captions)
   grid->setRowStretch(6, 1);
   grid->setColumnStretch(0, 1);
 
-  runPage->lvStepReport->setHeaderLabels(
-      {t.own("Step4.ListColumn.Number.Caption", "No."),
-       t.own("Step4.ListColumn.DiscTitle.Caption", "Disc Title"),
-       t.own("Step4.ListColumn.DiscSize.Caption", "Disc Size"),
-       t.own("Step4.ListColumn.Status.Caption", "Status")});
+  runPage->lvStepReport->setHeaderLabels({t.own("Step4.ListColumn.Number.Caption", "No."),
+                                          t.own("Step4.ListColumn.DiscTitle.Caption", "Disc Title"),
+                                          t.own("Step4.ListColumn.DiscSize.Caption", "Disc Size"),
+                                          t.own("Step4.ListColumn.Folder.Caption", "Saved In"),
+                                          t.own("Step4.ListColumn.Status.Caption", "Status")});
   for (QSpinBox* spin : {cseDiscs, cseDelayTime})
     connect(spin, &QSpinBox::valueChanged, this, &TfrmMain::settingsChanged);
   for (QAbstractButton* button :

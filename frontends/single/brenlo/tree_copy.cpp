@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdio.h>  // renameat2
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,21 +27,70 @@ void log(const TreeCopy& copy, const std::string& line) {
   if (copy.log) copy.log(line);
 }
 
-// Copies the data segments of a regular file (holes stay holes).
+// The permission bits a copy carries: the disc's, without set-user-id,
+// set-group-id and sticky bits and without write for group and others.
+mode_t copiedMode(mode_t mode) { return mode & 0755; }
+
+// A copy's temporary file in the target folder, removed unless kept: the
+// target's name is taken only by a whole copy.
+class TemporaryCopy {
+ public:
+  explicit TemporaryCopy(const fs::path& folder) {
+    std::string name = (folder / ".brenlo-copy-XXXXXX").string();
+    fd_ = plat::UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd_) path_ = name;
+  }
+  TemporaryCopy(const TemporaryCopy&) = delete;
+  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+  ~TemporaryCopy() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_.get(); }
+  explicit operator bool() const { return static_cast<bool>(fd_); }
+
+  // Closes the file (its last write errors show here) and gives it the
+  // target's name: over an old file when `replace`, else only where no entry
+  // has the name.
+  bool placeAs(const fs::path& target, bool replace) {
+    if (::close(fd_.release()) != 0) return false;
+    if (replace) {
+      if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    } else if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+               0) {
+      // A file system without RENAME_NOREPLACE: a hard link fails on an
+      // existing name just the same.
+      if (errno != EINVAL || ::link(path_.c_str(), target.c_str()) != 0) return false;
+      ::unlink(path_.c_str());
+    }
+    path_.clear();
+    return true;
+  }
+
+ private:
+  plat::UniqueFd fd_;
+  std::string path_;
+};
+
+// Copies the data segments of a regular file (holes stay holes) into a
+// temporary file beside the target, which takes the target's name only when
+// the copy is whole: a copy that fails (a read error, a full disk, a cancel)
+// leaves an old file of that name as it was.
 bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mode_t mode) {
   plat::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in) return false;
   struct stat st {};
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (copy.failIfExists ? O_EXCL : O_TRUNC);
-  plat::UniqueFd out(::open(to.c_str(), flags, 0600));
-  if (!out) return false;
+  struct stat existing {};
+  if (copy.failIfExists && ::lstat(to.c_str(), &existing) == 0) return false;
+  TemporaryCopy temporary(to.parent_path());
+  if (!temporary) return false;
+  const int out = temporary.fd();
   const off_t size = st.st_size;
   // A file system that shares extents takes the file whole, holes and all.
-  if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+  if (::ioctl(out, FICLONE, in.get()) == 0) {
     if (copy.copiedBytes) *copy.copiedBytes += static_cast<std::uint64_t>(size);
-    ::fchmod(out.get(), mode & 07777);
-    return ::close(out.release()) == 0;
+    if (::fchmod(out, copiedMode(mode)) != 0) return false;
+    return temporary.placeAs(to, !copy.failIfExists);
   }
   off_t at = 0;
   while (at < size) {
@@ -56,8 +107,8 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
     // that let a cancel in.
     while (pos < hole && !stopped(copy)) {
       loff_t from = pos, to = pos;
-      const ssize_t moved = ::copy_file_range(in.get(), &from, out.get(), &to,
-                                              std::size_t(std::min<off_t>(hole - pos, 64 << 20)), 0);
+      const ssize_t moved = ::copy_file_range(
+          in.get(), &from, out, &to, std::size_t(std::min<off_t>(hole - pos, 64 << 20)), 0);
       if (moved <= 0) break;
       pos += moved;
       if (copy.copiedBytes) *copy.copiedBytes += static_cast<std::uint64_t>(moved);
@@ -67,11 +118,13 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
     if (pos < hole && buffer.empty()) buffer.resize(1 << 20);
     for (; pos < hole;) {
       if (stopped(copy)) return false;
-      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - pos, off_t(buffer.size())));
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<off_t>(hole - pos, off_t(buffer.size())));
       const ssize_t got = ::pread(in.get(), buffer.data(), want, pos);
       if (got <= 0) return false;
       for (ssize_t done = 0; done < got;) {
-        const ssize_t put = ::pwrite(out.get(), buffer.data() + done, std::size_t(got - done), pos + done);
+        const ssize_t put =
+            ::pwrite(out, buffer.data() + done, std::size_t(got - done), pos + done);
         if (put <= 0) return false;
         done += put;
       }
@@ -80,9 +133,10 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
     }
     at = hole;
   }
-  if (::ftruncate(out.get(), size) != 0) return false;
-  ::fchmod(out.get(), mode & 07777);
-  return ::close(out.release()) == 0;
+  if (stopped(copy)) return false;
+  if (::ftruncate(out, size) != 0) return false;
+  if (::fchmod(out, copiedMode(mode)) != 0) return false;
+  return temporary.placeAs(to, !copy.failIfExists);
 }
 
 bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to,
@@ -113,7 +167,7 @@ bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to,
         continue;
       }
       ok = copyFolder(copy, source, target, targetTop) && ok;
-      ::chmod(target.c_str(), (st.st_mode & 07777) | S_IWUSR | S_IXUSR);
+      ::chmod(target.c_str(), copiedMode(st.st_mode) | S_IWUSR | S_IXUSR);
     } else if (S_ISREG(st.st_mode)) {
       if (!copyFile(copy, source, target, st.st_mode)) {
         if (stopped(copy)) return false;

@@ -4,6 +4,12 @@
 // logged, never followed or opened. Holes of a sparse file stay holes. A
 // file that cannot be copied is logged and the copy goes on; the copy then
 // counts as failed. The copy stops at once when it is cancelled.
+//
+// Each file is written under a temporary name in its target folder and takes
+// its own name only once it is whole, so a copy that fails (a read error, a
+// full disk, the disc gone, a cancel) leaves a file it was to replace as it
+// was. Copies carry the disc's permission bits without the set-user-id,
+// set-group-id and sticky bits and without write for group and others.
 #pragma once
 
 #include <atomic>
@@ -16,7 +22,7 @@ namespace brenlo {
 
 struct TreeCopy {
   std::filesystem::path source, target;
-  bool failIfExists = true;  // an existing target file is a failed file
+  bool failIfExists = true;  // an existing target file is a failed file; else it is replaced
   const std::atomic<bool>* cancelled = nullptr;
   // Every byte copied so far, added here (read by the main thread).
   std::atomic<std::uint64_t>* copiedBytes = nullptr;

@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "frame/wizard/forms/dialog_folders.h"
+
 namespace single {
 
 SavingPage::SavingPage(SavingApp& owner, const QString& info, QWidget* parent)
@@ -41,9 +43,11 @@ SavingPage::SavingPage(SavingApp& owner, const QString& info, QWidget* parent)
   layout->addLayout(buttons);
 
   chooseFolder = [this] {
-    return QFileDialog::getExistingDirectory(this, QString(), QString(),
-                                             QFileDialog::ShowDirsOnly |
-                                                 QFileDialog::DontUseNativeDialog);
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QString(), wizard::dialogFolder(wizard::FileKind::Documents),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    wizard::rememberDialogChoice(wizard::FileKind::Documents, folder);
+    return folder;
   };
   connect(btnAdd, &QPushButton::clicked, this, [this] {
     const QString folder = chooseFolder ? chooseFolder() : QString();

@@ -56,7 +56,7 @@ void GaldraApp::processClicked() {
   burnSlot_.assign(writers, -1);
   grabSlot_.assign(writers, -1);
   masterSlot_ = masterRow_ = -1;
-  mastersGrabbed_ = copies_ = 0;
+  mastersGrabbed_ = copies_ = discsCopied_ = 0;
   grabRunning_ = false;
   if (workSpace.empty()) workSpace.add(tempFolder);
   setDiscCount(true, 1);  // every disc of the input bin
@@ -234,12 +234,21 @@ void GaldraApp::burnAnswered(int w, bool ok) {
   burnEnded(w);
   if (ok) {
     ports().diagnostic(std::string(audio ? "Sundral [" : "Corvath [") + driveOf(w) + "] OK");
+    ++discsCopied_;
+    // The run's count so far, so the log's last word says how many there are.
+    ports().memo(
+        plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.", discsCopied_));
     cycle().UnloadDisc(driveOf(w));
     return;
   }
   --copies_;
   ports().memo("Burn error in " + driveOf(w));
   cycle().RejectDisc(driveOf(w));
+}
+
+void GaldraApp::inputBinEmpty() {
+  ports().memo(
+      plat::format(discsCopied_ == 1 ? "%d disc copied." : "%d discs copied.", discsCopied_));
 }
 
 void GaldraApp::burnEnded(int w) {

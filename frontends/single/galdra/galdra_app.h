@@ -45,6 +45,8 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
 
   int mastersGrabbed() const { return mastersGrabbed_; }
   int copiesOfMaster() const { return copies_; }
+  // The copies burned well in this run, of every master.
+  int discsCopied() const { return discsCopied_; }
   // The work files of every slot (images, their ".mdf", WAV files, lists).
   std::vector<std::filesystem::path> workFiles() const;
 
@@ -55,6 +57,8 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
   // ---- the disc work
   void discDetected(int w) override;
   bool mayLoad() const override { return !grabRunning_; }
+  // The input bin ran empty: the count of copies made is said once more.
+  void inputBinEmpty() override;
   void toolFailed(int w) override;
 
  protected:
@@ -89,6 +93,7 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
   std::string masterType_;
   int mastersGrabbed_ = 0;
   int copies_ = 0;
+  int discsCopied_ = 0;
   bool grabRunning_ = false;
   single::SavingPaths::Hold grabHold_ = 0;
 };

@@ -168,9 +168,11 @@ void HalvekApp::grabAnswered(int w, const plat::NotifyMessage& record) {
   const int row = rowOf(w);
   if (result == "OK") {
     const std::vector<std::string> l = lines(info);
-    if (l[0] == "Waves" && l.size() > 1) moveWaves(w, l[1]);
-    releaseImage(w, l[0] != "Waves");
-    cycle().setRowStatus(row, QStringLiteral("OK"));
+    const bool waves = l[0] == "Waves";
+    const int saved = waves && l.size() > 1 ? moveWaves(w, l[1]) : 0;
+    releaseImage(w, !waves);
+    // An audio CD none of whose tracks could be saved is no disc read.
+    cycle().setRowStatus(row, waves && saved == 0 ? QStringLiteral("Error") : QStringLiteral("OK"));
     cycle().closeRow(w);
     cycle().UnloadDisc(driveOf(w));
   } else if (result == "Error") {
@@ -184,7 +186,7 @@ void HalvekApp::grabAnswered(int w, const plat::NotifyMessage& record) {
 
 // The WAV files of an audio CD go from the suite's temporary folder into
 // the saving folder, named after the image name claimed for the disc.
-void HalvekApp::moveWaves(int w, const std::string& base) {
+int HalvekApp::moveWaves(int w, const std::string& base) {
   const Grab& grab = grabs_[std::size_t(w)];
   const fs::path temp = suite::suiteFolders().temp;
   const std::string stem = grab.image.stem().string();
@@ -200,10 +202,17 @@ void HalvekApp::moveWaves(int w, const std::string& base) {
     }
     ++moved;
   }
-  cycle().setRowColumn(rowOf(w), 1,
-                       QStringLiteral("%1_1.wav ... %1_%2.wav")
-                           .arg(QString::fromStdString(stem))
-                           .arg(moved));
+  if (moved == 0) {
+    ports().memo("No track of the disc in " + driveOf(w) + " was saved");
+    cycle().setRowColumn(rowOf(w), 1, QStringLiteral("No tracks saved"));
+    return 0;
+  }
+  cycle().setRowColumn(
+      rowOf(w), 1,
+      moved == 1
+          ? QStringLiteral("%1_1.wav").arg(QString::fromStdString(stem))
+          : QStringLiteral("%1_1.wav ... %1_%2.wav").arg(QString::fromStdString(stem)).arg(moved));
+  return moved;
 }
 
 // The grab ended: its room is given back; a claimed name that holds no

@@ -56,7 +56,8 @@ class HalvekApp : public single::SavingApp {
   void discInformation(int w, const plat::NotifyMessage& record);
   void grabAnswered(int w, const plat::NotifyMessage& record);
   void discFailed(int w, const std::string& memo);
-  void moveWaves(int w, const std::string& base);
+  // The number of tracks saved.
+  int moveWaves(int w, const std::string& base);
   void releaseImage(int w, bool keep);
   int rowOf(int w) const;
 

@@ -2,6 +2,7 @@
 #include "frontends/single/wendra/wendra_app.h"
 
 #include "platform/core/text.h"
+#include "suite/tool_answers.h"
 
 namespace wendra {
 
@@ -63,7 +64,17 @@ void WendraApp::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& r
     setWriterProgress(w, 100);
     cycle().UnloadDisc(driveOf(w));
   } else if (result == "Error") {
-    ports().memo(device + " erase failed.");
+    // The eraser names the disc type on its second info line: a disc that
+    // is not rewritable is said to be so, not merely "failed".
+    const std::string info = plat::infoText(record);
+    const std::size_t line = info.find('\n');
+    suite::DiscInfo disc;
+    if (line != std::string::npos)
+      disc.discType = info.substr(line + 1, info.find('\n', line + 1) - line - 1);
+    if (!disc.discType.empty() && !disc.rewritable())
+      ports().memo(device + " erase failed: the disc is not rewritable (" + disc.discType + ").");
+    else
+      ports().memo(device + " erase failed.");
     cycle().RejectDisc(driveOf(w));
   }
 }

@@ -10,10 +10,10 @@
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/design/design_reader.h"
 #include "labels/render/engine/bmp_file.h"
-#include "labels/render/engine/picture_file.h"
 #include "platform/core/files.h"
 #include "platform/core/regular_file.h"
 #include "platform/core/text.h"
+#include "platform/pictures/picture_file.h"
 
 namespace fs = std::filesystem;
 
@@ -135,16 +135,14 @@ void CoverBitmaps::preparePicture(const Cover& cover, const fs::path& target, co
     return done(true, {});
   }
   if (head.empty()) return done(false, "the label file " + source.string() + " cannot be read");
-  // A JPEG picture, or any other picture the image kit reads, is converted.
-  const bool jpeg =
-      head.size() >= 10 && (head.compare(6, 4, "JFIF") == 0 || head.compare(6, 4, "Exif") == 0);
+  // A JPEG picture is converted; no other image plug-in is asked.
+  if (plat::pictureFormatOf(head) != plat::PictureFormat::Jpeg)
+    return done(false, "the label file " + source.string() +
+                           " is neither a bitmap, a JPEG picture nor a label design");
   std::string why;
-  QImage picture = jpeg ? ulvic::loadPictureFile(source, &why) : QImage();
-  if (!jpeg) picture.load(QString::fromStdString(source.string()));
+  const QImage picture = plat::readPictureFile(source, &why);
   if (picture.isNull())
-    return done(false, jpeg ? "the picture " + source.string() + " cannot be read: " + why
-                            : "the label file " + source.string() +
-                                  " is neither a bitmap, a picture nor a label design");
+    return done(false, "the picture " + source.string() + " cannot be read: " + why);
   ports_.diagLog(plat::format("Loading labeling file [%s]", target.string().c_str()));
   if (!plat::atomicReplace(target, ulvic::encodeBmp24(picture), &why))
     return done(false, "the bitmap " + target.string() + " cannot be written: " + why);

@@ -4,17 +4,14 @@
 #include <cstdio>
 
 #include "labels/render/design/le_bytes.h"
+#include "platform/core/text.h"
 
 namespace design {
 namespace {
 
-constexpr std::size_t kRichTextLimit = 4094;  // bytes of text a rich text item keeps
+using plat::format;
 
-std::string format(const char* pattern, auto... values) {
-  char text[256];
-  std::snprintf(text, sizeof text, pattern, values...);
-  return text;
-}
+constexpr std::size_t kRichTextLimit = 4094;  // bytes of text a rich text item keeps
 
 class Reader {
  public:

@@ -9,9 +9,9 @@
 #include "frame/app_registration.h"
 #include "labels/render/dravin/disc_shape.h"
 #include "labels/render/engine/bmp_file.h"
-#include "labels/render/engine/picture_file.h"
 #include "platform/core/files.h"
 #include "platform/core/regular_file.h"
+#include "platform/pictures/picture_file.h"
 #include "platform/registry/registry.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +63,7 @@ bool renderDiscShape(const HelperArguments& arguments, const Log& log) {
   const bool bmp = bytes.substr(0, 2) == "BM";
   const bool jpeg = bytes.substr(6, 4) == "JFIF" || bytes.substr(6, 4) == "Exif";
   std::string why;
-  const QImage picture = (bmp || jpeg) ? ulvic::loadPictureFile(arguments.source, &why) : QImage();
+  const QImage picture = (bmp || jpeg) ? plat::readPictureFile(arguments.source, &why) : QImage();
   if (picture.isNull()) {
     log("Unknown format");
     return false;

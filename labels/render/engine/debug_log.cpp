@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/core/text.h"
 #include "suite/suite_folders.h"
 
 namespace ulvic {
@@ -25,10 +26,9 @@ void writeDebugLog(const std::filesystem::path& logFile, std::string_view text) 
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%02d_%02d_%04d %02d:%02d:%02d--", local.tm_mon + 1,
-                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-  const std::string line = prefix + std::string(text);
+  const std::string line =
+      plat::format("%02d_%02d_%04d ", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900) +
+      plat::clockTime(local) + "--" + std::string(text);
   const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const ssize_t written = ::write(fd, line.data(), line.size());

@@ -3,8 +3,8 @@
 
 #include "labels/render/engine/geometry.h"
 #include "labels/render/engine/local_paths.h"
-#include "labels/render/engine/picture_file.h"
 #include "platform/core/text.h"
+#include "platform/pictures/picture_file.h"
 
 namespace ulvic {
 namespace {
@@ -14,12 +14,12 @@ QImage pictureFor(const std::u16string& storedPath, std::string_view embedded,
                   RenderContext& context) {
   std::string why = "the file is not found";
   if (const auto path = findStoredFile(storedPath, context.designFolder)) {
-    QImage picture = loadPictureFile(*path, &why);
+    QImage picture = plat::readPictureFile(*path, &why);
     if (!picture.isNull()) return picture;
   }
   if (!embedded.empty()) {
     std::string embeddedWhy;
-    QImage picture = decodePicture(embedded, &embeddedWhy);
+    QImage picture = plat::decodePicture(embedded, &embeddedWhy);
     if (!picture.isNull()) return picture;
     why += "; its copy in the design: " + embeddedWhy;
   }

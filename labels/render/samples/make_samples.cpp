@@ -22,6 +22,7 @@
 #include "labels/render/engine/bmp_file.h"
 #include "labels/render/engine/circular_text.h"
 #include "labels/render/engine/label_renderer.h"
+#include "platform/pictures/picture_file.h"
 
 namespace fs = std::filesystem;
 using namespace design;
@@ -172,7 +173,7 @@ std::string withPreview(DesignWriter writer, const fs::path& folder, const fs::p
   request.source = scratch;
   request.mergeData = mergeData;
   ulvic::renderLabelFile(request);
-  const QImage label(QString::fromStdString(labels::renderedBitmapPath(scratch).string()));
+  const QImage label = plat::readPictureFile(labels::renderedBitmapPath(scratch));
   for (const fs::path& p :
        {scratch, labels::renderedBitmapPath(scratch), labels::advancedCopyPath(scratch)}) {
     fs::remove(p);

@@ -93,6 +93,51 @@ TEST(RegistryStore, ADatabaseWithDamagedPagesIsMovedAside) {
   EXPECT_EQ(plat::readFile(aside[0]), damaged);
 }
 
+// A sound SQLite file of another schema (another program's tables, or
+// tables of the registry's names with other columns) stops no program: it
+// is moved aside whole, and stderr says so.
+struct ForeignSchema {
+  const char* name;
+  const char* schema;
+  const char* reason;
+};
+
+class RegistryForeignStore : public ::testing::TestWithParam<ForeignSchema> {};
+
+TEST_P(RegistryForeignStore, IsMovedAsideWholeAndSaidSo) {
+  const fs::path store = plat::registryPath();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, GetParam().schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto foreign = plat::readFile(store);
+
+  testing::internal::CaptureStderr();
+  expectWorkingStore();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("was not a registry store"), std::string::npos) << err;
+  EXPECT_NE(err.find(GetParam().reason), std::string::npos) << err;
+
+  const auto aside = asideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(plat::readFile(aside[0]), foreign);
+  EXPECT_NE(err.find(aside[0].string()), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemas, RegistryForeignStore,
+    ::testing::Values(
+        ForeignSchema{"OtherTables",
+                      "CREATE TABLE songs(title TEXT, artist TEXT); INSERT INTO songs "
+                      "VALUES('a', 'b');",
+                      "tables that are not the registry's: songs"},
+        ForeignSchema{"OtherColumns",
+                      "CREATE TABLE keys(x); CREATE TABLE vals(y); INSERT INTO keys VALUES(1);",
+                      "its table keys has other columns"}),
+    [](const ::testing::TestParamInfo<ForeignSchema>& info) { return info.param.name; });
+
 TEST(RegistryStore, AStoreThatCannotBeOpenedIsLeftAloneAndCallsFail) {
   // A folder where the file should be: not a damaged store, just unusable.
   const fs::path store = plat::registryPath();

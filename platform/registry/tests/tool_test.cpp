@@ -132,3 +132,59 @@ TEST(RegistryText, NumbersAndHexBytes) {
   EXPECT_EQ(parseHex("DEADbeef"), "\xde\xad\xbe\xef");
   EXPECT_EQ(plat::regtext::formatHex(*parseHex("00 01 7f 80 ff")), "00 01 7f 80 ff");
 }
+
+// What an installation in /opt/a registered goes, and only that: another
+// installation's paths, the user's settings, a folder whose name merely
+// begins the same, a key that holds more than the program's path.
+TEST(RegistryTool, ForgetRemovesOnlyWhatNamesTheFolder) {
+  const std::string maker = "SOFTWARE\\Velmora Systems";
+  const auto set = [](const std::string& key, const std::string& name, const std::string& text) {
+    ASSERT_TRUE(RegistryKey::create(RegRoot::CurrentUser, key)->setString(name, text));
+  };
+  set(maker, "Language", "Deutsch");
+  set(maker + "\\Orvane Pro3", "", "/opt/a/lib/OrvanePro3");
+  set(maker + "\\Orvane Pro3\\Applications\\Burn Data", "", "/opt/a/lib/Pellara");
+  set(maker + "\\Orvane Pro3\\Applications\\Burn Data", "Title", "Burn Data");
+  set(maker + "\\Orvane Pro3\\Applications\\Burn Data\\3.5.0.9", "", "/opt/a/lib/Pellara");
+  set(maker + "\\Orvane Pro3\\Applications\\Burn Audio", "", "/opt/b/lib/Sorvik");
+  set(maker + "\\Trimbor", "", "/opt/a/lib/Trimbel");
+  set(maker + "\\Testrel", "", "/opt/a/library/Testrel");
+  set(maker + "\\ZRRoboter", "", "/opt/a/lib/Harnel");
+  set(maker + "\\ZRRoboter\\20240101", "", "Robot One");
+  set(maker + "\\ZRRoboter\\20240101", "Folder", "/opt/a/lib");
+  ASSERT_TRUE(
+      RegistryKey::create(RegRoot::CurrentUser, maker + "\\ZRRoboter")->setDword("Count", 1));
+
+  const auto forgot = reg({"forget", "/opt/a/lib/"});
+  EXPECT_EQ(forgot.exitCode, 0) << forgot.err;
+  EXPECT_NE(forgot.out.find("Burn Data\\(default)"), std::string::npos) << forgot.out;
+
+  const auto has = [](const std::string& key) {
+    return RegistryKey::exists(RegRoot::CurrentUser, key);
+  };
+  EXPECT_FALSE(has(maker + "\\Orvane Pro3\\Applications\\Burn Data"));
+  EXPECT_FALSE(has(maker + "\\Trimbor"));
+  const auto product = RegistryKey::open(RegRoot::CurrentUser, maker + "\\Orvane Pro3");
+  ASSERT_TRUE(product) << "another installation's program is still listed below it";
+  EXPECT_FALSE(product->getString());
+  EXPECT_EQ(
+      RegistryKey::open(RegRoot::CurrentUser, maker + "\\Orvane Pro3\\Applications\\Burn Audio")
+          ->getString(),
+      "/opt/b/lib/Sorvik");
+  EXPECT_EQ(RegistryKey::open(RegRoot::CurrentUser, maker + "\\Testrel")->getString(),
+            "/opt/a/library/Testrel");
+  EXPECT_EQ(RegistryKey::open(RegRoot::CurrentUser, maker)->getString("Language"), "Deutsch");
+  const auto robots = RegistryKey::open(RegRoot::CurrentUser, maker + "\\ZRRoboter");
+  ASSERT_TRUE(robots) << "the robot tree is the user's";
+  EXPECT_FALSE(robots->getString());
+  EXPECT_EQ(robots->getDword("Count"), 1u);
+  const auto robot = RegistryKey::open(RegRoot::CurrentUser, maker + "\\ZRRoboter\\20240101");
+  ASSERT_TRUE(robot);
+  EXPECT_EQ(robot->getString(), "Robot One");
+  EXPECT_FALSE(robot->getString("Folder"));
+
+  // Once the other installation goes too, nothing of either is left.
+  EXPECT_EQ(reg({"forget", "/opt/b/lib"}).exitCode, 0);
+  EXPECT_FALSE(has(maker + "\\Orvane Pro3"));
+  EXPECT_EQ(reg({"forget", "relative/lib"}).exitCode, 2);
+}

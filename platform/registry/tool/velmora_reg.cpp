@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/registry/tool/reg_forget.h"
 #include "platform/registry/tool/reg_text.h"
 
 namespace {
@@ -35,6 +36,12 @@ Commands:
                             as "01 a0 ff" (REG_BINARY)
   delete KEY [NAME]         delete the value NAME of KEY; without NAME, delete
                             KEY with all its subkeys and values
+  forget FOLDER             delete every text value that names FOLDER or a
+                            file inside it (what an installation there
+                            registered); a key whose default value named it
+                            goes when no subkey is left below it, and a key
+                            these deletions leave empty goes; prints each
+                            value deleted
 
 KEY is a backslash-separated path such as "SOFTWARE\Velmora Systems\ZRRoboter";
 names compare without regard to letter case.
@@ -112,6 +119,15 @@ int remove(RegRoot root, const std::string& path, const std::string* name) {
   return 0;
 }
 
+int forget(RegRoot root, const std::string& folder) {
+  std::vector<std::string> removed;
+  std::string error;
+  const bool ok = plat::regtext::forgetFolder(root, folder, &removed, &error);
+  for (const std::string& value : removed) std::cout << value << "\n";
+  if (ok) return 0;
+  return fail(folder.starts_with('/') ? kStoreFailed : kBadInput, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +170,9 @@ int main(int argc, char** argv) {
   if (command == "delete" && (count == 1 || count == 2)) {
     return remove(root, words[1], count == 2 ? &words[2] : nullptr);
   }
-  if (command == "list" || command == "get" || command == "set" || command == "delete") {
+  if (command == "forget" && count == 1) return forget(root, words[1]);
+  if (command == "list" || command == "get" || command == "set" || command == "delete" ||
+      command == "forget") {
     return usage("wrong number of arguments for " + command);
   }
   return usage("unknown command " + command);

@@ -37,7 +37,7 @@ std::string fileBytes(const fs::path& path) {
 // A WAV file with a 36-byte "LIST" chunk (44 bytes with its header) in
 // front of its format, as tagging programs write it.
 fs::path taggedWav(const std::string& name, int seed) {
-  const testenv::WavShape shape{.frames = 588 * 4, .seed = seed};
+  const testenv::WavShape shape{.frames = 588 * 300, .seed = seed};  // 4 s
   const fs::path file = testenv::root() / name;
   testenv::writeRiff(file,
                      {testenv::riffChunk("LIST", std::string(36, 't')), testenv::formatChunk(shape),
@@ -57,6 +57,11 @@ class AudioJobs : public ::testing::Test {
     plat::copyToField(w.szDrive, "E: VELMORA SIM-DVDRW");
     plat::copyToField(w.szRegistryPath, "Writer1");
     w.bPresent = true;
+    auto& f = writers['F' - 'A'];  // a second writer of the robot
+    plat::copyToField(f.szAutoloaderKey, kRobot);
+    plat::copyToField(f.szDrive, "F: VELMORA SIM-DVDRW");
+    plat::copyToField(f.szRegistryPath, "Writer2");
+    f.bPresent = true;
     engine = std::make_unique<JobEngine>(queues, writers, printers, ports);
   }
 
@@ -87,10 +92,15 @@ class AudioJobs : public ::testing::Test {
     engine->jobQueued(*job());
     answer(kRobot, "Reserve", "OK");
   }
-  int loads() const {
+  int commands(const std::string& action) const {
     int n = 0;
-    for (const auto& c : ports.robotCommands()) n += c.rfind("load ", 0) == 0;
+    for (const auto& c : ports.robotCommands()) n += c.rfind(action + " ", 0) == 0;
     return n;
+  }
+  int loads() const { return commands("load"); }
+  bool abortedInHistory() const {
+    const auto& history = queues.history()->JobList;
+    return history.size() == 1u && history.front()->rec.status() == JobStatus::Aborted;
   }
   // The "tmp~" copies in the robot's queue folder.
   static std::vector<fs::path> tempCopies() {
@@ -110,11 +120,26 @@ class AudioJobs : public ::testing::Test {
   std::uint64_t serial = 0;
 };
 
+// A track of CD audio (or of 48 kHz, which is decoded) whose silence is a
+// hole in the file: hours of sound cost no disk space.
+fs::path silence(const std::string& name, int seconds, std::uint32_t rate = 44100) {
+  return testenv::sparseWav(
+      testenv::root() / name,
+      {.sampleRate = rate, .frames = static_cast<std::uint32_t>(seconds) * rate});
+}
+
+std::vector<fs::path> tempCopiesIn(const fs::path& folder) {
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("tmp~", 0) == 0) copies.push_back(entry.path());
+  return copies;
+}
+
 }  // namespace
 
 TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
   const fs::path tagged1 = taggedWav("tagged one.wav", 1);
-  const fs::path plain = testenv::makeWav(testenv::root() / "plain.wav", {.frames = 588});
+  const fs::path plain = testenv::makeWav(testenv::root() / "plain.wav", {.frames = 588 * 300});
   const fs::path tagged2 = taggedWav("tagged two.wav", 2);
   jobfile::Job content;
   content.audioTracks = {{tagged1.string(), "A", "One"},
@@ -156,11 +181,11 @@ TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
 }
 
 TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
-  const fs::path mp3 = testenv::mp3Cbr(testenv::root() / "song.mp3", testenv::Tone(1.5));
-  const fs::path mono = testenv::pcmWav(testenv::root() / "mono.wav", testenv::Tone(1, 1));
+  const fs::path mp3 = testenv::mp3Cbr(testenv::root() / "song.mp3", testenv::Tone(4.5));
+  const fs::path mono = testenv::pcmWav(testenv::root() / "mono.wav", testenv::Tone(4.5, 1));
   const fs::path wide =
-      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 4800});
-  const fs::path plain = testenv::makeWav(testenv::root() / "plain.wav", {.frames = 588});
+      testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 48000 * 4});
+  const fs::path plain = testenv::makeWav(testenv::root() / "plain.wav", {.frames = 588 * 300});
   jobfile::Job content;
   content.audioTracks = {{mp3.string(), "A", "One"},
                          {plain.string(), "B", "Two"},
@@ -198,7 +223,7 @@ TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
 }
 
 TEST(PrepareAudioJob, NamesWhatAnAudioCdCannotCarryAndLeavesNoCopyBehind) {
-  const fs::path good = testenv::mp3Cbr(testenv::root() / "good.mp3", testenv::Tone(1));
+  const fs::path good = testenv::mp3Cbr(testenv::root() / "good.mp3", testenv::Tone(4.5));
   testenv::WavShape unknown;
   unknown.formatTag = 0x1234;
   const fs::path odd = testenv::makeWav(testenv::root() / "odd.wav", unknown);
@@ -210,8 +235,8 @@ TEST(PrepareAudioJob, NamesWhatAnAudioCdCannotCarryAndLeavesNoCopyBehind) {
   EXPECT_EQ(prep.problem.rfind("track 2 (" + odd.string() + ") cannot be decoded: no decoder", 0),
             0u)
       << prep.problem;
-  ASSERT_EQ(prep.copies.size(), 1u);
-  EXPECT_FALSE(fs::exists(prep.copies[0]));
+  // Every track is known before anything is written: nothing was decoded.
+  EXPECT_TRUE(prep.copies.empty());
   const auto lines = jobfile::load(jobFile);
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->at(1).value, good.string() + "|A|One") << "not rewritten";
@@ -225,6 +250,58 @@ TEST(PrepareAudioJob, NamesWhatAnAudioCdCannotCarryAndLeavesNoCopyBehind) {
       testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000, .frames = 588});
   ASSERT_TRUE(jobfile::save(jobFile, {{"AUDIOPATH", wide.string()}}));
   EXPECT_NE(PrepareAudioJob(jobFile, false, "x").problem.find("48000 Hz"), std::string::npos);
+}
+
+TEST(PrepareAudioJob, NothingIsDecodedBeforeTheLengthsAndTheRoomAreKnown) {
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  struct Case {
+    const char* what;
+    std::vector<fs::path> tracks;
+    std::uint64_t freeBytes;
+    std::string problem;  // a part of it
+  } cases[] = {
+      // 82 minutes of 48 kHz sound: refused by the lengths its header gives.
+      {"over 80 minutes",
+       {silence("a41.wav", 41 * 60, 48000), silence("b41.wav", 41 * 60, 48000)},
+       std::uint64_t{1} << 40,
+       "with their pauses; an audio CD holds at most 80:00"},
+      {"a track under 4 seconds",
+       {silence("c10.wav", 10, 48000), silence("d3.wav", 3, 48000)},
+       std::uint64_t{1} << 40,
+       "track 2 (" + (testenv::root() / "d3.wav").string() + "): it plays 3.0"},
+      // Ten minutes decoded take about 101 MB beside the job file.
+      {"no room for the copies",
+       {silence("e600.wav", 600, 48000)},
+       50ull << 20,
+       "MB of disk space beside the job file, 50 MB are free"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<jobfile::Line> lines{{"JOBTYPE", "Burn Audio"}};
+    for (const auto& t : c.tracks) lines.push_back({"AUDIOPATH", t.string() + "|A|T"});
+    ASSERT_TRUE(jobfile::save(jobFile, lines));
+    int asked = 0;
+    PreparationHooks hooks{[&] { return ++asked > 0; },
+                           [&](const fs::path&) { return std::optional{c.freeBytes}; }};
+    const AudioPreparation prep = PrepareAudioJob(jobFile, true, "x", hooks);
+    EXPECT_NE(prep.problem.find(c.problem), std::string::npos) << prep.problem;
+    EXPECT_TRUE(prep.copies.empty());
+    EXPECT_EQ(asked, 0) << "no decode began";
+    EXPECT_EQ(tempCopiesIn(testenv::root()), std::vector<fs::path>{});
+  }
+}
+
+TEST(PrepareAudioJob, AStoppedDecodeEndsAtOnceAndLeavesNoCopy) {
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"},
+                                      {"AUDIOPATH", silence("wide.wav", 120, 48000).string()}}));
+  int asked = 0;
+  const AudioPreparation prep =
+      PrepareAudioJob(jobFile, true, "x", {[&] { return ++asked < 3; }, {}});
+  EXPECT_TRUE(prep.stopped);
+  EXPECT_EQ(prep.problem, "its preparation was stopped");
+  EXPECT_LT(asked, 10) << "stopped at once, not after two minutes of sound";
+  EXPECT_EQ(tempCopiesIn(testenv::root()), std::vector<fs::path>{});
 }
 
 TEST_F(AudioJobs, AJobWhoseTracksACdCannotCarryEndsBeforeADiscMoves) {
@@ -336,11 +413,85 @@ TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCop
   EXPECT_TRUE(fs::exists(tagged));
 }
 
+TEST_F(AudioJobs, AnAudioCdLongerThanTheBlankEndsAtItsFirstDiscWhichStaysUnburned) {
+  // 79:59 fits the 80:00 of an audio CD, not the 79:57 an 80-minute CD-R
+  // holds: the job ends at its first disc, and no other disc moves.
+  jobfile::Job content;
+  content.copies = 3;
+  content.audioTracks = {{silence("long.wav", 79 * 60 + 59).string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(settle([&] { return loads() == 1; }));
+  ASSERT_TRUE(enginetest::settleIdle());
+  EXPECT_EQ(loads(), 1) << "one disc until a blank was seen to hold the tracks";
+  answer("E:", "load", "OK");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  // The simulated 80-minute CD-R: 359,846 sectors.
+  engine->TestrelNotify(plat::makeNotify("Testrel", "E:", "CdRom0", "CD-R", "Blank\n702.82 MB"));
+  ASSERT_TRUE(settle([&] { return commands("reject") == 1; }));
+  EXPECT_TRUE(ports.userLogHas("the tracks play 79:59 with their pauses; the blank holds 79:57"));
+  answer("E:", "reject", "OK");
+  ASSERT_TRUE(settle([&] { return abortedInHistory(); }));
+  ASSERT_TRUE(enginetest::settleIdle());
+  EXPECT_EQ(ports.count(Tool::Sundral), 0);
+  EXPECT_EQ(loads(), 1);
+  EXPECT_EQ(commands("reject"), 1);
+}
+
+TEST_F(AudioJobs, ABlankThatHoldsALongAudioCdBurnsItAndTheOtherWritersLoad) {
+  jobfile::Job content;
+  content.copies = 2;
+  content.audioTracks = {{silence("long.wav", 79 * 60 + 59).string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(settle([&] { return loads() == 1; }));
+  answer("E:", "load", "OK");
+  engine->OnDiscReady('E', true);
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Testrel) == 1; }));
+  // A 90-minute blank.
+  engine->TestrelNotify(plat::makeNotify("Testrel", "E:", "CdRom0", "CD-R", "Blank\n791.02 MB"));
+  ASSERT_TRUE(settle([&] { return ports.count(Tool::Sundral) == 1 && loads() == 2; }));
+  EXPECT_EQ(ports.robotCommands().back(), "load F:");
+  EXPECT_EQ(commands("reject"), 0);
+}
+
+TEST_F(AudioJobs, ACancelStopsADecodeUnderWay) {
+  // Half an hour of 48 kHz sound: its decode runs long enough to be caught.
+  jobfile::Job content;
+  content.copies = 1;
+  content.audioTracks = {{silence("wide.wav", 30 * 60, 48000).string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(testenv::waitFor([&] { return !tempCopies().empty(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(engine->CancelJob(*job()));
+  // The decode stopped before it made a copy: the preparation itself left
+  // nothing for the engine to remove.
+  ASSERT_TRUE(settle([&] {
+    return std::ranges::any_of(ports.diag, [](const std::string& line) {
+      return line.find("were ready after it ended: 0 copies removed") != std::string::npos;
+    });
+  }));
+  EXPECT_EQ(tempCopies(), std::vector<fs::path>{});
+}
+
+TEST_F(AudioJobs, TheEngineClosingStopsADecodeUnderWayAndLeavesNoCopy) {
+  jobfile::Job content;
+  content.copies = 1;
+  content.audioTracks = {{silence("wide.wav", 30 * 60, 48000).string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  start();
+  ASSERT_TRUE(testenv::waitFor([&] { return !tempCopies().empty(); }, std::chrono::seconds(30)));
+  // The engine does not wait for the decode's end, and the part made goes.
+  engine.reset();
+  EXPECT_EQ(tempCopies(), std::vector<fs::path>{});
+}
+
 TEST_F(AudioJobs, ACopyAudioCdJobTakesItsGrabbedWavFilesWithIt) {
   const fs::path temp = suite::makeTempFolder();
-  const fs::path one = testenv::makeWav(temp / "20240101_1.wav", {.frames = 588});
-  const fs::path two = testenv::makeWav(temp / "20240101_2.wav", {.frames = 588});
-  const fs::path mine = testenv::makeWav(testenv::root() / "mine.wav", {.frames = 588});
+  const fs::path one = testenv::makeWav(temp / "20240101_1.wav", {.frames = 588 * 300});
+  const fs::path two = testenv::makeWav(temp / "20240101_2.wav", {.frames = 588 * 300});
+  const fs::path mine = testenv::makeWav(testenv::root() / "mine.wav", {.frames = 588 * 300});
   jobfile::Job content;
   content.copies = 1;
   content.audioTracks = {{one.string(), "", ""}, {two.string(), "", ""}, {mine.string(), "", ""}};

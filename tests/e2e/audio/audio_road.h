@@ -34,9 +34,9 @@ class AudioRoad : public QueueRoad {
     for (const char* tool : {"Sundral", "Grevik", "Corvath"}) {
       if (fs::exists(testenv::program(tool))) testenv::run(testenv::program(tool), {}, 30s);
     }
-    waves_ = {testenv::soxTone(testenv::root() / "one.wav", 1.5, 440),
-              testenv::soxTone(testenv::root() / "two.wav", 2.25, 660),
-              testenv::soxTone(testenv::root() / "three.wav", 1.0, 880)};
+    waves_ = {testenv::soxTone(testenv::root() / "one.wav", 4.5, 440),
+              testenv::soxTone(testenv::root() / "two.wav", 5.25, 660),
+              testenv::soxTone(testenv::root() / "three.wav", 4.0, 880)};
   }
 
   // Starts the robots manager, then the queue manager.

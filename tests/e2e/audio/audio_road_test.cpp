@@ -34,12 +34,43 @@ TEST_F(AudioRoad, BurnAudioOfTwoCopiesFromThreeWavFilesWithArtistAndTitle) {
     EXPECT_EQ(text.artist, "The Band");
     EXPECT_EQ(text.tracks.at(1), (std::pair<std::string, std::string>{"Bob", "Two"}));
     const auto shown = testenv::run(testenv::program("velmora-sim"), {"show", disc.serial});
-    EXPECT_NE(shown.out.find("Audio track 3: 00:01:00 long, pause before 00:02:00"),
+    EXPECT_NE(shown.out.find("Audio track 3: 00:04:00 long, pause before 00:02:00"),
               std::string::npos)
         << shown.out;
   }
   stopPrograms();
   expectAudioCopies(2, waves_);
+}
+
+TEST_F(AudioRoad, AnAudioCdLongerThanTheEightyMinuteBlankEndsAtTheFirstDiscUnburned) {
+  // 79:59 of silence, a hole in the file: an audio CD takes it (80:00 at
+  // most), the simulated 80-minute CD-R (359,846 sectors, 79:57) does not.
+  testenv::addBlankDiscs(*world_, 3, "cd-r");
+  startPrograms();
+  jobfile::Job job = fastJob("Long Audio", 3);
+  const fs::path silence =
+      testenv::sparseWav(testenv::root() / "long.wav", {.frames = (79u * 60 + 59) * 44100});
+  job.audioTracks = {{silence.string(), "Ann", "Long"}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_120000");
+  // Aborted is final: the job is in the history by then.
+  const auto aborted = [&] {
+    const auto record = stateOf("Long Audio");
+    return record && record->status() == kestrin::JobStatus::Aborted;
+  };
+  ASSERT_TRUE(waitWhileClearingRejects(aborted)) << dayLog("QueueUserLog.log");
+  EXPECT_EQ(stateOf("Long Audio")->nDoneDiscs, 0);
+  // One disc moved, and it left unburned; the robot's second writer took
+  // none.
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return rejected_.size() == 1u; }, 30s));
+  stopPrograms();
+  clearReject();
+  EXPECT_EQ(rejected_.size(), 1u);
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+  EXPECT_EQ(world_->discCount(kOutput), 0u);
+  const std::string log = dayLog("QueueUserLog.log");  // the queue manager's user log
+  EXPECT_NE(log.find("Long Audio: the tracks play 79:59 with their pauses; the blank holds 79:57"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(AudioRoad, CopyAudioCdOfTwoCopiesFromTheWavFilesGrevikGrabbed) {

@@ -45,10 +45,10 @@ class SorvikRoad : public AudioRoad {
     frontendtest::widgetApp();
     const fs::path music = testenv::root() / "music";
     fs::create_directories(music);
-    tracks_ = {testenv::mp3Cbr(music / "cbr.mp3", testenv::Tone(1.5).tagged("Plain", "Ann")),
-               testenv::mp3Vbr(music / "vbr.mp3", testenv::Tone(2).tagged("Café", "Bob")),
-               testenv::wma(music / "song.wma", testenv::Tone(1.2).tagged("Windows", "Cid")),
-               testenv::pcmWav(music / "mono.wav", testenv::Tone(1, 1))};
+    tracks_ = {testenv::mp3Cbr(music / "cbr.mp3", testenv::Tone(4.5).tagged("Plain", "Ann")),
+               testenv::mp3Vbr(music / "vbr.mp3", testenv::Tone(5).tagged("Café", "Bob")),
+               testenv::wma(music / "song.wma", testenv::Tone(4.2).tagged("Windows", "Cid")),
+               testenv::pcmWav(music / "mono.wav", testenv::Tone(4.5, 1))};
   }
   void TearDown() override {
     form_.reset();

@@ -15,6 +15,7 @@
 #include "platform/core/files.h"
 #include "suite/suite_folders.h"
 #include "tests/e2e/printing/labelled_road.h"
+#include "tests/support/fifo_picture.h"
 #include "tests/support/printed_label.h"
 
 namespace {
@@ -273,8 +274,9 @@ TEST_F(PrinterCycle, ALabelThatLosesAPictureSaysSoInTheJobsLog) {
 }
 
 // Label pictures the printer cannot print (garbage after "BM", a header
-// that claims 60000 x 60000 pixels): each job ends before a disc moves, and
-// the robot goes on with the next job.
+// that claims 60000 x 60000 pixels, an SVG under a bitmap's name whose
+// <image> names a FIFO): each job ends before a disc moves, with the reason
+// in the log, and the robot goes on with the next job.
 TEST_F(PrinterCycle, ALabelPictureThePrinterCannotPrintEndsItsJobBeforeADiscMoves) {
   const fs::path garbage = design_.parent_path() / "garbage.bmp";
   ASSERT_TRUE(plat::atomicReplace(garbage, "BM" + std::string(300, '\xab')));
@@ -285,17 +287,22 @@ TEST_F(PrinterCycle, ALabelPictureThePrinterCannotPrintEndsItsJobBeforeADiscMove
   };
   const fs::path huge = design_.parent_path() / "huge.bmp";
   ASSERT_TRUE(plat::atomicReplace(
-      huge, "BM" + le(54 + 16, 4) + le(0, 4) + le(54, 4) +                   // file header
+      huge, "BM" + le(54 + 16, 4) + le(0, 4) + le(54, 4) +                        // file header
                 le(40, 4) + le(60000, 4) + le(60000, 4) + le(1, 2) + le(24, 2) +  // information
                 std::string(24, '\0') + std::string(16, '\x7f')));
+  const testenv::FifoPicture svg = testenv::svgNamingFifo(design_.parent_path() / "svg.bmp");
+  testenv::FifoWatch watch(svg.fifo, 60s);
   addDiscs(4);
   startHarnel();
   startKestrin();
   submitLabelled(3, "Garbage", garbage);
   submitLabelled(3, "Huge", huge);
+  submitLabelled(3, "Svg", svg.picture);
   submit(2, "After");
   ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("After", 2); }, 120s));
-  for (const char* title : {"Garbage", "Huge"}) {
+  EXPECT_FALSE(watch.end()) << "the label check opened the FIFO the SVG names";
+  EXPECT_NE(kestrinDayLog().find("not a BMP or JPEG picture"), std::string::npos);
+  for (const char* title : {"Garbage", "Huge", "Svg"}) {
     SCOPED_TRACE(title);
     const auto r = stateOf(title);
     ASSERT_TRUE(r);

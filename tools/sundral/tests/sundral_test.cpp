@@ -22,23 +22,24 @@ namespace {
 using testenv::fileBytes;
 using toolharness::discType;
 
-// Three WAV files of 1, 2 and 1.5 s; the second carries a LIST chunk of odd
-// size before its format, as tagging programs write.
+// Three WAV files of 4, 5 and 4.5 s (a CD track lasts 4 s at least); the
+// second carries a LIST chunk of odd size before its format, as tagging
+// programs write.
 std::vector<fs::path> threeWaves() {
-  const fs::path a = testenv::makeWav(testenv::root() / "one.wav", {.frames = 44100, .seed = 1});
-  const testenv::WavShape two{.frames = 88200, .seed = 2};
+  const fs::path a = testenv::makeWav(testenv::root() / "one.wav", {.frames = 176400, .seed = 1});
+  const testenv::WavShape two{.frames = 220500, .seed = 2};
   const fs::path b = testenv::root() / "two.wav";
   testenv::writeRiff(b,
                      {testenv::riffChunk("LIST", std::string(35, 'i')), testenv::formatChunk(two),
                       testenv::riffChunk("data", testenv::samplePattern(two))});
-  const fs::path c = testenv::makeWav(testenv::root() / "three.wav", {.frames = 66150, .seed = 3});
+  const fs::path c = testenv::makeWav(testenv::root() / "three.wav", {.frames = 198450, .seed = 3});
   return {a, b, c};
 }
 
-fs::path audioList(const std::vector<fs::path>& waves) {
+fs::path audioList(const std::vector<fs::path>& waves, const std::string& name = "master") {
   std::vector<jobfile::Line> lines;
   for (const auto& w : waves) lines.push_back({"AUDIOPATH", w.string()});
-  const fs::path list = testenv::root() / "master.audiocd";
+  const fs::path list = testenv::root() / (name + ".audiocd");
   EXPECT_TRUE(jobfile::save(list, lines));
   return list;
 }
@@ -62,6 +63,13 @@ plat::NotifyMessage finalRecord(const std::vector<testenv::Listener::Message>& g
   }
   EXPECT_EQ(finals, 1);
   return got.empty() ? plat::NotifyMessage{} : got.back().record();
+}
+
+// A blank CD-R that holds `sectors`.
+sim::Medium shortBlank(std::uint32_t sectors) {
+  sim::Medium m = sim::Medium::blankDisc(discType("cd-r"));
+  m.capacity = sectors;
+  return m;
 }
 
 sim::Medium discInE(const sim::World& world) {
@@ -133,6 +141,8 @@ TEST(Sundral, EveryDiscAndSourceItCannotUseIsRefusedAndNothingIsWritten) {
   const fs::path wide = testenv::makeWav(testenv::root() / "wide.wav", {.sampleRate = 48000});
   const fs::path wideList = testenv::root() / "wide.audiocd";
   ASSERT_TRUE(jobfile::save(wideList, {{"AUDIOPATH", wide.string()}}));
+  const fs::path shortList = audioList(
+      {waves[0], testenv::makeWav(testenv::root() / "short.wav", {.frames = 299 * 588})}, "short");
   const fs::path barList = testenv::root() / "bar.audiocd";
   ASSERT_TRUE(jobfile::save(barList, {{"AUDIOPATH", (testenv::root() / "a|b.wav").string()}}));
   struct Case {
@@ -147,6 +157,11 @@ TEST(Sundral, EveryDiscAndSourceItCannotUseIsRefusedAndNothingIsWritten) {
       {"blank DVD-R", sim::Medium::blankDisc(discType("dvd-r")), good, "E:", "Disc\nDVD-R"},
       {"no disc", std::nullopt, good, "E:", "No disc"},
       {"48 kHz file", sim::Medium::blankDisc(discType("cd-r")), wideList, "E:", "Source"},
+      {"a track under 4 s", sim::Medium::blankDisc(discType("cd-r")), shortList, "E:", "Source"},
+      // 300 + 375 + 338 sectors and two pauses of 150: 00:18 on a blank of
+      // 1312 sectors, told apart from a bad disc.
+      {"a blank one sector short", shortBlank(1312), good,
+       "E:", "Disc\nDoes not fit: 00:18 of sound, 00:17 on the disc"},
       {"'|' in a path", sim::Medium::blankDisc(discType("cd-r")), barList, "E:", "Source"},
       {"missing list", sim::Medium::blankDisc(discType("cd-r")), testenv::root() / "none",
        "E:", "Source"},

@@ -232,6 +232,41 @@ TEST_F(SorvikWizard, ProcessHandsTheJobToTheQueueManagerAndEnds) {
                                                                     m + "/two.wma||Crème brûlée"}));
 }
 
+TEST_F(SorvikWizard, TracksLongerThanAnEightyMinuteBlankHoldsAreWarnedOfBeforeProcess) {
+  toTrackList();
+  add({"min79_59.mp3"});
+  // 80:00 at most goes, measured against the 79:57 a blank really holds.
+  ASSERT_TRUE(list->btnNext->isEnabled());
+  EXPECT_TRUE(list->imgTimeScale->toolTip().contains("79:59 of the 79:57"))
+      << list->imgTimeScale->toolTip().toStdString();
+  QTest::mouseClick(list->btnNext, Qt::LeftButton);
+  owner->nextClicked();
+  ASSERT_EQ(owner->step(), 2);
+  queueManagerTakesJobs();
+  bool closed = false;
+  QObject::connect(owner.get(), &wizard::WizardOwner::closed, [&] { closed = true; });
+
+  // "No": nothing is handed over, the wizard stays.
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(
+      noticeText().contains("play 79:59 with their pauses; an 80-minute CD-R holds about "
+                            "79:57"))
+      << noticeText().toStdString();
+  form->openNotices().back()->button(QMessageBox::No)->click();
+  ASSERT_TRUE(pumpUntil([&] { return form->openNotices().isEmpty(); }));
+  EXPECT_EQ(peers->count(kFakeHarnel, "--action", "Release"), 0);
+  EXPECT_EQ(owner->step(), 2);
+
+  // "Yes": the job goes to the queue manager, which measures it against
+  // the blank in the writer.
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  form->openNotices().back()->button(QMessageBox::Yes)->click();
+  ASSERT_TRUE(pumpUntil([&] { return closed; }));
+  EXPECT_EQ(valuesOf(jobOf(job), "JOBTYPE"), (std::vector<std::string>{"Burn Audio"}));
+}
+
 TEST_F(SorvikWizard, ProcessWithCdTextNamesEveryTextItCannotCarryAndQueuesNothing) {
   toConfirmation();
   owner->editTrack(0, QStringLiteral("日本語"), QStringLiteral("one"));

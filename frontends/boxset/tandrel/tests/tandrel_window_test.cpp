@@ -90,7 +90,13 @@ TEST_F(TandrelWindow, TheSettingsLeadThroughTheStampDialogToTheOutputPage) {
   picture.fill(Qt::darkGreen);
   const fs::path jpeg = testenv::root() / "cover.jpg";
   ASSERT_TRUE(picture.save(QString::fromStdString(jpeg.string()), "JPG"));
+  // Labeling on and no label chosen: Next waits, and the page says why.
+  ASSERT_TRUE(form->ckbMarkLabeling->isChecked());
+  EXPECT_FALSE(form->btnNext->isEnabled());
+  EXPECT_TRUE(form->lblLabelHint->isVisible());
+  EXPECT_TRUE(form->lblLabelHint->text().contains("Cover Setting"));
   owner.labelChoices().chooseForRows({0, 1}, {jpeg, {}});
+  EXPECT_FALSE(form->lblLabelHint->isVisible());
   // Back to one label for all: the question, answered No, changes nothing.
   answerNextModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
   form->ckbUseOneFile->click();

@@ -27,6 +27,7 @@
 #include "labels/print/dialogs/tests/test_designs.h"
 #include "platform/mailbox/notify_message.h"
 #include "platform/registry/registry.h"
+#include "suite/job.h"
 #include "suite/jobfile.h"
 #include "suite/registry_keys.h"
 #include "suite/suite_folders.h"
@@ -128,6 +129,46 @@ TEST_F(PellaraWizard, ARobotsManagerThatCannotStartIsShownAtOnce) {
   EXPECT_TRUE(pumpUntil([&] {
     return owner->autoloaderView().names == QStringList{"The robots manager cannot be started."};
   }));
+}
+
+// The source list as the user browses it: a folder typed that does not
+// exist is said so, the folder shown and the places box staying as they
+// were; a file made in the folder shown appears without typing the path
+// again, the selection kept.
+TEST_F(PellaraWizard, TheSourceListSaysAFolderIsMissingAndFollowsTheFolderShown) {
+  ASSERT_TRUE(robotListed());
+  click(form->btnNext);
+  click(form->btnNext);
+  pellara::TfrmExplorer& explorer = *form->frmExplorer;
+  ASSERT_TRUE(pumpUntil([&] { return explorer.isVisible(); }));
+  explorer.edCurrentPath->setText(QString::fromStdString(source.string()));
+  QTest::keyClick(explorer.edCurrentPath, Qt::Key_Return);
+  ASSERT_GE(sourceRow("readme.txt"), 0);
+  const QString place = explorer.cbxSourceRoot->currentText();
+
+  const QString missing = QString::fromStdString((source / "no such folder").string());
+  explorer.edCurrentPath->setText(missing);
+  QTest::keyClick(explorer.edCurrentPath, Qt::Key_Return);
+  QLabel* said = nullptr;
+  for (QLabel* label : explorer.findChildren<QLabel*>())
+    if (label->isVisible() && label->text().contains("does not exist")) said = label;
+  ASSERT_TRUE(said) << "no word that the folder does not exist";
+  EXPECT_TRUE(said->text().contains(missing));
+  EXPECT_EQ(explorer.cbxSourceRoot->currentText(), place);
+  EXPECT_GE(sourceRow("readme.txt"), 0) << "the folder shown before stays";
+  EXPECT_EQ(explorer.edCurrentPath->text(), missing) << "the typed path stays to be mended";
+
+  explorer.edCurrentPath->setText(QString::fromStdString(source.string()));
+  QTest::keyClick(explorer.edCurrentPath, Qt::Key_Return);
+  EXPECT_FALSE(said->isVisible());
+  selectSource({"readme.txt"});
+  testenv::writeBytes(source / "arrived later.txt", "new");
+  ASSERT_TRUE(pumpUntil([&] { return sourceRow("arrived later.txt") >= 0; }));
+  const QModelIndexList selected = explorer.lvSourceItems->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].row(), sourceRow("readme.txt"));
+  fs::remove(source / "arrived later.txt");
+  EXPECT_TRUE(pumpUntil([&] { return sourceRow("arrived later.txt") < 0; }));
 }
 
 TEST_F(PellaraWizard, ThePagesFromTheRobotToTheJobWithEveryRoadOfAdding) {
@@ -331,6 +372,44 @@ TEST_F(PellaraWizard, AProjectNamingMissingSourcesOpensWithAMessageNamingThem) {
   ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
   EXPECT_TRUE(noticeText().contains(QString::fromStdString((source / "b.txt").string())));
   EXPECT_EQ(owner->compilation().fileCount(), 3u);  // everything that could be read
+}
+
+// A project whose every entry is refused (its sources are gone) and whose
+// copies are -5: opening it says both, the copies stay, and Process hands
+// over no empty job.
+TEST_F(PellaraWizard, AProjectWithNothingLeftToBurnIsNoJobAndItsBadCopiesAreSaid) {
+  toConfirmation();
+  const fs::path project = testenv::root() / "project.O3D";
+  ASSERT_TRUE(owner->saveProject(project));
+  // Every file at the disc's top, its empty folders left out.
+  std::vector<jobfile::Line> lines;
+  for (jobfile::Line line : jobLines(project)) {
+    if (line.key == "COPIES") line.value = "-5";
+    if (line.key == "DATA") {
+      const jobfile::DataEntry entry = jobfile::dataEntryOf(line.value);
+      if (entry.sourcePath.empty()) continue;
+      line.value = fs::path(entry.sourcePath).filename().string() + "<" + entry.sourcePath;
+    }
+    lines.push_back(line);
+  }
+  ASSERT_TRUE(jobfile::save(project, lines));
+  fs::remove_all(source);
+  owner->compilation().clear();
+  owner->setCopies(2);
+  owner->openProject(project);
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("COPIES=-5")) << noticeText().toStdString();
+  EXPECT_TRUE(noticeText().contains(QString::fromStdString(source.string())));
+  EXPECT_EQ(owner->settings().copies, 2);
+  closeNotices();
+  ASSERT_EQ(owner->step(), 6);
+  ASSERT_TRUE(owner->compilation().isEmpty());
+  owner->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().startsWith("The disc holds no files")) << noticeText().toStdString();
+  closeNotices();
+  EXPECT_EQ(peers->count(kFakeKestrin, "--CALLER", "ZR_Pellara:"), 0);
+  EXPECT_FALSE(owner->handingOver());
 }
 
 struct StyleCase {

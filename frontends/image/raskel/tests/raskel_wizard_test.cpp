@@ -119,10 +119,12 @@ TEST_F(RaskelWizard, ProcessQueuesABurnImageJobWithTheImageAndEnds) {
   EXPECT_EQ(valuesOf(lines, "AUTOLOADER"), (std::vector<std::string>{kRobotId}));
   EXPECT_EQ(valuesOf(lines, "JOBTYPE"), (std::vector<std::string>{"Burn Image"}));
   EXPECT_EQ(valuesOf(lines, "JOBTITLE"), (std::vector<std::string>{"Holiday copies"}));
-  EXPECT_EQ(valuesOf(lines, "FILESYSTEM"), (std::vector<std::string>{"UDF"}));
+  // What the confirmation showed: the image's title, no file system of its own.
+  EXPECT_EQ(valuesOf(lines, "FILESYSTEM"), (std::vector<std::string>{""}));
   EXPECT_EQ(valuesOf(lines, "COPIES"), (std::vector<std::string>{"3"}));
-  EXPECT_EQ(valuesOf(lines, "SPEED"), (std::vector<std::string>{owner->speeds().value(1).toStdString()}));
-  EXPECT_EQ(valuesOf(lines, "LABEL"), (std::vector<std::string>{"My Disc"}));
+  EXPECT_EQ(valuesOf(lines, "SPEED"),
+            (std::vector<std::string>{owner->speeds().value(1).toStdString()}));
+  EXPECT_EQ(valuesOf(lines, "LABEL"), (std::vector<std::string>{"HOLIDAY"}));
   EXPECT_EQ(valuesOf(lines, "IMAGEFILE"), (std::vector<std::string>{image.string()}));
   EXPECT_EQ(peers->count(kFakeHarnel, "--action", "Release"), 1);
 }

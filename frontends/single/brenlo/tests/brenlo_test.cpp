@@ -1,12 +1,11 @@
 // The disc-to-hard-disk program on fake peers: each disc's files copied
 // into a folder of its own, in parallel, a failed copy deleting only its
 // own folder, the discs it rejects, and the delay setting.
-#include "frontends/single/brenlo/brenlo_app.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "frontends/single/brenlo/brenlo_app.h"
 #include "frontends/single/common/tests/single_fixture.h"
 #include "platform/registry/registry.h"
 #include "suite/registry_keys.h"
@@ -67,11 +66,28 @@ TEST_F(BrenloTest, TwoDiscsOfOneLabelGetTwoFoldersAndAFailedCopySparesTheOther) 
   EXPECT_FALSE(fs::exists(saving / "Disc(1)"));
   EXPECT_TRUE(memo().contains("Copy Finish!"));
   EXPECT_TRUE(memo().contains("Copy Error!"));
-  EXPECT_TRUE(memo().contains(QString::fromStdString("Delete data from " + (saving / "Disc(1)").string())));
-  EXPECT_EQ(row(0).columns, (QStringList{"Disc", "0 MBs"}));
+  EXPECT_TRUE(
+      memo().contains(QString::fromStdString("Delete data from " + (saving / "Disc(1)").string())));
+  // The row names the folder the files went to; the log counts the discs.
+  EXPECT_EQ(row(0).columns,
+            (QStringList{"Disc", "0 MBs", QString::fromStdString((saving / "Disc").string())}));
   EXPECT_EQ(row(0).status, "OK");
   EXPECT_EQ(row(1).status, "Error");
   EXPECT_EQ(owner.writerProgress(0), 100);
+  EXPECT_EQ(owner.discsCopied(), 1);
+  EXPECT_TRUE(memo().contains("1 disc copied.")) << memo().toStdString();
+  // The input bin runs empty: the log's last word is the count.
+  robot("unload", "E:");
+  robot("reject", "F:");
+  std::string loading;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const drivecycle::Writer& w : owner.cycle().writers())
+      if (w.awaitingAnswer && w.lastCommand == drivecycle::Writer::Command::Load) loading = w.drive;
+    return !loading.empty();
+  }));
+  robot("load", loading, "Error", "No disc");
+  ASSERT_TRUE(pumpUntil([&] { return memo().contains("Input bin empty."); }));
+  EXPECT_TRUE(memo().endsWith("1 disc copied.")) << memo().toStdString();
 }
 
 TEST_F(BrenloTest, UnsafeTitlesBlankAndRoomlessDiscs) {

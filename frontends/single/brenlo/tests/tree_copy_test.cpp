@@ -5,10 +5,14 @@
 #include "frontends/single/brenlo/tree_copy.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <map>
 
 #include "tests/support/disc_fixtures.h"
 #include "tests/support/test_env.h"
@@ -50,15 +54,16 @@ TEST(TreeCopy, CopiesFoldersAndRegularFilesOnlyAndKeepsHoles) {
   std::atomic<bool> cancelled{false};
   std::atomic<std::uint64_t> copied{0};
   std::vector<std::string> lines;
-  const TreeCopy copy{f.source, f.target, true, &cancelled, &copied,
-                      [&](const std::string& line) { lines.push_back(line); }};
+  const TreeCopy copy{f.source, f.target,
+                      true,     &cancelled,
+                      &copied,  [&](const std::string& line) { lines.push_back(line); }};
   EXPECT_TRUE(CopyTree(copy));
   // diff -r over what was copied: the regular files and folders agree.
   for (const char* file : {"readme.txt", "docs/data.bin", "docs/read-only.txt"})
     EXPECT_EQ(testenv::fileBytes(f.target / file), testenv::fileBytes(f.source / file)) << file;
-  const auto diff = testenv::run("/usr/bin/diff", {"-r", "--exclude=fifo", "--exclude=root-link",
-                                                   "--exclude=sparse.bin", f.source.string(),
-                                                   f.target.string()});
+  const auto diff =
+      testenv::run("/usr/bin/diff", {"-r", "--exclude=fifo", "--exclude=root-link",
+                                     "--exclude=sparse.bin", f.source.string(), f.target.string()});
   EXPECT_EQ(diff.exitCode, 0) << diff.out;
   EXPECT_FALSE(fs::exists(fs::symlink_status(f.target / "root-link")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(f.target / "fifo")));
@@ -78,23 +83,92 @@ TEST(TreeCopy, AFileThatExistsFailsTheCopyAndCancelStopsIt) {
   Fixture f;
   std::ofstream(f.target / "readme.txt") << "the user's own";
   std::vector<std::string> lines;
-  TreeCopy copy{f.source, f.target, true, nullptr, nullptr,
-                [&](const std::string& line) { lines.push_back(line); }};
+  TreeCopy copy{f.source, f.target, true,
+                nullptr,  nullptr,  [&](const std::string& line) { lines.push_back(line); }};
   EXPECT_FALSE(CopyTree(copy));
   EXPECT_EQ(testenv::fileBytes(f.target / "readme.txt"), "the user's own");
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "File Copy Error :" + (f.source / "readme.txt").string()),
             lines.end());
   EXPECT_TRUE(fs::exists(f.target / "docs" / "data.bin"));  // the copy went on
-  // Overwriting allowed: the file is replaced (the read-only copy made
-  // above aside, which no one may overwrite).
-  fs::remove(f.target / "docs" / "read-only.txt");
+  // Overwriting allowed: the files are replaced, the read-only copy made
+  // above too (a whole copy takes its name by rename).
   copy.failIfExists = false;
   EXPECT_TRUE(CopyTree(copy));
   EXPECT_EQ(testenv::fileBytes(f.target / "readme.txt"), "disc 1\n");
   std::atomic<bool> cancelled{true};
   copy.cancelled = &cancelled;
   EXPECT_FALSE(CopyTree(copy));
+}
+
+// "Overwrite existing files" onto a disk that fills up during the copy: the
+// copy fails and the file it was to replace is still the user's, whole (the
+// copy runs in a child whose file size limit, with SIGXFSZ ignored, makes
+// writes past 256 KiB fail with EFBIG as a full disk would).
+TEST(TreeCopy, ACopyThatFailsLeavesTheFileItWasToReplaceWhole) {
+  const fs::path source = testenv::root() / "disc", target = testenv::root() / "copy";
+  fs::create_directories(source);
+  fs::create_directories(target);
+  testenv::writeBytes(source / "big.bin", std::string(1 << 20, 'n'));
+  testenv::writeBytes(source / "small.txt", "new small");
+  const std::string old(100 << 10, 'o');
+  testenv::writeBytes(target / "big.bin", old);
+  testenv::writeBytes(target / "small.txt", "old small");
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 << 10, 256 << 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool copied = CopyTree({source, target, false, nullptr, nullptr, {}});
+    ::_exit(copied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_TRUE(testenv::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                               std::chrono::seconds(60)));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy past the limit failed";
+  EXPECT_EQ(testenv::fileBytes(target / "big.bin"), old);
+  EXPECT_EQ(testenv::fileBytes(target / "small.txt"), "new small");  // a whole copy replaces
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.bin", "small.txt"})) << "no temporary is left";
+}
+
+// A disc's set-id, sticky and group or world write bits never reach the
+// user's folders; the owner's bits stay.
+TEST(TreeCopy, CopiesCarryNoSetIdBitsAndNoWriteForGroupOrOthers) {
+  const fs::path source = testenv::root() / "disc", target = testenv::root() / "copy";
+  fs::create_directories(target);
+  const std::pair<const char*, fs::perms> folders[] = {{"shared", static_cast<fs::perms>(01777)},
+                                                       {"open", static_cast<fs::perms>(0777)}};
+  const std::pair<const char*, fs::perms> files[] = {{"setuid", static_cast<fs::perms>(04755)},
+                                                     {"setgid", static_cast<fs::perms>(02775)},
+                                                     {"world", static_cast<fs::perms>(0666)},
+                                                     {"private", static_cast<fs::perms>(0600)},
+                                                     {"tool", static_cast<fs::perms>(0750)}};
+  const std::map<std::string, fs::perms> expected = {
+      {"shared", static_cast<fs::perms>(0755)}, {"open", static_cast<fs::perms>(0755)},
+      {"setuid", static_cast<fs::perms>(0755)}, {"setgid", static_cast<fs::perms>(0755)},
+      {"world", static_cast<fs::perms>(0644)},  {"private", static_cast<fs::perms>(0600)},
+      {"tool", static_cast<fs::perms>(0750)}};
+  for (const auto& [name, mode] : folders) {
+    fs::create_directories(source / name);
+    ::chmod((source / name).c_str(), static_cast<mode_t>(mode));
+  }
+  for (const auto& [name, mode] : files) {
+    testenv::writeBytes(source / name, name);
+    ::chmod((source / name).c_str(), static_cast<mode_t>(mode));
+  }
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "over the first copy" : "new");
+    ASSERT_TRUE(CopyTree({source, target, !replace, nullptr, nullptr, {}}));
+    for (const auto& [name, mode] : expected)
+      EXPECT_EQ(fs::status(target / name).permissions(), mode) << name;
+  }
 }
 
 TEST(TreeCopy, ATargetInsideTheSourceIsNotCopiedIntoItself) {

@@ -2,13 +2,12 @@
 // in slots, blanks burned from the latest master at the speed chosen, the
 // discs it rejects, and work files kept while a burn reads them and freed
 // after their last burn.
-#include "frontends/single/galdra/galdra_app.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "frontends/single/common/tests/single_fixture.h"
+#include "frontends/single/galdra/galdra_app.h"
 #include "tests/support/disc_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +109,25 @@ TEST_F(GaldraTest, BlanksAfterAMasterAreBurnedFromItsImageAtTheSpeedChosen) {
   ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
   EXPECT_EQ(owner.copiesOfMaster(), 1);
   EXPECT_TRUE(memo().contains(QString::fromStdString("Burn error in " + b2)));
+  // The good burn is a copy made, its bar full, and the log counts it.
+  post("Corvath", b1, "burn", "Progress", "40");
+  post("Corvath", b1, "burn", "OK", "");
+  ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 2; }));
+  EXPECT_EQ(owner.discsCopied(), 1);
+  EXPECT_TRUE(memo().contains("1 disc copied.")) << memo().toStdString();
+  EXPECT_EQ(owner.writerProgress(writer(b1)), 100);
+  // The input bin runs empty: the log's last word is the count.
+  robot("reject", b2);
+  robot("unload", b1);
+  std::string loading;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const drivecycle::Writer& w : owner.cycle().writers())
+      if (w.awaitingAnswer && w.lastCommand == drivecycle::Writer::Command::Load) loading = w.drive;
+    return !loading.empty();
+  }));
+  robot("load", loading, "Error", "No disc");
+  ASSERT_TRUE(pumpUntil([&] { return memo().contains("Input bin empty."); }));
+  EXPECT_TRUE(memo().endsWith("1 disc copied.")) << memo().toStdString();
 }
 
 TEST_F(GaldraTest, BlanksWithoutAGoodMasterOrOfAnotherTypeAreRejected) {

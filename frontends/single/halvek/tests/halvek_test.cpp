@@ -3,20 +3,26 @@
 // with room, "(n)" names claimed at once by two writers, manual names), the
 // disc it rejects (blank, unreadable, no room, a failed or missing grab),
 // and an audio CD saved as WAV files.
-#include "frontends/single/halvek/halvek_app.h"
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <fstream>
 
+#include "frontends/single/common/saving_page.h"
 #include "frontends/single/common/tests/single_fixture.h"
+#include "frontends/single/halvek/halvek_app.h"
+#include "frontends/single/halvek/halvek_window.h"
 #include "suite/suite_folders.h"
 #include "tests/support/disc_fixtures.h"
 
 namespace fs = std::filesystem;
+using frontendtest::pumpUntil;
 using halvek::DiscFacts;
 using halvek::readDiscFacts;
-using frontendtest::pumpUntil;
 
 TEST(DiscFacts, ReadsTitleSizeAndKindOfEveryAnswer) {
   struct Case {
@@ -106,6 +112,9 @@ TEST_F(HalvekTest, TwoDiscsOfOneTitleGetTwoNamesAndEachLeavesAsItsGrabEnds) {
 
   post("Grevik", "F:", "grab", "OK", (first / "VOL1(2).iso").string());
   ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 1; }));
+  // The disc's bar ends full, though the grabber told no progress.
+  EXPECT_EQ(owner.writerProgress(1), 100);
+  EXPECT_EQ(owner.writerProgress(0), 0);
   post("Grevik", "E:", "grab", "Error", "Multi-Session not supported");
   ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
   EXPECT_EQ(row(1).status, "OK");
@@ -163,19 +172,29 @@ TEST_F(HalvekTest, AnAudioCdBecomesWavFilesInTheSavingFolder) {
   // The grabber's WAV files in the suite's temporary folder.
   const fs::path temp = suite::makeTempFolder();
   for (int n = 1; n <= 4; ++n) std::ofstream(temp / ("Unnamed_" + std::to_string(n) + ".wav")) << n;
+  post("Grevik", "E:", "grab", "Progress", "33");
+  ASSERT_TRUE(pumpUntil([&] { return owner.writerProgress(0) == 33; }));
   post("Grevik", "E:", "grab", "OK", "Waves\nUnnamed");
   ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 1; }));
+  EXPECT_EQ(owner.writerProgress(0), 100) << "an audio CD's bar ends full too";
   for (int n = 1; n <= 4; ++n) {
     EXPECT_EQ(testenv::fileBytes(first / ("Unnamed_" + std::to_string(n) + ".wav")),
               std::to_string(n));
     EXPECT_FALSE(fs::exists(temp / ("Unnamed_" + std::to_string(n) + ".wav")));
   }
   EXPECT_FALSE(fs::exists(first / "Unnamed.mds"));
-  // The next audio CD without a title does not take those names.
+  EXPECT_EQ(row(0).columns.value(1), "Unnamed_1.wav ... Unnamed_4.wav");
+  // The next audio CD without a title does not take those names; when none
+  // of its tracks can be saved, its row says so, never a count of none.
   robot("unload", "E:");
   discWith("E:", "CD-R", "\nUsed Space=40.00\nAudio track");
   ASSERT_TRUE(pumpUntil([&] { return grabs() == 2; }));
   EXPECT_EQ(source("E:", 1), (first / "Unnamed(1).mds").string());
+  post("Grevik", "E:", "grab", "OK", "Waves\nGone");
+  // Its row is the third: F: took the second while E: was read.
+  ASSERT_TRUE(pumpUntil([&] { return row(2).status == "Error"; }));
+  EXPECT_EQ(row(2).columns.value(1), "No tracks saved");
+  EXPECT_TRUE(memo().contains("No track of the disc in E: was saved"));
 }
 
 // A grabber that is missing, or ends without its final record, is that
@@ -201,4 +220,41 @@ TEST_F(HalvekTest, AMissingOrSilentGrabberRejectsItsDiscAtOnce) {
   ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 2; }));
   EXPECT_TRUE(memo().contains("Grevik cannot be started for F:"));
   EXPECT_FALSE(fs::exists(first / "VOL2.iso"));
+}
+
+// The saving page's folder dialog opens in the user's documents folder, then
+// in the folder chosen last; never in the folder the program started from.
+TEST_F(HalvekTest, TheSavingFolderDialogOpensInTheDocumentsThenWhereTheLastChoiceWas) {
+  const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+  ASSERT_TRUE(QDir().mkpath(documents));
+  const fs::path chosen = testenv::root() / "discs";
+  fs::create_directories(chosen);
+  owner.backClicked();
+  ASSERT_EQ(owner.step(), 1);
+  halvek::TfrmMain form(owner, wizard::loadWizardCaptions(owner.texts(), false));
+  form.show();
+  single::SavingPage& page = *form.savingPage;
+  std::vector<QString> opened;
+  const auto answerDialog = [&](bool choose) {
+    QTimer::singleShot(0, [&opened, &chosen, choose] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        if (!dialog || !dialog->isVisible()) continue;
+        opened.push_back(QDir::cleanPath(dialog->directory().absolutePath()));
+        if (choose) {
+          dialog->setDirectory(QString::fromStdString(chosen.string()));
+          static_cast<QDialog*>(dialog)->accept();  // as its Choose button does
+        } else {
+          dialog->reject();
+        }
+      }
+    });
+  };
+  answerDialog(true);
+  page.btnAdd->click();
+  answerDialog(false);
+  page.btnAdd->click();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], documents);
+  EXPECT_EQ(opened[1], QString::fromStdString(chosen.string()));
 }

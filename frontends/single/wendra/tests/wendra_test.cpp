@@ -1,17 +1,16 @@
 // The erase program on fake peers: the eraser started with the method
 // chosen, its answers, the count of discs loaded, and a tool that is
 // missing or ends without its final record.
-#include "frontends/single/wendra/wendra_app.h"
-
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
 #include "frontends/single/common/tests/single_fixture.h"
+#include "frontends/single/wendra/wendra_app.h"
 #include "frontends/single/wendra/wendra_window.h"
 #include "suite/programs.h"
 #include "tests/support/test_env.h"
@@ -75,7 +74,8 @@ TEST_F(WendraTest, ErasedDiscsAreUnloadedAndCountedAndAFailedOneIsRejected) {
   EXPECT_EQ(row(0).status, "OK");
   EXPECT_EQ(row(1).status, "Error");
   EXPECT_TRUE(memo().contains("E: OK: Ereasing"));
-  EXPECT_TRUE(memo().contains("F: erase failed."));
+  EXPECT_TRUE(memo().contains("F: erase failed: the disc is not rewritable (DVD-R)."))
+      << memo().toStdString();
   EXPECT_TRUE(memo().contains("1 disc erased."));
   EXPECT_TRUE(memo().contains("Disc rejected from F:."));
 }

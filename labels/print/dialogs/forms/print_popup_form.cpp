@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -51,14 +50,12 @@ QIcon tintGlyph(QRgb colour) {
   return QIcon(QPixmap::fromImage(glyph));
 }
 
-// The label files the dialog offers: pictures the image kit reads, and designs.
+// The label files the dialog offers: the pictures a label takes (BMP and
+// JPEG), and designs.
 QString labelFileFilter() {
-  QStringList pictures;
-  for (const QByteArray& format : QImageReader::supportedImageFormats())
-    pictures << "*." + QString::fromLatin1(format);
-  return "All Supported Files (" + pictures.join(' ') + " *.jvd);;Bitmap Files (*.bmp);;" +
-         "JPEG Files (*.jpg *.jpeg);;Ovlabeler Design File (*.jvd);;Pictures (" +
-         pictures.join(' ') + ")";
+  return QStringLiteral(
+      "All Supported Files (*.bmp *.jpg *.jpeg *.jvd);;Bitmap Files (*.bmp);;JPEG Files (*.jpg "
+      "*.jpeg);;Ovlabeler Design File (*.jvd)");
 }
 
 }  // namespace
@@ -193,6 +190,11 @@ QWidget* TfrmPrintPopup::buildBottomPanel() {
   for (QPushButton* button : {btnSetup, btnBack, btnNext, btnOK, btnCancel, btnAbout})
     row->addWidget(button);
   btnAbout->setVisible(model_.mode() == LabelSource::Mode::Wizard);
+  // Enter presses the page's default button (Next, OK on the confirm page)
+  // wherever the focus is: no button presses itself on Enter because it
+  // holds the focus (Back kept it after a file dialog), Space does that.
+  for (QPushButton* button : {btnSetup, btnBack, btnNext, btnOK, btnCancel, btnAbout})
+    button->setAutoDefault(false);
   btnNext->setDefault(true);
   return pnlBottom;
 }

@@ -67,17 +67,27 @@ void PositionIndicator::setShift(int horizontal, int vertical) {
 
 void PositionIndicator::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  p.setPen(QPen(QColor(128, 128, 128), 1));
+  // In the palette's own colours: a field like an edit box's, its text's
+  // colour for the page's lines and the shifts.
+  const QPalette& colours = palette();
+  const bool dark = colours.color(QPalette::Base).lightness() < 128;
+  p.fillRect(rect(), colours.color(QPalette::Base));
+  QColor cross = colours.color(QPalette::Text);
+  cross.setAlpha(110);
+  p.setPen(QPen(cross, 1));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   p.drawLine(width() / 2, 0, width() / 2, height());
   p.drawLine(0, height() / 2, width(), height() / 2);
-  // The test page's white is transparent: only its lines show over the cross.
-  p.setCompositionMode(QPainter::CompositionMode_Multiply);
+  // The test page's white is transparent: only its lines show over the
+  // cross (dark lines on a light field; on a dark field, light lines).
+  QImage page = page_;
+  if (dark) page.invertPixels();
+  p.setCompositionMode(dark ? QPainter::CompositionMode_Screen
+                            : QPainter::CompositionMode_Multiply);
   p.drawImage(kIndicatorInset + indicatorPixels(horizontal_),
-              kIndicatorInset + indicatorPixels(vertical_), page_);
+              kIndicatorInset + indicatorPixels(vertical_), page);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.setPen(QColor(40, 40, 40));
+  p.setPen(colours.color(QPalette::Text));
   const QRect inner = rect().adjusted(4, 2, -4, -2);
   p.drawText(inner, Qt::AlignLeft | Qt::AlignBottom, qs(shiftText(horizontal_)) + " mm");
   p.drawText(inner, Qt::AlignRight | Qt::AlignTop, qs(shiftText(vertical_)) + " mm");
@@ -114,11 +124,14 @@ QWidget* TfrmPrintSetting::buildPositionPage() {
   tbHorizon = slider(Qt::Horizontal, kShiftLow, kShiftHigh, page);
   tbVertical = slider(Qt::Vertical, kShiftLow, kShiftHigh, page);
   tbVertical->setInvertedAppearance(true);  // -5 mm at the top
-  tbHorizon->setFixedWidth(kBackgroundSide * 2 / 3);
   tbVertical->setFixedHeight(kBackgroundSide * 2 / 3);
+  // The captions take what their font needs, the slider the rest of the
+  // square's width: a larger font never runs a caption into the slider.
+  tbHorizon->setMinimumWidth(kBackgroundSide / 4);
   auto* horizontal = new QHBoxLayout;
+  horizontal->setSpacing(6);
   horizontal->addWidget(small("-5 mm", page));
-  horizontal->addWidget(tbHorizon);
+  horizontal->addWidget(tbHorizon, 1);
   horizontal->addWidget(small("+5 mm", page));
   auto* vertical = new QVBoxLayout;
   vertical->addStretch(1);
@@ -128,7 +141,7 @@ QWidget* TfrmPrintSetting::buildPositionPage() {
   vertical->addStretch(1);
   grid->addWidget(imgIndicator, 0, 0);
   grid->addLayout(vertical, 0, 1);
-  grid->addLayout(horizontal, 1, 0, Qt::AlignHCenter);
+  grid->addLayout(horizontal, 1, 0);
 
   gpbxSizeSetting = new QGroupBox(page);
   auto* sizes = new QGridLayout(gpbxSizeSetting);

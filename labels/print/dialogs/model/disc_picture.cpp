@@ -10,6 +10,7 @@
 #include "frame/file_helpers.h"
 #include "frame/forms/picture_helpers.h"
 #include "platform/core/regular_file.h"
+#include "platform/pictures/picture_file.h"
 
 namespace labeldialogs {
 namespace {
@@ -58,10 +59,8 @@ std::optional<QImage> designPreview(const std::filesystem::path& design) {
   if (u32At(bytes, 30) == 3) imageSize += 12;  // the colour masks of a bit-field picture
   if (imageSize > kMaxPreviewBytes) return std::nullopt;
   bytes += readHead(in, imageSize);
-  QImage preview;
-  if (!preview.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                            static_cast<int>(bytes.size()), "BMP"))
-    return std::nullopt;
+  QImage preview = plat::decodePicture(bytes);
+  if (preview.isNull()) return std::nullopt;
   return preview;
 }
 
@@ -69,7 +68,7 @@ std::optional<QImage> labelPicture(const std::filesystem::path& file, int side,
                                    const std::filesystem::path& tempFolder) {
   switch (frame::ProbeLabelFile(file)) {
     case frame::ProbeBmp: {
-      QImage picture(QString::fromStdString(file.string()));
+      const QImage picture = plat::readPictureFile(file);
       if (picture.isNull()) return std::nullopt;
       return stretched(picture, side);
     }
@@ -88,12 +87,10 @@ std::optional<QImage> labelPicture(const std::filesystem::path& file, int side,
       if (!preview) return std::nullopt;
       return stretched(*preview, side);
     }
-    default: {
-      // Any other picture the image kit reads (PNG, GIF, TIFF, ...).
-      QImage picture(QString::fromStdString(file.string()));
-      if (picture.isNull()) return std::nullopt;
-      return stretched(picture, side);
-    }
+    default:
+      // A label is a BMP or JPEG picture or a design; the other image
+      // plug-ins are never asked (an SVG may name a FIFO or a device).
+      return std::nullopt;
   }
 }
 

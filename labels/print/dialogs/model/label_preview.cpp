@@ -10,6 +10,7 @@
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/client/render_run.h"
 #include "platform/core/text.h"
+#include "platform/pictures/picture_file.h"
 
 namespace fs = std::filesystem;
 
@@ -35,16 +36,18 @@ std::optional<QImage> renderedLabel(const PreviewRequest& request, bool isTempla
   std::optional<QImage> label;
   if (!frame::CopyFileContents(request.source, copy)) {
     *problem = "the design could not be copied to " + copy.string();
-  } else if (isTemplate && !writeMergeFieldFile(mergeFile, frame::BuildMergeFieldLine(request.fields, 1))) {
+  } else if (isTemplate &&
+             !writeMergeFieldFile(mergeFile, frame::BuildMergeFieldLine(request.fields, 1))) {
     *problem = "the field texts could not be written to " + mergeFile.string();
   } else {
     const labels::RenderRun run = labels::runLabelRenderer(
         request.renderer, copy, mergeFile, labels::kRenderTimeout, request.source.parent_path());
     QImage image;
+    std::string why;
     if (run.status != labels::RenderRun::Status::Rendered)
       *problem = run.message;
-    else if (!image.load(QString::fromStdString(run.bitmap.string())))
-      *problem = "the rendered label could not be read";
+    else if (image = plat::readPictureFile(run.bitmap, &why); image.isNull())
+      *problem = "the rendered label could not be read: " + why;
     else
       label = image;
   }
@@ -82,8 +85,9 @@ PreviewPicture buildPreview(const PreviewRequest& request) {
       preview.problem = "designs of this kind cannot be shown";
       break;
     default:
-      label = labelPicture(request.source, kPreviewSide, request.tempFolder);
-      if (!label) preview.problem = "the file is no label this program can show";
+      // Not a BMP or JPEG picture nor a design: no other image plug-in is
+      // asked (an SVG may name a FIFO or a device).
+      preview.problem = "the file is no label this program can show";
       break;
   }
   QImage white(kPreviewSide, kPreviewSide, QImage::Format_RGB32);

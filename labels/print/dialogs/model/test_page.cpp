@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "platform/pictures/picture_file.h"
+
 namespace labeldialogs {
 namespace {
 
@@ -40,7 +42,7 @@ QImage builtInTestPage() {
 }
 
 QImage testPageOf(const std::filesystem::path& programFolder) {
-  const QImage file(QString::fromStdString((programFolder / "TestPage.bmp").string()));
+  const QImage file = plat::readPictureFile(programFolder / "TestPage.bmp");
   return file.isNull() ? builtInTestPage() : file;
 }
 

@@ -282,6 +282,37 @@ TEST_F(DialogFormsTest, TheCalibrationWindowShowsAndWritesTheValues) {
   EXPECT_TRUE(form.isVisible());  // refused
 }
 
+// The disc-position square takes the window's palette (a dark field in a
+// dark one, the page's lines still showing), and a larger font keeps the
+// slider's captions beside it, never over it.
+TEST_F(DialogFormsTest, TheCalibrationSquareFollowsThePaletteAndTheCaptionsTheirFont) {
+  PrintSettings model(host, testenv::root());
+  TfrmPrintSetting form(model, nullptr, true);
+  QPalette dark = form.palette();
+  dark.setColor(QPalette::Base, QColor(30, 30, 32));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  form.setPalette(dark);
+  QFont large = form.font();
+  large.setPointSizeF(large.pointSizeF() * 1.6);
+  form.setFont(large);
+  form.show();
+  ASSERT_TRUE(dialogtest::pumpUntil([&] { return form.isVisible(); }));
+  const QImage square = form.imgIndicator->grab().toImage();
+  EXPECT_EQ(square.pixelColor(10, 30), QColor(30, 30, 32));
+  int light = 0;
+  for (int y = 0; y < square.height(); ++y)
+    for (int x = 0; x < square.width(); ++x) light += square.pixelColor(x, y).lightness() > 128;
+  EXPECT_GT(light, 50) << "the page's lines and the shifts show on the dark field";
+
+  const QRect slider = form.tbHorizon->geometry();
+  for (QLabel* caption : form.tbHorizon->parentWidget()->findChildren<QLabel*>()) {
+    if (!caption->text().endsWith(" mm") || caption->y() < form.imgIndicator->geometry().bottom())
+      continue;
+    EXPECT_FALSE(caption->geometry().intersects(slider)) << caption->text().toStdString();
+    EXPECT_GE(caption->width(), caption->sizeHint().width()) << caption->text().toStdString();
+  }
+}
+
 TEST_F(DialogFormsTest, PresetsAreSavedAndAppliedThroughTheirWindows) {
   CalibrationValues values;
   values.maxSize = 112;

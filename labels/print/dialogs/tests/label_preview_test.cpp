@@ -7,6 +7,7 @@
 
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
+#include "tests/support/fifo_picture.h"
 #include "tests/support/test_env.h"
 
 DIALOG_TEST_APPLICATION(QGuiApplication);
@@ -81,13 +82,21 @@ TEST_F(LabelPreviewTest, WhatCannotBeShownGivesAWhiteDiscAndTheReason) {
   EXPECT_FALSE(preview.problem.empty());
   EXPECT_TRUE(tempIsEmpty());
 
-  // Any picture the image kit reads shows as it is.
+  // A label is a BMP or JPEG picture: a PNG is not shown, and an SVG whose
+  // <image> names a FIFO never reaches an image plug-in that would open it.
   QImage green(64, 64, QImage::Format_RGB32);
   green.fill(QColor(0, 160, 0));
   request.source = testenv::root() / "labels" / "green.png";
   ASSERT_TRUE(green.save(QString::fromStdString(request.source.string()), "PNG"));
   request.look.calibration.left = 0;
   preview = buildPreview(request);
-  EXPECT_TRUE(preview.problem.empty()) << preview.problem;
-  EXPECT_EQ(QColor(preview.picture.pixel(kPreviewSide / 2, 60)), QColor(0, 160, 0));
+  EXPECT_EQ(preview.problem, "the file is no label this program can show");
+  EXPECT_EQ(preview.picture, discPicture(white, kPreviewSide, request.look));
+  for (const char* name : {"green.svg", "green.bmp"}) {
+    request.source = testenv::svgNamingFifo(testenv::root() / "labels" / name).picture;
+    ASSERT_TRUE(testenv::endsUnaided(testenv::root() / "labels" / "pipe.png", [&] {
+      preview = buildPreview(request);
+    })) << name;
+    EXPECT_EQ(preview.problem, "the file is no label this program can show") << name;
+  }
 }

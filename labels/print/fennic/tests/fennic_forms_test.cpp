@@ -92,7 +92,10 @@ TEST_F(FennicForms, EnterPressesEachPagesDefaultButtonAndAcceleratorsAreUnique) 
   ASSERT_EQ(popup->pages->currentIndex(), 2);
   EXPECT_TRUE(popup->btnOK->isDefault());
   EXPECT_EQ(testenv::acceleratorClashes(popup), QStringList());
-  QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Return);
+  // Whatever button holds the focus (Back, as the live window leaves it
+  // after the file dialog), Enter is OK.
+  popup->btnBack->setFocus();
+  QTest::keyClick(popup->btnBack, Qt::Key_Return);
   ASSERT_TRUE(dialogtest::pumpUntil([&] { return form->isVisible(); }));
   for (int step : {2, 3}) {
     SCOPED_TRACE(step);

@@ -12,13 +12,14 @@
 #include <optional>
 #include <set>
 
+#include "labels/print/client/render_worker.h"
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
-#include "labels/print/client/render_worker.h"
 #include "labels/render/engine/merge_data.h"
 #include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "suite/merge_line.h"
+#include "tests/support/fifo_picture.h"
 #include "tests/support/test_env.h"
 
 DIALOG_TEST_APPLICATION(QGuiApplication);
@@ -151,7 +152,7 @@ TEST_F(CoverBitmapsTest, ATemplatesTypedTextsArriveUnchangedWithTheDiscNumber) {
   }
 }
 
-TEST_F(CoverBitmapsTest, AnyPictureBecomesOneBitmapAndOtherFilesAreRefused) {
+TEST_F(CoverBitmapsTest, AJpegBecomesOneBitmapAndOtherFilesAreRefused) {
   QImage picture(300, 200, QImage::Format_RGB32);
   picture.fill(QColor(10, 120, 200));
   fs::create_directories(labels);
@@ -164,17 +165,21 @@ TEST_F(CoverBitmapsTest, AnyPictureBecomesOneBitmapAndOtherFilesAreRefused) {
   ASSERT_EQ(prepare({bmp.string(), "1", "", 2}, 0), std::nullopt);
   EXPECT_FALSE(bitmaps.bRenderPerDisc());
   EXPECT_EQ(plat::readFile(bitmaps.coverBitmapPath(0)), plat::readFile(bmp));  // unchanged
-  for (const fs::path& other : {jpeg, png}) {
-    ASSERT_EQ(prepare({other.string(), "1", "", 2}, 1), std::nullopt) << other;
-    const QImage converted(QString::fromStdString(bitmaps.coverBitmapPath(1).string()), "BMP");
-    EXPECT_EQ(converted.size(), QSize(300, 200)) << other;
-    if (other == png) {
-      EXPECT_EQ(QColor(converted.pixel(150, 100)), QColor(10, 120, 200));
-    }
-  }
+  ASSERT_EQ(prepare({jpeg.string(), "1", "", 2}, 1), std::nullopt);
+  const QImage converted(QString::fromStdString(bitmaps.coverBitmapPath(1).string()), "BMP");
+  EXPECT_EQ(converted.size(), QSize(300, 200));
+  // A label is a BMP or JPEG picture or a design: no other image plug-in is
+  // asked, so a PNG is refused and an SVG naming a FIFO never opens it.
   const fs::path text = writeFile(labels / "notes.txt", "just some text");
-  const auto refused = prepare({text.string(), "1", "", 2}, 2);
-  ASSERT_TRUE(refused);
-  EXPECT_NE(refused->find("neither a bitmap, a picture nor a label design"), std::string::npos);
+  const fs::path svg = testenv::svgNamingFifo(labels / "logo.svg").picture;
+  for (const fs::path& other : {text, png, svg}) {
+    testenv::FifoWatch watch(labels / "pipe.png");
+    const std::optional<std::string> refused = prepare({other.string(), "1", "", 2}, 2);
+    EXPECT_FALSE(watch.end()) << other << " held its reader in a FIFO";
+    ASSERT_TRUE(refused) << other;
+    EXPECT_NE(refused->find("neither a bitmap, a JPEG picture nor a label design"),
+              std::string::npos)
+        << *refused;
+  }
   EXPECT_TRUE(prepare({(labels / "missing.bmp").string(), "1", "", 2}, 3));
 }

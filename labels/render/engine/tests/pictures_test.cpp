@@ -7,8 +7,9 @@
 
 #include "labels/render/design/tests/every_kind.h"
 #include "labels/render/engine/bmp_file.h"
-#include "labels/render/engine/picture_file.h"
 #include "labels/render/engine/tests/render_fixture.h"
+#include "platform/pictures/picture_file.h"
+#include "tests/support/fifo_picture.h"
 #include "tests/support/test_env.h"
 
 using namespace ulvic;
@@ -30,6 +31,37 @@ std::string jpegOf(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPG", 95);
   return bytes.toStdString();
+}
+
+// A 32-bit BMP with an alpha mask (information header of 108 bytes), top
+// row first.
+std::string bmp32WithAlpha(const QImage& image) {
+  const auto le = [](std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
+  };
+  const std::uint32_t pixels = std::uint32_t(image.width() * image.height() * 4);
+  std::string bmp = "BM";
+  le(bmp, 14 + 108 + pixels, 4);
+  le(bmp, 0, 4);
+  le(bmp, 14 + 108, 4);
+  le(bmp, 108, 4);
+  le(bmp, std::uint32_t(image.width()), 4);
+  le(bmp, std::uint32_t(-image.height()), 4);
+  le(bmp, 1, 2);
+  le(bmp, 32, 2);
+  le(bmp, 3, 4);  // bit fields
+  le(bmp, pixels, 4);
+  le(bmp, 2835, 4);
+  le(bmp, 2835, 4);
+  le(bmp, 0, 4);
+  le(bmp, 0, 4);
+  for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+    le(bmp, mask, 4);
+  bmp += "BGRs";
+  bmp += std::string(48, '\0');
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) le(bmp, image.pixel(x, y), 4);
+  return bmp;
 }
 
 QImage background(unsigned placement, const QImage& picture) {
@@ -117,8 +149,9 @@ TEST_F(PictureTest, WindowsPathsFallBackToTheEmbeddedCopyOrSkip) {
   EXPECT_NE(skipped.log.back().find("STATE(Picture [D:\\gone\\logo.jpg] is not drawn"),
             std::string::npos);
   // The loss is told to the caller; a picture found, or its copy, is no loss.
-  EXPECT_EQ(skipped.losses, (std::vector<std::string>{
-                                "Picture [D:\\gone\\logo.jpg] is not drawn: the file is not found"}));
+  EXPECT_EQ(skipped.losses,
+            (std::vector<std::string>{
+                "Picture [D:\\gone\\logo.jpg] is not drawn: the file is not found"}));
   EXPECT_TRUE(found.losses.empty());
   EXPECT_TRUE(embedded.losses.empty());
 }
@@ -175,20 +208,35 @@ TEST_F(PictureTest, MergePictureFromTheRecordAndItsPlaceholder) {
   EXPECT_TRUE(box.contains(text)) << "placeholder clipped to its box";
 }
 
-TEST_F(PictureTest, OtherFormatsAndTheirTransparency) {
-  // A PNG, transparent but for its middle, over a filled rectangle.
-  QImage png(20, 20, QImage::Format_ARGB32);
-  png.fill(Qt::transparent);
+TEST_F(PictureTest, ABitmapKeepsItsTransparencyAndOtherFormatsAreLeftOut) {
+  // A 32-bit BMP, transparent but for its middle, over a filled rectangle.
+  QImage mark(20, 20, QImage::Format_ARGB32);
+  mark.fill(Qt::transparent);
   for (int y = 8; y < 12; ++y)
-    for (int x = 8; x < 12; ++x) png.setPixel(x, y, qRgb(0, 0, 255));
-  png.save(QString::fromStdString((testenv::root() / "mark.png").string()));
+    for (int x = 8; x < 12; ++x) mark.setPixel(x, y, qRgb(0, 0, 255));
+  writeFile(testenv::root() / "mark.bmp", bmp32WithAlpha(mark));
   DesignWriter w = fullDisc();
-  w.picture({300, 300, 500, 500}, u"mark.png");
+  w.picture({300, 300, 500, 500}, u"mark.bmp");
   w.rect({300, 300, 500, 500}, filledShape(0x0000FF));
   const QImage image = renderDesign(w.bytes()).image;
   const int middle = (px(300) + px(500)) / 2;
   EXPECT_EQ(image.pixel(middle, middle), qRgb(0, 0, 255));
   EXPECT_EQ(image.pixel(px(300) + 3, px(300) + 3), kRed);
+
+  // A PNG, and an SVG whose <image> names a FIFO (under a picture's name):
+  // no image plug-in but BMP's and JPEG's is asked, so neither is drawn and
+  // the FIFO is never opened.
+  mark.save(QString::fromStdString((testenv::root() / "mark.png").string()), "PNG");
+  const testenv::FifoPicture svg = testenv::svgNamingFifo(testenv::root() / "logo.bmp");
+  DesignWriter other = fullDisc();
+  other.picture({100, 100, 300, 300}, u"mark.png");
+  other.picture({400, 400, 600, 600}, u"logo.bmp");
+  Rendered rendered;
+  ASSERT_TRUE(testenv::endsUnaided(svg.fifo, [&] { rendered = renderDesign(other.bytes()); }));
+  std::sort(rendered.losses.begin(), rendered.losses.end());
+  EXPECT_EQ(rendered.losses, (std::vector<std::string>{
+                                 "Picture [logo.bmp] is not drawn: not a BMP or JPEG picture",
+                                 "Picture [mark.png] is not drawn: not a BMP or JPEG picture"}));
 }
 
 TEST_F(PictureTest, HugePicturesAreRefusedBeforeDecoding) {
@@ -198,7 +246,7 @@ TEST_F(PictureTest, HugePicturesAreRefusedBeforeDecoding) {
     bmp[at + 1] = '\xEA';
   }
   std::string why;
-  EXPECT_TRUE(decodePicture(bmp, &why).isNull());
+  EXPECT_TRUE(plat::decodePicture(bmp, &why).isNull());
   EXPECT_FALSE(why.empty());
   std::string jpeg = jpegOf(solid(16, 16, kRed));
   const std::size_t sof = jpeg.find("\xFF\xC0");
@@ -207,9 +255,9 @@ TEST_F(PictureTest, HugePicturesAreRefusedBeforeDecoding) {
   jpeg[sof + 6] = '\x60';
   jpeg[sof + 7] = '\xEA';
   jpeg[sof + 8] = '\x60';
-  EXPECT_TRUE(decodePicture(jpeg, &why).isNull());
+  EXPECT_TRUE(plat::decodePicture(jpeg, &why).isNull());
   EXPECT_NE(why.find("too large"), std::string::npos);
-  EXPECT_TRUE(decodePicture("not a picture", &why).isNull());
+  EXPECT_TRUE(plat::decodePicture("not a picture", &why).isNull());
 }
 
 TEST_F(PictureTest, DiscMaskWhitensOutsideTheDiscAndTheHole) {

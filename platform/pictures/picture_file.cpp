@@ -1,5 +1,5 @@
-// Decoding label pictures.
-#include "labels/render/engine/picture_file.h"
+// Reading label pictures; see picture_file.h.
+#include "platform/pictures/picture_file.h"
 
 #include <jpeglib.h>
 
@@ -11,13 +11,8 @@
 
 #include "platform/core/files.h"
 
-namespace ulvic {
+namespace plat {
 namespace {
-
-bool isJpeg(std::string_view bytes) {
-  return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-         static_cast<unsigned char>(bytes[1]) == 0xD8;
-}
 
 bool tooLarge(long long width, long long height) {
   return width <= 0 || height <= 0 || width * height > kMaxPicturePixels;
@@ -27,11 +22,15 @@ void setReason(std::string* why, std::string reason) {
   if (why) *why = std::move(reason);
 }
 
-QImage decodeOther(std::string_view bytes, std::string* why) {
+// Qt's reader of exactly one format: `format` is the only handler tried,
+// whatever the bytes say they are.
+QImage decodeWithQt(std::string_view bytes, const char* format, std::string* why) {
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
   reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1 << 20)) + 1);
   const QSize size = reader.size();
   if (size.isValid() && tooLarge(size.width(), size.height())) {
@@ -90,7 +89,7 @@ QImage decodeJpeg(std::string_view bytes, std::string* why) {
   }
   if (decode->info.jpeg_color_space == JCS_CMYK || decode->info.jpeg_color_space == JCS_YCCK) {
     jpeg_destroy_decompress(&decode->info);
-    return decodeOther(bytes, why);  // Qt's reader turns CMYK into RGB
+    return decodeWithQt(bytes, "jpeg", why);  // Qt's reader turns CMYK into RGB
   }
   decode->info.out_color_space = JCS_EXT_BGRX;  // the byte order of QImage::Format_RGB32
   jpeg_start_decompress(&decode->info);
@@ -112,13 +111,30 @@ QImage decodeJpeg(std::string_view bytes, std::string* why) {
 
 }  // namespace
 
-QImage decodePicture(std::string_view bytes, std::string* why) {
-  return isJpeg(bytes) ? decodeJpeg(bytes, why) : decodeOther(bytes, why);
+PictureFormat pictureFormatOf(std::string_view head) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') return PictureFormat::Bmp;
+  if (head.size() >= 3 && byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF)
+    return PictureFormat::Jpeg;
+  return PictureFormat::Other;
 }
 
-QImage loadPictureFile(const std::filesystem::path& path, std::string* why) {
+QImage decodePicture(std::string_view bytes, std::string* why) {
+  switch (pictureFormatOf(bytes)) {
+    case PictureFormat::Bmp:
+      return decodeWithQt(bytes, "bmp", why);
+    case PictureFormat::Jpeg:
+      return decodeJpeg(bytes, why);
+    case PictureFormat::Other:
+      break;
+  }
+  setReason(why, "not a BMP or JPEG picture");
+  return QImage();
+}
+
+QImage readPictureFile(const std::filesystem::path& path, std::string* why) {
   std::string error;
-  const auto bytes = plat::readFile(path, kMaxPictureBytes, &error);
+  const auto bytes = readFile(path, kMaxPictureBytes, &error);
   if (!bytes) {
     setReason(why, error.empty() ? "the file does not open or is too large" : error);
     return QImage();
@@ -126,4 +142,4 @@ QImage loadPictureFile(const std::filesystem::path& path, std::string* why) {
   return decodePicture(*bytes, why);
 }
 
-}  // namespace ulvic
+}  // namespace plat
