@@ -8,6 +8,7 @@
 #include "devices/drives/drives.h"
 #include "frame/autoloader_list.h"
 #include "platform/core/process.h"
+#include "platform/core/start_port.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 
@@ -31,7 +32,19 @@ void DriveWatch::startRun() {
   if (runStarted_) return;
   runStarted_ = true;
   suite::ProgramLog("CreateThread [DriveReadyThread]");
-  thread_ = std::thread([this] { DriveReadyThread(); });
+  startThread();
+}
+
+// A thread the system refused (after the retries) is told in the day log and
+// tried again at the next disc awaited.
+void DriveWatch::startThread() {
+  if (thread_.joinable()) return;
+  plat::ThreadStart started = plat::startThread([this] { DriveReadyThread(); }, "the drive watch");
+  if (!started.started()) {
+    suite::ProgramLog(started.error);
+    return;
+  }
+  thread_ = std::move(started.thread);
 }
 
 // The polling thread looks at once: a disc the robot has just put in is
@@ -40,6 +53,7 @@ void DriveWatch::awaitDisc(char letter) {
   const int i = AutoloaderList::letterIndex(letter);
   if (i < 0) return;
   ignored_[std::size_t(i)] = 0;
+  if (runStarted_) startThread();
   {
     std::lock_guard lock(mutex_);
     lookNow_ = true;

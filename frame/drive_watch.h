@@ -66,6 +66,7 @@ class DriveWatch : public QObject {
 
  private:
   void DriveReadyThread();
+  void startThread();            // the polling thread, when it does not run yet
   void reportDisc(char letter);  // main thread
   bool printerSeenAsDrive(char letter) const;
   // The drive watch's gate for an arrival in the drive of `index`. Once the

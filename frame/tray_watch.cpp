@@ -5,6 +5,7 @@
 
 #include "devices/drives/drives.h"
 #include "frame/frame_queries.h"
+#include "platform/core/start_port.h"
 #include "platform/core/timescale.h"
 #include "suite/day_log.h"
 
@@ -46,8 +47,16 @@ bool TrayWatch::postponeUntilOpen(int command, const std::string& drivePath) {
   pending_[index] = TrayRequest{command, drivePath};  // the newest command waits
   if (!running_[index]) {
     if (threads_[index].joinable()) threads_[index].join();  // a finished earlier watch
+    plat::ThreadStart started =
+        plat::startThread([this, index] { TrayEjectThread(index); }, "the tray watch");
+    if (!started.started()) {
+      // Without its watch the command is not held back: it goes now.
+      suite::ProgramLog(started.error);
+      pending_[index].reset();
+      return false;
+    }
     running_[index] = true;
-    threads_[index] = std::thread([this, index] { TrayEjectThread(index); });
+    threads_[index] = std::move(started.thread);
   }
   return true;
 }

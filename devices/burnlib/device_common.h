@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "devices/burnlib/burn.h"
+#include "platform/core/start_port.h"
 
 namespace burn {
 
@@ -34,11 +35,16 @@ class BackendDevice : public Device {
   void emit(int event, std::uint64_t total, std::uint64_t done) {
     if (callback_) callback_(event, total, done);
   }
-  // Long operations run on a library thread; the caller waits for it.
+  // Long operations run on a library thread; the caller waits for it. A
+  // thread the system refuses (after the retries) is not needed for that:
+  // the work then runs on the caller's thread.
   template <typename Work>
   void runOnLibraryThread(Work&& work) {
-    std::thread worker(std::forward<Work>(work));
-    worker.join();
+    plat::ThreadStart worker = plat::startThread(std::ref(work), "the library thread");
+    if (worker.started())
+      worker.thread.join();
+    else
+      work();
   }
 
  private:

@@ -8,6 +8,7 @@
 
 #include "devices/sim/audio_disc.h"
 #include "devices/sim/disc_types.h"
+#include "platform/core/start_port.h"
 
 namespace burn {
 
@@ -153,8 +154,13 @@ Result simWriteAudioSession(SimAudioBurn& burn, const AudioSession& session, boo
                                   " sectors of the disc"};
   }
   Result result;
-  std::thread worker([&] { result = write.run(); });  // the library thread
-  worker.join();
+  // The library thread; refused by the system (after the retries), the
+  // write runs on this thread instead.
+  plat::ThreadStart worker = plat::startThread([&] { result = write.run(); }, "the library thread");
+  if (worker.started())
+    worker.thread.join();
+  else
+    result = write.run();
   if (testWrite || write.written().empty()) return result;
   m.tracks = write.written();
   m.sessions = 1;

@@ -2,6 +2,9 @@
 #include "devices/printlib/sessions.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/start_port.h"
 
 namespace plib {
 
@@ -20,7 +23,16 @@ Sessions& Sessions::instance() {
   return sessions;
 }
 
-Sessions::Sessions() : dispatcher_([this] { dispatch(); }) {}
+// Without its dispatcher no print can be told its end: a dispatcher the
+// system refuses (after the retries) fails the print library's first use,
+// with the reason, and the next use tries again.
+Sessions::Sessions()
+    : dispatcher_([this] {
+        plat::ThreadStart started =
+            plat::startThread([this] { dispatch(); }, "the print library's dispatcher");
+        if (!started.started()) throw std::runtime_error(started.error);
+        return std::move(started.thread);
+      }()) {}
 
 Sessions::~Sessions() {
   std::vector<Worker> workers;
@@ -44,18 +56,27 @@ int Sessions::start(void* context, ZR_PrnCallback callback, std::chrono::millise
   entries_[id] =
       Entry{context, callback, false, false, std::chrono::steady_clock::now() + timeLimit};
   auto done = std::make_shared<bool>(false);
-  std::thread thread([this, id, done, work = std::move(work)] {
-    Session session(*this, id);
-    work(session);
-    // A backend that returns without an end has failed the print.
-    end(id, ZR_PRN_PRINT_FAILED, "the print stopped without a result");
-    {
-      std::lock_guard doneLock(mutex_);
-      *done = true;
-    }
+  plat::ThreadStart started = plat::startThread(
+      [this, id, done, work = std::move(work)] {
+        Session session(*this, id);
+        work(session);
+        // A backend that returns without an end has failed the print.
+        end(id, ZR_PRN_PRINT_FAILED, "the print stopped without a result");
+        {
+          std::lock_guard doneLock(mutex_);
+          *done = true;
+        }
+        changed_.notify_all();
+      },
+      "a print");
+  if (!started.started()) {
+    // Refused by the system (after the retries): this print ends with the
+    // reason, as a print that failed.
+    endLocked(id, ZR_PRN_PRINT_FAILED, started.error);
     changed_.notify_all();
-  });
-  workers_.push_back(Worker{std::move(thread), done});
+    return id;
+  }
+  workers_.push_back(Worker{std::move(started.thread), done});
   return id;
 }
 

@@ -1,6 +1,10 @@
 // The disc model: a disc's facts in its folder's medium.ini.
 #include "devices/sim/medium.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -139,8 +143,45 @@ std::string formatMedium(const Medium& m) {
   return out;
 }
 
+namespace {
+
+// The lock of a disc folder (flock on the folder itself): shared while a
+// writer writes medium.ini, exclusive for the removal of what a killed
+// writer left. The kernel drops it when its holder dies.
+class DiscFolderLock {
+ public:
+  DiscFolderLock(const fs::path& discFolder, int operation)
+      : fd_(::open(discFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::flock(fd_, operation) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DiscFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DiscFolderLock(const DiscFolderLock&) = delete;
+  DiscFolderLock& operator=(const DiscFolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 bool writeMedium(const fs::path& discFolder, const Medium& medium, std::string* error) {
+  removeStaleMediumWrites(discFolder);  // a killed earlier writer's
+  // Held shared, so that no removal of stale temporaries takes this one. A
+  // folder that cannot be locked is written all the same.
+  const DiscFolderLock writing(discFolder, LOCK_SH);
   return plat::atomicReplace(discFolder / kMediumFile, formatMedium(medium), error);
+}
+
+int removeStaleMediumWrites(const fs::path& discFolder) {
+  const DiscFolderLock alone(discFolder, LOCK_EX | LOCK_NB);
+  if (!alone.held()) return 0;  // a live writer writes now
+  return plat::removeUnfinishedWrites(discFolder / kMediumFile);
 }
 
 }  // namespace sim

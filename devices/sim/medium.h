@@ -91,8 +91,15 @@ std::string trackFileName(int number);
 // Reads <disc>/medium.ini. Nothing, with `error` set, when the file is
 // missing or unreadable; bad values take the defaults above.
 std::optional<Medium> readMedium(const fs::path& discFolder, std::string* error = nullptr);
-// Writes <disc>/medium.ini atomically.
+// Writes <disc>/medium.ini atomically (a temporary beside it, then a
+// rename), holding the disc folder's lock shared while it writes; what a
+// killed earlier writer left goes first.
 bool writeMedium(const fs::path& discFolder, const Medium& medium, std::string* error = nullptr);
+// Removes the temporaries of medium.ini that writers killed midway left in
+// the disc folder (".medium.ini.<suffix>.tmp"), only when no live process
+// writes one now: the folder's lock is taken exclusive without waiting, and
+// when a writer holds it nothing is removed. Returns how many were removed.
+int removeStaleMediumWrites(const fs::path& discFolder);
 // The text of medium.ini for a medium (what writeMedium writes).
 std::string formatMedium(const Medium& medium);
 

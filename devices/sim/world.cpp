@@ -497,6 +497,9 @@ MoveResult World::move(const Place& from, const Place& to, DiscRef* moved,
     return (err == ENOTEMPTY || err == EEXIST) ? MoveResult::Occupied : MoveResult::Failed;
   }
   if (from.kind == Place::Kind::Writer) setViewAside(fromFolder, leftView);
+  // A disc whose facts a killed process was writing carries that write's
+  // temporary with it: it goes at the disc's next move.
+  removeStaleMediumWrites(target);
   if (moved) *moved = DiscRef{target, serialOf(target), to};
   return MoveResult::Ok;
 }

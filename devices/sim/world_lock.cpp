@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/core/files.h"
+
 namespace sim {
 
 WorldLock::WorldLock(const fs::path& worldFolder, Mode mode, std::chrono::milliseconds timeout) {
@@ -22,6 +24,9 @@ WorldLock::WorldLock(const fs::path& worldFolder, Mode mode, std::chrono::millis
   for (;;) {
     if (::flock(fd, op) == 0) {
       fd_ = fd;
+      // world.ini is only written under the exclusive lock: a temporary of
+      // it found now was left by a writer killed midway.
+      if (mode == Mode::Exclusive) plat::removeUnfinishedWrites(worldFolder / "world.ini");
       return;
     }
     if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) break;

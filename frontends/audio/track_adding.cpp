@@ -3,10 +3,13 @@
 
 #include <QMetaObject>
 #include <chrono>
+#include <optional>
 
 #include "frontends/audio/readers/track_probe.h"
+#include "platform/core/start_port.h"
 #include "suite/audio_decode.h"
 #include "suite/audio_job.h"
+#include "suite/day_log.h"
 #include "suite/wav_file.h"
 
 namespace tracklist {
@@ -50,16 +53,25 @@ AddingRun::~AddingRun() {
   if (worker_.joinable()) worker_.join();
 }
 
+// A thread the system refuses (after the retries) does not lose the files:
+// they are probed on this thread at its next turn instead.
 void AddingRun::start() {
   running_ = true;
-  worker_ = std::thread([this] { work(); });
+  plat::ThreadStart started = plat::startThread([this] { work(); }, "the track adding");
+  if (started.started()) {
+    worker_ = std::move(started.thread);
+    return;
+  }
+  suite::ProgramLog(started.error + "; the files are probed on the main thread");
+  QMetaObject::invokeMethod(
+      this, [this] { work(); }, Qt::QueuedConnection);
 }
 
 void AddingRun::cancel() { cancelled_ = true; }
 
 void AddingRun::work() {
   using Clock = std::chrono::steady_clock;
-  auto lastReport = Clock::now() - std::chrono::seconds(1);
+  std::optional<Clock::time_point> lastReport;  // none yet: the first goes at once
   const int total = static_cast<int>(files_.size());
   const std::function<bool()> keepGoing = [this] { return !cancelled_.load(); };
   for (int i = 0; i < total; ++i) {
@@ -69,7 +81,7 @@ void AddingRun::work() {
       leftOut_.push_back({f.path, QStringLiteral("the list holds 99 tracks, an audio CD's most")});
       continue;
     }
-    if (Clock::now() - lastReport > std::chrono::milliseconds(200)) {
+    if (!lastReport || Clock::now() - *lastReport > std::chrono::milliseconds(200)) {
       lastReport = Clock::now();
       QMetaObject::invokeMethod(
           this, [this, i, total, path = f.path] { emit progress(i + 1, total, path); },

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "frontends/common/carried_text.h"
 #include "frontends/data/image_size.h"
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
+#include "suite/day_log.h"
 
 namespace compilation {
 namespace {
@@ -119,7 +122,7 @@ class AddingRun::Walker {
 
   void report(const QString& folderPath, const QString& name) {
     const auto now = std::chrono::steady_clock::now();
-    if (now < nextReport_) return;
+    if (nextReport_ && now < *nextReport_) return;
     nextReport_ = now + std::chrono::milliseconds(100);
     const auto& s = run_.summary_;
     emit run_.progress(folderPath + u'/' + name,
@@ -129,7 +132,7 @@ class AddingRun::Walker {
   AddingRun& run_;
   Compilation& compilation_;
   std::set<FolderId> onPath_;
-  std::chrono::steady_clock::time_point nextReport_{};
+  std::optional<std::chrono::steady_clock::time_point> nextReport_;  // none: the first goes at once
 };
 
 AddingRun::AddingRun(Compilation& compilation, Folder* target, QStringList sources, QObject* parent)
@@ -141,21 +144,37 @@ AddingRun::~AddingRun() {
   if (running_.load()) compilation_.setBusy(false);
 }
 
+// A thread the system refuses (after the retries) does not lose the user's
+// sources: they are added on this thread at its next turn instead.
 void AddingRun::start() {
   if (running_.exchange(true)) return;
   compilation_.setBusy(true);
-  worker_ = std::thread([this] {
-    work();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (worker_.joinable()) worker_.join();
-          compilation_.setBusy(false);
-          running_.store(false);
-          emit finished();
-        },
-        Qt::QueuedConnection);
-  });
+  plat::ThreadStart started = plat::startThread(
+      [this] {
+        work();
+        QMetaObject::invokeMethod(
+            this, [this] { endRun(); }, Qt::QueuedConnection);
+      },
+      "the adding run");
+  if (started.started()) {
+    worker_ = std::move(started.thread);
+    return;
+  }
+  suite::ProgramLog(started.error + "; the sources are added on the main thread");
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        work();
+        endRun();
+      },
+      Qt::QueuedConnection);
+}
+
+void AddingRun::endRun() {
+  if (worker_.joinable()) worker_.join();
+  compilation_.setBusy(false);
+  running_.store(false);
+  emit finished();
 }
 
 void AddingRun::runHere() {

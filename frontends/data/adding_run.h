@@ -59,6 +59,7 @@ class AddingRun : public QObject {
 
  private:
   void work();
+  void endRun();  // on the owner's thread, after work()
   void addSource(const QString& path);
   class Walker;
 

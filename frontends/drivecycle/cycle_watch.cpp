@@ -16,6 +16,7 @@ void DriveCycle::OnDiscReady(char letter, bool present) {
   if (!runStarted_) return;
   if (w < 0) return program_.otherDiscReady(letter);
   Writer& writer = writers_[std::size_t(w)];
+  if (writer.leftBehind) return;  // an earlier run's disc, on its way out
   if (rules_.ignoreRepeatedReady && writer.readyHandled) {
     ports_.diagnostic("[" + writer.drive + "] ready message ignored");
     return;

@@ -2,6 +2,8 @@
 // timers and the tray reports are in cycle_watch.cpp.
 #include "frontends/drivecycle/drive_cycle.h"
 
+#include <algorithm>
+
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/tool_answers.h"
@@ -136,7 +138,30 @@ void DriveCycle::startRun() {
   }
   tmrDetectingDisc.start();
   tmrWatchdog.start();
+  rejectLeftBehind();
   LoadNextDisc();
+}
+
+// A writer that holds a disc before the run's first load holds one an
+// earlier run left there (it was ended before the disc left): that disc goes
+// to the reject place first, and the writer is loaded after. No load goes
+// until every such disc is out (its reject may first wait for the tray), and
+// nothing counts it.
+void DriveCycle::rejectLeftBehind() {
+  for (std::size_t i = 0; i < writers_.size(); ++i) {
+    Writer& writer = writers_[i];
+    if (ports_.discInDrive(writer.letter()) != true) continue;
+    writer.leftBehind = true;
+    ports_.memo("A disc was left in " + writer.drive +
+                " by an earlier run: it goes to the reject place");
+    setState(static_cast<int>(i), rules_.rejectState);
+    leave(static_cast<int>(i), false);
+  }
+}
+
+bool DriveCycle::leftBehindInWriters() const {
+  return std::any_of(writers_.begin(), writers_.end(),
+                     [](const Writer& writer) { return writer.leftBehind; });
 }
 
 bool DriveCycle::enoughLoaded() const {
@@ -182,7 +207,9 @@ void DriveCycle::LoadNextDisc() {
   }
   // After the end (the bin ran empty, or the count was reached) the writers
   // still working finish, and no further disc comes.
-  if (runEnded_ || movesInFlight_ > 0 || paused_ || !program_.mayLoad() || enoughLoaded()) return;
+  if (runEnded_ || movesInFlight_ > 0 || paused_ || !program_.mayLoad() || enoughLoaded() ||
+      leftBehindInWriters())
+    return;
   int w = -1;
   for (std::size_t i = 0; i < writers_.size() && w < 0; ++i)
     if (writers_[i].state == kIdle && program_.mayLoadInto(static_cast<int>(i)))
@@ -444,6 +471,15 @@ void DriveCycle::rejectAnswered(int w, bool ok) {
   if (!ok)
     return robotError(w, CycleAlarm::RejectFailed,
                       "Disc in " + writer.drive + " failed to be rejected");
+  if (writer.leftBehind) {
+    // Not this run's disc: no count changes, and the program never had it.
+    writer.leftBehind = false;
+    --movesInFlight_;
+    setState(w, kIdle);
+    ports_.memo("Disc in " + writer.drive + " rejected.");
+    LoadNextDisc();
+    return;
+  }
   if (writer.foundDisc)
     writer.foundDisc = false;
   else if (rules_.rejectLowersProgressAlways || writer.reportRow == -1)

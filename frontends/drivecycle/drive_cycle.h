@@ -3,7 +3,9 @@
 // robot's writers, the wait until the drive reports it, the program's work
 // (CycleProgram), and the unload to the output bin or the reject; with the
 // counts of the run, the report rows, the empty input bin (end, ask, pause
-// and continue) and the close after the current disc.
+// and continue) and the close after the current disc. A disc an earlier run
+// left in a writer (a program killed mid-run) goes to the reject place
+// before the first load, uncounted.
 //
 // Every wait is bounded: a loaded disc that is never reported is given up
 // after the rules' detection ticks; a robots-manager answer that never comes
@@ -64,6 +66,9 @@ struct Writer {
   int loadSerial = 0;      // which load the writer's disc came with
   int loadOrder = 0;       // the run's loads counted: the place of its disc in the input bin
   bool foundDisc = false;  // a load found a disc in it ("Has disc"), to reject
+  // A disc an earlier run left in it (found at the start of the run, before
+  // any load): on its way to the reject place, neither this run's nor counted.
+  bool leftBehind = false;
   char letter() const { return drive.empty() ? '\0' : drive[0]; }
 };
 
@@ -192,6 +197,8 @@ class DriveCycle : public QObject {
   void detect(int w);
   void printerAnswer(const plat::NotifyMessage& answer);
   void runMayEnd();
+  void rejectLeftBehind();
+  bool leftBehindInWriters() const;
   void inputBinEmpty(int w);
   void unloadAnswered(int w, bool ok);
   void rejectAnswered(int w, bool ok);

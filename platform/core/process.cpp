@@ -11,10 +11,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include "platform/core/start_port.h"
 
 extern char** environ;
 
@@ -37,33 +40,57 @@ LiveChildren& liveChildren() {
   return *live;
 }
 
-// Waits for `pid` in the background and hands its exit code to `onExit`.
-// The child is waited for without being reaped, then reaped under the
-// mutex of the live children, so a stop never signals a reused id.
-void reapInBackground(pid_t pid, std::function<void(int)> onExit) {
+// Waits for `pid` without reaping it, then reaps it under the mutex of the
+// live children, so a stop never signals a reused id; its exit code.
+int reapLiveChild(pid_t pid) {
   LiveChildren& live = liveChildren();
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  int status = 0;
+  pid_t rc;
   {
     std::lock_guard lock(live.mutex);
-    live.pids.insert(pid);
+    do {
+      rc = ::waitpid(pid, &status, 0);
+    } while (rc < 0 && errno == EINTR);
+    live.pids.erase(pid);
   }
-  std::thread([pid, onExit = std::move(onExit), &live] {
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
-           errno == EINTR) {
-    }
-    int status = 0;
-    pid_t rc;
-    {
-      std::lock_guard lock(live.mutex);
-      do {
-        rc = ::waitpid(pid, &status, 0);
-      } while (rc < 0 && errno == EINTR);
-      live.pids.erase(pid);
-    }
-    live.ended.notify_all();
-    if (onExit) onExit(rc == pid ? exitCodeOf(status) : -1);
-  }).detach();
+  live.ended.notify_all();
+  return rc == pid ? exitCodeOf(status) : -1;
 }
+
+// The thread that waits for a child in the background and hands its exit
+// code to `onExit`. It is made before the child, so that a child is never
+// started without someone to reap it: it waits for the child's id, or for -1
+// when the start failed.
+struct Reaper {
+  std::promise<pid_t> child;
+  std::string error;  // the thread could not be made
+
+  explicit Reaper(std::function<void(int)> onExit) {
+    auto started = startThread(
+        [id = child.get_future(), onExit = std::move(onExit)]() mutable {
+          const pid_t pid = id.get();
+          if (pid <= 0) return;
+          const int code = reapLiveChild(pid);
+          if (onExit) onExit(code);
+        },
+        "the wait for the program's end");
+    if (started.started())
+      started.thread.detach();
+    else
+      error = started.error;
+  }
+  bool ready() const { return error.empty(); }
+  void startedAs(pid_t pid) {
+    if (pid > 0) {
+      std::lock_guard lock(liveChildren().mutex);
+      liveChildren().pids.insert(pid);
+    }
+    child.set_value(pid);
+  }
+};
 
 // The exit codes of Watched children already collected by waitForExit, so a
 // second wait for the same child still gives its code.
@@ -126,7 +153,9 @@ StartResult spawn(const std::filesystem::path& program, const std::vector<std::s
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  const int rc = retryWhileRefused([&] {
+    return startPort().spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  });
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
@@ -148,6 +177,22 @@ bool needsQuotes(const std::string& arg) {
   return false;
 }
 
+// A start whose child is reaped in the background (`onExit` may be empty).
+StartResult spawnReaped(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        Show show, const std::filesystem::path& workingFolder,
+                        std::function<void(int)> onExit) {
+  Reaper reaper(std::move(onExit));
+  if (!reaper.ready()) {
+    StartResult result;
+    result.error = "cannot start " + program.string() + ": " + reaper.error;
+    reaper.startedAs(-1);
+    return result;
+  }
+  StartResult result = spawn(program, args, show, workingFolder);
+  reaper.startedAs(result.started ? result.pid : -1);
+  return result;
+}
+
 }  // namespace
 
 Show startedShow() {
@@ -157,9 +202,8 @@ Show startedShow() {
 
 StartResult startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                          Show show, ExitWatch watch, const std::filesystem::path& workingFolder) {
-  StartResult result = spawn(program, args, show, workingFolder);
-  if (result.started && watch == ExitWatch::Detached) reapInBackground(result.pid, nullptr);
-  return result;
+  if (watch == ExitWatch::Watched) return spawn(program, args, show, workingFolder);
+  return spawnReaped(program, args, show, workingFolder, nullptr);
 }
 
 void stopProgram(pid_t pid, std::chrono::milliseconds grace) {
@@ -176,11 +220,14 @@ void stopProgram(pid_t pid, std::chrono::milliseconds grace) {
   }
   // A program that does not end within the grace time (it ignores the
   // request, or hangs) is killed.
-  std::thread([pid, grace, &live] {
-    std::unique_lock lock(live.mutex);
-    if (!live.ended.wait_for(lock, grace, [&] { return !live.pids.count(pid); }))
-      ::kill(pid, SIGKILL);
-  }).detach();
+  auto killer = startThread(
+      [pid, grace, &live] {
+        std::unique_lock lock(live.mutex);
+        if (!live.ended.wait_for(lock, grace, [&] { return !live.pids.count(pid); }))
+          ::kill(pid, SIGKILL);
+      },
+      "the wait for a stopped program's end");
+  if (killer.started()) killer.thread.detach();
 }
 
 bool programRuns(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
@@ -188,9 +235,7 @@ bool programRuns(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno ==
 StartResult startProgramWatched(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, Show show,
                                 std::function<void(int exitCode)> onExit) {
-  StartResult result = spawn(program, args, show);
-  if (result.started) reapInBackground(result.pid, std::move(onExit));
-  return result;
+  return spawnReaped(program, args, show, {}, std::move(onExit));
 }
 
 ProgramStarter systemStarter() {

@@ -22,9 +22,11 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "platform/core/start_port.h"
 #include "platform/mailbox/wire.h"
 
 namespace plat::mailbox {
@@ -66,7 +68,11 @@ struct Receiver::Listener {
     wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     int flags = ::fcntl(claim.listenFd(), F_GETFL);
     ::fcntl(claim.listenFd(), F_SETFL, flags | O_NONBLOCK);
-    thread = std::thread([this] { run(); });
+    // Without its thread the mailbox takes nothing: the mailbox fails, with
+    // the reason, once the retries of a refused thread start are over.
+    ThreadStart started = startThread([this] { run(); }, "the mailbox receiver");
+    if (!started.started()) throw std::runtime_error(started.error);
+    thread = std::move(started.thread);
   }
 
   ~Listener() {

@@ -1,13 +1,23 @@
 // The sender thread (see send_queue.h).
 #include "platform/mailbox/send_queue.h"
 
+#include "platform/core/start_port.h"
+
 namespace plat::mailbox {
 
-SendQueue::SendQueue() : thread_([this] { run(); }) {}
+SendQueue::SendQueue() { ensureThread(); }
 
 SendQueue::~SendQueue() {
   finish();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool SendQueue::ensureThread() {
+  if (thread_.joinable()) return true;
+  ThreadStart started = startThread([this] { run(); }, "a mailbox sender");
+  if (!started.started()) return false;
+  thread_ = std::move(started.thread);
+  return true;
 }
 
 void SendQueue::run() {
@@ -32,6 +42,10 @@ void SendQueue::run() {
 }
 
 void SendQueue::post(std::function<void()> job) {
+  if (!ensureThread()) {
+    job();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -54,6 +68,7 @@ void SendQueue::finish() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  if (!thread_.joinable()) ended_ = true;
   cv_.notify_all();
 }
 

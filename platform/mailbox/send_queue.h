@@ -1,6 +1,9 @@
 // A thread of its own that runs jobs one at a time, in the order they were
 // posted: mailbox sends and searches run on such a thread, so that a peer
 // that stops reading costs this thread a time-out, never the main thread.
+// When the system refuses the thread (after the retries of start_port.h), a
+// job runs at its post instead, on the poster's thread: nothing posted is
+// lost, and the order stays.
 #pragma once
 
 #include <atomic>
@@ -36,6 +39,8 @@ class SendQueue {
 
  private:
   void run();
+  // Starts the thread when it does not run yet; false when it cannot.
+  bool ensureThread();
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 
@@ -92,26 +93,45 @@ void JobEngine::later(int ms, std::function<void()> action) {
   });
 }
 
+// A thread the system refuses (after the retries of a refused start) does
+// not lose the work: it runs on the main thread at its next turn, and its
+// result is handed over as always.
 void JobEngine::inBackground(std::function<int()> work, std::function<void(int)> done) {
   endFinishedBackground();
   std::weak_ptr<bool> alive = alive_;
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([this, alive, finished, work = std::move(work), done = std::move(done)] {
-    const int result = work();
-    if (auto a = alive.lock(); a && *a) {
-      QMetaObject::invokeMethod(
-          this,
-          [this, alive, done, result] {
-            auto a = alive.lock();
-            if (!a || !*a) return;
-            done(result);
-            if (*a) endFinishedBackground();  // unless done() ended the engine
-          },
-          Qt::QueuedConnection);
-    }
-    *finished = true;
-  });
-  background_.push_back({std::move(thread), std::move(finished)});
+  auto shared = std::make_shared<std::pair<std::function<int()>, std::function<void(int)>>>(
+      std::move(work), std::move(done));
+  plat::ThreadStart started = plat::startThread(
+      [this, alive, finished, shared] {
+        const int result = shared->first();
+        if (auto a = alive.lock(); a && *a) {
+          QMetaObject::invokeMethod(
+              this,
+              [this, alive, shared, result] {
+                auto a = alive.lock();
+                if (!a || !*a) return;
+                shared->second(result);
+                if (*a) endFinishedBackground();  // unless done() ended the engine
+              },
+              Qt::QueuedConnection);
+        }
+        *finished = true;
+      },
+      "the queue manager's background work");
+  if (started.started()) {
+    background_.push_back({std::move(started.thread), std::move(finished)});
+    return;
+  }
+  ports_.diagLog(started.error + "; the work runs on the main thread");
+  QMetaObject::invokeMethod(
+      this,
+      [alive, shared] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        const int result = shared->first();
+        if (auto a = alive.lock(); a && *a) shared->second(result);
+      },
+      Qt::QueuedConnection);
 }
 
 void JobEngine::endFinishedBackground() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ class RobotReservations {
   bool onItsWay(const std::string& robotId) const;
   bool releasing(const std::string& robotId) const { return has(releasing_, robotId); }
   bool anyOnItsWay() const { return !reserving_.empty() || !releasing_.empty(); }
-  Clock::time_point lastSent() const { return lastSent_; }
+  // When the last Reserve or Release went; none before the first.
+  std::optional<Clock::time_point> lastSent() const { return lastSent_; }
 
   // The waiting for the robot while another program holds it.
   RetryBackoff& held(const std::string& robotId) { return held_[robotId]; }
@@ -49,7 +51,7 @@ class RobotReservations {
 
   std::vector<std::string> reserving_;
   std::vector<std::string> releasing_;
-  Clock::time_point lastSent_{};
+  std::optional<Clock::time_point> lastSent_;
   std::map<std::string, RetryBackoff> held_;
 };
 

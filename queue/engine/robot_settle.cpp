@@ -147,8 +147,8 @@ void JobEngine::tmrRetryRobotsTimer() {
 void JobEngine::checkRobotsManager() {
   const auto now = WriterCycle::Clock::now();
   const auto settled = std::max<std::chrono::milliseconds>(plat::scaled(10000), answerGrace);
-  const bool reservationWaits =
-      reservations_.anyOnItsWay() && clock() - reservations_.lastSent() >= settled;
+  const bool reservationWaits = reservations_.anyOnItsWay() && reservations_.lastSent() &&
+                                clock() - *reservations_.lastSent() >= settled;
   const bool waiting = reservationWaits ||
                        std::any_of(writers_.begin(), writers_.end(),
                                    [&](const WriterCycle& w) {
@@ -170,7 +170,7 @@ void JobEngine::checkReservations(std::chrono::steady_clock::time_point now) {
   if (!reservations_.anyOnItsWay()) return;
   const auto limit =
       std::max<std::chrono::milliseconds>(plat::scaled(kAnswerLimit * 1000LL), minimumWait);
-  if (now - reservations_.lastSent() < limit) return;
+  if (!reservations_.lastSent() || now - *reservations_.lastSent() < limit) return;
   if (!managerLost_) {
     const std::string line =
         plat::format("[%s] No answer from the robots manager for a reservation: it is asked again",

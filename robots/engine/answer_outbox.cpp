@@ -51,9 +51,11 @@ void AnswerOutbox::queue(AnswerRow row) {
   waiting_.push_back({std::move(row), true});
   emit pendingChanged();
   if (tmrSendNotify_.isActive()) return;
-  const auto since = std::chrono::steady_clock::now() - lastPacedSend_;
-  tmrSendNotify_.start(since >= pace_ ? std::chrono::milliseconds(0)
-                                      : std::chrono::ceil<std::chrono::milliseconds>(pace_ - since));
+  const auto since = lastPacedSend_ ? std::chrono::steady_clock::now() - *lastPacedSend_
+                                    : std::chrono::steady_clock::duration::max();
+  tmrSendNotify_.start(since >= pace_
+                           ? std::chrono::milliseconds(0)
+                           : std::chrono::ceil<std::chrono::milliseconds>(pace_ - since));
 }
 
 void AnswerOutbox::tmrSendNotifyTimer() {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,9 @@ class AnswerOutbox : public QObject {
   int lastResultCode_ = 0;
   QTimer tmrSendNotify_;
   const std::chrono::milliseconds pace_;  // 300 ms, scaled
-  std::chrono::steady_clock::time_point lastPacedSend_{};
+  // When the last queued answer left; none yet means no answer to keep
+  // a distance from (never the clock's epoch: that is the machine's boot).
+  std::optional<std::chrono::steady_clock::time_point> lastPacedSend_;
   // Last: its threads end before anything they use goes.
   plat::mailbox::CallerSenders senders_;
 };

@@ -89,7 +89,7 @@ void RobotManager::start(const std::string& argumentText) {
 
   readyDeadline_ = std::chrono::steady_clock::now() + kReadyWait;
   thread_ = std::make_unique<RobotThread>(shared_, robotThreadSinks());
-  thread_->start();
+  startRobotThread();
 
   // The first command: the program's own arguments.
   if (argumentText.size() >= 2) {
@@ -157,6 +157,15 @@ void RobotManager::ReceiveCommand(std::string_view bytes) {
   emit viewChanged();
   // Handled as soon as the main thread is free and the robot thread idle.
   tmrParseArguments_.start(0);
+}
+
+// A robot thread the system refused (after the retries of a refused start)
+// is tried again every second; the commands wait in the queue meanwhile.
+void RobotManager::startRobotThread() {
+  std::string error;
+  if (thread_->start(&error)) return;
+  log(error + "; tried again in a second");
+  QTimer::singleShot(plat::scaled(1000), this, [this] { startRobotThread(); });
 }
 
 void RobotManager::tmrParseArgumentsTimer() {

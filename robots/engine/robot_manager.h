@@ -103,6 +103,7 @@ class RobotManager : public QObject, private CommandPort {
 
   RobotThread::Sinks robotThreadSinks();
   void tmrParseArgumentsTimer();
+  void startRobotThread();
   void ExecuteRobotCommand();
   // False when the library failed to start: the caller was told "Terminate".
   bool AddCaller(const std::string& caption, const std::string& target);

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "devices/robotlib/robotlib.h"
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "robots/engine/answers.h"
@@ -21,10 +22,16 @@ RobotThread::RobotThread(RobotShared& shared, Sinks sinks)
 
 RobotThread::~RobotThread() { stop(); }
 
-void RobotThread::start() {
-  if (started_) return;
+bool RobotThread::start(std::string* error) {
+  if (started_) return true;
+  plat::ThreadStart started = plat::startThread([this] { run(); }, "the robot thread");
+  if (!started.started()) {
+    if (error) *error = started.error;
+    return false;
+  }
   started_ = true;
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::move(started.thread);
+  return true;
 }
 
 void RobotThread::post(std::function<void()> job) {

@@ -40,7 +40,9 @@ class RobotThread {
   RobotThread(const RobotThread&) = delete;
   RobotThread& operator=(const RobotThread&) = delete;
 
-  void start();
+  // False, with the reason in `error`, when the system refused the thread
+  // (after the retries of a refused start); start() may be called again.
+  bool start(std::string* error = nullptr);
   // Runs `job` on the robot thread between two cycles.
   void post(std::function<void()> job);
   // Ends the current cycle early (a new action state was set).

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
 #include "suite/burn_result.h"
@@ -126,7 +127,9 @@ void Reporter::startProgress(std::chrono::milliseconds interval) {
     std::lock_guard lock(progressMutex_);
     progressStop_ = false;
   }
-  progress_ = std::thread([this, interval] { progressLoop(interval); });
+  // A thread the system refuses (after the retries) costs only the
+  // "Progress" records: the work and its final record go on.
+  progress_ = plat::startThread([this, interval] { progressLoop(interval); }, "progress").thread;
 }
 
 void Reporter::stopProgress() {

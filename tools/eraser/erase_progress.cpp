@@ -5,12 +5,15 @@
 #include <chrono>
 #include <string>
 
+#include "platform/core/start_port.h"
 #include "platform/core/timescale.h"
 
 namespace eraser {
 
 void EraseProgress::start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  // Refused by the system (after the retries), the erase goes on without
+  // its progress steps.
+  if (!thread_.joinable()) thread_ = plat::startThread([this] { run(); }, "progress").thread;
 }
 
 void EraseProgress::publishEstimate(int seconds) {

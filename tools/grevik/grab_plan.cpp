@@ -1,8 +1,11 @@
 // What Grevik makes of a disc (see grab_plan.h).
 #include "tools/grevik/grab_plan.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "platform/core/process.h"
@@ -39,16 +42,42 @@ fs::path grabStaging(const fs::path& folder, pid_t pid) {
   return folder / (std::string(kStagingPrefix) + std::to_string(pid));
 }
 
-void removeUnfinishedGrabs(const fs::path& folder) {
+namespace {
+
+// The name the system keeps for process `pid` (its program's file name, cut
+// to 15 characters); empty when it has none (gone, or not to be read).
+std::string processName(const std::string& pid) {
+  std::string name;
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::getline(comm, name);
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+bool grabberRuns(pid_t pid) {
+  if (!plat::programRuns(pid)) return false;
+  if (pid == ::getpid()) return true;
+  const std::string name = processName(std::to_string(pid));
+  return !name.empty() && name == processName("self");
+}
+
+std::vector<fs::path> removeUnfinishedGrabs(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.rfind(kStagingPrefix, 0) != 0) continue;
     const auto pid = plat::parseNumber<pid_t>(name.substr(std::strlen(kStagingPrefix)), 1);
-    if (pid && !plat::programRuns(*pid)) stale.push_back(it->path());
+    if (pid && !grabberRuns(*pid)) stale.push_back(it->path());
   }
-  for (const auto& staging : stale) fs::remove_all(staging, ec);
+  std::vector<fs::path> removed;
+  for (const auto& staging : stale) {
+    fs::remove_all(staging, ec);
+    if (!ec) removed.push_back(staging);
+  }
+  return removed;
 }
 
 std::optional<Plan> planGrab(const tools::DiscRecord& record, const burn::Toc& toc,

@@ -49,9 +49,14 @@ std::filesystem::path waveFile(const std::filesystem::path& folder, const std::s
 
 // The staging folder of the grab of process `pid` in `folder`; a grab's
 // WAV files take their names only once all are written there. The staging
-// folders of grabs whose process has ended (killed midway) are removed.
+// folders of grabs whose process is no longer a live grabber (killed midway;
+// its id now free, or another program's) are removed, at every start and
+// before every grab; a running grab's folder stays. Returns those removed.
 inline constexpr const char* kStagingPrefix = ".grab-";
 std::filesystem::path grabStaging(const std::filesystem::path& folder, pid_t pid);
-void removeUnfinishedGrabs(const std::filesystem::path& folder);
+std::vector<std::filesystem::path> removeUnfinishedGrabs(const std::filesystem::path& folder);
+// Whether process `pid` runs and is a grabber: a process of this program's
+// own name.
+bool grabberRuns(pid_t pid);
 
 }  // namespace grevik

@@ -59,6 +59,9 @@ int run(const std::vector<std::string>& args) {
   tools::registerProgramPath(suite::toolkeys::kGrevik);
   const fs::path logFolder = suite::createLogFolders();
   suite::DayLog log(logFolder, "Grevik.log", suite::debugLoggingOn());
+  // What a grab killed midway left (its WAV files being written) goes now.
+  for (const fs::path& left : grevik::removeUnfinishedGrabs(suite::makeTempFolder()))
+    log.write("Removed the unfinished grab " + left.string());
   if (args.empty()) return 0;  // a start that only records the path
 
   auto line = tools::parseToolCommandLine(args);

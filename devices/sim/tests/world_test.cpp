@@ -2,8 +2,10 @@
 // moves between places, the writer's watch folder, EEPROM and faults.
 #include "devices/sim/world.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -427,3 +429,45 @@ TEST(SimWorld, FaultsAreSetTakenOnceAndCleared) {
 }
 
 }  // namespace
+
+// What writers killed midway left behind: a temporary of a disc's medium.ini
+// goes at the disc's next move, or before the next write of its facts, but
+// never while a live writer holds the disc folder; a temporary of world.ini
+// goes when the world lock is next taken to change the world.
+TEST(SimWorld, TemporariesOfKilledWritersGoAndALiveWritersStays) {
+  World world = defaultWorld(2);
+  const Place in = Place::inputBin(1, 1), e = Place::writer('E');
+  ASSERT_EQ(world.move(in, e), MoveResult::Ok);
+  fs::path disc = world.topDisc(e)->folder;
+  const std::string half = ".medium.ini.0123456789.tmp";
+  writeText(disc / half, "[Disc]\nType=");  // a killed Sundral's
+  const std::string facts = plat::readFile(disc / "medium.ini").value_or("");
+  {
+    // A live writer of the facts holds the folder's lock.
+    const int fd = ::open(disc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    sim::DiscRef moved;
+    ASSERT_EQ(world.move(e, Place::reject(1), &moved), MoveResult::Ok);
+    disc = moved.folder;
+    EXPECT_TRUE(fs::exists(disc / half));
+    ::close(fd);
+  }
+  sim::DiscRef moved;
+  ASSERT_EQ(world.move(Place::reject(1), e, &moved), MoveResult::Ok);
+  EXPECT_FALSE(fs::exists(moved.folder / half));
+  EXPECT_EQ(plat::readFile(moved.folder / "medium.ini").value_or(""), facts);
+
+  // Before the next write of the facts, in a disc that stays where it is.
+  writeText(moved.folder / ".medium.ini.abcdefghij.tmp", "");
+  auto medium = sim::readMedium(moved.folder);
+  ASSERT_TRUE(medium);
+  ASSERT_TRUE(sim::writeMedium(moved.folder, *medium));
+  EXPECT_FALSE(fs::exists(moved.folder / ".medium.ini.abcdefghij.tmp"));
+
+  const fs::path worldIniHalf = world.folder() / ".world.ini.0123456789.tmp";
+  writeText(worldIniHalf, "[Robot1]\n");
+  EXPECT_TRUE(world.discCount(in) == 1u && fs::exists(worldIniHalf));  // only read
+  ASSERT_TRUE(world.setFault("Unplugged.1", "1"));
+  EXPECT_FALSE(fs::exists(worldIniHalf));
+}

@@ -3,6 +3,7 @@
 
 #include <QMetaObject>
 #include <regex>
+#include <stdexcept>
 #include <system_error>
 
 #include "frame/file_helpers.h"
@@ -11,6 +12,7 @@
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/engine/bmp_file.h"
 #include "platform/core/files.h"
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +48,13 @@ LabelBitmaps::LabelBitmaps(fs::path tempFolder, std::string instance, Render ren
     : QObject(parent),
       tempFolder_(std::move(tempFolder)),
       instance_(std::move(instance)),
-      render_(std::move(render)),
-      thread_([this] { run(); }) {}
+      render_(std::move(render)) {
+  // Without its thread no label can be made: refused by the system (after
+  // the retries), the making of the labels fails with the reason.
+  plat::ThreadStart started = plat::startThread([this] { run(); }, "the label making");
+  if (!started.started()) throw std::runtime_error(started.error);
+  thread_ = std::move(started.thread);
+}
 
 LabelBitmaps::~LabelBitmaps() { stopWorker(); }
 

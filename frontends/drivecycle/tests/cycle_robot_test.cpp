@@ -100,3 +100,51 @@ TEST(CycleOnTheRobot, ReservesLoadsWatchesAndUnloadsUntilTheCountIsReached) {
     plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
   });
 }
+
+// A run killed mid-way left a burned disc in writer E:. The next run that
+// reserves the robot takes it to the reject place before its first load and
+// says so; its loads all succeed and the disc is counted nowhere.
+TEST(CycleOnTheRobot, ADiscAnEarlierRunLeftInAWriterGoesToTheRejectPlaceFirst) {
+  testenv::qtApp();
+  sim::World world = testenv::freshWorld();
+  testenv::addRecordedDiscs(world, 1);
+  testenv::loadWriter(world, 'E');  // the killed run's disc
+  testenv::addBlankDiscs(world, 2);
+  testenv::RunningProgram harnel("Harnel");
+  ASSERT_TRUE(harnel.started()) << harnel.error();
+  ASSERT_TRUE(testenv::waitFor([] { return testenv::robotReport() == "Ready"; }, 30s));
+  {
+    UnloadingProgram program;
+    SmallRobotProgram owner(program);
+    ASSERT_TRUE(owner.start());
+    ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }, 30s))
+        << owner.autoloaderView().status.toStdString();
+    owner.nextClicked();
+    ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }, 30s));
+
+    owner.cycle().setDiscLimit(2);
+    bool ended = false;
+    QObject::connect(&owner.cycle(), &dc::DriveCycle::ended, [&] { ended = true; });
+    owner.startRun();
+    ASSERT_TRUE(pumpUntil([&] { return ended; }, 120s))
+        << "detected " << program.detected << ", rejected " << world.discCount(testenv::kReject)
+        << "\n"
+        << owner.memoLines().join(u'\n').toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return settled(owner.cycle()); }, 60s));
+    EXPECT_EQ(world.discCount(testenv::kReject), 1u);
+    EXPECT_EQ(world.discCount(testenv::kOutputBin), 2u);
+    EXPECT_EQ(world.discCount(testenv::kInputBin), 0u);
+    EXPECT_EQ(program.detected, 2);
+    EXPECT_EQ(owner.cycle().discsLoaded(), 2);
+    EXPECT_FALSE(owner.cycle().fatal());
+    ASSERT_FALSE(owner.memoLines().isEmpty());
+    EXPECT_TRUE(owner.memoLines().first().endsWith(
+        "A disc was left in E: by an earlier run: it goes to the reject place"))
+        << owner.memoLines().first().toStdString();
+    owner.backClicked();
+    EXPECT_TRUE(pumpUntil([&] { return owner.released; }, 30s));
+  }
+  harnel.stop([] {
+    plat::mailbox::send(suite::kRobotManagerCaption, 0, std::string("--action shutdown") + '\0');
+  });
+}

@@ -184,6 +184,51 @@ TEST_F(CycleTest, ADiscLeftInTheWriterIsRejectedAndCountedOnce) {
   EXPECT_EQ(cycle->discsInProgress(), 1);  // only the next load
 }
 
+// A program killed mid-run left a disc in a writer: the next run sends it to
+// the reject place before its first load, says so, starts no tool on it and
+// counts it nowhere; the writer is loaded once it is empty.
+TEST_F(CycleTest, ADiscAnEarlierRunLeftGoesToTheRejectPlaceBeforeTheFirstLoad) {
+  make(CycleRules::discToImage(), {"E: A", "F: B"});
+  ports.discs['E'] = true;
+  ports.discs['F'] = false;
+  cycle->setDiscLimit(1);
+  cycle->startRun();
+  EXPECT_EQ(ports.commands, (std::vector<Command>{{"reject", "E:"}}));
+  ASSERT_FALSE(ports.memos.empty());
+  EXPECT_EQ(ports.memos.front(),
+            "A disc was left in E: by an earlier run: it goes to the reject place");
+  cycle->OnDiscReady('E', true);  // the drive watch sees it on its way out
+  EXPECT_TRUE(program.detected.empty());
+  ports.discs['E'] = false;
+  reply("reject", "E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+  EXPECT_EQ(cycle->discsLoaded(), 1);
+  EXPECT_EQ(cycle->discsInProgress(), 1);
+  EXPECT_TRUE(cycle->rows().size() == 1u && cycle->rows()[0].number == 1);
+  bringDisc("E:");
+  cycle->UnloadDisc("E:");
+  reply("unload", "E:");
+  EXPECT_EQ(ends, 1);  // the one disc asked for, the leftover not among them
+  EXPECT_EQ(program.done, 1);
+  EXPECT_TRUE(alarms.empty());
+  EXPECT_EQ(ports.commands.size(), 3u);
+
+  // Its reject waits for the tray first: no writer is loaded meanwhile.
+  ports.commands.clear();
+  ports.discs['E'] = true;
+  ports.traysClosed.insert("E:");
+  make(CycleRules::discToImage(), {"E: A", "F: B"});
+  cycle->startRun();
+  EXPECT_TRUE(ports.commands.empty());
+  cycle->trayOpened(5, "E:");
+  ASSERT_TRUE(
+      testenv::pumpUntil([&] { return !ports.commands.empty(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(ports.commands, (std::vector<Command>{{"reject", "E:"}}));
+  ports.discs['E'] = false;
+  reply("reject", "E:");
+  EXPECT_EQ(ports.commands.back(), (Command{"load", "E:"}));
+}
+
 TEST_F(CycleTest, ADiscNeverReportedIsRejectedAfterTheDetectionTicks) {
   make(CycleRules::discToImage(), {"E: A"});
   cycle->startRun();
@@ -334,6 +379,7 @@ TEST_F(CycleTest, ALostAnswerIsSettledByAskingTheDrive) {
   cycle->watchdogTick(std::chrono::steady_clock::now() + std::chrono::seconds(2));
   EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::UnloadFailed});  // still in the drive
 
+  ports.discs.erase('E');  // the next run starts with an empty writer
   make(CycleRules::discToImage(), {"E: A"});
   cycle->answerLimit = std::chrono::milliseconds(1000);
   cycle->startRun();

@@ -6,6 +6,7 @@
 
 #include "devices/drives/drives.h"
 #include "frontends/common/audio_list.h"
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "suite/image_to_burn.h"
@@ -217,11 +218,16 @@ void DiscCopyWizard::ejectSource() {
   if (!letter) return;
   if (ejector_.joinable()) ejector_.join();
   // A tray takes its time to open: never on the main thread.
-  ejector_ = std::thread([letter] {
-    std::string error;
-    if (drives::ejectTray(letter, &error) == drives::EjectResult::Failed)
-      suite::ProgramLog(std::string("Tray of ") + letter + ": not opened (" + error + ")");
-  });
+  plat::ThreadStart started = plat::startThread(
+      [letter] {
+        std::string error;
+        if (drives::ejectTray(letter, &error) == drives::EjectResult::Failed)
+          suite::ProgramLog(std::string("Tray of ") + letter + ": not opened (" + error + ")");
+      },
+      "the tray opener");
+  if (!started.started())
+    suite::ProgramLog(std::string("Tray of ") + letter + ": not opened (" + started.error + ")");
+  ejector_ = std::move(started.thread);
 }
 
 // From now on the drive watch reports the next disc put into the source

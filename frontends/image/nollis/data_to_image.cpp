@@ -5,6 +5,7 @@
 
 #include "frontends/data/capacity.h"
 #include "frontends/data/data_job.h"
+#include "platform/core/start_port.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/day_log.h"
 #include "suite/job.h"
@@ -167,16 +168,30 @@ void DataToImageWizard::writeJob() {
   job.label = discTitle_.toStdString();
   job.data = cp::dataEntries(session_.compilation());
   joinWriter();
-  writer_ = std::thread([this, generation, job = std::move(job), path = jobPath_] {
-    std::string error;
-    const bool ok = jobfile::writeJob(path, job, jobfile::JobKind::DataToImage, &error);
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, ok, why = QString::fromStdString(error)] {
-          jobFileDone(generation, ok, why);
-        },
-        Qt::QueuedConnection);
-  });
+  plat::ThreadStart started = plat::startThread(
+      [this, generation, job = std::move(job), path = jobPath_] {
+        std::string error;
+        const bool ok = jobfile::writeJob(path, job, jobfile::JobKind::DataToImage, &error);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, ok, why = QString::fromStdString(error)] {
+              jobFileDone(generation, ok, why);
+            },
+            Qt::QueuedConnection);
+      },
+      "the job file writer");
+  if (started.started()) {
+    writer_ = std::move(started.thread);
+    return;
+  }
+  // The writer reports its refused start as a job it could not write: the
+  // window tells it, and Back leads to the compilation again.
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation, why = QString::fromStdString(started.error)] {
+        jobFileDone(generation, false, why);
+      },
+      Qt::QueuedConnection);
 }
 
 void DataToImageWizard::jobFileDone(int generation, bool ok, const QString& error) {

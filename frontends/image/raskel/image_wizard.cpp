@@ -5,6 +5,7 @@
 
 #include "frontends/common/job_project.h"
 #include "frontends/image/volume_label.h"
+#include "platform/core/start_port.h"
 #include "suite/day_log.h"
 
 namespace raskel {
@@ -80,12 +81,24 @@ void ImageToDiscWizard::readLabel(const QString& path, std::optional<int> thenSt
   joinReader();
   reading_ = true;
   ShowStep();
-  reader_ = std::thread([this, path, thenStep] {
-    const QString label = imagelabel::readVolumeLabel(path.toStdString());
-    QMetaObject::invokeMethod(
-        this, [this, path, label, thenStep] { labelArrived(path, label, thenStep); },
-        Qt::QueuedConnection);
-  });
+  plat::ThreadStart started = plat::startThread(
+      [this, path, thenStep] {
+        const QString label = imagelabel::readVolumeLabel(path.toStdString());
+        QMetaObject::invokeMethod(
+            this, [this, path, label, thenStep] { labelArrived(path, label, thenStep); },
+            Qt::QueuedConnection);
+      },
+      "the image label reader");
+  if (started.started()) {
+    reader_ = std::move(started.thread);
+    return;
+  }
+  // Refused by the system (after the retries): the image is taken without
+  // its label, as one whose label cannot be read.
+  suite::ProgramLog(started.error);
+  QMetaObject::invokeMethod(
+      this, [this, path, thenStep] { labelArrived(path, QString(), thenStep); },
+      Qt::QueuedConnection);
 }
 
 void ImageToDiscWizard::labelArrived(const QString& path, const QString& label,

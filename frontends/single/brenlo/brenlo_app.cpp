@@ -4,6 +4,7 @@
 #include "devices/burnlib/view.h"
 #include "frontends/common/disc_names.h"
 #include "frontends/single/brenlo/tree_copy.h"
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 #include "platform/core/timescale.h"
 #include "platform/registry/registry.h"
@@ -168,10 +169,21 @@ void BrenloApp::startCopy(int w, const QString& title, std::uint64_t sizeMB, dou
                                            Qt::QueuedConnection);
                }};
   copy.volumeRemoved = false;
-  copy.thread = std::thread([&copy, job] {
-    copy.ok = CopyTree(job);
-    copy.done = true;
-  });
+  plat::ThreadStart started = plat::startThread(
+      [&copy, job] {
+        copy.ok = CopyTree(job);
+        copy.done = true;
+      },
+      "the copy of " + drive);
+  if (started.started()) {
+    copy.thread = std::move(started.thread);
+    return;
+  }
+  // Refused by the system (after the retries): this disc's copy fails with
+  // the reason, and the run goes on with the next disc.
+  ports().memo(started.error);
+  QMetaObject::invokeMethod(
+      this, [this, w] { copyEnded(w); }, Qt::QueuedConnection);
 }
 
 void BrenloApp::tmrCopyWatchTimer() {

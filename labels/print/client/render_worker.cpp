@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include "platform/core/start_port.h"
+
 namespace labels {
 
 RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {}
@@ -44,20 +46,32 @@ void RenderWorker::render(const std::filesystem::path& renderer,
   }
   joinFinished();
   auto finished = std::make_shared<bool>(false);
+  auto answer = std::make_shared<Done>(std::move(done));
   std::lock_guard lock(mutex_);
-  jobs_.push_back(Job{std::thread([this, renderer, design, mergeFieldFile, timeout, workingFolder,
-                                   finished, done = std::move(done)] {
-                        const RenderRun run = runLabelRenderer(renderer, design, mergeFieldFile,
-                                                               timeout, workingFolder);
-                        QMetaObject::invokeMethod(
-                            this,
-                            [done, run, finished] {
-                              *finished = true;
-                              done(run);
-                            },
-                            Qt::QueuedConnection);
-                      }),
-                      finished});
+  plat::ThreadStart started = plat::startThread(
+      [this, renderer, design, mergeFieldFile, timeout, workingFolder, finished, answer] {
+        const RenderRun run =
+            runLabelRenderer(renderer, design, mergeFieldFile, timeout, workingFolder);
+        QMetaObject::invokeMethod(
+            this,
+            [answer, run, finished] {
+              *finished = true;
+              (*answer)(run);
+            },
+            Qt::QueuedConnection);
+      },
+      "the label rendering");
+  if (!started.started()) {
+    // Refused by the system (after the retries): this rendering fails with
+    // the reason, answered as every rendering is.
+    QTimer::singleShot(0, this, [answer, why = started.error] {
+      RenderRun run;
+      run.message = why;
+      (*answer)(run);
+    });
+    return;
+  }
+  jobs_.push_back(Job{std::move(started.thread), finished});
 }
 
 }  // namespace labels

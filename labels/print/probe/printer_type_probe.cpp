@@ -1,7 +1,10 @@
 // The printer-type probe (see printer_type_probe.h).
 #include "labels/print/probe/printer_type_probe.h"
 
+#include <stdexcept>
+
 #include "devices/printlib/printlib.h"
+#include "platform/core/start_port.h"
 #include "platform/core/text.h"
 
 namespace labelprint {
@@ -13,7 +16,11 @@ int PrinterTypeProbe::libraryType(const std::string& device) {
 }
 
 PrinterTypeProbe::PrinterTypeProbe(TypeQuery query, QObject* parent)
-    : QObject(parent), query_(std::move(query)), thread_([this] { run(); }) {}
+    : QObject(parent), query_(std::move(query)) {
+  plat::ThreadStart started = plat::startThread([this] { run(); }, "the printer-type probe");
+  if (!started.started()) throw std::runtime_error(started.error);
+  thread_ = std::move(started.thread);
+}
 
 PrinterTypeProbe::~PrinterTypeProbe() {
   {
@@ -21,7 +28,7 @@ PrinterTypeProbe::~PrinterTypeProbe() {
     stop_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void PrinterTypeProbe::arm(std::vector<std::string> printers, std::vector<std::string> writers,

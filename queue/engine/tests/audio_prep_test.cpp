@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/core/tests/refusing_port.h"
 #include "platform/core/text.h"
 #include "queue/engine/job_engine.h"
 #include "queue/engine/tests/fake_ports.h"
@@ -364,6 +365,23 @@ TEST_F(AudioJobs, BurnAudioIsPreparedOffTheMainThreadThenBurnedBySundral) {
   EXPECT_FALSE(fs::exists(merge));
   EXPECT_FALSE(fs::exists(jobFile));
   EXPECT_TRUE(fs::exists(tagged));
+}
+
+// The system refuses the preparation's thread beyond the retries: the
+// tracks are prepared on the main thread instead, and the job goes on.
+TEST_F(AudioJobs, TracksArePreparedWhenTheSystemRefusesTheThreadAndTheJobGoesOn) {
+  jobfile::Job content;
+  content.copies = 1;
+  content.audioTracks = {{taggedWav("tagged.wav", 2).string(), "A", "One"}};
+  addAudioJob(content, jobfile::JobKind::BurnAudio);
+  {
+    testenv::ShortStartLimit shortLimit;
+    testenv::RefusingPort port(testenv::RefusingPort::What::Threads, 1 << 20);
+    start();
+  }
+  ASSERT_TRUE(settle([&] { return loads() == 1; }));
+  EXPECT_TRUE(ports.userLogHas("Refomating audio track # 1"));
+  EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
 }
 
 TEST_F(AudioJobs, AJobCanceledWhileItsTracksArePreparedNeverStartsAndLeavesNoCopy) {

@@ -4,8 +4,11 @@
 // disc it cannot grab refused with one final record and no file, and a disc
 // taken out mid-way that leaves nothing under the final name.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "suite/mds_file.h"
@@ -290,6 +293,56 @@ TEST(Grevik, AGrabOfAnAudioCdKilledMidwayLeavesNoWavFileAndTheNextGrabClearsItsS
   EXPECT_EQ(plat::resultText(finalRecord(grab((testenv::root() / "Next").string()))), "OK");
   EXPECT_FALSE(fs::exists(grevik::grabStaging(temp, killed)));
   EXPECT_TRUE(fs::exists(grevik::waveFile(temp, "Next", 1)));
+}
+
+// The staging folders a killed grab left: removed when their process is gone
+// or is another program now (its id taken again); a live grabber's stays,
+// and nothing else in the folder is touched.
+TEST(Grevik, OnlyTheStagingOfAGrabberNoLongerRunningIsRemoved) {
+  const fs::path folder = testenv::root() / "temp";
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const pid_t other = ::getppid();  // alive, and no grabber
+  for (const pid_t pid : {::getpid(), gone, other}) {
+    fs::create_directories(grevik::grabStaging(folder, pid));
+    std::ofstream(grevik::waveFile(grevik::grabStaging(folder, pid), "Half", 1)) << "RIFF";
+  }
+  fs::create_directories(folder / ".grab-notanumber");
+  std::ofstream(folder / "Kept_1.wav") << "RIFF";
+  EXPECT_TRUE(grevik::grabberRuns(::getpid()));
+  EXPECT_FALSE(grevik::grabberRuns(other));
+
+  const auto removed = grevik::removeUnfinishedGrabs(folder);
+  EXPECT_EQ(
+      std::set<fs::path>(removed.begin(), removed.end()),
+      (std::set<fs::path>{grevik::grabStaging(folder, gone), grevik::grabStaging(folder, other)}));
+  EXPECT_TRUE(fs::exists(grevik::grabStaging(folder, ::getpid())));
+  EXPECT_FALSE(fs::exists(grevik::grabStaging(folder, gone)));
+  EXPECT_FALSE(fs::exists(grevik::grabStaging(folder, other)));
+  EXPECT_TRUE(fs::exists(folder / ".grab-notanumber"));
+  EXPECT_TRUE(fs::exists(folder / "Kept_1.wav"));
+}
+
+// A Grevik started for nothing but its path still clears a killed grab's
+// staging folder from the temporary folder.
+TEST(Grevik, ItsNextStartRemovesTheStagingAKilledGrabLeft) {
+  const fs::path temp = suite::makeTempFolder();
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  fs::create_directories(grevik::grabStaging(temp, gone));
+  std::ofstream(grevik::waveFile(grevik::grabStaging(temp, gone), "Half", 1)) << "RIFF";
+  testenv::RunningProgram grevik("Grevik", {});
+  ASSERT_TRUE(grevik.started()) << grevik.error();
+  EXPECT_EQ(grevik.wait(), 0);
+  EXPECT_FALSE(fs::exists(grevik::grabStaging(temp, gone)));
 }
 
 // A drive named in drives.ini: a file pseudo-drive holding a data image is

@@ -18,6 +18,7 @@
 #include "frame/wizard/tests/fake_peers.h"
 #include "frontends/image/nollis/data_to_image.h"
 #include "frontends/image/nollis/main_form.h"
+#include "platform/core/tests/refusing_port.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/jobfile.h"
 #include "suite/programs.h"
@@ -201,6 +202,29 @@ TEST_F(Nollis, AJobThatCannotBeWrittenIsToldAndProcessStaysOff) {
   EXPECT_TRUE(noticeText().contains("cannot be written")) << noticeText().toStdString();
   EXPECT_FALSE(owner->buttons().process.enabled);
   EXPECT_TRUE(owner->buttons().back.enabled);
+}
+
+// The system refuses the job writer's thread beyond the retries: the writer
+// reports it as a job it could not write, the window tells it, and the
+// wizard goes on (Back to the compilation; a later Next writes the job).
+TEST_F(Nollis, AJobWriterTheSystemRefusesIsToldAndBackIsOffered) {
+  QTest::mouseClick(form->btnNext, Qt::LeftButton);
+  owner->session().addSources({path("readme.txt")});
+  ASSERT_TRUE(pumpUntil([this] { return !owner->session().adding(); }));
+  {
+    testenv::ShortStartLimit shortLimit;
+    testenv::RefusingPort port(testenv::RefusingPort::What::Threads, 1 << 20);
+    owner->session().next();
+  }
+  ASSERT_TRUE(pumpUntil([this] { return !form->openNotices().isEmpty(); }));
+  EXPECT_TRUE(noticeText().contains("no thread could be started")) << noticeText().toStdString();
+  EXPECT_FALSE(owner->buttons().process.enabled);
+  for (QMessageBox* box : form->openNotices()) box->accept();
+  QTest::mouseClick(form->btnBack, Qt::LeftButton);
+  ASSERT_TRUE(owner->session().shown());
+  owner->session().next();
+  ASSERT_TRUE(pumpUntil([this] { return owner->jobWritten(); }));
+  EXPECT_TRUE(owner->buttons().process.enabled);
 }
 
 }  // namespace
