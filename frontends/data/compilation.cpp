@@ -73,10 +73,10 @@ QString dateOfPacked(std::uint64_t packed) {
   local.tm_sec = take();
   local.tm_min = take();
   local.tm_hour = take();
-  local.tm_mday = take();
-  local.tm_mon = take() - 1;
-  local.tm_year = static_cast<int>(packed) - 1900;
-  return QString::fromStdString(plat::logTimeStamp(local));
+  const int day = take(), month = take();
+  // The year keeps four digits, as a file's own date text gives it.
+  return QString::fromStdString(plat::format("%04d-%02d-%02d ", static_cast<int>(packed), month, day) +
+                                plat::clockTime(local));
 }
 
 std::size_t FileKeyHash::operator()(QStringView key) const {
