@@ -7,6 +7,7 @@
 // what was installed: no file, no folder it made, no registered value.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,8 +50,10 @@ testenv::RunResult orvane(const std::vector<std::string>& args) {
 // a mount namespace of its own, so the tests beside it write on as usual).
 testenv::RunResult orvaneFromReadOnlyTree(const std::vector<std::string>& args) {
   ::setenv("ORVANE_BUILD_DIR", buildTree().c_str(), 1);
+  // Without root the namespace is made with a user namespace of its own, in
+  // which the caller may mount.
   std::vector<std::string> wrapped = {
-      "-m",
+      ::geteuid() == 0 ? "-m" : "-rm",
       "sh",
       "-c",
       "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && shift && exec \"$@\"",
@@ -93,7 +96,9 @@ void endRobotsManagers() {
 TEST(Install, InstallsValidEntriesThatStartTheirProgramsAndUninstallsThemAll) {
   ASSERT_TRUE(plat::isExecutableFile(kValidator))
       << "./orvane setup installs desktop-file-utils (desktop-file-validate)";
-  ASSERT_EQ(testenv::run("/usr/bin/unshare", {"-m", "true"}, 60s).exitCode, 0)
+  ASSERT_EQ(
+      testenv::run("/usr/bin/unshare", {::geteuid() == 0 ? "-m" : "-rm", "true"}, 60s).exitCode,
+      0)
       << "the test makes the build tree read-only in a mount namespace of its own";
   // A folder that does not exist yet: the installation makes it.
   const fs::path top = testenv::root() / "apps";
