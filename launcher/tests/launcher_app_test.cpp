@@ -234,8 +234,8 @@ TEST_F(LauncherWindowTest, SetStoresTheLanguageAndRelabelsTheLauncherAndItsAppli
 }
 
 // The language files the build puts beside the programs: the launcher
-// offers its languages (as the Part's rule has it, because its file lists
-// two), and in German every application and the launcher itself speak it.
+// offers its languages (its file lists two, so there is a choice), and in
+// German every application and the launcher itself speak it.
 TEST_F(LauncherWindowTest, TheSuitesOwnLanguageFilesOfferGermanForEveryApplication) {
   registerTheTwelve();
   productKey().setString({}, launcherPath().string());

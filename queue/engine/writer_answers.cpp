@@ -3,8 +3,8 @@
 // robot and the count of done discs kept right on every way. A disc whose
 // unload or reject did not happen waits in the writer for the command to go
 // again; a finished copy stays counted.
-#include "platform/core/text.h"
 #include "frame/device_tables.h"
+#include "platform/core/text.h"
 #include "queue/engine/cycle_host.h"
 #include "queue/engine/writer_cycle.h"
 
@@ -94,26 +94,17 @@ void WriterCycle::rejectAnswered(const PeerRecord& answer) {
   // whether the disc is still there; asked off the main thread as for an
   // unload. Gone, the writer takes its next disc; there, or a drive that
   // cannot tell, holds the job.
-  EnginePorts& ports = host_->ports();
-  const char letter = this->letter();
-  const std::uint64_t run = ++askRun_;
-  host_->inBackground(
-      [&ports, letter] {
-        const std::optional<bool> present = ports.discInClosedDrive(letter);
-        return present ? int(*present) : -1;
-      },
-      [this, run, answer](int present) {
-        if (run != askRun_ || state_ != kWriterRejectSent) return;  // settled meanwhile
-        if (present == 0) {
-          const std::string line = plat::format(
-              "[%s] The reject from %s failed, but the drive holds no disc: the writer goes on",
-              host_->ports().caption().c_str(), drive().c_str());
-          host_->ports().userLog(line);
-          host_->ports().diagLog(line);
-          return rejected(answer);
-        }
-        leaveFailed(kWriterRejectWaits, "reject", answer);
-      });
+  askWhetherTheDriveHoldsADisc(kWriterRejectSent, [this, answer](std::optional<bool> present) {
+    if (present == false) {
+      const std::string line = plat::format(
+          "[%s] The reject from %s failed, but the drive holds no disc: the writer goes on",
+          host_->ports().caption().c_str(), drive().c_str());
+      host_->ports().userLog(line);
+      host_->ports().diagLog(line);
+      return rejected(answer);
+    }
+    leaveFailed(kWriterRejectWaits, "reject", answer);
+  });
 }
 
 bool WriterCycle::leaveRefused(WriterState waits, const PeerRecord& answer) {
@@ -173,6 +164,13 @@ void WriterCycle::unloadAnswered(const PeerRecord& answer) {
 void WriterCycle::unloadFoundNoDisc(const PeerRecord& answer) {
   // The drive is asked off the main thread: its tray, opened for the
   // unload, closes first. The writer keeps waiting for its unload meanwhile.
+  askWhetherTheDriveHoldsADisc(kWriterUnloadSent, [this, answer](std::optional<bool> present) {
+    noDiscSettled(answer, present);
+  });
+}
+
+void WriterCycle::askWhetherTheDriveHoldsADisc(WriterState awaited,
+                                               std::function<void(std::optional<bool>)> settle) {
   EnginePorts& ports = host_->ports();
   const char letter = this->letter();
   const std::uint64_t run = ++askRun_;
@@ -181,9 +179,9 @@ void WriterCycle::unloadFoundNoDisc(const PeerRecord& answer) {
         const std::optional<bool> present = ports.discInClosedDrive(letter);
         return present ? int(*present) : -1;
       },
-      [this, run, answer](int present) {
-        if (run != askRun_ || state_ != kWriterUnloadSent) return;  // settled meanwhile
-        noDiscSettled(answer, present < 0 ? std::nullopt : std::optional<bool>(present == 1));
+      [this, run, awaited, settle = std::move(settle)](int present) {
+        if (run != askRun_ || state_ != awaited) return;  // settled meanwhile
+        settle(present < 0 ? std::nullopt : std::optional<bool>(present == 1));
       });
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,6 +207,11 @@ class WriterCycle {
   void unloaded(const PeerRecord& answer);
   void unloadFoundNoDisc(const PeerRecord& answer);
   void noDiscSettled(const PeerRecord& answer, std::optional<bool> present);
+  // Asks the drive, its tray closed and off the main thread, whether it holds
+  // a disc; `settle` gets the answer (nothing: the drive cannot tell) unless
+  // the writer has left `awaited` or asked again meanwhile.
+  void askWhetherTheDriveHoldsADisc(WriterState awaited,
+                                    std::function<void(std::optional<bool>)> settle);
   // The counted copy left the drive without an unload: it is made again.
   void copyLost();
   // What an earlier run left: a burn whose result its burner kept (false

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "platform/core/text.h"
@@ -129,36 +130,40 @@ std::vector<fs::path> QueueFolder::removeLeftoverTemporaries(std::chrono::second
   return removed;
 }
 
-std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
+namespace {
+
+// The regular files of `folder` whose entry `wanted` takes, in name order.
+std::vector<fs::path> regularFilesOf(
+    const fs::path& folder, const std::function<bool(const fs::directory_entry&)>& wanted) {
   std::vector<fs::path> files;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   if (ec) return files;
   for (; it != end; it.increment(ec)) {
     if (ec) break;
-    if (JobStateFile::isStateFileName(it->path().filename().string()) && it->is_regular_file(ec))
-      files.push_back(it->path());
+    std::error_code kind;
+    if (it->is_regular_file(kind) && wanted(*it)) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
 }
 
+}  // namespace
+
+std::vector<fs::path> QueueFolder::stateFiles(const fs::path& folder) {
+  return regularFilesOf(folder, [](const fs::directory_entry& entry) {
+    return JobStateFile::isStateFileName(entry.path().filename().string());
+  });
+}
+
 std::vector<fs::path> QueueFolder::jobFilesWithoutState(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
-  if (ec) return files;
-  for (; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !endsWith(name, ".ovj")) continue;
-    std::error_code kind, state;
-    if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
-    if (fs::exists(JobStateFile::pathForJob(it->path()), state) || state) continue;
-    files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return regularFilesOf(folder, [](const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || !endsWith(name, ".ovj")) return false;
+    std::error_code link, state;
+    if (entry.is_symlink(link)) return false;
+    return !fs::exists(JobStateFile::pathForJob(entry.path()), state) && !state;
+  });
 }
 
 bool QueueFolder::jobFileInHistory(const fs::path& jobFile) {
