@@ -172,6 +172,7 @@ TEST(SuiteIcons, AnInstalledPictureOfTheProgramsNameComesFirst) {
   const QString apps = themes + "/hicolor/scalable/apps";
   ASSERT_TRUE(QDir().mkpath(apps));
   ASSERT_TRUE(QFile::copy(icons::applicationDrawing(kestrin), apps + "/velmora-kestrin.svg"));
+  icons::disc();  // the library adds the installed themes' folders on first use, once
   const QStringList searchPaths = QIcon::themeSearchPaths();
   QIcon::setThemeSearchPaths(QStringList(searchPaths) << themes);
   EXPECT_EQ(icons::application(kestrin).name().toStdString(), "velmora-kestrin");
