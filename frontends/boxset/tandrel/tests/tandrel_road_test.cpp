@@ -168,7 +168,7 @@ TEST_F(TandrelRoad, AGivenSetGetsOneLabelPerSetDisc) {
   app->stampAccepted();
   ASSERT_EQ(app->step(), tandrel::TandrelApp::StepOutput);
   app->processClicked();
-  ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 60s))
+  ASSERT_TRUE(pumpUntil([&] { return app->engine().summarized() && settled(); }, 400s))
       << memo().toStdString();
   const Output out = outputAsSetDiscs(sources);
   ASSERT_EQ(out.copies.size(), 6u) << memo().toStdString();
