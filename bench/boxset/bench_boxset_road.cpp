@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
 #include "devices/sim/world.h"
 #include "frontends/boxset/tandrel/tandrel_app.h"
 #include "labels/print/dialogs/tests/test_designs.h"
@@ -73,6 +74,9 @@ void setRoot(const std::filesystem::path& root);
 extern char** environ;
 
 namespace {
+
+using bench::loadAverage;
+using bench::row;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -352,29 +356,6 @@ RunResult runChild(const std::string& side) {
   return r;
 }
 
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void row(const char* name, const std::vector<double>& v, const char* format) {
-  if (v.empty()) return;
-  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-  std::printf("  %-34s", name);
-  std::printf(format, *lo);
-  std::printf(format, median(v));
-  std::printf(format, *hi);
-  std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -427,14 +408,14 @@ int main(int argc, char** argv) {
   std::printf("%zu good pairs of %d, load average %s before, %s after, %ld cores\n", wallA.size(),
               pairs, loadBefore.c_str(), loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("  %-34s%12s%12s%12s\n", "figure", "min", "median", "max");
-  row("wall s, A box set", wallA, "%12.2f");
-  row("wall s, B queue", wallB, "%12.2f");
-  row("wall ratio A/B", ratio, "%12.3f");
-  row("discs a minute, A box set", rateA, "%12.1f");
-  row("discs a minute, B queue", rateB, "%12.1f");
-  row("peak KB, A Tandrel's owner (host)", ownerA, "%12.0f");
-  row("peak KB, B Kestrin", ownerB, "%12.0f");
-  row("peak KB, A Harnel", harnelA, "%12.0f");
-  row("peak KB, B Harnel", harnelB, "%12.0f");
+  row("wall s, A box set", wallA, "%12.2f", 34);
+  row("wall s, B queue", wallB, "%12.2f", 34);
+  row("wall ratio A/B", ratio, "%12.3f", 34);
+  row("discs a minute, A box set", rateA, "%12.1f", 34);
+  row("discs a minute, B queue", rateB, "%12.1f", 34);
+  row("peak KB, A Tandrel's owner (host)", ownerA, "%12.0f", 34);
+  row("peak KB, B Kestrin", ownerB, "%12.0f", 34);
+  row("peak KB, A Harnel", harnelA, "%12.0f", 34);
+  row("peak KB, B Harnel", harnelB, "%12.0f", 34);
   return allOk ? 0 : 1;
 }

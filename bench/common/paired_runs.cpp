@@ -24,9 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
+
 extern char** environ;
 
 namespace {
+
+using bench::loadAverage;
+using bench::row;
 
 struct Run {
   double seconds = 0;
@@ -72,28 +77,6 @@ Run runShell(const std::string& text, const std::string& fsyncFile) {
   run.peakKb = usage.ru_maxrss;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
-}
-
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void row(const char* name, const std::vector<double>& v, const char* format) {
-  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-  std::printf("  %-28s", name);
-  std::printf(format, *lo);
-  std::printf(format, median(v));
-  std::printf(format, *hi);
-  std::printf("\n");
 }
 
 [[noreturn]] void usage() {
