@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/core/process.h"
 #include "suite/mds_file.h"
 #include "suite/suite_folders.h"
 #include "suite/wav_file.h"
@@ -335,8 +336,8 @@ TEST(Grevik, OnlyTheStagingOfAGrabberNoLongerRunningIsRemoved) {
   }
   fs::create_directories(folder / ".grab-notanumber");
   std::ofstream(folder / "Kept_1.wav") << "RIFF";
-  EXPECT_TRUE(grevik::grabberRuns(::getpid()));
-  EXPECT_FALSE(grevik::grabberRuns(other));
+  EXPECT_TRUE(plat::thisProgramRuns(::getpid()));
+  EXPECT_FALSE(plat::thisProgramRuns(other));
 
   const auto removed = grevik::removeUnfinishedGrabs(folder);
   EXPECT_EQ(
