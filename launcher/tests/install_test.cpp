@@ -46,20 +46,42 @@ testenv::RunResult orvane(const std::vector<std::string>& args) {
   return testenv::run(testenv::sourceDir() / "orvane", args, 20min);
 }
 
+// The start of `unshare` for a mount namespace of the test's own: without
+// root with a user namespace of its own, in which the caller may mount. The
+// propagation is left as it is: the root of a container or a chroot may be
+// no mount point, which `unshare` would refuse to make private; the script
+// below makes private what it can.
+std::vector<std::string> unshareMountNamespace() {
+  return {::geteuid() == 0 ? "-m" : "-rm", "--propagation", "unchanged"};
+}
+
+// The exit code of kReadOnlyTree when its mount would reach the namespace
+// the test came from.
+constexpr int kMountWouldLeak = 77;
+
+// `sh -c` with the build tree as $0 and the command after it: the tree is
+// bind-mounted read-only over itself, then the command runs. Every mount
+// the namespace sees is made private first, or, where the root is no mount
+// point, the mount that holds the tree; a bind mount that came out shared
+// anyway (the tree lies on a chroot's root, shared with the system's) is
+// undone at once, its unmount reaching wherever the mount did.
+constexpr const char* kReadOnlyTree = R"sh(tree="$0"
+mount --make-rprivate / 2>/dev/null ||
+  mount --make-private "$(findmnt -n -o TARGET -T "$tree")" 2>/dev/null
+mount --bind "$tree" "$tree" || exit 1
+case "$(findmnt -n -o PROPAGATION --mountpoint "$tree" | tail -n 1)" in
+  shared*) umount "$tree"; exit 77 ;;
+esac
+mount -o remount,bind,ro "$tree" && exec "$@")sh";
+
 // `./orvane ARGS` with the build tree read-only (a bind mount of its own, in
 // a mount namespace of its own, so the tests beside it write on as usual).
 testenv::RunResult orvaneFromReadOnlyTree(const std::vector<std::string>& args) {
   ::setenv("ORVANE_BUILD_DIR", buildTree().c_str(), 1);
-  // Without root the namespace is made with a user namespace of its own, in
-  // which the caller may mount.
-  std::vector<std::string> wrapped = {
-      ::geteuid() == 0 ? "-m" : "-rm",
-      "sh",
-      "-c",
-      "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && shift && exec \"$@\"",
-      buildTree().string(),
-      "x",
-      (testenv::sourceDir() / "orvane").string()};
+  std::vector<std::string> wrapped = unshareMountNamespace();
+  for (const std::string& word : {std::string("sh"), std::string("-c"), std::string(kReadOnlyTree),
+                                  buildTree().string(), (testenv::sourceDir() / "orvane").string()})
+    wrapped.push_back(word);
   wrapped.insert(wrapped.end(), args.begin(), args.end());
   return testenv::run("/usr/bin/unshare", wrapped, 20min);
 }
@@ -96,16 +118,21 @@ void endRobotsManagers() {
 TEST(Install, InstallsValidEntriesThatStartTheirProgramsAndUninstallsThemAll) {
   ASSERT_TRUE(plat::isExecutableFile(kValidator))
       << "./orvane setup installs desktop-file-utils (desktop-file-validate)";
-  ASSERT_EQ(
-      testenv::run("/usr/bin/unshare", {::geteuid() == 0 ? "-m" : "-rm", "true"}, 60s).exitCode,
-      0)
-      << "the test makes the build tree read-only in a mount namespace of its own";
+  std::vector<std::string> probe = unshareMountNamespace();
+  probe.push_back("true");
+  if (const auto made = testenv::run("/usr/bin/unshare", probe, 60s); made.exitCode != 0)
+    GTEST_SKIP() << "the test makes the build tree read-only in a mount namespace of its own, "
+                    "and none can be made here: "
+                 << made.err;
   // A folder that does not exist yet: the installation makes it.
   const fs::path top = testenv::root() / "apps";
   fs::create_directories(top);
   const fs::path prefix = top / "prefix";
   const fs::path folder = prefix / "lib" / "orvane-pro3";
   const auto installed = orvaneFromReadOnlyTree({"install", "--autostart", prefix.string()});
+  if (installed.exitCode == kMountWouldLeak)
+    GTEST_SKIP() << "the build tree lies on a file system shared with the system outside this "
+                    "root: a read-only mount of it here would reach there too";
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
   // An outside program the suite does not build is a note, not an error.
   EXPECT_NE(installed.out.find("note: Vantrel is not part of this suite's build"),

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -231,6 +232,26 @@ void stopProgram(pid_t pid, std::chrono::milliseconds grace) {
 }
 
 bool programRuns(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+namespace {
+
+// The name the system keeps for process `pid` (its program's file name, cut
+// to 15 characters); empty when it has none (gone, or not to be read).
+std::string processName(const std::string& pid) {
+  std::string name;
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::getline(comm, name);
+  return name;
+}
+
+}  // namespace
+
+bool thisProgramRuns(pid_t pid) {
+  if (!programRuns(pid)) return false;
+  if (pid == ::getpid()) return true;
+  const std::string name = processName(std::to_string(pid));
+  return !name.empty() && name == processName("self");
+}
 
 StartResult startProgramWatched(const std::filesystem::path& program,
                                 const std::vector<std::string>& args, Show show,

@@ -73,6 +73,11 @@ void stopProgram(pid_t pid, std::chrono::milliseconds grace = kStopGrace);
 // Whether a process with this id runs (any process, not only a child).
 bool programRuns(pid_t pid);
 
+// Whether a process with this id runs and is this very program (the name the
+// system keeps for it is this process's own): an id taken again by another
+// program after the process of this one ended is not.
+bool thisProgramRuns(pid_t pid);
+
 // For a Watched child: its exit code (-1 when killed by a signal), or nothing
 // when it is still running after `timeout`.
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout);

@@ -9,6 +9,7 @@
 #include "devices/burnlib/image/tree.h"
 #include "platform/core/text.h"
 #include "suite/disc_capacity.h"
+#include "suite/disc_path.h"
 #include "suite/job.h"
 #include "suite/jobfile.h"
 
@@ -37,6 +38,14 @@ std::string dataJobProblem(const std::string& discType, const std::filesystem::p
     }
     if (line.key != "DATA" && line.key != "FILE") return true;
     const jobfile::DataEntry entry = jobfile::dataEntryOf(trimmedFront(line.value));
+    // The disc path first, by the data burner's own rule: a name it refuses
+    // would fail the job only once a blank is in the writer.
+    if (const std::string why = jobfile::discPathProblem(jobfile::discPathNames(entry.discPath),
+                                                         !entry.sourcePath.empty());
+        !why.empty()) {
+      refused = "its disc path [" + jobfile::visibleDiscPath(entry.discPath) + "] " + why;
+      return false;
+    }
     if (entry.sourcePath.empty()) return true;  // an empty folder of the disc
     // One stat a file, and the burner's own check of a file source (a
     // folder, a FIFO, a device, an unreadable or a /proc file is refused).

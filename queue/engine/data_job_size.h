@@ -1,5 +1,6 @@
 // The check of a "Burn Data" job's files before any disc moves, as the data
-// burner checks them: every DATA (or FILE) line that names a source must
+// burner checks them: every DATA (or FILE) line's disc path must be one a
+// disc can hold (suite/disc_path.h), every line that names a source must
 // name a readable regular file (a folder, a FIFO, a device or a socket is
 // refused; a missing file too, unless the job has OPTION=IGNORE MISSING
 // FILE), and the files, each in whole 2048-byte sectors, must fit a disc of
@@ -25,7 +26,8 @@ namespace kestrin {
 inline constexpr std::uintmax_t kDataCheckOffThreadBytes = 1u << 20;
 
 // Why the files of the job file cannot go on a disc of the type `discType`
-// ("its source [/tmp/pipe] is a FIFO ...", "its files take 5,121 MB, more
+// ("its source [/tmp/pipe] is a FIFO ...", "its disc path [a\x09b/c.txt]
+// holds a control character ...", "its files take 5,121 MB, more
 // than a DVD holds (4,483 MB)"); empty when they may. The size is not
 // checked for a disc type without a known capacity, nor when the job file
 // cannot be read (the burner tells). Touches nothing but the files: safe

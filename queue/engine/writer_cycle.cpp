@@ -68,6 +68,11 @@ void WriterCycle::unbind() {
 }
 
 void WriterCycle::setState(WriterState state) {
+  // A load that ends with the writer empty (refused, failed, or its answer
+  // lost with the drive empty) put no disc there: the journal's entry for
+  // it goes, or it would outlive the load.
+  if (state_ == kWriterLoadSent && state == kWriterIdle)
+    UnloadJournal::remove(host_->journalOf(slot().szAutoloaderKey), drive());
   state_ = state;
   if (state == kWriterIdle || state == kWriterLoadSent) {  // no disc, or a new one
     burnedGood_ = false;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "platform/core/files.h"
 #include "platform/core/start_port.h"
 #include "platform/core/text.h"
 #include "platform/mailbox/mailbox.h"
@@ -71,6 +72,9 @@ void Reporter::sendRecord() {
 void Reporter::keepRecordsBesideJob(const std::string& source, const std::string& target) {
   std::lock_guard lock(mutex_);
   resultFile_ = suite::burnResultFile(source, target);
+  // The drive's burner of this job before this one has ended: a temporary
+  // of the file it left (killed mid-write) goes.
+  if (!resultFile_.empty()) plat::removeUnfinishedWrites(resultFile_);
   suite::BurnResult running;
   running.pid = static_cast<long>(::getpid());
   running.sender = plat::senderText(record_);

@@ -47,7 +47,8 @@ class Reporter {
   // drive, the tool's records but "Progress" are also kept beside the job
   // (suite/burn_result.h), from now on, whether the caller hears them or
   // not: the queue manager learns the outcome of a burn it was not running
-  // to receive.
+  // to receive. A temporary of that file that a burner killed mid-write left
+  // is removed first.
   void keepRecordsBesideJob(const std::string& source, const std::string& target);
 
   // Changes fields without sending.

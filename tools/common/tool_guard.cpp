@@ -1,6 +1,8 @@
 // The worker tools' top (see tool_guard.h).
 #include "tools/common/tool_guard.h"
 
+#include <csignal>
+
 #include "platform/core/text.h"
 #include "suite/unhandled_error.h"
 #include "tools/common/reporter.h"
@@ -8,6 +10,9 @@
 namespace tools {
 
 int guardedToolMain(int argc, char** argv, const ToolIdentity& tool, const ToolRun& run) {
+  // A write past the file-size limit fails with EFBIG, which the run reports
+  // as any failed write, instead of ending the tool before its final record.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int finalRecordsBefore = Reporter::finalRecordCount();
   std::string what;

@@ -4,6 +4,8 @@
 // caller gets one: "Error" with "System", also kept beside a queued job, so
 // the caller's wait ends at once and a queue manager that was gone learns it
 // at its next start. The tool then ends with code 0, as every run does.
+// A write past the process's file-size limit (RLIMIT_FSIZE) fails as a full
+// disk would, so the run answers "Error" with its reason then too.
 #pragma once
 
 #include <functional>

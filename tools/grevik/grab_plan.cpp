@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "platform/core/process.h"
@@ -42,27 +41,6 @@ fs::path grabStaging(const fs::path& folder, pid_t pid) {
   return folder / (std::string(kStagingPrefix) + std::to_string(pid));
 }
 
-namespace {
-
-// The name the system keeps for process `pid` (its program's file name, cut
-// to 15 characters); empty when it has none (gone, or not to be read).
-std::string processName(const std::string& pid) {
-  std::string name;
-  std::ifstream comm("/proc/" + pid + "/comm");
-  std::getline(comm, name);
-  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-  return name;
-}
-
-}  // namespace
-
-bool grabberRuns(pid_t pid) {
-  if (!plat::programRuns(pid)) return false;
-  if (pid == ::getpid()) return true;
-  const std::string name = processName(std::to_string(pid));
-  return !name.empty() && name == processName("self");
-}
-
 std::vector<fs::path> removeUnfinishedGrabs(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> stale;
@@ -70,7 +48,7 @@ std::vector<fs::path> removeUnfinishedGrabs(const fs::path& folder) {
     const std::string name = it->path().filename().string();
     if (name.rfind(kStagingPrefix, 0) != 0) continue;
     const auto pid = plat::parseNumber<pid_t>(name.substr(std::strlen(kStagingPrefix)), 1);
-    if (pid && !grabberRuns(*pid)) stale.push_back(it->path());
+    if (pid && !plat::thisProgramRuns(*pid)) stale.push_back(it->path());
   }
   std::vector<fs::path> removed;
   for (const auto& staging : stale) {

@@ -55,8 +55,5 @@ std::filesystem::path waveFile(const std::filesystem::path& folder, const std::s
 inline constexpr const char* kStagingPrefix = ".grab-";
 std::filesystem::path grabStaging(const std::filesystem::path& folder, pid_t pid);
 std::vector<std::filesystem::path> removeUnfinishedGrabs(const std::filesystem::path& folder);
-// Whether process `pid` runs and is a grabber: a process of this program's
-// own name.
-bool grabberRuns(pid_t pid);
 
 }  // namespace grevik

@@ -8,6 +8,7 @@
 
 #include "devices/burnlib/image/tree.h"
 #include "platform/core/text.h"
+#include "suite/disc_path.h"
 #include "suite/job.h"
 
 namespace trimbel {
@@ -16,26 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-std::vector<std::u16string> splitDiscPath(std::u16string_view path) {
-  std::vector<std::u16string> parts;
-  std::u16string part;
-  for (char16_t c : path) {
-    if (c == u'\\' || c == u'/') {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part.push_back(c);
-    }
-  }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
-}
-
-bool nameCanGoOnDisc(std::u16string_view name) {
-  if (name == u"." || name == u"..") return false;
-  return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; });
-}
 
 // Places the entries of a job in its disc tree in time that grows in step
 // with the number of entries: children are found through a name index per
@@ -86,15 +67,10 @@ class Placer {
   std::unordered_set<DiscNode*> grown_;
 };
 
-// Walks or creates the folders of `parts`; nothing when a file stands where a
-// folder must be, or when the path nests deeper than an image can hold.
+// Walks or creates the folders of `parts` (a disc path already checked);
+// nothing when a file stands where a folder must be.
 DiscNode* makeFolders(Placer& placer, DiscNode& root, const std::vector<std::u16string>& parts,
                       std::size_t count, std::string& error) {
-  if (count > static_cast<std::size_t>(burn::image::kMaxFolderDepth)) {
-    error = "the disc path is " + std::to_string(count) + " folders deep; a disc holds at most " +
-            std::to_string(burn::image::kMaxFolderDepth);
-    return nullptr;
-  }
   DiscNode* node = &root;
   for (std::size_t i = 0; i < count; ++i) {
     DiscNode* next = placer.child(*node, parts[i]);
@@ -116,12 +92,16 @@ LoadResult fail(std::string error) { return {false, std::move(error)}; }
 
 LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
   const auto lt = value.find('<');
-  const std::string discPath = value.substr(0, lt);
+  const std::string_view discPath = std::string_view(value).substr(0, lt);
   const std::string sourceText = lt == std::string::npos ? std::string() : value.substr(lt + 1);
-  const auto parts = splitDiscPath(plat::utf8ToUtf16(discPath));
-  for (const auto& part : parts) {
-    if (!nameCanGoOnDisc(part)) return fail("a disc name cannot be " + plat::utf16ToUtf8(part));
-  }
+  const std::vector<std::string_view> names = jobfile::discPathNames(discPath);
+  // The queue manager checks every disc path by the same rule before a disc
+  // moves; a job that reaches the burner otherwise is refused here alike.
+  if (const std::string why = jobfile::discPathProblem(names, !sourceText.empty()); !why.empty())
+    return fail("the disc path [" + jobfile::visibleDiscPath(discPath) + "] " + why);
+  std::vector<std::u16string> parts;
+  parts.reserve(names.size());
+  for (const std::string_view name : names) parts.push_back(plat::utf8ToUtf16(name));
   std::string error;
   if (sourceText.empty()) {
     if (!makeFolders(placer, job.root, parts, parts.size(), error)) return fail(error);
@@ -145,7 +125,6 @@ LoadResult addEntry(const std::string& value, DataJob& job, Placer& placer) {
     return fail("the source cannot go on a disc: " + checked.message());
   }
   if (job.trace) job.trace("File: " + sourceText);
-  if (parts.empty()) return fail("a file without a name on the disc: " + sourceText);
   DiscNode* folder = makeFolders(placer, job.root, parts, parts.size() - 1, error);
   if (!folder) return fail(error);
   if (DiscNode* existing = placer.child(*folder, parts.back())) {

@@ -7,12 +7,16 @@
 
 #include "devices/burnlib/image/image.h"
 #include "platform/core/files.h"
+#include "platform/core/temporary_notes.h"
 #include "platform/core/text.h"
 
 namespace trimbel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The notes of this program's image temporaries.
+constexpr const char* kProgram = "Trimbel";
 
 // The deepest tree an ISO 9660 volume is meant to hold.
 constexpr int kIsoMaxTreeLevel = 8;
@@ -97,6 +101,9 @@ Outcome writeImageTarget(BurnerRun& run) {
   } else {
     run.trace("Storing UDF volume to the disk: ");
   }
+  // The temporary's folder is noted before it is made.
+  plat::TemporaryNote note(kProgram);
+  note.writesIn(targetFolder(target), target.filename().string());
   int last = -1;
   auto result = burn::image::writeImageFile(
       *tree.image, target, [&](std::uint64_t done, std::uint64_t total) {
@@ -115,6 +122,10 @@ Outcome writeImageTarget(BurnerRun& run) {
     run.reporter.send("Progress", "100");
   }
   return {true, "100"};
+}
+
+std::vector<fs::path> removeImagesOfEndedRuns() {
+  return plat::removeTemporariesOfEndedRuns(kProgram);
 }
 
 }  // namespace trimbel

@@ -41,6 +41,8 @@ int run(const std::vector<std::string>& args) {
   suite::DayLog log(logFolder, "Trimbel.log", suite::debugLoggingOn());
   const fs::path libraryLog = tools::startNumberedLibraryLog(logFolder, "sbTrimbel", log.on());
   log.write("Application started " + std::string(suite::kTrimbelVersion) + " for []");
+  for (const fs::path& left : trimbel::removeImagesOfEndedRuns())
+    log.write("Removed the unfinished image " + left.string() + " of an earlier run");
 
   const auto line = tools::parseToolCommandLine(args, tools::CommandLineFlavor::DataBurner);
   const char* missing = line.target.empty()   ? "No target device specified"

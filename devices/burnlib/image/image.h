@@ -114,7 +114,9 @@ class Image {
 };
 
 // Writes the whole image to `target` (replacing it): a temporary file in the
-// same folder renamed over the target only when every byte was written.
+// same folder (plat::temporaryPrefix of the target's file name and this
+// process, then six characters) renamed over the target only when every byte
+// was written.
 // `progress` (may be empty) gets the bytes written so far and the total.
 Result writeImageFile(Image& image, const std::filesystem::path& target,
                       const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/burnlib/image/image.h"
+#include "platform/core/temporary_notes.h"
 
 namespace burn::image {
 
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 
 Result writeImageFile(Image& image, const fs::path& target,
                       const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
-  std::string leaf = ".";
-  leaf.append(target.filename().string()).append(".XXXXXX");
+  const std::string leaf = plat::temporaryPrefix(target.filename().string(), ::getpid()) + "XXXXXX";
   const std::string pattern =
       (target.parent_path().empty() ? fs::path(".") : target.parent_path()) / leaf;
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -66,6 +66,9 @@ void BrenloApp::processClicked() {
   WriteDelaySetting(cseDelayTime);
   for (const single::SavingPath& row : saving.paths.rows())
     ports().diagnostic("Path: " + row.folder.string() + " (" + row.freeText + ")");
+  // What the copies of a killed run left in the user's folders goes first.
+  for (const fs::path& left : RemoveCopiesOfEndedRuns())
+    ports().diagnostic("Removed the unfinished copy " + left.string() + " of an earlier run");
   enterRun();
   copies_.clear();
   discsCopied_ = 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/temporary_notes.h"
 #include "platform/core/unique_fd.h"
 
 namespace brenlo {
@@ -20,6 +21,9 @@ namespace brenlo {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kProgram = "Brenlo";
+constexpr const char* kTemporaryStem = "brenlo-copy";
 
 bool stopped(const TreeCopy& copy) { return copy.cancelled && copy.cancelled->load(); }
 
@@ -32,11 +36,15 @@ void log(const TreeCopy& copy, const std::string& line) {
 mode_t copiedMode(mode_t mode) { return mode & 0755; }
 
 // A copy's temporary file in the target folder, removed unless kept: the
-// target's name is taken only by a whole copy.
+// target's name is taken only by a whole copy. Its name carries this
+// process's id, and the copy's note names its folder before it is made, so
+// the next run removes one that a killed run left.
 class TemporaryCopy {
  public:
-  explicit TemporaryCopy(const fs::path& folder) {
-    std::string name = (folder / ".brenlo-copy-XXXXXX").string();
+  TemporaryCopy(const fs::path& folder, plat::TemporaryNote& note) {
+    note.writesIn(folder, kTemporaryStem);
+    std::string name =
+        (folder / (plat::temporaryPrefix(kTemporaryStem, ::getpid()) + "XXXXXX")).string();
     fd_ = plat::UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd_) path_ = name;
   }
@@ -75,14 +83,15 @@ class TemporaryCopy {
 // temporary file beside the target, which takes the target's name only when
 // the copy is whole: a copy that fails (a read error, a full disk, a cancel)
 // leaves an old file of that name as it was.
-bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mode_t mode) {
+bool copyFile(const TreeCopy& copy, plat::TemporaryNote& note, const fs::path& from,
+              const fs::path& to, mode_t mode) {
   plat::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in) return false;
   struct stat st {};
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   struct stat existing {};
   if (copy.failIfExists && ::lstat(to.c_str(), &existing) == 0) return false;
-  TemporaryCopy temporary(to.parent_path());
+  TemporaryCopy temporary(to.parent_path(), note);
   if (!temporary) return false;
   const int out = temporary.fd();
   const off_t size = st.st_size;
@@ -139,8 +148,8 @@ bool copyFile(const TreeCopy& copy, const fs::path& from, const fs::path& to, mo
   return temporary.placeAs(to, !copy.failIfExists);
 }
 
-bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to,
-                const struct stat& targetTop) {
+bool copyFolder(const TreeCopy& copy, plat::TemporaryNote& note, const fs::path& from,
+                const fs::path& to, const struct stat& targetTop) {
   bool ok = true;
   std::error_code ec;
   fs::directory_iterator it(from, ec);
@@ -166,10 +175,10 @@ bool copyFolder(const TreeCopy& copy, const fs::path& from, const fs::path& to,
         ok = false;
         continue;
       }
-      ok = copyFolder(copy, source, target, targetTop) && ok;
+      ok = copyFolder(copy, note, source, target, targetTop) && ok;
       ::chmod(target.c_str(), copiedMode(st.st_mode) | S_IWUSR | S_IXUSR);
     } else if (S_ISREG(st.st_mode)) {
-      if (!copyFile(copy, source, target, st.st_mode)) {
+      if (!copyFile(copy, note, source, target, st.st_mode)) {
         if (stopped(copy)) return false;
         log(copy, "File Copy Error :" + source.string());
         ok = false;
@@ -189,7 +198,12 @@ bool CopyTree(const TreeCopy& copy) {
     log(copy, "File Copy Error :" + copy.target.string());
     return false;
   }
-  return copyFolder(copy, copy.source, copy.target, targetTop) && !stopped(copy);
+  plat::TemporaryNote note(kProgram);
+  return copyFolder(copy, note, copy.source, copy.target, targetTop) && !stopped(copy);
+}
+
+std::vector<fs::path> RemoveCopiesOfEndedRuns() {
+  return plat::removeTemporariesOfEndedRuns(kProgram);
 }
 
 void DeleteDiscFolder(const fs::path& folder) {

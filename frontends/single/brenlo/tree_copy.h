@@ -8,8 +8,10 @@
 // Each file is written under a temporary name in its target folder and takes
 // its own name only once it is whole, so a copy that fails (a read error, a
 // full disk, the disc gone, a cancel) leaves a file it was to replace as it
-// was. Copies carry the disc's permission bits without the set-user-id,
-// set-group-id and sticky bits and without write for group and others.
+// was. A copy killed mid-file leaves its temporary, which the next run
+// removes (RemoveCopiesOfEndedRuns, platform/core/temporary_notes.h). Copies carry the disc's
+// permission bits without the set-user-id, set-group-id and sticky bits and without write for group
+// and others.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace brenlo {
 
@@ -33,6 +36,10 @@ struct TreeCopy {
 
 // Copies the tree; true when every file arrived and nothing was cancelled.
 bool CopyTree(const TreeCopy& copy);
+
+// Removes the temporaries that copies of runs no longer running left (a
+// process killed mid-copy); returns them.
+std::vector<std::filesystem::path> RemoveCopiesOfEndedRuns();
 
 // Removes a folder with everything in it, read-only entries included,
 // without following links out of it.

@@ -273,9 +273,10 @@ TEST_F(EngineTest, ALargeDataJobIsMeasuredOffTheEngineThreadBeforeAnyDiscMoves) 
   }
 }
 
-// A data job whose sources the data burner cannot take ends Aborted with
-// the source named before any disc moves; the DATA forms it takes run. The
-// same check runs in the walk of a large job off the engine's thread.
+// A data job whose sources or disc paths the data burner cannot take ends
+// Aborted with the source or the path named (a control character shown) before
+// any disc moves; the DATA forms it takes run. The same check runs in the walk
+// of a large job off the engine's thread.
 TEST_F(EngineTest, ADataSourceTheBurnerCannotTakeEndsTheJobBeforeAnyDiscMoves) {
   const fs::path file = testenv::root() / "sources" / "file.txt";
   const fs::path folder = testenv::root() / "sources" / "folder";
@@ -300,6 +301,24 @@ TEST_F(EngineTest, ADataSourceTheBurnerCannotTakeEndsTheJobBeforeAnyDiscMoves) {
        "is a FIFO",
        fifo.string(),
        true},
+      {"a TAB in a disc path",
+       {{"DATA", "Folder\tA/file.txt<" + file.string()}},
+       "holds a control character",
+       "its disc path [Folder\\x09A/file.txt]"},
+      {"a TAB in a large job's disc path",
+       {{"DATA", "Folder\tA/file.txt<" + file.string()}},
+       "holds a control character",
+       "[Folder\\x09A/file.txt]",
+       true},
+      {"an escape in an empty folder's name",
+       {{"DATA", "a\x1b[2Jb"}},
+       "holds a control character",
+       "[a\\x1B[2Jb]"},
+      {"a folder \"..\"",
+       {{"DATA", "../up.txt<" + file.string()}},
+       "holds the name",
+       "[../up.txt]"},
+      {"a file without a name", {{"DATA", "/<" + file.string()}}, "gives the file no name", "[/]"},
       {"a file and an empty folder",
        {{"DATA", "a/file.txt<" + file.string()}, {"DATA", "empty"}},
        nullptr},

@@ -8,6 +8,8 @@
 // removed writer, and a full output bin.
 #include <unistd.h>
 
+#include <functional>
+
 #include "platform/core/process.h"
 #include "queue/engine/tests/engine_fixture.h"
 #include "suite/burn_result.h"
@@ -15,6 +17,7 @@
 using namespace kestrin;
 using namespace enginetest;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -108,6 +111,37 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
     queues.removeJob(*job());
     ports.discIn = {};
     restart();
+  }
+}
+
+// A load that put no disc in the writer (refused, failed, or its answer lost
+// with the robots manager and the drive empty) leaves no entry of it in the
+// unload journal; one that did keep its entry for the next start.
+TEST_F(RobotRecovery, ALoadThatPutNoDiscInTheWriterLeavesNoJournalEntry) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;  // the load to F: ends
+    bool discInF;
+  };
+  const Case cases[] = {
+      {"no disc to load", [&] { answer("F:", "load", "Error", "No disc"); }, false},
+      {"robot occupied", [&] { answer("F:", "load", "Error", "Occupied"); }, false},
+      {"failed", [&] { answer("F:", "load", "Error", "Unknown"); }, false},
+      {"answer lost, drive empty", [&] { loseRobotsManager(); }, false},
+      {"answer lost, disc there", [&] { loseRobotsManager(); }, true},
+  };
+  const fs::path journal = UnloadJournal::pathFor(QueueFolder::forRobot(kRobot), "F:");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addJob(3, "Burn Data", "DVD", c.name);
+    reserve();
+    ASSERT_TRUE(sent("load F:"));
+    ASSERT_TRUE(fs::exists(journal)) << "the load is in the journal before it goes";
+    ports.discIn['F' - 'A'] = c.discInF;
+    c.end();
+    EXPECT_EQ(fs::exists(journal), c.discInF);
+    ports.managerRuns = true;
+    startAfresh();
   }
 }
 

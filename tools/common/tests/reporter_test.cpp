@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/mailbox/notify_message.h"
 #include "suite/burn_result.h"
 #include "suite/suite_folders.h"
@@ -111,16 +112,22 @@ TEST(Reporter, ProgressGoesOutWhenThePercentageRoseAndAgainInTheNextPass) {
 }
 
 // A burn of a queued job keeps its records beside the job, whether the
-// caller hears them or not: the queue manager learns the outcome later.
+// caller hears them or not: the queue manager learns the outcome later. A
+// killed burner's temporary of that file is gone by then.
 TEST(Reporter, KeepsTheRecordsOfAQueuedJobBesideIt) {
   const auto robot = suite::suiteFolders().queue / "20240101000001";
   std::filesystem::create_directories(robot);
   const auto job = robot / "job.ovj";
   const auto file = suite::burnResultFile(job, "E:");
+  // A burner killed while it wrote the file left its temporary: the next
+  // burner of the job on that drive removes it.
+  const auto left = robot / ("." + file.filename().string() + ".a1b2c3d4e5.tmp");
+  ASSERT_TRUE(plat::atomicReplace(left, "pid=1"));
   Wire wire;
   tools::Reporter r("Gone:", "Trimbor", "E:", "burn", wire.sender(),
                     [](const std::string&) { return false; });
   r.keepRecordsBesideJob(job.string(), "E:");
+  EXPECT_FALSE(std::filesystem::exists(left));
   ASSERT_TRUE(suite::readBurnResult(file));
   EXPECT_EQ(suite::readBurnResult(file)->result, "Running");
   EXPECT_EQ(suite::readBurnResult(file)->pid, static_cast<long>(::getpid()));

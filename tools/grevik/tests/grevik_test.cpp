@@ -4,6 +4,7 @@
 // disc it cannot grab refused with one final record and no file, and a disc
 // taken out mid-way that leaves nothing under the final name.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/core/process.h"
 #include "suite/mds_file.h"
 #include "suite/suite_folders.h"
 #include "suite/wav_file.h"
@@ -260,6 +262,27 @@ TEST(Grevik, AGrevikKilledMidwayLeavesNoImageUnderTheFinalName) {
     EXPECT_EQ(entry.path().filename().string().rfind(".killed.iso.", 0), 0u) << entry.path();
 }
 
+// A grab past the file-size limit (RLIMIT_FSIZE, which stops a writer as a
+// full disk would) answers "Error" once, with the target to blame, and
+// leaves nothing in the folder: the limit never ends the grabber unheard.
+TEST(Grevik, AGrabPastTheFileSizeLimitAnswersErrorAndLeavesNothing) {
+  auto world = toolharness::worldWith(nullptr);
+  insert(world, dataDisc(discType("cd-r"), 1000), {pattern(1000 * 2048, 1)});
+  const fs::path out = testenv::root() / "limited" / "disc.iso";
+  fs::create_directories(out.parent_path());
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 512 << 10;  // the grabber inherits it; the image is 2 MB
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto got = grab(out.string());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto last = finalRecord(got);
+  EXPECT_EQ(plat::resultText(last), "Error");
+  EXPECT_EQ(plat::infoText(last), "Target");
+  EXPECT_TRUE(fs::is_empty(out.parent_path()));
+}
+
 // A grab of an audio CD killed midway leaves no WAV file under a final
 // name, only its staging folder, which the next grab removes.
 TEST(Grevik, AGrabOfAnAudioCdKilledMidwayLeavesNoWavFileAndTheNextGrabClearsItsStaging) {
@@ -313,8 +336,8 @@ TEST(Grevik, OnlyTheStagingOfAGrabberNoLongerRunningIsRemoved) {
   }
   fs::create_directories(folder / ".grab-notanumber");
   std::ofstream(folder / "Kept_1.wav") << "RIFF";
-  EXPECT_TRUE(grevik::grabberRuns(::getpid()));
-  EXPECT_FALSE(grevik::grabberRuns(other));
+  EXPECT_TRUE(plat::thisProgramRuns(::getpid()));
+  EXPECT_FALSE(plat::thisProgramRuns(other));
 
   const auto removed = grevik::removeUnfinishedGrabs(folder);
   EXPECT_EQ(

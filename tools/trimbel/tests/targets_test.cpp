@@ -1,10 +1,15 @@
 // The data burner's targets run in the test's process on the simulated world,
 // with a caller whose mailbox is a function: what a target decides when a
-// source file changes under it, and which targets name a drive.
+// source file changes under it, which targets name a drive, and what a run
+// killed while it writes an image leaves to the next.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "platform/mailbox/notify_message.h"
 #include "tests/support/sim_world.h"
@@ -25,6 +30,7 @@ struct TargetRun {
   suite::DayLog log;
   std::vector<std::string> sent;  // "Result:Info"
   std::function<void()> onStart;
+  std::function<void()> onProgress;  // each "Progress" sent (the image file being written)
   std::unique_ptr<tools::Reporter> reporter;
   std::unique_ptr<burn::Library> library;
 
@@ -41,6 +47,7 @@ struct TargetRun {
           const auto record = plat::unpackNotifyBounded(bytes);
           sent.push_back(plat::resultText(record) + ":" + plat::infoText(record));
           if (plat::resultText(record) == "Start" && onStart) std::exchange(onStart, {})();
+          if (plat::resultText(record) == "Progress" && onProgress) onProgress();
           return true;
         },
         [](const std::string&) { return true; });
@@ -111,4 +118,40 @@ TEST(TrimbelTargets, ADriveTargetIsALetterAndAColonAndAtMostABackslash) {
                {"/srv/out.iso", false},
                {"", false}};
   for (const auto& c : cases) EXPECT_EQ(trimbel::isDriveTarget(c.target), c.drive) << c.target;
+}
+
+// A data burner killed while it writes an image leaves the image's temporary
+// beside the target; the next data burner's start removes it, and nothing
+// else of the folder.
+TEST(TrimbelTargets, TheNextStartRemovesTheImageTemporaryAKilledRunLeft) {
+  const fs::path folder = testenv::root() / "killed";
+  fs::create_directories(folder);
+  std::ofstream(folder / "data.bin", std::ios::binary) << std::string(1 << 20, 'd');
+  std::ofstream(folder / "user.txt") << "the user's own";
+  const fs::path image = folder / "out.iso";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TargetRun run(image.string(), "ISO9660 JOLIET",
+                  {{"DATA", "data.bin<" + (folder / "data.bin").string()}});
+    run.onProgress = [] { ::raise(SIGKILL); };
+    run.run(false);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_TRUE(testenv::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                               std::chrono::seconds(60)));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "killed mid-write";
+  const auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> left = names();
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_TRUE(left.begin()->starts_with(".out.iso-" + std::to_string(child) + "-"));
+
+  EXPECT_EQ(testenv::run(testenv::binDir() / "Trimbel", {}, std::chrono::seconds(60)).exitCode, 0);
+  EXPECT_EQ(names(), (std::set<std::string>{"data.bin", "user.txt"}));
 }

@@ -204,3 +204,36 @@ TEST(TreeCopy, ProgressIsBoundedWhateverTheSize) {
   EXPECT_EQ(brenlo::copyPercent(512 * 1024, 1024 * 1024), 50);
   EXPECT_EQ(brenlo::copyPercent(3 << 20, 1 << 20), 100);  // more than the disc said
 }
+
+// A copy killed mid-file (here by the file-size limit's signal, at a chosen
+// size) leaves its temporary in the user's folder; the next run removes it,
+// and only it: the files already whole stay.
+TEST(TreeCopy, TheNextRunRemovesTheTemporaryACopyKilledMidFileLeft) {
+  const fs::path source = testenv::root() / "disc", target = testenv::root() / "copy";
+  fs::create_directories(source / "sub");
+  fs::create_directories(target);
+  testenv::writeBytes(source / "sub" / "big.bin", std::string(1 << 20, 'n'));
+  testenv::writeBytes(target / "mine.txt", "the user's own");
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{256 << 10, 256 << 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    CopyTree({source, target, true, nullptr, nullptr, {}});
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_TRUE(testenv::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                               std::chrono::seconds(60)));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "killed mid-file";
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(target / "sub")) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].filename().string().starts_with(".brenlo-copy-" + std::to_string(child)));
+
+  EXPECT_EQ(brenlo::RemoveCopiesOfEndedRuns(), left);
+  EXPECT_TRUE(fs::is_empty(target / "sub"));
+  EXPECT_EQ(testenv::fileBytes(target / "mine.txt"), "the user's own");
+}
