@@ -187,11 +187,13 @@ void TfrmSimpleView::tmrRestartContentTimer(const QString& robotId) {
   lvStepReport->addTopLevelItems(rows);
 }
 
-// A new row goes before the row of the first job listed after it.
+// A new row goes before the row of the first job listed after it (a job
+// listed last, as a hand-over's is, goes last at once).
 void TfrmSimpleView::addRow(const Job& job) {
   if (rows_.count(job.serial)) return;
   int index = lvStepReport->topLevelItemCount();
-  if (const RobotQueue* robot = job.robot) {
+  const RobotQueue* robot = job.robot;
+  if (robot && !robot->JobList.empty() && robot->JobList.back().get() != &job) {
     bool after = false;
     for (const auto& other : robot->JobList) {
       if (other.get() == &job) {
