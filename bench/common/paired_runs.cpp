@@ -4,29 +4,27 @@
 // load average before and after.
 //   paired_runs [-n RUNS] [--warmup N] [--fsync-a FILE] [--fsync-b FILE]
 //               [--between COMMAND] [--label-a NAME] [--label-b NAME] -- A B
-// A and B are shell command texts (run as sh -c 'exec ...' so the shell adds
-// no process of its own); --between runs untimed before every run (to remove
-// an output, sync); with --fsync-* the clock stops only once that file is on
-// disk, so a tool that leaves its output in the page cache is timed as
-// durably as one that fsyncs it itself.
+// A, B and COMMAND are command texts, split into words as the shell splits
+// them (quotes, $VARIABLES, ~ and patterns) and started without a shell, so
+// the peak memory is the command's own from its exec on (a pipeline or a
+// redirection needs an explicit sh -c '...'); --between runs untimed before
+// every run (to remove an output, sync); with --fsync-* the clock stops only
+// once that file is on disk, so a tool that leaves its output in the page
+// cache is timed as durably as one that fsyncs it itself.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <wordexp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/common/figures.h"
-
-extern char** environ;
+#include "bench/common/measured_start.h"
 
 namespace {
 
@@ -42,30 +40,42 @@ struct Run {
 struct Command {
   std::string label;
   std::string text;
+  std::vector<std::string> words;
   std::string fsyncFile;
   std::vector<Run> runs;
 };
 
-// Runs `text` through sh with its output discarded; the child's own usage.
-Run runShell(const std::string& text, const std::string& fsyncFile) {
-  const std::string script = "exec " + text;
-  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+// The words of a command text as the shell makes them, without running a
+// command substitution; the program ends with the reason when it has none.
+std::vector<std::string> commandWords(const std::string& text) {
+  wordexp_t words{};
+  const int rc = wordexp(text.c_str(), &words, WRDE_NOCMD | WRDE_SHOWERR);
+  std::vector<std::string> out;
+  if (rc == 0) out.assign(words.we_wordv, words.we_wordv + words.we_wordc);
+  if (rc == 0 || rc == WRDE_NOSPACE) wordfree(&words);
+  if (rc == WRDE_BADCHAR)
+    std::fprintf(stderr,
+                 "paired_runs: [%s] holds | & ; < > ( ) { } or a line break: commands run "
+                 "without a shell, so give a pipeline or a redirection as sh -c '...'\n",
+                 text.c_str());
+  else if (rc == WRDE_CMDSUB)
+    std::fprintf(stderr, "paired_runs: [%s] asks for a command substitution\n", text.c_str());
+  else if (rc != 0 || out.empty())
+    std::fprintf(stderr, "paired_runs: [%s] is no command\n", text.c_str());
+  if (rc != 0 || out.empty()) std::exit(2);
+  return out;
+}
+
+// Runs the command with its output discarded; its own time and peak memory.
+Run runCommand(const std::vector<std::string>& words, const std::string& fsyncFile) {
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  Run run;
-  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-    std::fprintf(stderr, "paired_runs: cannot start /bin/sh\n");
+  std::string why;
+  const pid_t pid = bench::startMeasured(words, nullptr, "/dev/null", &why);
+  if (pid < 0) {
+    std::fprintf(stderr, "paired_runs: %s\n", why.c_str());
     std::exit(1);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-  }
+  const bench::Ended ended = bench::waitMeasured(pid);
   if (!fsyncFile.empty()) {
     const int fd = ::open(fsyncFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -73,9 +83,10 @@ Run runShell(const std::string& text, const std::string& fsyncFile) {
       ::close(fd);
     }
   }
+  Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peakKb = ended.peakKb;
+  run.exitCode = ended.exitCode;
   return run;
 }
 
@@ -90,7 +101,9 @@ Run runShell(const std::string& text, const std::string& fsyncFile) {
 
 int main(int argc, char** argv) {
   int runs = 5, warmup = 1;
-  Command a{"A", {}, {}, {}}, b{"B", {}, {}, {}};
+  Command a, b;
+  a.label = "A";
+  b.label = "B";
   std::string between;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -117,12 +130,16 @@ int main(int argc, char** argv) {
   if (i + 3 != argc) usage();
   a.text = argv[i + 1];
   b.text = argv[i + 2];
+  a.words = commandWords(a.text);
+  b.words = commandWords(b.text);
+  const std::vector<std::string> betweenWords =
+      between.empty() ? std::vector<std::string>{} : commandWords(between);
 
   const std::string loadBefore = loadAverage();
   for (int r = -warmup; r < runs; ++r) {
     for (Command* c : {&a, &b}) {
-      if (!between.empty()) runShell(between, {});
-      const Run run = runShell(c->text, c->fsyncFile);
+      if (!betweenWords.empty()) runCommand(betweenWords, {});
+      const Run run = runCommand(c->words, c->fsyncFile);
       if (r >= 0) c->runs.push_back(run);
     }
   }
@@ -141,13 +158,16 @@ int main(int argc, char** argv) {
               b.text.c_str());
   std::printf("%d pairs after %d warm-up, load average %s before, %s after, %ld cores\n", runs,
               warmup, loadBefore.c_str(), loadAfter.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("  %-28s%12s%12s%12s\n", "figure", "min", "median", "max");
-  row(("wall s, " + a.label).c_str(), ta, "%12.3f");
-  row(("wall s, " + b.label).c_str(), tb, "%12.3f");
-  row("wall ratio A/B", ratio, "%12.3f");
-  row(("peak KB, " + a.label).c_str(), ma, "%12.0f");
-  row(("peak KB, " + b.label).c_str(), mb, "%12.0f");
-  row("peak ratio A/B", mratio, "%12.3f");
+  // The names' column fits the longest label.
+  const int width =
+      static_cast<int>(std::max<std::size_t>(28, std::max(a.label.size(), b.label.size()) + 11));
+  std::printf("  %-*s%12s%12s%12s\n", width, "figure", "min", "median", "max");
+  row(("wall s, " + a.label).c_str(), ta, "%12.3f", width);
+  row(("wall s, " + b.label).c_str(), tb, "%12.3f", width);
+  row("wall ratio A/B", ratio, "%12.3f", width);
+  row(("peak KB, " + a.label).c_str(), ma, "%12.0f", width);
+  row(("peak KB, " + b.label).c_str(), mb, "%12.0f", width);
+  row("peak ratio A/B", mratio, "%12.3f", width);
   for (const Command* c : {&a, &b}) {
     for (const Run& run : c->runs) {
       if (run.exitCode != 0) {

@@ -6,8 +6,6 @@
 // times and of the ratio pair by pair, and the median peak memory of each.
 // The goal: a median below 100 ms, at most 0.3x convert.
 //   bench_labels [RUNS]      (Ulvic from the program folder, convert from /usr/bin)
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -15,7 +13,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/measured_start.h"
 #include "labels/render/client/render_outputs.h"
 #include "labels/render/design/design_writer.h"
 #include "labels/render/engine/circular_text.h"
@@ -284,24 +282,22 @@ LabelKind emptyKind(const fs::path& folder) {
 }
 
 // Milliseconds from the start of the program to its end (-1 when it
-// failed), and its peak resident memory in KB.
+// failed), and its peak resident memory in KB (forked: a program started by
+// posix_spawn would read this benchmark's own peak as its own).
 struct Timed {
   double ms = -1;
   double peakKb = 0;
 };
 Timed timedRun(const fs::path& program, const std::vector<std::string>& args) {
+  std::vector<std::string> command{program.string()};
+  command.insert(command.end(), args.begin(), args.end());
   const auto start = Clock::now();
-  const plat::StartResult run =
-      plat::startProgram(program, args, plat::Show::Hidden, plat::ExitWatch::Watched);
-  if (!run.started) return {};
+  const pid_t pid = bench::startMeasured(command);
+  if (pid < 0) return {};
   // A blocking wait: the end is seen the moment it happens.
-  int status = 0;
-  rusage usage{};
-  while (::wait4(run.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
+  const bench::Ended ended = bench::waitMeasured(pid);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1,
-          static_cast<double>(usage.ru_maxrss)};
+  return {ended.exitCode == 0 ? ms : -1, static_cast<double>(ended.peakKb)};
 }
 
 // Minimum, median and maximum.

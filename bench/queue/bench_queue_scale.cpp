@@ -11,8 +11,10 @@
 //   - with --online: Kestrin started with a job (--SOURCE, as a front end
 //     starts it) until the job's state file is written, the robot online on
 //     the simulated world (the robots manager connected, the robot reserved
-//     by this benchmark so the jobs wait), 1,000 queued jobs (A) beside none
-//     (B), through paired_runs (goal: A within 1.5 x B + 1 s).
+//     by this benchmark so the jobs wait), each count of queued jobs (A)
+//     beside none (B), through paired_runs (goal: A within 1.5 x B + 1 s),
+//     then the medians of every count side by side with the time a
+//     thousand jobs add, which stays level while the start grows linearly.
 // With --job JOBFILE (bench/images/million_files.sh gives it the job of a
 // million files): its DATA lines queued as a data job beside a one-line job, the time from its
 // hand-over (a front end's second start with --SOURCE) until its state file
@@ -25,11 +27,10 @@
 // Each world is a private set of the suite's folders with one robot that
 // stays offline (no robots manager).
 //   bench_queue_scale [RUNS] [HANDOVERS]    (default 5 and 10000)
-//   bench_queue_scale --online [RUNS] [QUEUED]  (default 5 and 1000)
+//   bench_queue_scale --online [--runs RUNS] [QUEUED...]
+//                                           (default 5 and 100 1000 10000)
 //   bench_queue_scale --job JOBFILE [RUNS]   (default 3)
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/measured_start.h"
 #include "devices/sim/world.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
@@ -105,26 +107,13 @@ struct Child {
   pid_t pid = -1;
 };
 
-// Started with the world's environment; its output discarded unless `keepOutput`.
-Child spawnIn(const World& world, const std::vector<std::string>& args, bool keepOutput = false) {
-  std::vector<std::string> env = environmentOf(world);
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (!keepOutput) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  Child child;
-  if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-    child.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
+// Started with the world's environment (forked, so that its peak memory is
+// its own); its output discarded unless it goes to `output`, or is kept
+// with `keepOutput`.
+Child spawnIn(const World& world, const std::vector<std::string>& args, bool keepOutput = false,
+              const char* output = "/dev/null") {
+  const std::vector<std::string> env = environmentOf(world);
+  return {bench::startMeasured(args, &env, keepOutput ? nullptr : output)};
 }
 
 // Waits for the child; its peak resident memory in KB.
@@ -709,32 +698,79 @@ void releaseWorld(HeldWorld& held) {
   fs::remove_all(held.world.root, ec);
 }
 
-// Both starts through the paired runner (A B A B ...).
-int onlineStarts(int runs, int queued) {
+// The median of a row of the paired runner's table ("  NAME  min median
+// max"), or -1.
+double medianOfRow(const std::string& table, const std::string& name) {
+  const std::size_t at = table.find("\n  " + name + " ");
+  double min = 0, median = -1, max = 0;
+  if (at == std::string::npos ||
+      std::sscanf(table.c_str() + at + 3 + name.size(), "%lf %lf %lf", &min, &median, &max) != 3)
+    return -1;
+  return median;
+}
+
+struct OnlineFigures {
+  int queued = 0;
+  double wallA = -1, wallB = -1, peakA = -1, peakB = -1;
+};
+
+// `queued` jobs (A) beside the empty start (B) through the paired runner
+// (A B A B ...): its table, and the medians from it.
+std::optional<OnlineFigures> pairOnline(const HeldWorld& none, int queued, int runs) {
   auto many = heldWorld(plat::format("%d queued jobs, robot online", queued), queued);
+  if (!many) return std::nullopt;
+  const std::string self = (programFolder() / "bench_queue_scale").string();
+  const auto run = [&](const World& w) {
+    return "\"" + self + "\" --online-run \"" + w.root.string() + "\"";
+  };
+  const std::string labelA = plat::format("%d queued", queued);
+  const fs::path table = none.world.root / "paired-table";
+  World here;
+  Child runner = spawnIn(
+      here,
+      {(programFolder() / "paired_runs").string(), "-n", std::to_string(runs), "--warmup", "1",
+       "--label-a", labelA, "--label-b", "empty", "--", run(many->world), run(none.world)},
+      false, table.c_str());
+  int status = 0;
+  if (runner.pid > 0) reap(runner.pid, &status);
+  releaseWorld(*many);
+  const std::string text = plat::readFile(table).value_or("");
+  std::printf("%s", text.c_str());
+  if (runner.pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return OnlineFigures{queued, medianOfRow(text, "wall s, " + labelA),
+                       medianOfRow(text, "wall s, empty"), medianOfRow(text, "peak KB, " + labelA),
+                       medianOfRow(text, "peak KB, empty")};
+}
+
+// Each count of queued jobs beside the empty start, then the medians side
+// by side: the time a job adds (per 1,000 jobs) stays level while the start
+// grows linearly, and the goal for each count.
+int onlineStarts(int runs, const std::vector<int>& counts) {
   auto none = heldWorld("an empty start, robot online", 0);
-  int rc = 1;
-  if (many && none) {
-    std::printf(
-        "\nKestrin started with a job (--SOURCE) until the job is taken, its window "
-        "built offscreen, the robot online\n(goal: A within 1.5 x B + 1 s)\n");
-    std::fflush(stdout);
-    const std::string self = (programFolder() / "bench_queue_scale").string();
-    const auto run = [&](const World& w) {
-      return "\"" + self + "\" --online-run \"" + w.root.string() + "\"";
-    };
-    World here;
-    Child runner = spawnIn(here,
-                           {(programFolder() / "paired_runs").string(), "-n", std::to_string(runs),
-                            "--warmup", "1", "--label-a", plat::format("%d queued", queued),
-                            "--label-b", "empty", "--", run(many->world), run(none->world)},
-                           true);
-    int status = 0;
-    reap(runner.pid, &status);
-    rc = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  if (!none) return 1;
+  std::printf(
+      "\nKestrin started with a job (--SOURCE) until the job is taken, its window "
+      "built offscreen, the robot online\n(goal: A within 1.5 x B + 1 s)\n");
+  std::vector<OnlineFigures> figures;
+  int rc = 0;
+  for (int queued : counts) {
+    std::printf("\n");
+    if (const auto f = pairOnline(*none, queued, runs))
+      figures.push_back(*f);
+    else
+      rc = 1;
   }
-  if (many) releaseWorld(*many);
-  if (none) releaseWorld(*none);
+  releaseWorld(*none);
+  std::printf("\nmedians, load %s\n  %8s %9s %9s %9s %14s %20s %10s %10s\n", loadAverage().c_str(),
+              "queued", "A s", "B s", "A - B s", "s a 1,000 jobs", "goal 1.5 x B + 1 s",
+              "peak A MB", "KB a job");
+  for (const OnlineFigures& f : figures) {
+    const double limit = 1.5 * f.wallB + 1;
+    std::printf("  %8d %9.3f %9.3f %9.3f %14.3f %12.3f %-7s %10.1f %10.2f\n", f.queued, f.wallA,
+                f.wallB, f.wallA - f.wallB, (f.wallA - f.wallB) * 1000 / std::max(1, f.queued),
+                limit, f.wallA <= limit ? "met" : "not met", f.peakA / 1024,
+                (f.peakA - f.peakB) / std::max(1, f.queued));
+  }
   return rc;
 }
 
@@ -750,9 +786,18 @@ int main(int argc, char** argv) {
     return holdRobot(std::atoi(argv[2]), argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "--online-run") == 0) return onlineRun(argv[2]);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (argc >= 2 && std::strcmp(argv[1], "--online") == 0)
-    return onlineStarts(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
-                        argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000);
+  if (argc >= 2 && std::strcmp(argv[1], "--online") == 0) {
+    int runs = 5;
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+        runs = std::max(1, std::atoi(argv[++i]));
+      else
+        counts.push_back(std::max(1, std::atoi(argv[i])));
+    }
+    if (counts.empty()) counts = {100, 1000, 10000};
+    return onlineStarts(runs, counts);
+  }
   if (argc >= 3 && std::strcmp(argv[1], "--job") == 0)
     return largeJob(fs::absolute(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

@@ -363,16 +363,25 @@ bool readFileInChunks(const fs::path& path, const std::function<bool(std::string
     if (error) *error = why;
     return false;
   }
-  std::vector<char> buffer(256 * 1024);
+  // Chunks of 256 KB; a smaller file gets a buffer of its own size (at
+  // least a page), uncleared: a start that reads thousands of small files
+  // makes no 256 KB buffer, faulted in and cleared, for each.
+  constexpr std::size_t kChunk = 256 * 1024;
+  std::size_t size = kChunk;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size >= 0 &&
+      static_cast<std::uintmax_t>(info.st_size) < kChunk)
+    size = std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, 4096);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd.get(), buffer.get(), size);
     if (n < 0) {
       if (errno == EINTR) continue;
       setError(error, "cannot read " + path.string(), errno);
       return false;
     }
     if (n == 0) return true;
-    if (!take({buffer.data(), static_cast<std::size_t>(n)})) return false;
+    if (!take({buffer.get(), static_cast<std::size_t>(n)})) return false;
   }
 }
 
@@ -390,6 +399,7 @@ std::optional<std::string> readFile(const fs::path& path, std::uintmax_t maxByte
     tooLarge();
     return std::nullopt;
   }
+  if (!ec) bytes.reserve(static_cast<std::size_t>(size));
   bool large = false;
   const bool read = readFileInChunks(
       path,

@@ -330,18 +330,18 @@ void JobEngine::robotOnline(const std::string& robotId) {
   // queue of a thousand jobs, not a thousand.
   // A job whose file still says Waiting (held only for this start) needs
   // no write at all.
-  std::vector<Job*> resumed, toWrite;
+  std::vector<Job*> toWrite;
   for (auto& job : robot->JobList) {
     if (!job->resumeWhenOnline) continue;
     job->resumeWhenOnline = false;
     if (job->rec.status() != JobStatus::Pending) continue;
     const bool fileSaysSo = job->fileSaysWaiting && job->rec.nHeldBy == JobRecord::kHeldByEngine;
     queues_.setStatus(*job, JobStatus::Waiting);
-    resumed.push_back(job.get());
     if (!fileSaysSo) toWrite.push_back(job.get());
   }
+  // (Each status change reached the windows already: no second refresh of
+  // every row, which would look each job up among all of them.)
   queues_.saveJobStates(toWrite);
-  for (const Job* job : resumed) ports_.jobChanged(job->rec.nJobId);
   if (Job* waiting = robot->firstJob(JobStatus::Waiting)) jobQueued(*waiting);
 }
 
@@ -356,7 +356,6 @@ void JobEngine::ResumePendingJobs(const std::string& robotId) {
     resumed.push_back(job.get());
   }
   queues_.saveJobStates(resumed);
-  for (const Job* job : resumed) ports_.jobChanged(job->rec.nJobId);
 }
 
 // ---------------------------------------------------------------- writers left over

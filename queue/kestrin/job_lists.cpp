@@ -94,7 +94,7 @@ void TfrmMain::showJob(Job* job) {
   auto it = jobRows_.find(job);
   if (it == jobRows_.end()) {
     // The row goes where the job stands in its queue's order (a job listed
-    // last, as every job read at the start is, goes last at once).
+    // last goes last at once).
     int index = list->topLevelItemCount();
     if (job->robot->JobList.empty() || job->robot->JobList.back().get() != job) {
       index = 0;
@@ -103,18 +103,11 @@ void TfrmMain::showJob(Job* job) {
         if (jobRows_.count(j.get())) ++index;
       }
     }
-    auto* row = new QTreeWidgetItem;
-    row->setData(0, kSerialRole, QVariant::fromValue<qulonglong>(job->serial));
-    list->insertTopLevelItem(index, row);
-    it = jobRows_.emplace(job, row).first;
+    it = jobRows_.emplace(job, newJobRow(*job)).first;
+    list->insertTopLevelItem(index, it->second);
+  } else {
+    showJobRow(*job, it->second);
   }
-  const QStringList texts = mainRowTexts(*job);
-  for (int i = 0; i < texts.size(); ++i) it->second->setText(i, texts[i]);
-  it->second->setIcon(0, jobPicture(*job));
-  // History has no Status column: the title's tip tells how the job ended.
-  it->second->setToolTip(0, job->robot->isHistory()
-                                ? QStringLiteral("%1 (%2)").arg(texts.value(0), statusText(*job))
-                                : texts.value(0));
   // A list takes no action while a job of it is being canceled (dropJob
   // enables it again); only a change to or from Canceling can alter that.
   if (job->rec.status() == JobStatus::Canceling)
@@ -122,6 +115,40 @@ void TfrmMain::showJob(Job* job) {
   else if (!list->isEnabled())
     list->setEnabled(!hasCancelingJob(*job->robot));
   fitJobListSoon(list);
+}
+
+// The rows of every job of a new list, in list order, added as one batch:
+// a start lists thousands, and a row added alone looks for its place among
+// the rows before it.
+void TfrmMain::showJobs(QTreeWidget* list, const RobotQueue& queue) {
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(queue.JobList.size()));
+  for (const auto& job : queue.JobList) {
+    const auto [it, added] = jobRows_.emplace(job.get(), nullptr);
+    if (!added) continue;
+    it->second = newJobRow(*job);
+    rows << it->second;
+  }
+  list->addTopLevelItems(rows);
+  list->setEnabled(!hasCancelingJob(queue));
+  fitJobListSoon(list);
+}
+
+QTreeWidgetItem* TfrmMain::newJobRow(const Job& job) {
+  auto* row = new QTreeWidgetItem;
+  row->setData(0, kSerialRole, QVariant::fromValue<qulonglong>(job.serial));
+  showJobRow(job, row);
+  return row;
+}
+
+void TfrmMain::showJobRow(const Job& job, QTreeWidgetItem* row) {
+  const QStringList texts = mainRowTexts(job);
+  for (int i = 0; i < texts.size(); ++i) row->setText(i, texts[i]);
+  row->setIcon(0, jobPicture(job));
+  // History has no Status column: the title's tip tells how the job ended.
+  row->setToolTip(0, job.robot && job.robot->isHistory()
+                         ? QStringLiteral("%1 (%2)").arg(texts.value(0), statusText(job))
+                         : texts.value(0));
 }
 
 // Each column as wide as the layout gives it, or as its texts need; the

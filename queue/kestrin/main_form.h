@@ -111,6 +111,9 @@ class TfrmMain : public QMainWindow {
   // thousands: fitting after each would measure every row each time).
   void fitJobListSoon(QTreeWidget* list);
   void showJob(Job* job);
+  void showJobs(QTreeWidget* list, const RobotQueue& queue);
+  QTreeWidgetItem* newJobRow(const Job& job);
+  void showJobRow(const Job& job, QTreeWidgetItem* row);
   void dropJob(Job* job);
   void popDeleteClick();
   std::vector<std::uint64_t> selectedJobs() const;

@@ -102,7 +102,7 @@ void TfrmMain::addRobotEntry(RobotQueue* queue) {
     QTreeWidget* list = createJobList(*queue);
     jobLists->addWidget(list);
     robotLists_[id] = list;
-    for (const auto& job : queue->JobList) showJob(job.get());
+    showJobs(list, *queue);
   }
   showRobotEntry(queue);
 }

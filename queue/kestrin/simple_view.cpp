@@ -178,15 +178,22 @@ void TfrmSimpleView::tmrRestartContentTimer(const QString& robotId) {
   lvStepReport->clear();
   rows_.clear();
   memoLog->clear();
-  for (const auto& job : robot->JobList) addRow(*job);
+  // Every job in list order, added as one batch: a row added alone looks
+  // for its place among the rows after it, for each of thousands of jobs.
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(robot->JobList.size()));
+  for (const auto& job : robot->JobList)
+    if (!rows_.count(job->serial)) rows << newRow(*job);
+  lvStepReport->addTopLevelItems(rows);
 }
 
-// A new row goes before the row of the first job listed after it.
+// A new row goes before the row of the first job listed after it (a job
+// listed last, as a hand-over's is, goes last at once).
 void TfrmSimpleView::addRow(const Job& job) {
   if (rows_.count(job.serial)) return;
-  auto* row = new QTreeWidgetItem;
   int index = lvStepReport->topLevelItemCount();
-  if (const RobotQueue* robot = job.robot) {
+  const RobotQueue* robot = job.robot;
+  if (robot && !robot->JobList.empty() && robot->JobList.back().get() != &job) {
     bool after = false;
     for (const auto& other : robot->JobList) {
       if (other.get() == &job) {
@@ -200,12 +207,18 @@ void TfrmSimpleView::addRow(const Job& job) {
       }
     }
   }
-  lvStepReport->insertTopLevelItem(index, row);
+  lvStepReport->insertTopLevelItem(index, newRow(job));
+}
+
+// The row of a job with its texts, not yet in the list.
+QTreeWidgetItem* TfrmSimpleView::newRow(const Job& job) {
+  auto* row = new QTreeWidgetItem;
   rows_[job.serial] = row;
   row->setText(0, QString::fromUtf8(job.rec.szJobTitle));
   row->setText(1, QString::fromUtf8(job.rec.szDiscType));
   row->setToolTip(0, row->text(0));
   UpdateJobRow(job);
+  return row;
 }
 
 // A row that reached Finished keeps its last look.

@@ -58,6 +58,7 @@ class TfrmSimpleView : public QWidget {
   void fitColumnsSoon();
   void tmrRestartContentTimer(const QString& robotId);
   void addRow(const Job& job);
+  QTreeWidgetItem* newRow(const Job& job);
   void UpdateJobRow(const Job& job);
   void jobGone(const Job& job);
   void showProgress(int writerNumber, int percent);

@@ -290,6 +290,76 @@ TEST_F(KestrinFormsTest, TheSimpleViewListsTheShownRobotsJobsAndKeepsAFinishedRo
   EXPECT_EQ(closes, 0);
 }
 
+// The jobs a start finds are listed in queue order in the main window's
+// lists and the simple view; afterwards a row follows its own job: a job
+// removed and listed again under the same name gets a row of its own, and
+// a change to a job of one robot reaches only that robot's rows.
+TEST_F(KestrinFormsTest, RowsFollowTheirOwnJobsFromTheStartThroughRemovalAndReturn) {
+  const auto store = [](const std::string& robot, const std::string& title) {
+    JobRecord r;
+    plat::copyToField(r.szJobTitle, title);
+    plat::copyToField(r.szJobType, "Burn Data");
+    r.nCopies = 2;
+    r.setStatus(JobStatus::Pending);
+    r.nHeldBy = JobRecord::kHeldByUser;  // held: the rows keep their state
+    ASSERT_TRUE(JobStateFile::write(QueueFolder::ensure(robot) / (title + ".jif"), r));
+  };
+  for (const char* title : {"a", "b", "c", "d"}) store(kRobot, title);
+  for (const char* title : {"x", "y"}) store(kSecondRobot, title);
+  openWindow({"--CHECKQUEUE", "1"});
+  QueueData& queues = manager->queues();
+  QTreeWidget* simple = form->frmSimpleView->lvStepReport;
+  // A column's texts, row by row.
+  const auto texts = [](const QTreeWidget* list, int column = 0) {
+    QStringList shown;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      shown << list->topLevelItem(i)->text(column);
+    return shown;
+  };
+  const auto queued = [&](const std::string& robot) {
+    QStringList order;
+    for (const auto& job : queues.robot(robot)->JobList) order << job->rec.szJobTitle;
+    return order;
+  };
+  ASSERT_EQ(queued(kRobot), QStringList({"a", "b", "c", "d"}));
+  EXPECT_EQ(texts(form->jobList(kRobot)), queued(kRobot));
+  EXPECT_EQ(texts(form->jobList(kSecondRobot)), QStringList({"x", "y"}));
+  EXPECT_EQ(texts(simple), queued(kRobot));
+
+  // "b" leaves and comes back Waiting, before the first Pending job: the
+  // simple view keeps the old row as it was and shows the new one apart.
+  const auto find = [&](const std::string& robot, const std::string& title) -> Job* {
+    for (const auto& job : queues.robot(robot)->JobList)
+      if (job->rec.szJobTitle == title) return job.get();
+    return nullptr;
+  };
+  queues.removeJob(*find(kRobot, "b"));
+  Job* back = listJob("b", JobStatus::Waiting);
+  ASSERT_EQ(queued(kRobot), QStringList({"b", "a", "c", "d"}));
+  EXPECT_EQ(texts(form->jobList(kRobot)), queued(kRobot));
+  EXPECT_EQ(texts(simple), QStringList({"b", "a", "b", "c", "d"}));
+  queues.setStatus(*back, JobStatus::Processing);
+  EXPECT_EQ(form->jobList(kRobot)->topLevelItem(0)->text(8), "Processing");
+  EXPECT_EQ(simple->topLevelItem(0)->text(3), "Processing");
+  EXPECT_EQ(simple->topLevelItem(2)->text(3), "Pending");
+
+  // A change to the other robot's job: its own row only.
+  const QStringList simpleBefore = texts(simple, 2);
+  const QStringList firstBefore = texts(form->jobList(kRobot), 5);
+  Job* x = find(kSecondRobot, "x");
+  x->rec.nCopies = 7;
+  queues.touch(*x);
+  EXPECT_EQ(texts(form->jobList(kSecondRobot), 5), QStringList({"0 / 7", "0 / 2"}));
+  EXPECT_EQ(texts(form->jobList(kRobot), 5), firstBefore);
+  EXPECT_EQ(texts(simple, 2), simpleBefore);
+
+  // The simple view shown for the other robot lists its jobs in order.
+  manager->selectRobot(kSecondRobot);
+  EXPECT_EQ(texts(simple), QStringList({"x", "y"}));
+  manager->selectRobot(kRobot);
+  EXPECT_EQ(texts(simple), queued(kRobot));
+}
+
 // A long history shows its newest page first; scrolling its list to the end
 // brings the next older page below.
 TEST_F(KestrinFormsTest, TheHistoryListShowsOlderPagesWhenScrolledToItsEnd) {
