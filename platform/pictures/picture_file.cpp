@@ -98,8 +98,7 @@ void jpegProgress(j_common_ptr info) {
 Orientation orientationOf(const jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
     const std::string_view data(reinterpret_cast<const char*>(marker->data), marker->data_length);
-    if (marker->marker == JPEG_APP0 + 1 && data.starts_with(std::string_view("Exif\0\0", 6)))
-      return exifOrientation(data);
+    if (marker->marker == JPEG_APP0 + 1 && isExifBlock(data)) return exifOrientation(data);
   }
   return Orientation::Upright;
 }
@@ -163,7 +162,7 @@ QImage decodeJpeg(std::string_view bytes, std::string* why, std::stop_token stop
   }
   jpeg_finish_decompress(&decode->info);
   jpeg_destroy_decompress(&decode->info);
-  QImage upright = turnedUpright(decode->image, orientation);
+  QImage upright = turnedUpright(std::move(decode->image), orientation);
   if (upright.isNull()) setReason(why, "no memory for the picture");
   return upright;
 }

@@ -5,6 +5,7 @@
 #include <QTransform>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -46,8 +47,10 @@ QImage turned(const QImage& image, int degrees) {
 
 }  // namespace
 
+bool isExifBlock(std::string_view app1) { return app1.starts_with(kExifHead); }
+
 Orientation exifOrientation(std::string_view exif) {
-  if (!exif.starts_with(kExifHead)) return Orientation::Upright;
+  if (!isExifBlock(exif)) return Orientation::Upright;
   const std::string_view tiff = exif.substr(kExifHead.size());
   if (!tiff.starts_with("II") && !tiff.starts_with("MM")) return Orientation::Upright;
   const TiffNumbers numbers(tiff, tiff.starts_with("MM"));
@@ -68,16 +71,16 @@ Orientation exifOrientation(std::string_view exif) {
   return Orientation::Upright;
 }
 
-QImage turnedUpright(const QImage& stored, Orientation orientation) {
+QImage turnedUpright(QImage stored, Orientation orientation) {
   switch (orientation) {
     case Orientation::Upright:
       return stored;
     case Orientation::Mirrored:
-      return stored.mirrored(true, false);
+      return std::move(stored).mirrored(true, false);
     case Orientation::UpsideDown:
-      return stored.mirrored(true, true);
+      return std::move(stored).mirrored(true, true);
     case Orientation::Flipped:
-      return stored.mirrored(false, true);
+      return std::move(stored).mirrored(false, true);
     case Orientation::Transposed:
       return turned(stored, 90).mirrored(true, false);
     case Orientation::TurnedRight:

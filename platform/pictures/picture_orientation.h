@@ -23,11 +23,15 @@ enum class Orientation {
   TurnedLeft = 8,   // left, bottom: turned 90 degrees counter-clockwise to stand
 };
 
+// Whether an APP1 segment's bytes are an Exif block (they start "Exif\0\0").
+bool isExifBlock(std::string_view app1);
+
 // The orientation an Exif block gives (its bytes from "Exif\0\0" on);
 // Upright when the block has none, or none that can be read.
 Orientation exifOrientation(std::string_view exif);
 
-// The stored picture turned and mirrored to stand as `orientation` says.
-QImage turnedUpright(const QImage& stored, Orientation orientation);
+// The stored picture turned and mirrored to stand as `orientation` says (a
+// mirror alone is made in the picture's own memory).
+QImage turnedUpright(QImage stored, Orientation orientation);
 
 }  // namespace plat
