@@ -208,7 +208,8 @@ void runCupsPrint(Session& session, const PrintRequest& request) {
   const Dest dest = findQueue(http.get(), request.queue, &error);
   if (!dest) return session.end(ZR_PRN_PRINT_FAILED, error);
   // The calibration is the robot's, which names the device.
-  const auto label = composeLabel(request.bitmap, calibrationOfDevice(request.device), &error);
+  const auto label = composeLabel(request.bitmap, calibrationOfDevice(request.device), &error,
+                                  session.stopToken());
   if (!label) return session.end(ZR_PRN_PRINT_FAILED, error);
 
   const Info info(cupsCopyDestInfo(http.get(), dest.get()));

@@ -45,13 +45,14 @@ QImage printedLabel(const QImage& source, const PrintCalibration& calibration) {
   return disc;
 }
 
-QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why) {
+QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why,
+                       std::stop_token stop) {
   const auto refuse = [&](const std::string& reason) {
     if (why) *why = "cannot read the label bitmap " + bitmap.string() + ": " + reason;
     return QImage();
   };
   std::string reason;
-  QImage image = plat::readPictureFile(bitmap, &reason);
+  QImage image = plat::readPictureFile(bitmap, &reason, std::move(stop));
   if (image.isNull()) return refuse(reason);
   if (image.width() > kMaxLabelSide || image.height() > kMaxLabelSide)
     return refuse("it is larger than " + std::to_string(kMaxLabelSide) + " pixels a side");
@@ -59,8 +60,9 @@ QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why) {
 }
 
 std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
-                                       const PrintCalibration& calibration, std::string* error) {
-  const QImage source = readLabelBitmap(bitmap, error);
+                                       const PrintCalibration& calibration, std::string* error,
+                                       std::stop_token stop) {
+  const QImage source = readLabelBitmap(bitmap, error, std::move(stop));
   if (source.isNull()) return std::nullopt;
   QImage disc = printedLabel(source, calibration);
   LabelImage label;

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "devices/printlib/calibration.h"
@@ -44,17 +45,21 @@ inline constexpr int kMaxLabelSide = 8192;
 // The label bitmap as the library reads it for a print, or a null image with
 // the reason in `why`: a file that is not a regular BMP or JPEG file
 // (platform/pictures: told by its first bytes, never by any other image
-// plug-in), does not decode, or is larger than kMaxLabelSide a side.
-QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why = nullptr);
+// plug-in), does not decode (its scans past the reader's bound among
+// others), or is larger than kMaxLabelSide a side. A JPEG stands upright as
+// its Exif orientation says. The read ends early once `stop` is set.
+QImage readLabelBitmap(const std::filesystem::path& bitmap, std::string* why = nullptr,
+                       std::stop_token stop = {});
 
 // The label as the printer puts it on the disc: `source` centred on a square
 // of its longer side, moved by the calibration, only the printable ring
 // inked and the rest transparent (ARGB32). The label previews draw it too.
 QImage printedLabel(const QImage& source, const PrintCalibration& calibration);
 
-// Nothing, with `error` set, when the bitmap cannot be read.
+// Nothing, with `error` set, when the bitmap cannot be read (or its read
+// was stopped).
 std::optional<LabelImage> composeLabel(const std::filesystem::path& bitmap,
                                        const PrintCalibration& calibration,
-                                       std::string* error = nullptr);
+                                       std::string* error = nullptr, std::stop_token stop = {});
 
 }  // namespace plib

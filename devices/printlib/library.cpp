@@ -61,6 +61,8 @@ int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, v
   return session;
 }
 
+void ZR_Prns_Cancel(int session) { plib::Sessions::instance().cancel(session); }
+
 int ZR_Prns_GetPrinterType(const char16_t* device) {
   const std::string name(plat::trim(utf8Of(device)));
   if (name.empty()) return ZR_PRN_TYPE_UNKNOWN;

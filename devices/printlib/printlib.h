@@ -44,8 +44,14 @@
 //   thread, never the main thread. ZR_Prns_Print does not wait for any
 //   device and takes no lock that a type query holds.
 //
+// Stopping
+//   ZR_Prns_Cancel ends a running print canceled: its end message comes as
+//   for any end, and the library's work for it stops at once (a label
+//   picture being read, a printer being waited for; a CUPS job is canceled).
+//   A print given up by the time limit stops the same way.
+//
 // At process exit the library stops: prints still running end without a
-// callback.
+// callback, their work stopped as by ZR_Prns_Cancel.
 #pragma once
 
 // Messages of the print callback and their end values.
@@ -76,6 +82,9 @@ using ZR_PrnCallback = int (*)(void* context, int session, int message, int valu
 // `callback` unchanged.
 int ZR_Prns_Print(const char16_t* device, const char16_t* bitmap, int quality, void* context,
                   ZR_PrnCallback callback);
+
+// Ends the print `session` canceled, when it still runs (see Stopping).
+void ZR_Prns_Cancel(int session);
 
 // The printer type of a device; ZR_PRN_TYPE_UNKNOWN for a device the library
 // does not know (or a CUPS scheduler that does not answer).

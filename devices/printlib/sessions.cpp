@@ -39,6 +39,7 @@ Sessions::~Sessions() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    for (auto& [id, entry] : entries_) entry.stop.request_stop();
   }
   changed_.notify_all();
   dispatcher_.join();
@@ -53,12 +54,14 @@ int Sessions::start(void* context, ZR_PrnCallback callback, std::chrono::millise
                     Work work) {
   std::lock_guard lock(mutex_);
   const int id = nextId_++;
-  entries_[id] =
-      Entry{context, callback, false, false, std::chrono::steady_clock::now() + timeLimit};
+  Entry& entry = entries_[id];
+  entry.context = context;
+  entry.callback = callback;
+  entry.deadline = std::chrono::steady_clock::now() + timeLimit;
   auto done = std::make_shared<bool>(false);
   plat::ThreadStart started = plat::startThread(
-      [this, id, done, work = std::move(work)] {
-        Session session(*this, id);
+      [this, id, done, stop = entry.stop.get_token(), work = std::move(work)] {
+        Session session(*this, id, stop);
         work(session);
         // A backend that returns without an end has failed the print.
         end(id, ZR_PRN_PRINT_FAILED, "the print stopped without a result");
@@ -109,6 +112,7 @@ void Sessions::endLocked(int id, int value, std::string message) {
   const auto it = entries_.find(id);
   if (it == entries_.end() || it->second.ended) return;
   it->second.ended = true;
+  it->second.stop.request_stop();
   events_.push_back(Event{id, ZR_PRN_MSG_END, value});
   ends_[id] = {value, std::move(message)};
   while (ends_.size() > kKeptEnds) ends_.erase(ends_.begin());
@@ -138,6 +142,8 @@ void Sessions::limit(int id, std::chrono::milliseconds time) {
   }
   changed_.notify_all();  // the dispatcher wakes for the new deadline
 }
+
+void Sessions::cancel(int id) { end(id, ZR_PRN_CANCELED, "the print was canceled by its caller"); }
 
 void Sessions::forget(void* context) {
   std::unique_lock lock(mutex_);

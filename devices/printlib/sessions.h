@@ -4,7 +4,10 @@
 //
 // A backend reports through a Session handle; whatever it reports after the
 // session's end (its own late end, progress after the time limit ended it)
-// is dropped here, so no caller ever sees a message after an end.
+// is dropped here, so no caller ever sees a message after an end. A
+// session's stop token is set at its end, whatever ends it (the time limit,
+// its caller canceling it, the library stopping): long work of the backend
+// (reading the label picture) takes the token and ends with it.
 #pragma once
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +31,11 @@ class Sessions;
 // What a backend sees of its session.
 class Session {
  public:
-  Session(Sessions& sessions, int id) : sessions_(sessions), id_(id) {}
+  Session(Sessions& sessions, int id, std::stop_token stop)
+      : sessions_(sessions), id_(id), stop_(std::move(stop)) {}
   int id() const { return id_; }
+  // Set once the session no longer runs.
+  const std::stop_token& stopToken() const { return stop_; }
   void progress(int percent);
   // The session's end; only the first end of a session counts.
   void end(int value, std::string message);
@@ -44,6 +51,7 @@ class Session {
  private:
   Sessions& sessions_;
   int id_;
+  std::stop_token stop_;
 };
 
 class Sessions {
@@ -70,6 +78,8 @@ class Sessions {
   bool pause(int id, std::chrono::milliseconds time) const;
   void limit(int id, std::chrono::milliseconds time);
 
+  // Ends a running session canceled; its work stops.
+  void cancel(int id);
   void forget(void* context);
   int endMessage(int id, std::string* text) const;
 
@@ -80,6 +90,7 @@ class Sessions {
     bool published = false;
     bool ended = false;
     std::chrono::steady_clock::time_point deadline;
+    std::stop_source stop;  // set at the end
   };
   struct Event {
     int id;

@@ -43,7 +43,7 @@ void runSimPrint(Session& session, const sim::World& world, const sim::PrintDevi
     return session.end(ZR_PRN_PRINT_FAILED, device.place.describe() + " holds no disc");
   const PrintCalibration calibration = calibrationOfDevice(request.device);
   std::string error;
-  const auto label = composeLabel(request.bitmap, calibration, &error);
+  const auto label = composeLabel(request.bitmap, calibration, &error, session.stopToken());
   if (!label) return session.end(ZR_PRN_PRINT_FAILED, error);
 
   // The printer's own time is the world's, scaled like it, and limited on

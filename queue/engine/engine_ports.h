@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,8 +113,11 @@ class EnginePorts {
   virtual std::string printerProblem(const std::string& /*device*/) const { return {}; }
   // Why the printer library cannot print a label bitmap (it does not decode,
   // or is too large); empty when it can. It reads the whole picture: called
-  // off the main thread.
-  virtual std::string labelProblem(const std::filesystem::path& /*bitmap*/) const { return {}; }
+  // off the main thread, and ends early (with a problem) once `stop` is set.
+  virtual std::string labelProblem(const std::filesystem::path& /*bitmap*/,
+                                   std::stop_token /*stop*/) const {
+    return {};
+  }
   // Progress of a print on a robot's printer (percent), for the window.
   virtual void printProgress(const std::string& /*robotId*/, int /*session*/, int /*percent*/) {}
 

@@ -78,6 +78,7 @@ JobEngine::JobEngine(QueueData& queues, const frame::WriterSlots& writers,
 JobEngine::~JobEngine() {
   *alive_ = false;
   for (auto& [serial, stop] : preparationStops_) *stop = true;
+  labels_.stopChecks();
   for (auto& worker : background_)
     if (worker.thread.joinable()) worker.thread.join();
 }

@@ -141,8 +141,8 @@ void JobLabels::checkBitmap(Label& label) {
   auto problem = std::make_shared<std::string>();
   EnginePorts& ports = host_.ports();
   host_.inBackground(
-      [&ports, problem, bitmap = label.bitmap] {
-        *problem = ports.labelProblem(bitmap);
+      [&ports, problem, bitmap = label.bitmap, stop = checks_.get_token()] {
+        *problem = ports.labelProblem(bitmap, stop);
         return 0;
       },
       [this, serial, run, problem](int) { checked(serial, run, *problem); });

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class JobLabels {
   // The design's advanced copy takes its place (a label printed by an
   // earlier run of the program).
   void takeAdvancedDesign(const Job& job);
+  // The engine is closing: a picture being checked stops being read, so no
+  // check holds the close (the job's check runs again at the next start).
+  void stopChecks() { checks_.request_stop(); }
 
  private:
   struct Label {
@@ -91,6 +95,7 @@ class JobLabels {
 
   CycleHost& host_;
   std::vector<Label> labels_;
+  std::stop_source checks_;
 };
 
 }  // namespace kestrin

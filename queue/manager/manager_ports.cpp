@@ -263,8 +263,9 @@ std::string ManagerPorts::printerProblem(const std::string& device) const {
   return labels::PrinterLibrary::printerProblem(device);
 }
 
-std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap) const {
-  return labels::PrinterLibrary::labelProblem(bitmap);
+std::string ManagerPorts::labelProblem(const std::filesystem::path& bitmap,
+                                       std::stop_token stop) const {
+  return labels::PrinterLibrary::labelProblem(bitmap, std::move(stop));
 }
 
 // The print of the robot whose jobs are shown: "Printing 45%".

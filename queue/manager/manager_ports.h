@@ -51,7 +51,8 @@ class ManagerPorts : public EnginePorts {
                    const std::filesystem::path& workingFolder, RenderDone done) override;
   void printProgress(const std::string& robotId, int session, int percent) override;
   int printerType(const std::string& device) const override;
-  std::string labelProblem(const std::filesystem::path& bitmap) const override;
+  std::string labelProblem(const std::filesystem::path& bitmap,
+                           std::stop_token stop) const override;
   std::string printerProblem(const std::string& device) const override;
 
  private:

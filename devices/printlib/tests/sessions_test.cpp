@@ -149,3 +149,48 @@ TEST(PrintSessions, AForgottenContextHearsNothingMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Work that waits for its stop token (bounded) and says whether it came.
+plib::Sessions::Work waitsForItsStop(std::shared_ptr<std::atomic<bool>> stopped) {
+  return [stopped](plib::Session& s) {
+    *stopped = testenv::waitFor([&] { return s.stopToken().stop_requested(); }, 20s);
+  };
+}
+
+}  // namespace
+
+// Whatever ends a session (its caller's cancel, the time limit, the library
+// stopping at exit) sets its stop token: a backend's long work (reading the
+// label) ends with it instead of running on unheard.
+TEST(PrintSessions, EveryEndOfASessionStopsItsWork) {
+  {
+    plib::Sessions sessions;
+    for (const bool canceled : {true, false}) {
+      SCOPED_TRACE(canceled ? "canceled" : "the time limit");
+      Recorder recorder;
+      auto stopped = std::make_shared<std::atomic<bool>>(false);
+      const Returned returned;
+      const int id = sessions.start(&recorder, &Recorder::callback, canceled ? 60s : 300ms,
+                                    returned.around(waitsForItsStop(stopped)));
+      sessions.publish(id);
+      if (canceled) sessions.cancel(id);
+      ASSERT_TRUE(recorder.waitForEnd());
+      EXPECT_EQ(recorder.taken().back().value, ZR_PRN_CANCELED);
+      ASSERT_TRUE(returned.wait());
+      EXPECT_TRUE(*stopped);
+      std::string why;
+      sessions.endMessage(id, &why);
+      EXPECT_EQ(why, canceled ? "the print was canceled by its caller"
+                              : "the printer did not finish within the time limit");
+    }
+  }
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  {
+    plib::Sessions sessions;
+    Recorder recorder;
+    sessions.publish(sessions.start(&recorder, &Recorder::callback, 60s, waitsForItsStop(stopped)));
+  }  // the library stops: its threads are joined
+  EXPECT_TRUE(*stopped);
+}

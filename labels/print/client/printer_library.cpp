@@ -26,13 +26,19 @@ std::array<char16_t, Units> wideBuffer(const std::string& text) {
 PrinterLibrary::PrinterLibrary(Sink sink, QObject* parent)
     : QObject(parent), sink_(std::move(sink)) {}
 
-PrinterLibrary::~PrinterLibrary() { ZR_Prns_Forget(this); }
+PrinterLibrary::~PrinterLibrary() {
+  ZR_Prns_Forget(this);
+  for (const int session : running_) ZR_Prns_Cancel(session);
+}
 
 int PrinterLibrary::print(const std::string& device, const std::filesystem::path& bitmap,
                           int quality) {
   const auto name = wideBuffer<128>(device);
   const auto path = wideBuffer<260>(bitmap.string());
-  return ZR_Prns_Print(name.data(), path.data(), quality, this, &PrinterLibrary::PrintCallback);
+  const int session =
+      ZR_Prns_Print(name.data(), path.data(), quality, this, &PrinterLibrary::PrintCallback);
+  if (session >= 0) running_.insert(session);
+  return session;
 }
 
 int PrinterLibrary::printerType(const std::string& device) {
@@ -44,16 +50,21 @@ std::string PrinterLibrary::printerProblem(const std::string& device) {
   return plib::printerProblem(device);
 }
 
-std::string PrinterLibrary::labelProblem(const std::filesystem::path& bitmap) {
+std::string PrinterLibrary::labelProblem(const std::filesystem::path& bitmap,
+                                         std::stop_token stop) {
   std::string why;
-  return plib::readLabelBitmap(bitmap, &why).isNull() ? why : std::string();
+  return plib::readLabelBitmap(bitmap, &why, std::move(stop)).isNull() ? why : std::string();
 }
 
 // On the library's thread: the message is queued for the owner's thread.
 int PrinterLibrary::PrintCallback(void* context, int session, int message, int value) {
   auto* self = static_cast<PrinterLibrary*>(context);
   QMetaObject::invokeMethod(
-      self, [self, session, message, value] { self->sink_(session, message, value); },
+      self,
+      [self, session, message, value] {
+        if (message == ZR_PRN_MSG_END) self->running_.erase(session);
+        self->sink_(session, message, value);
+      },
       Qt::QueuedConnection);
   return 1;
 }

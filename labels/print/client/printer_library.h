@@ -1,12 +1,17 @@
 // The printer library as the label-printing programs call it: ZR_Prns_Print with the
 // device and bitmap in the library's UTF-16 buffers, and its messages, which
 // come on the library's own thread, handed to the main thread one by one in
-// the order they came. Once this object is gone no message reaches anyone.
+// the order they came. Once this object is gone no message reaches anyone,
+// and the prints it started that still run are canceled: their threads stop
+// work (a label picture being read among it), so a closing program leaves
+// none at work.
 #pragma once
 
 #include <QObject>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <stop_token>
 #include <string>
 
 namespace labels {
@@ -31,15 +36,17 @@ class PrinterLibrary : public QObject {
   // scheduler); empty when it can. It may wait for a print system: never on
   // the main thread.
   static std::string printerProblem(const std::string& device);
-  // Why the library cannot print `bitmap` (it does not decode, or is too
-  // large); empty when it can. It reads the whole picture: never on the main
-  // thread.
-  static std::string labelProblem(const std::filesystem::path& bitmap);
+  // Why the library cannot print `bitmap` (it does not decode, has more
+  // scans than the picture reader takes, or is too large); empty when it
+  // can. It reads the whole picture: never on the main thread. A read that
+  // `stop` ends early is a problem too (the picture reader's "stopped").
+  static std::string labelProblem(const std::filesystem::path& bitmap, std::stop_token stop = {});
 
  private:
   static int PrintCallback(void* context, int session, int message, int value);
 
   Sink sink_;
+  std::set<int> running_;  // sessions started here whose end has not come
 };
 
 }  // namespace labels

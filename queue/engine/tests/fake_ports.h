@@ -17,6 +17,7 @@
 #include "platform/core/process.h"
 #include "queue/engine/engine_ports.h"
 #include "suite/programs.h"
+#include "tests/support/test_env.h"
 
 namespace enginetest {
 
@@ -116,7 +117,14 @@ class FakePorts : public kestrin::EnginePorts {
   }
 
   // The printer library's verdict on a label bitmap.
-  std::string labelProblem(const std::filesystem::path&) const override { return labelProblemText; }
+  std::string labelProblem(const std::filesystem::path&, std::stop_token stop) const override {
+    if (labelCheckWaits) {
+      labelCheckStarted = true;
+      labelCheckStopped =
+          testenv::waitFor([&] { return stop.stop_requested(); }, std::chrono::seconds(20));
+    }
+    return labelProblemText;
+  }
   // The printer library's verdict on a printer as named.
   std::string printerProblem(const std::string& device) const override {
     return device == printerMissing ? "printers.ini binds it to a queue the scheduler lacks" : "";
@@ -170,6 +178,9 @@ class FakePorts : public kestrin::EnginePorts {
   int renders = 0;
   bool renderFails = false;
   std::string labelProblemText;
+  // The check waits for its stop (bounded) and tells whether it came.
+  bool labelCheckWaits = false;
+  mutable std::atomic<bool> labelCheckStarted = false, labelCheckStopped = false;
   std::string printerMissing;  // the printer printerProblem() refuses
   std::string printingWriter;
 };

@@ -45,6 +45,16 @@ class PrinterCycleTest : public EngineTest {
     return j;
   }
 
+  // A data job whose label is a picture file of these bytes beside the job.
+  Job* addPictureJob(int copies, const std::string& name, const std::string& bytes) {
+    Job* j = addJob(copies, "Burn Data", "DVD", "Picture");
+    const fs::path picture = fs::path(j->rec.szJobFile).parent_path() / name;
+    EXPECT_TRUE(plat::atomicReplace(picture, bytes));
+    j->rec.bLabeled = true;
+    plat::copyToField(j->rec.szLabelFile, picture.string());
+    return j;
+  }
+
   void printerAnswer(const std::string& action, const std::string& result,
                      const std::string& info = " ") {
     const std::string tail = info.size() > 2 ? info + "\n" + kPrinter : kPrinter;
@@ -204,17 +214,27 @@ TEST_F(PrinterCycleTest, ThreeFailedPrintsInARowEndTheJobThoughEveryBurnWentWell
 // A picture the printer library cannot print ends the job before a disc
 // moves.
 TEST_F(PrinterCycleTest, ALabelPictureThePrinterCannotPrintCostsNoDisc) {
-  Job* j = addJob(3, "Burn Data", "DVD", "Picture");
-  const fs::path picture = fs::path(j->rec.szJobFile).parent_path() / "label.bmp";
-  ASSERT_TRUE(plat::atomicReplace(picture, "BM garbage"));
-  j->rec.bLabeled = true;
-  plat::copyToField(j->rec.szLabelFile, picture.string());
+  addPictureJob(3, "label.bmp", "BM garbage");
   ports.labelProblemText = "it does not decode";
   reserve();
   ASSERT_TRUE(settle([&] { return queues.history()->JobList.size() == 1; }));
   EXPECT_EQ(queues.history()->JobList.front()->rec.status(), JobStatus::Aborted);
   EXPECT_EQ(loads(), 0);
   EXPECT_TRUE(ports.userLogHas("its label cannot be printed: it does not decode"));
+}
+
+// A picture still being checked when the engine closes stops being read:
+// the close waits for no check, and the check ends no job (it runs again at
+// the next start).
+TEST_F(PrinterCycleTest, AClosingEngineStopsTheLabelCheckAtWork) {
+  addPictureJob(2, "label.jpg", "\xff\xd8\xff");
+  ports.labelCheckWaits = true;
+  reserve();
+  ASSERT_TRUE(settle([&] { return ports.labelCheckStarted.load(); }));
+  engine.reset();
+  EXPECT_TRUE(ports.labelCheckStopped);
+  EXPECT_TRUE(queues.history()->JobList.empty());
+  EXPECT_EQ(loads(), 0);
 }
 
 // A printer that cannot print as it is named (bound to a print queue that

@@ -16,6 +16,7 @@
 #include "suite/suite_folders.h"
 #include "tests/e2e/printing/labelled_road.h"
 #include "tests/support/fifo_picture.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/printed_label.h"
 
 namespace {
@@ -312,6 +313,58 @@ TEST_F(PrinterCycle, ALabelPictureThePrinterCannotPrintEndsItsJobBeforeADiscMove
   EXPECT_TRUE(rejected_.empty());
   EXPECT_EQ(world_->discCount(kInput), 2u);
   expectGoodCopies(2);
+}
+
+// A progressive JPEG of 6320 x 6320 pixels whose small scans repeat 1,000
+// times (a small file, minutes of decoding): a SIGTERM right after its
+// hand-over ends Kestrin at once, and restarted, Kestrin ends the two-copy
+// job at its label check, before any disc moves, saying why; SIGTERM ends it
+// at once again.
+TEST_F(PrinterCycle, AJpegOfRepeatedScansEndsItsJobAtTheLabelCheckAndNeverHoldsKestrin) {
+  testenv::JpegShape shape;
+  shape.progressive = true;
+  shape.scans = 1000;
+  shape.quality = 50;
+  const fs::path scans = design_.parent_path() / "scans.jpg";
+  ASSERT_TRUE(plat::atomicReplace(scans, testenv::jpegOf(testenv::quarters(6320, 6320), shape)));
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submitLabelled(2, "Scans", scans);
+  EXPECT_EQ(kestrin_.stop({}, 10s), 0);  // SIGTERM
+  startKestrin();
+  std::optional<kestrin::JobRecord> r;
+  ASSERT_TRUE(waitWhileClearingRejects(
+      [&] {
+        r = stateOf("Scans");
+        return r && r->status() == kestrin::JobStatus::Aborted;
+      },
+      120s));
+  EXPECT_EQ(r->nDoneDiscs, 0);
+  EXPECT_NE(kestrinDayLog().find("the JPEG picture has more than 100 scans"), std::string::npos);
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_EQ(world_->discCount(kInput), 4u);
+  EXPECT_EQ(kestrin_.stop({}, 10s), 0);
+}
+
+// A phone's picture stores its pixels as the sensor lay and says in its Exif
+// block how to turn them: the label is printed upright.
+TEST_F(PrinterCycle, AJpegLabelTurnedByItsExifOrientationPrintsUpright) {
+  const QImage upright = testenv::quarters(400, 400);
+  testenv::JpegShape shape;
+  shape.exifOrientation = 6;
+  const fs::path photo = design_.parent_path() / "photo.jpg";
+  ASSERT_TRUE(plat::atomicReplace(photo, testenv::jpegOf(testenv::storedAs(upright, 6), shape)));
+  addDiscs(2);
+  startHarnel();
+  startKestrin();
+  submitLabelled(1, "Photo", photo);
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return finishedWith("Photo", 1); }, 120s));
+  const auto discs = world_->discsIn(kOutput);
+  ASSERT_EQ(discs.size(), 1u);
+  const QImage printed(QString::fromStdString((discs[0].folder / sim::kLabelFile).string()));
+  ASSERT_EQ(printed.size(), upright.size());
+  EXPECT_EQ(testenv::quarterColours(printed), "rgbw");
 }
 
 // A Printer-Writer robot's printer takes its discs from the input bin: a

@@ -8,6 +8,7 @@
 #include "labels/print/dialogs/tests/gui_application.h"
 #include "labels/print/dialogs/tests/test_designs.h"
 #include "tests/support/fifo_picture.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/test_env.h"
 
 DIALOG_TEST_APPLICATION(QGuiApplication);
@@ -62,6 +63,30 @@ TEST_F(LabelPreviewTest, ATemplateShowsTheFieldTextsWithDiscOne) {
   const QImage expected =
       imageOf(dialogtest::referenceLabel(dialogtest::templateDesign(1), "t.jve", {}, fields));
   EXPECT_EQ(preview.picture, discPicture(expected, kPreviewSide, request.look));
+  EXPECT_TRUE(tempIsEmpty());
+}
+
+// The preview reads pictures on the window's thread, through the one picture
+// reader: a phone's JPEG stands upright as its Exif block says, and one of
+// more scans than the reader takes (minutes of decoding) shows no label.
+TEST_F(LabelPreviewTest, AJpegShowsUprightAndOneOfTooManyScansShowsNoLabel) {
+  request.look.calibration.left = 0;
+  testenv::JpegShape turned;
+  turned.exifOrientation = 8;
+  request.source = dialogtest::writeFile(
+      testenv::root() / "labels" / "photo.jpg",
+      testenv::jpegOf(testenv::storedAs(testenv::quarters(400, 400), 8), turned));
+  PreviewPicture preview = buildPreview(request);
+  EXPECT_TRUE(preview.problem.empty()) << preview.problem;
+  EXPECT_EQ(testenv::quarterColours(preview.picture), "rgbw");
+
+  testenv::JpegShape scans;
+  scans.progressive = true;
+  scans.scans = 1000;
+  request.source = dialogtest::writeFile(testenv::root() / "labels" / "scans.jpg",
+                                         testenv::jpegOf(testenv::quarters(64, 64), scans));
+  preview = buildPreview(request);
+  EXPECT_EQ(preview.problem, "the picture could not be read");
   EXPECT_TRUE(tempIsEmpty());
 }
 

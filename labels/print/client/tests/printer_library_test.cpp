@@ -1,0 +1,50 @@
+// The printer library as the label programs hold it: a program that closes
+// while a print runs leaves no print at work behind it.
+#include "labels/print/client/printer_library.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+
+#include "devices/printlib/printlib.h"
+#include "devices/sim/world.h"
+#include "tests/support/listener.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPrinter = "Velmora Disc Printer (simulated)";
+
+// A print whose printer never answers runs until the library's time limit;
+// its owner's close cancels it at once, and no message reaches the owner.
+TEST(PrinterLibrary, AClosingOwnerCancelsThePrintsItStarted) {
+  testenv::qtApp();
+  ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+  const auto world = sim::World::open();
+  ASSERT_TRUE(world);
+  const sim::Place printer = sim::Place::printer(1, 1);
+  world->addDiscs(sim::Place::inputBin(1, 1), 1, [] { return sim::Medium::blankDisc(5); });
+  ASSERT_EQ(world->move(sim::Place::inputBin(1, 1), printer), sim::MoveResult::Ok);
+  ASSERT_TRUE(world->setFault("PrintHangs", "1"));
+  const std::filesystem::path bitmap = testenv::root() / "label.bmp";
+  QImage label(64, 64, QImage::Format_RGB32);
+  label.fill(Qt::red);
+  ASSERT_TRUE(label.save(QString::fromStdString(bitmap.string()), "BMP"));
+
+  int heard = 0;
+  auto library = std::make_unique<labels::PrinterLibrary>([&](int, int, int) { ++heard; });
+  const int session = library->print(kPrinter, bitmap, 2);
+  ASSERT_GE(session, 1);
+  library.reset();
+  char why[64] = {};
+  EXPECT_TRUE(testenv::waitFor(
+      [&] { return ZR_Prns_GetMessage(session, why, sizeof why) == ZR_PRN_CANCELED; }, 20s));
+  EXPECT_STREQ(why, "the print was canceled by its caller");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, 0);
+}
+
+}  // namespace
