@@ -2,14 +2,20 @@
 #include "frame/forms/window_place.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "frame/forms/desktop_frame.h"
 
 namespace frame {
 namespace {
@@ -89,21 +95,52 @@ void placeAsAsked(QWidget* window) {
 
 namespace {
 
-// The frame the desktop draws around `window`: its own once it is known,
-// else that of another window shown (the first window of a program
-// is framed as the others are), else none.
+constexpr char kPlacedProperty[] = "frame.placedOnScreen";
+// The frame the window manager said it will give a window, asked as the
+// window shows.
+constexpr char kExpectedFrame[] = "frame.expectedFrame";
+constexpr char kFrameWatch[] = "frame.frameWatch";
+
+// The frame as the toolkit knows it (a desktop whose toolkit draws the
+// frames, or a window once its frame was seen), else none.
+std::optional<QMargins> toolkitFrameOf(const QWidget* window) {
+  if (!window->isVisible()) return std::nullopt;
+  const QRect outer = window->frameGeometry();
+  const QRect inner = window->geometry();
+  if (outer == inner) return std::nullopt;
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// The frame the desktop draws around `window`: the one it shows in, else
+// the one its window manager said it will give it, else the one the
+// toolkit knows, else that of another window shown (the windows of a
+// program are framed alike), else none.
 QMargins frameMarginsOf(const QWidget* window) {
-  const auto margins = [](const QWidget* w) {
-    const QRect outer = w->frameGeometry();
-    const QRect inner = w->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-  };
-  if (window->isVisible() && window->frameGeometry() != window->geometry()) return margins(window);
+  if (auto shown = desktopFrameOf(window)) return *shown;
+  if (const QVariant told = window->property(kExpectedFrame); told.isValid())
+    return told.value<QMargins>();
+  if (auto known = toolkitFrameOf(window)) return *known;
   for (const QWidget* other : QApplication::topLevelWidgets())
-    if (other != window && other->isVisible() && other->frameGeometry() != other->geometry())
-      return margins(other);
+    if (other != window)
+      if (auto known = toolkitFrameOf(other)) return *known;
   return {};
+}
+
+// Where the frame of `window` is, framed by `frame`: before its first show,
+// where its program put it (a window's place is its frame's); after, around
+// its window area, which the toolkit shows it at again.
+QPoint frameTopLeft(const QWidget* window, const QMargins& frame, bool firstShow) {
+  if (firstShow && !desktopFrameOf(window)) return window->pos();
+  return window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+}
+
+// Sets the window area itself, not its frame's place: the toolkit places a
+// frame only once it knows it, and the frame is known here first.
+void setWindowArea(QWidget* window, const QRect& area) {
+  const bool resized = window->testAttribute(Qt::WA_Resized);
+  window->setGeometry(area);
+  window->setAttribute(Qt::WA_Resized, resized);
 }
 
 bool isPlacedWindow(const QWidget* widget) {
@@ -120,7 +157,32 @@ bool isPlacedWindow(const QWidget* widget) {
   return !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-constexpr char kPlacedProperty[] = "frame.placedOnScreen";
+// Asks the window manager, before `window` shows, for the frame it will
+// give it.
+void expectDesktopFrame(QWidget* window) {
+  const auto told = askDesktopFrame(window);
+  window->setProperty(kExpectedFrame, told ? QVariant::fromValue(*told) : QVariant());
+}
+
+// A window manager may frame a window otherwise than it said (or not have
+// said at all): the window is fitted once more as soon as it shows in its
+// frame, so its frame ends inside whatever was expected.
+void refitOnceFramed(QWidget* window) {
+  if (!desktopTellsFrames()) return;
+  delete window->findChild<QTimer*>(kFrameWatch, Qt::FindDirectChildrenOnly);
+  auto* watch = new QTimer(window);
+  watch->setObjectName(kFrameWatch);
+  watch->setInterval(20);
+  const QDeadlineTimer deadline(std::chrono::seconds(10));
+  QObject::connect(watch, &QTimer::timeout, window, [window, watch, deadline] {
+    if (desktopFrameOf(window))
+      fitWindowOnScreen(window, false);
+    else if (window->isVisible() && !deadline.hasExpired())
+      return;
+    watch->deleteLater();
+  });
+  watch->start();
+}
 
 class ScreenGuard : public QObject {
  public:
@@ -135,6 +197,7 @@ class ScreenGuard : public QObject {
       if (isPlacedWindow(widget)) {
         const bool first = !widget->property(kPlacedProperty).toBool();
         widget->setProperty(kPlacedProperty, true);
+        expectDesktopFrame(widget);
         fitWindowOnScreen(widget, first);
         // Its own show may size it again (a message box fits its text):
         // kept inside once that is done.
@@ -142,6 +205,7 @@ class ScreenGuard : public QObject {
         QTimer::singleShot(0, widget, [shown] {
           if (shown && shown->isVisible()) fitWindowOnScreen(shown, false);
         });
+        refitOnceFramed(widget);
       }
     }
     return false;
@@ -175,15 +239,16 @@ void fitWindowOnScreen(QWidget* window, bool firstShow) {
     window->resize(fitted);
   }
   const QSize outer = window->size().grownBy(frame);
-  QPoint wanted = window->frameGeometry().topLeft();
+  QPoint wanted = frameTopLeft(window, frame, firstShow);
   if (firstShow && !placed) {
     if (parent && parent->isVisible())
       wanted = parent->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
     else
       wanted = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
   }
-  const QPoint to = fitIntoArea(wanted, outer, area).topLeft();
-  if (to != window->frameGeometry().topLeft() || (firstShow && !placed)) window->move(to);
+  const QRect to = fitIntoArea(wanted, outer, area);
+  if (to.marginsRemoved(frame) != window->geometry() || (firstShow && !placed))
+    setWindowArea(window, to.marginsRemoved(frame));
 }
 
 void makeFixedDialog(QWidget* window, QSize size, bool closeBox) {

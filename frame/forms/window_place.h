@@ -47,17 +47,21 @@ void placeWindowAt(QWidget* window, QPoint topLeft);
 void placeAsAsked(QWidget* window);
 
 // From now on every window and dialog of the application shows wholly
-// inside the work area of its screen: one larger than the area is made
+// inside the work area of its screen, with the frame (title bar and
+// borders) its window manager draws: one larger than the area is made
 // smaller to fit, one placed (by its program or by its saved place) partly
 // outside is moved in, and one that was not placed shows centred over its
 // parent (a window without parent: centred in the work area) the first
-// time. Menus and tips are left to Qt. Call once, after the application
-// object is made (every program's main does).
+// time. The frame is asked of the window manager before the window shows
+// (desktop_frame.h), so it shows there at once, and the window is fitted
+// again once framed, should the frame differ. Menus and tips are left to
+// Qt. Call once, after the application object is made (every program's
+// main does).
 void keepWindowsOnScreen();
 
 // What keepWindowsOnScreen does to `window` as it shows: its size fitted to
-// the work area, then its place (`firstShow`: centred unless its program
-// placed it).
+// the work area less its frame, then its place (`firstShow`: centred unless
+// its program placed it).
 void fitWindowOnScreen(QWidget* window, bool firstShow);
 
 // Makes `window` a dialog of the fixed client size `size`: a dialog window

@@ -1,10 +1,11 @@
-// Saves the pages of the audio-CD wizard, its track list window (once with
-// a disc that fits, once past 80 minutes) and the track editor as PNG
-// pictures, for people to look at (run by hand, not by the tests):
+// Saves the pages of the audio-CD wizard, its track list window (opened from
+// the first step at the screen's top right corner; once with a disc that
+// fits, once past 80 minutes) and the track editor as PNG pictures, for
+// people to look at (run by hand, and by the screens test):
 //
 //   sorvik_screens <folder>
 //
-// The wizard runs offscreen in private folders on fake peers (a robot in the
+// The wizard runs in private folders on fake peers (a robot in the
 // robot tree, a robots manager that answers at once); the tracks' lengths
 // and tags are given here, so no audio files are needed.
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <map>
 
+#include "frame/forms/window_place.h"
 #include "frontends/audio/sorvik/disc_compile_form.h"
 #include "frontends/audio/sorvik/editing_form.h"
 #include "frontends/audio/sorvik/main_form.h"
@@ -93,9 +95,12 @@ int main(int argc, char** argv) {
   sorvik::TfrmMain& form = *shot.form;
   bool ok = shot.saveAutoloader(out);
 
-  owner.nextClicked();
+  // The first step moved to the screen's top right corner: the track list
+  // opens over it, and its frame stays inside the screen.
+  frame::placeWindow(&form, frame::Place::ScreenTopRight);
   sorvik::TfrmDiscCompile& list = *form.frmDiscCompile;
   list.resize(900, 660);
+  owner.nextClicked();
   list.ListSourceFolder(QString::fromStdString(album.string()));
   owner.addFiles(paths);
   pumpUntil([&] { return !owner.adding(); });
