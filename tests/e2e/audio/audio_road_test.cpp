@@ -243,6 +243,14 @@ TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopi
   expectAudioCopies(2, longWaves);
 }
 
+// The most memory the queue manager holds burning a short track: 400 MB,
+// three times that under AddressSanitizer (its shadow and quarantine).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKestrinMemoryKb = 3 * 400 * 1024;
+#else
+constexpr std::size_t kKestrinMemoryKb = 400 * 1024;
+#endif
+
 // 13 s of sound followed by 256 MiB of zeros (a hole in the file): the queue
 // manager reads the file by its chunks, never its padding, and burns the
 // sound with little memory.
@@ -258,7 +266,7 @@ TEST_F(AudioRoad, AWavFilePaddedWithZerosAfterItsSoundBurnsItsSound) {
       << dayLog("QueueUserLog.log");
   EXPECT_EQ(stateOf("Padded")->nDoneDiscs, 1);
   EXPECT_TRUE(rejected_.empty());
-  EXPECT_LT(kestrin_.peakMemoryKb(), 400u * 1024);
+  EXPECT_LT(kestrin_.peakMemoryKb(), kKestrinMemoryKb);
   stopPrograms();
   expectAudioCopies(1, {padded});
 }
