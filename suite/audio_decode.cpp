@@ -15,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -104,18 +105,29 @@ struct Bounds {
 int interruptCallback(void* opaque) { return static_cast<Bounds*>(opaque)->interrupted() ? 1 : 0; }
 
 // The file's bytes for FFmpeg, from the descriptor opened here: FFmpeg opens
-// no path itself.
+// no path itself. The size FFmpeg sees is fixed at the start (the WAV
+// demuxer asks for it at every chunk it walks): a WAV file's ends with its
+// chunks of format and sound, so gigabytes of padding after them are never
+// walked 8 bytes at a time; any other file's is its own.
 struct FileIo {
   plat::UniqueFd fd;
+  std::int64_t size = 0;
+  std::int64_t position = 0;
   Bounds* bounds = nullptr;
 };
 
 int readFile(void* opaque, std::uint8_t* into, int size) {
   auto* io = static_cast<FileIo*>(opaque);
   if (io->bounds->interrupted()) return AVERROR_EXIT;
+  if (io->position >= io->size) return AVERROR_EOF;
+  const auto count =
+      static_cast<std::size_t>(std::min<std::int64_t>(size, io->size - io->position));
   for (;;) {
-    const ssize_t n = ::read(io->fd.get(), into, static_cast<std::size_t>(size));
-    if (n > 0) return static_cast<int>(n);
+    const ssize_t n = ::pread(io->fd.get(), into, count, static_cast<off_t>(io->position));
+    if (n > 0) {
+      io->position += n;
+      return static_cast<int>(n);
+    }
     if (n == 0) return AVERROR_EOF;
     if (errno != EINTR) return AVERROR(errno);
   }
@@ -123,12 +135,25 @@ int readFile(void* opaque, std::uint8_t* into, int size) {
 
 std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
   auto* io = static_cast<FileIo*>(opaque);
-  if (whence & AVSEEK_SIZE) {
-    struct stat info {};
-    return ::fstat(io->fd.get(), &info) == 0 ? std::int64_t(info.st_size) : AVERROR(errno);
+  std::int64_t from = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return io->size;
+    case SEEK_SET:
+      break;
+    case SEEK_CUR:
+      from = io->position;
+      break;
+    case SEEK_END:
+      from = io->size;
+      break;
+    default:
+      return AVERROR(EINVAL);
   }
-  const off_t at = ::lseek(io->fd.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-  return at < 0 ? AVERROR(errno) : std::int64_t(at);
+  std::int64_t to = 0;
+  if (__builtin_add_overflow(from, offset, &to) || to < 0) return AVERROR(EINVAL);
+  io->position = to;
+  return to;
 }
 
 // A demuxer that asks to open another file or address is refused.
@@ -170,10 +195,19 @@ Input openInput(const fs::path& path, const std::function<bool()>& keepGoing,
   in.file->bounds = in.bounds.get();
   std::string why;
   in.file->fd = plat::openRegularFile(path, &why);
+  struct stat info {};
+  if (in.file->fd && ::fstat(in.file->fd.get(), &info) != 0) {
+    why = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+    in.file->fd = plat::UniqueFd();
+  }
   if (!in.file->fd) {
     in.problem = why;
     return in;
   }
+  in.file->size = static_cast<std::int64_t>(info.st_size);
+  if (const auto layout = wav::readLayout(path, nullptr, keepGoing);
+      layout && layout->dataBytes > 0)
+    in.file->size = std::min(in.file->size, static_cast<std::int64_t>(layout->chunksEnd));
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBlock));
   in.io.reset(
       buffer ? avio_alloc_context(buffer, kIoBlock, 0, in.file.get(), readFile, nullptr, seekFile)

@@ -16,9 +16,10 @@
 // suite's kinds (MP3, WMA, WAV): a regular file, opened here and handed to
 // FFmpeg as bytes, its container probed among those three, so a playlist
 // named ".mp3" or a FIFO never holds a reader. Every probe and decode is
-// bounded: its sound ends where reading runs 16 MiB past the last packet
-// (a file padded with gigabytes holding no frame), a deadline backs up
-// everything, and the caller can stop it at any moment.
+// bounded: a WAV file is read no further than its chunks of format and
+// sound, any other file's sound ends where reading runs 16 MiB past the last
+// packet (a file padded with gigabytes holding no frame), a deadline backs
+// up everything, and the caller can stop it at any moment.
 #pragma once
 
 #include <cstdint>

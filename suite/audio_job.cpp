@@ -2,7 +2,6 @@
 #include "suite/audio_job.h"
 
 #include "suite/job.h"
-
 #include "suite/wav_file.h"
 
 namespace audiojob {
@@ -192,7 +191,8 @@ std::string blankTooSmallText(std::uint64_t sectors, std::uint64_t blankSectors)
          capacityText(blankSectors);
 }
 
-std::string burnProblem(const AudioJob& job, std::uint64_t* sectors) {
+std::string burnProblem(const AudioJob& job, std::uint64_t* sectors,
+                        const std::function<bool()>& keepGoing) {
   if (job.tracks.empty()) return "the job names no audio track";
   if (job.tracks.size() > kMaxTracks) {
     return "an audio CD holds at most 99 tracks, the job has " + std::to_string(job.tracks.size());
@@ -201,7 +201,8 @@ std::string burnProblem(const AudioJob& job, std::uint64_t* sectors) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < job.tracks.size(); ++i) {
     std::string error;
-    const auto layout = wav::readLayout(job.tracks[i].path, &error);
+    const auto layout = wav::readLayout(job.tracks[i].path, &error, keepGoing);
+    if (keepGoing && !keepGoing()) return "stopped";
     if (!layout) return trackName(i, job.tracks[i]) + ": " + error;
     if (const std::string why = wav::cdAudioProblem(*layout); !why.empty())
       return trackName(i, job.tracks[i]) + ": " + why;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,8 +117,10 @@ std::string blankTooSmallText(std::uint64_t sectors, std::uint64_t blankSectors)
 // track shorter than 4 seconds, more than 80 minutes with the pauses, or
 // CD-Text that cannot be carried.
 // Empty when it can be burned. `sectors` (when given) gets the disc's length
-// in CD-DA sectors, pauses included.
-std::string burnProblem(const AudioJob& job, std::uint64_t* sectors = nullptr);
+// in CD-DA sectors, pauses included. `keepGoing` (when given) is asked
+// while the files are read; false ends the check with the answer "stopped".
+std::string burnProblem(const AudioJob& job, std::uint64_t* sectors = nullptr,
+                        const std::function<bool()>& keepGoing = {});
 
 // Why a CD-Text field cannot be carried (a letter outside ISO 8859-1); empty
 // when it can.

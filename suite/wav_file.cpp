@@ -30,6 +30,12 @@ std::optional<Layout> fail(std::string* error, const std::string& why) {
   return std::nullopt;
 }
 
+// Four printable characters, as every chunk identifier is; zeros (a file
+// padded after its sound) or other bytes begin no chunk.
+bool isChunkId(const unsigned char* id) {
+  return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 // The PCM subformat GUID of WAVE_FORMAT_EXTENSIBLE begins with 01 00.
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
@@ -46,14 +52,15 @@ void readFormat(Layout& layout, const unsigned char* fmt, std::uint32_t size) {
 
 }  // namespace
 
-std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
+std::optional<Layout> readLayout(const fs::path& file, std::string* error,
+                                 const std::function<bool()>& keepGoing) {
   // A FIFO or device named as a track is refused before it is opened: a
   // reader would wait on it for ever.
   std::string why;
   const plat::UniqueFd fd = plat::openRegularFile(file, &why);
   struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0) return fail(error, "cannot open " + file.string() +
-                                                                   (why.empty() ? "" : ": " + why));
+  if (!fd || ::fstat(fd.get(), &info) != 0)
+    return fail(error, "cannot open " + file.string() + (why.empty() ? "" : ": " + why));
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const auto readAt = [&fd](std::uint64_t offset, void* into, std::size_t count) {
     std::size_t done = 0;
@@ -74,10 +81,22 @@ std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
     return fail(error, file.string() + " is no WAV file (no RIFF/WAVE header)");
   }
   bool haveFormat = false, haveData = false, leading = true;
+  std::optional<std::uint64_t> noChunkAt;
   std::uint64_t offset = 12;
-  while (offset + 8 <= size) {
+  // Nothing after the format and the sound is read: no caller needs it, and
+  // a file may go on for gigabytes after its sound.
+  while (!(haveFormat && haveData) && offset + 8 <= size) {
+    if (keepGoing && !keepGoing()) return fail(error, "stopped");
+    if (layout.chunks.size() == kMostChunks) {
+      return fail(error, file.string() + " has more than " + std::to_string(kMostChunks) +
+                             " chunks before its format and sound");
+    }
     unsigned char chunk[8];
     if (!readAt(offset, chunk, 8)) break;
+    if (!isChunkId(chunk)) {
+      noChunkAt = offset;
+      break;
+    }
     Chunk c{std::string(reinterpret_cast<char*>(chunk), 4), offset, le(chunk + 4, 4)};
     const std::uint64_t end = offset + 8 + c.size;
     if (c.id == "data") {
@@ -90,9 +109,6 @@ std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
       layout.dataOffset = offset + 8;
       layout.dataBytes = c.size;
     } else if (end > size) {
-      // Bytes after the sound that are no whole chunk (an ID3v1 tag
-      // appended to the file) end the walk; before it they are damage.
-      if (haveFormat && haveData) break;
       return fail(error, file.string() + " is damaged: its chunk \"" + c.id +
                              "\" runs past the end of the file");
     } else if (c.id == "fmt ") {
@@ -107,9 +123,12 @@ std::optional<Layout> readLayout(const fs::path& file, std::string* error) {
     if (leading) layout.leadingBytes += 8 + c.size + (c.size & 1);
     layout.chunks.push_back(std::move(c));
     offset = end + (end & 1);  // chunks start on even offsets
+    layout.chunksEnd = std::min(offset, size);
   }
-  if (!haveFormat) return fail(error, file.string() + " has no format chunk");
-  if (!haveData) return fail(error, file.string() + " has no sound data");
+  const std::string where =
+      noChunkAt ? " (no chunk begins at byte " + std::to_string(*noChunkAt) + ")" : "";
+  if (!haveFormat) return fail(error, file.string() + " has no format chunk" + where);
+  if (!haveData) return fail(error, file.string() + " has no sound data" + where);
   return layout;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ inline constexpr int kCdBitsPerSample = 16;
 inline constexpr std::uint32_t kCdFrameBytes = 4;      // one stereo sample
 inline constexpr std::uint32_t kCdSectorBytes = 2352;  // one CD-DA sector: 588 frames
 inline constexpr std::size_t kCanonicalHeaderBytes = 44;
+// The most chunks a walk reads before it has found both the format and the
+// sound: no WAV file anyone makes carries more in front of them.
+inline constexpr std::size_t kMostChunks = 1024;
 
 struct Chunk {
   std::string id;            // four characters
@@ -27,7 +31,7 @@ struct Chunk {
 
 struct Layout {
   std::uint64_t fileSize = 0;
-  std::vector<Chunk> chunks;  // in file order
+  std::vector<Chunk> chunks;  // in file order, up to the later of the format and the sound
   // The chunks (headers, data and pad bytes) between the RIFF header and the
   // first chunk whose identifier begins with "fmt" or is "data".
   std::uint64_t leadingBytes = 0;
@@ -38,13 +42,24 @@ struct Layout {
   std::uint16_t bitsPerSample = 0;
   std::uint64_t dataOffset = 0;  // first byte of the samples
   std::uint64_t dataBytes = 0;
+  // Where the walked chunks end: after the later of the format and the
+  // sound, with its pad byte when the file has it. What follows (a tag, or
+  // padding) is no part of the sound.
+  std::uint64_t chunksEnd = 0;
 };
 
 // Reads the layout of a WAV file; nothing, with `error` saying why, when the
 // file cannot be read, is no RIFF/WAVE file, lacks its format or sound data,
-// or ends before a chunk it announces does (bytes after the format and the
-// sound that make no whole chunk, such as an appended tag, are left alone).
-std::optional<Layout> readLayout(const std::filesystem::path& file, std::string* error = nullptr);
+// or ends before a chunk it announces does.
+//
+// The walk costs what the file's chunks are, never what its size is: it ends
+// once both the format and the sound are found (what follows them, such as
+// an appended tag or gigabytes of zeros, is left alone), at a place where no
+// chunk can begin (an identifier of zeros or of other bytes than printable
+// characters) and after kMostChunks chunks. `keepGoing` (when given) is
+// asked before every chunk; false ends the walk with the error "stopped".
+std::optional<Layout> readLayout(const std::filesystem::path& file, std::string* error = nullptr,
+                                 const std::function<bool()>& keepGoing = {});
 
 // Why the sound cannot go on an audio CD as it stands ("48000 Hz, 24-bit,
 // mono; an audio CD takes 44100 Hz, 16-bit stereo"); empty when it can.

@@ -35,7 +35,8 @@ Probed probeFile(const QString& path, const std::function<bool()>& keepGoing) {
   // (A CD audio WAV file's length is exact; a decoded file's is at most
   // what the probe counts.)
   std::uint64_t frames = decoding.cdFrames;
-  if (const auto layout = wav::readLayout(file); layout && wav::cdAudioProblem(*layout).empty())
+  if (const auto layout = wav::readLayout(file, nullptr, keepGoing);
+      layout && wav::cdAudioProblem(*layout).empty())
     frames = wav::cdAudioBytes(*layout) / wav::kCdFrameBytes;
   if (const std::string why = audiojob::shortTrackText(frames); !why.empty()) return refused(why);
   Probed p;

@@ -44,21 +44,26 @@ std::uint32_t le32(const char* p) {
   return v;
 }
 
-// Copies `source` without its `skipped` bytes after the 12-byte header, the
-// RIFF size lowered by them, in blocks of 64 KB; false on any failure or
-// when `keepGoing` says to stop (the partial copy is removed).
+// Copies `source` up to `end` without its `skipped` bytes after the 12-byte
+// header, in blocks of 64 KB: the RIFF size is lowered by them, and set to
+// the copy's own when it ends short of the file (a file padded after its
+// sound keeps its padding to itself). False on any failure or when
+// `keepGoing` says to stop (the partial copy is removed).
 bool copyWithout(const fs::path& source, const fs::path& target, std::uint64_t skipped,
-                 std::uint64_t fileSize, const std::function<bool()>& keepGoing) {
+                 std::uint64_t end, const std::function<bool()>& keepGoing) {
   std::ifstream in(source, std::ios::binary);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   char header[12];
-  bool ok = in && out && in.read(header, 12);
+  bool ok = in && out && end >= 12 + skipped && in.read(header, 12);
   if (ok) {
-    putLe32(header + 4, static_cast<std::uint32_t>(le32(header + 4) - skipped));
+    const std::uint64_t riff = le32(header + 4);
+    const std::uint64_t copied = end - skipped - 8;
+    putLe32(header + 4, static_cast<std::uint32_t>(
+                            riff >= skipped ? std::min(riff - skipped, copied) : copied));
     out.write(header, 12);
     in.seekg(static_cast<std::streamoff>(12 + skipped));
     std::vector<char> block(64 * 1024);
-    std::uint64_t left = fileSize - 12 - skipped;
+    std::uint64_t left = end - 12 - skipped;
     while (ok && left > 0) {
       if (keepGoing && !keepGoing()) ok = false;
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
@@ -84,9 +89,9 @@ struct TrackPlan {
   fs::path source;
   std::string name;  // "track 2 (/music/b.mp3)"
   Work work = Work::Keep;
-  std::uint64_t leadingBytes = 0, fileSize = 0;  // Copy
-  std::uint64_t cdFrames = 0;                    // at most, for Decode
-  std::uint64_t bytes = 0;                       // the copy's size (at most)
+  std::uint64_t leadingBytes = 0, copyEnd = 0;  // Copy
+  std::uint64_t cdFrames = 0;                   // at most, for Decode
+  std::uint64_t bytes = 0;                      // the copy's size (at most)
 };
 
 std::string megabytesOf(std::uint64_t bytes) {
@@ -110,8 +115,15 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const 
     prep.problem = error;
     return prep;
   }
+  const auto stopped = [&] {
+    if (!keepGoing || keepGoing()) return false;
+    prep.stopped = true;
+    prep.problem = "its preparation was stopped";
+    return true;
+  };
   if (!normalize || job->tracks.size() > audiojob::kMaxTracks) {
-    prep.problem = audiojob::burnProblem(*job, &prep.sectors);
+    prep.problem = audiojob::burnProblem(*job, &prep.sectors, keepGoing);
+    stopped();
     return prep;
   }
 
@@ -129,17 +141,19 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const 
     plan.line = i;
     plan.source = line.value.substr(0, line.value.find('|'));
     plan.name = "track " + std::to_string(plans.size() + 1) + " (" + plan.source.string() + ")";
-    const auto layout = wav::readLayout(plan.source);
+    const auto layout = wav::readLayout(plan.source, nullptr, keepGoing);
+    if (stopped()) return prep;
     if (layout && wav::cdAudioProblem(*layout).empty()) {
       plan.cdFrames = wav::cdAudioBytes(*layout) / wav::kCdFrameBytes;
       if (layout->leadingBytes > 0) {
         plan.work = TrackPlan::Work::Copy;
         plan.leadingBytes = layout->leadingBytes;
-        plan.fileSize = layout->fileSize;
-        plan.bytes = layout->fileSize - layout->leadingBytes;
+        plan.copyEnd = layout->chunksEnd;
+        plan.bytes = layout->chunksEnd - layout->leadingBytes;
       }
     } else {
-      const audiodecode::Probe probe = audiodecode::probe(plan.source);
+      const audiodecode::Probe probe = audiodecode::probe(plan.source, keepGoing);
+      if (stopped()) return prep;
       if (!probe.decodable) {
         prep.problem = plan.name + " cannot be decoded: " + probe.problem;
         return prep;
@@ -172,20 +186,14 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const 
   for (std::size_t n = 0; n < plans.size(); ++n) {
     const TrackPlan& plan = plans[n];
     if (plan.work == TrackPlan::Work::Keep) continue;
-    if (keepGoing && !keepGoing()) {
-      prep.stopped = true;
-      break;
-    }
+    if (stopped()) break;
     const std::string track = std::to_string(n + 1);
     const fs::path temp =
         jobFile.parent_path() / ("tmp~" + std::to_string(++copied) + "_" + stamp + ".wav");
     if (plan.work == TrackPlan::Work::Copy) {
       prep.lines.push_back("Refomating audio track # " + track);
-      if (!copyWithout(plan.source, temp, plan.leadingBytes, plan.fileSize, keepGoing)) {
-        if (keepGoing && !keepGoing()) {
-          prep.stopped = true;
-          break;
-        }
+      if (!copyWithout(plan.source, temp, plan.leadingBytes, plan.copyEnd, keepGoing)) {
+        if (stopped()) break;
         prep.problem = plan.name + " cannot be copied without its leading chunks";
         break;
       }
@@ -193,10 +201,7 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const 
       prep.lines.push_back("Decoding audio track # " + track);
       const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(plan.source, temp, keepGoing);
       if (!decoded.ok) {
-        if (keepGoing && !keepGoing()) {
-          prep.stopped = true;
-          break;
-        }
+        if (stopped()) break;
         prep.problem = plan.name + " cannot be decoded: " + decoded.error;
         break;
       }
@@ -207,13 +212,13 @@ AudioPreparation PrepareAudioJob(const fs::path& jobFile, bool normalize, const 
     line.value = temp.string() + (bar == std::string::npos ? "" : line.value.substr(bar));
     changed = true;
   }
-  if (prep.stopped) prep.problem = "its preparation was stopped";
   if (prep.problem.empty() && changed) prep.jobLines = *lines;
   if (prep.problem.empty()) {
     // The copies as the burner reads them: the exact length, by the same
     // rule as the one counted above.
     const auto prepared = audiojob::audioJobOf(*lines, &error);
-    prep.problem = prepared ? audiojob::burnProblem(*prepared, &prep.sectors) : error;
+    prep.problem = prepared ? audiojob::burnProblem(*prepared, &prep.sectors, keepGoing) : error;
+    stopped();
   }
   if (!prep.problem.empty()) {
     // Nothing of a job that cannot be burned stays behind.
@@ -260,9 +265,10 @@ void JobEngine::prepareAudioJob(Job& job) {
           // the job's end as it was).
           std::error_code ec;
           for (const auto& copy : prep->copies) fs::remove(copy, ec);
-          ports_.diagLog(plat::format("The audio tracks of job [%s] were ready after it ended: %zu "
-                                      "copies removed",
-                                      title.c_str(), prep->copies.size()));
+          ports_.diagLog(
+              plat::format("The audio tracks of job [%s] were ready after it ended: %zu "
+                           "copies removed",
+                           title.c_str(), prep->copies.size()));
           if (job) LoadNextDisc(*job);  // it leaves the robot
           return;
         }

@@ -88,8 +88,9 @@ namespace kestrin {
 //
 // Nothing is written before the tracks' lengths are known to go on a CD
 // (read from their headers and packets) and the disk beside the job file
-// has room for the copies; `keepGoing` (when given) is asked between blocks
-// of a copy or a decode, and false stops the preparation (`stopped`).
+// has room for the copies; `keepGoing` (when given) is asked all along, as
+// the tracks are read and between blocks of a copy or a decode, and false
+// stops the preparation (`stopped`).
 struct PreparationHooks {
   std::function<bool()> keepGoing;
   // Free bytes where the copies go (plat::freeSpace when not given).
@@ -326,8 +327,7 @@ class JobEngine : public QObject, private CycleHost {
   void printFailed(Job& job) override;
   // A robot command failed: the job waits as Pending for "Process".
   void holdJob(Job& job) override;
-  Job* jobOfStateFile(const std::string& robotId,
-                      const std::string& stateFileName) const override;
+  Job* jobOfStateFile(const std::string& robotId, const std::string& stateFileName) const override;
   // An earlier run counted the job up to `doneWith` in its journal.
   void countUpTo(Job& job, std::int32_t doneWith) override;
 

@@ -87,7 +87,9 @@ TEST(AudioDecode, UnknownLayoutsAtOtherRatesResampleAsOneStream) {
       const std::string reference = ffmpegCdSamples(file);
       ASSERT_FALSE(reference.empty());
       EXPECT_EQ(sound.size(), reference.size()) << "the track's length in CD samples";
-      if (file.extension() == ".wav") EXPECT_EQ(decoded.cdFrames, 3u * 44100);
+      if (file.extension() == ".wav") {
+        EXPECT_EQ(decoded.cdFrames, 3u * 44100);
+      }
       EXPECT_GE(snrDb(sound, reference), 25.0);
     }
   }

@@ -1,5 +1,6 @@
 // The top of every program: an error that escapes a handler or main is
-// reported and never aborts the program; SIGTERM and SIGINT close it.
+// reported and never aborts the program; SIGTERM and SIGINT close it, and
+// the end after such a close is bounded.
 #include "suite/program_guard.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/core/files.h"
 #include "platform/core/text.h"
@@ -30,6 +33,14 @@ std::string dayLog() {
 }
 
 using App = suite::GuardedApplication<QCoreApplication>;
+
+// A worker that never ends (a thread still reading when its owner joins
+// it), as the end after a close runs into it: bounded here to a minute, so
+// a program that waits for it fails the test instead of holding it.
+[[noreturn]] void hangAsAStuckWorker() {
+  std::this_thread::sleep_for(60s);
+  std::_Exit(0);
+}
 
 }  // namespace
 
@@ -76,4 +87,41 @@ TEST(ProgramGuard, SigtermClosesTheProgramThroughItsClose) {
   QTimer::singleShot(0, &app, [] { ::raise(SIGTERM); });
   EXPECT_EQ(app.exec(), 0);
   EXPECT_EQ(closes, QStringList{"SIGTERM"});
+}
+
+// After the close a stop signal asked for, the rest of the end takes
+// kEndGrace at most: the program ends with kEndCutShortExit, and its day
+// log says why.
+TEST(ProgramGuardDeathTest, TheEndAfterAStopSignalIsCutShortWhenAWorkerHangs) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this test's folders
+  EXPECT_EXIT(
+      {
+        App app(argc, argv, "GuardTest", "Guard.log");
+        app.closeOnStopSignal([](const QString&) { QCoreApplication::quit(); });
+        QTimer::singleShot(0, &app, [] { ::raise(SIGTERM); });
+        app.exec();
+        hangAsAStuckWorker();
+      },
+      testing::ExitedWithCode(suite::kEndCutShortExit),
+      "GuardTest: The program's work did not end within 5 s of its stop");
+  EXPECT_NE(dayLog().find(" The program's work did not end within 5 s of its stop: it ends "
+                          "without waiting for it\r\n"),
+            std::string::npos)
+      << dayLog();
+}
+
+// Once the event loop has ended (here by the program's own "Exit"), nothing
+// reads a stop signal any more: it ends the program at once.
+TEST(ProgramGuardDeathTest, AStopSignalAfterTheEventLoopEndedEndsTheProgramAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        App app(argc, argv, "GuardTest", "Guard.log");
+        app.closeOnStopSignal([](const QString&) { QCoreApplication::quit(); });
+        QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+        app.exec();
+        ::raise(SIGTERM);
+        hangAsAStuckWorker();
+      },
+      testing::KilledBySignal(SIGTERM), "");
 }

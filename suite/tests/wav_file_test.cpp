@@ -118,3 +118,69 @@ TEST(WavFile, FormatsAnAudioCdCannotTakeAndDamagedFilesAreNamed) {
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->dataBytes, data.size());
 }
+
+// 13 s of sound followed by 256 MiB of zeros (a hole in the file): the walk
+// ends with the sound, keeps its two chunks and asks its stop once per
+// chunk, whatever follows.
+TEST(WavFile, AWalkEndsWithTheSoundWhateverFollowsIt) {
+  const WavShape shape{.frames = 13 * 44100};
+  const fs::path padded = testenv::withZeroTail(
+      testenv::makeWav(testenv::root() / "padded.wav", shape), std::uint64_t{256} << 20);
+  int asked = 0;
+  std::string error;
+  const auto layout = wav::readLayout(padded, &error, [&] { return ++asked > 0; });
+  ASSERT_TRUE(layout) << error;
+  EXPECT_EQ(layout->chunks.size(), 2u);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(layout->dataBytes, 13u * 44100 * 4);
+  EXPECT_EQ(layout->chunksEnd, layout->dataOffset + layout->dataBytes);
+  EXPECT_EQ(layout->fileSize, layout->chunksEnd + (std::uint64_t{256} << 20));
+  EXPECT_EQ(wav::cdAudioProblem(*layout), "");
+
+  EXPECT_FALSE(wav::readLayout(padded, &error, [] { return false; }));
+  EXPECT_EQ(error, "stopped");
+}
+
+// Where no chunk can begin (zeros, bytes that are no identifier) the walk
+// ends, also when a format would follow; it reads kMostChunks chunks at
+// most before it has the format and the sound.
+TEST(WavFile, AWalkEndsWhereNoChunkCanBeginAndAfterTheMostChunks) {
+  const WavShape shape{.frames = 100};
+  const std::string data = riffChunk("data", testenv::samplePattern(shape));
+  const std::string format = testenv::formatChunk(shape);
+  const auto junk = [](std::size_t count) {
+    std::string chunks;
+    for (std::size_t i = 0; i < count; ++i) chunks += riffChunk("JUNK", "");
+    return chunks;
+  };
+  const std::string noChunkAt =
+      "(no chunk begins at byte " + std::to_string(12 + data.size()) + ")";
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::string says;  // empty: read
+  } cases[] = {
+      {"zeros", {data, std::string(64, '\0'), format}, "has no format chunk " + noChunkAt},
+      {"no identifier",
+       {data, std::string("\x01\x02\x03\x04\0\0\0\0", 8), format},
+       "has no format chunk " + noChunkAt},
+      {"the most chunks", {junk(wav::kMostChunks - 2), format, data}, ""},
+      {"one chunk more",
+       {junk(wav::kMostChunks - 1), format, data},
+       "has more than 1024 chunks before its format and sound"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = testenv::root() / (std::string(c.name) + ".wav");
+    testenv::writeRiff(file, c.chunks);
+    std::string error;
+    const auto layout = wav::readLayout(file, &error);
+    if (c.says.empty()) {
+      ASSERT_TRUE(layout) << c.name << ": " << error;
+      EXPECT_EQ(layout->chunks.size(), wav::kMostChunks) << c.name;
+      EXPECT_EQ(layout->leadingBytes, 8 * (wav::kMostChunks - 2)) << c.name;
+    } else {
+      EXPECT_FALSE(layout) << c.name;
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}

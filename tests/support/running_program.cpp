@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "tests/support/test_env.h"
@@ -71,6 +73,27 @@ RunningProgram::RunningProgram(const fs::path& program, const std::vector<std::s
     pid_ = -1;
     error_ = "cannot start " + path.string() + ": " + std::strerror(rc);
   }
+}
+
+bool RunningProgram::holdsOpen(const fs::path& file) const {
+  if (pid_ <= 0) return false;
+  std::error_code ec;
+  const fs::path wanted = fs::weakly_canonical(file, ec);
+  // The descriptors come and go while they are listed: no error ends the
+  // look with an exception.
+  fs::directory_iterator fd("/proc/" + std::to_string(pid_) + "/fd", ec);
+  for (; !ec && fd != fs::directory_iterator(); fd.increment(ec)) {
+    std::error_code readEc;
+    if (fs::read_symlink(fd->path(), readEc) == wanted) return true;
+  }
+  return false;
+}
+
+std::size_t RunningProgram::peakMemoryKb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6));
+  return 0;
 }
 
 RunningProgram::RunningProgram(RunningProgram&& other) noexcept

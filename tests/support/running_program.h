@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,6 +43,12 @@ class RunningProgram {
   // none is given), waits at most `grace`, then kills it. Its exit code.
   std::optional<int> stop(const std::function<void()>& ask = {},
                           std::chrono::milliseconds grace = std::chrono::seconds(20));
+  // Whether the program (any of its threads) has `file` open now: it is
+  // reading it.
+  bool holdsOpen(const std::filesystem::path& file) const;
+  // The most memory the program has held so far (VmHWM), in KiB; 0 when
+  // unknown.
+  std::size_t peakMemoryKb() const;
   // Kills the program at once and waits for its end.
   void kill();
   // Stops the program (SIGSTOP) and waits, at most `timeout`, until every

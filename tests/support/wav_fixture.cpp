@@ -66,6 +66,11 @@ std::filesystem::path sparseWav(const std::filesystem::path& path, const WavShap
   return path;
 }
 
+std::filesystem::path withZeroTail(const std::filesystem::path& path, std::uint64_t bytes) {
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) + bytes);
+  return path;
+}
+
 void writeRiff(const std::filesystem::path& path, const std::vector<std::string>& chunks) {
   std::string body = "WAVE";
   for (const auto& c : chunks) body += c;

@@ -36,6 +36,10 @@ std::filesystem::path makeWav(const std::filesystem::path& path, const WavShape&
 // space and no time to make.
 std::filesystem::path sparseWav(const std::filesystem::path& path, const WavShape& shape);
 
+// `path` grown by `bytes` of zeros left as a hole at its end: a file whose
+// sound is followed by gigabytes of padding costs no disk space.
+std::filesystem::path withZeroTail(const std::filesystem::path& path, std::uint64_t bytes);
+
 // A WAV file written by sox: `seconds` of a sine tone at `hertz`, CD format
 // unless told otherwise (sox's own options, such as {"-r", "48000"}).
 std::filesystem::path soxTone(const std::filesystem::path& path, double seconds, int hertz,

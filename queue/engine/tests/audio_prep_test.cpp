@@ -180,6 +180,27 @@ TEST(PrepareAudioJob, CopiesFilesWithLeadingChunksAndKeepsTheTrackTags) {
   EXPECT_TRUE(PrepareAudioJob(jobFile, true, "20240101120001").copies.empty());
 }
 
+// A file padded with 256 MiB of zeros after its sound, copied for its
+// leading chunk: the copy ends with the sound, its RIFF size its own.
+TEST(PrepareAudioJob, ACopyEndsWithTheSoundAndLeavesThePaddingBehind) {
+  const fs::path padded = taggedWav("padded.wav", 1);
+  const std::string file = fileBytes(padded);
+  testenv::withZeroTail(padded, std::uint64_t{256} << 20);
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(jobfile::save(jobFile, {{"JOBTYPE", "Burn Audio"}, {"AUDIOPATH", padded.string()}}));
+  const AudioPreparation prep = PrepareAudioJob(jobFile, true, "x");
+  ASSERT_EQ(prep.problem, "");
+  ASSERT_EQ(prep.copies.size(), 1u);
+  ASSERT_EQ(fs::file_size(prep.copies[0]), file.size() - 44);
+  const std::string copy = fileBytes(prep.copies[0]);
+  EXPECT_EQ(copy.substr(12), file.substr(12 + 44));
+  const auto riffSize = static_cast<std::uint32_t>(static_cast<unsigned char>(copy[4])) |
+                        static_cast<std::uint32_t>(static_cast<unsigned char>(copy[5])) << 8 |
+                        static_cast<std::uint32_t>(static_cast<unsigned char>(copy[6])) << 16 |
+                        static_cast<std::uint32_t>(static_cast<unsigned char>(copy[7])) << 24;
+  EXPECT_EQ(riffSize, copy.size() - 8);
+}
+
 TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
   const fs::path mp3 = testenv::mp3Cbr(testenv::root() / "song.mp3", testenv::Tone(4.5));
   const fs::path mono = testenv::pcmWav(testenv::root() / "mono.wav", testenv::Tone(4.5, 1));
@@ -197,9 +218,9 @@ TEST(PrepareAudioJob, DecodesEveryTrackThatIsNoCdAudioAndKeepsItsTags) {
 
   const AudioPreparation prep = PrepareAudioJob(jobFile, true, "20240101120000");
   EXPECT_EQ(prep.problem, "");
-  EXPECT_EQ(prep.lines, (std::vector<std::string>{"Decoding audio track # 1",
-                                                  "Decoding audio track # 3",
-                                                  "Decoding audio track # 4"}));
+  EXPECT_EQ(prep.lines,
+            (std::vector<std::string>{"Decoding audio track # 1", "Decoding audio track # 3",
+                                      "Decoding audio track # 4"}));
   ASSERT_EQ(prep.copies.size(), 3u);
   EXPECT_EQ(fileBytes(jobFile), unprepared);
   std::string error;
@@ -280,13 +301,11 @@ TEST(PrepareAudioJob, NothingIsDecodedBeforeTheLengthsAndTheRoomAreKnown) {
     std::vector<jobfile::Line> lines{{"JOBTYPE", "Burn Audio"}};
     for (const auto& t : c.tracks) lines.push_back({"AUDIOPATH", t.string() + "|A|T"});
     ASSERT_TRUE(jobfile::save(jobFile, lines));
-    int asked = 0;
-    PreparationHooks hooks{[&] { return ++asked > 0; },
-                           [&](const fs::path&) { return std::optional{c.freeBytes}; }};
+    PreparationHooks hooks{{}, [&](const fs::path&) { return std::optional{c.freeBytes}; }};
     const AudioPreparation prep = PrepareAudioJob(jobFile, true, "x", hooks);
     EXPECT_NE(prep.problem.find(c.problem), std::string::npos) << prep.problem;
     EXPECT_TRUE(prep.copies.empty());
-    EXPECT_EQ(asked, 0) << "no decode began";
+    EXPECT_EQ(prep.lines, std::vector<std::string>{}) << "no decode began";
     EXPECT_EQ(tempCopiesIn(testenv::root()), std::vector<fs::path>{});
   }
 }
@@ -302,6 +321,21 @@ TEST(PrepareAudioJob, AStoppedDecodeEndsAtOnceAndLeavesNoCopy) {
   EXPECT_EQ(prep.problem, "its preparation was stopped");
   EXPECT_LT(asked, 10) << "stopped at once, not after two minutes of sound";
   EXPECT_EQ(tempCopiesIn(testenv::root()), std::vector<fs::path>{});
+}
+
+// Reading a track's length is stopped too: two hours of 48 kHz sound,
+// whose packets the length is counted from, stop within a few blocks.
+TEST(PrepareAudioJob, AStopReachesTheReadingOfTheTracks) {
+  const fs::path jobFile = testenv::root() / "job.ovj";
+  ASSERT_TRUE(jobfile::save(
+      jobFile,
+      {{"JOBTYPE", "Burn Audio"}, {"AUDIOPATH", silence("long.wav", 2 * 3600, 48000).string()}}));
+  int asked = 0;
+  const AudioPreparation prep =
+      PrepareAudioJob(jobFile, true, "x", {[&] { return ++asked < 10; }, {}});
+  EXPECT_TRUE(prep.stopped);
+  EXPECT_EQ(prep.problem, "its preparation was stopped") << "not the length read to its end";
+  EXPECT_EQ(prep.lines, std::vector<std::string>{}) << "no decode began";
 }
 
 TEST_F(AudioJobs, AJobWhoseTracksACdCannotCarryEndsBeforeADiscMoves) {

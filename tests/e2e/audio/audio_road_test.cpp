@@ -242,3 +242,63 @@ TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopi
   stopPrograms();
   expectAudioCopies(2, longWaves);
 }
+
+// The most memory the queue manager holds burning a short track: 400 MB,
+// three times that under AddressSanitizer (its shadow and quarantine).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKestrinMemoryKb = 3 * 400 * 1024;
+#else
+constexpr std::size_t kKestrinMemoryKb = 400 * 1024;
+#endif
+
+// 13 s of sound followed by 256 MiB of zeros (a hole in the file): the queue
+// manager reads the file by its chunks, never its padding, and burns the
+// sound with little memory.
+TEST_F(AudioRoad, AWavFilePaddedWithZerosAfterItsSoundBurnsItsSound) {
+  testenv::addBlankDiscs(*world_, 2, "cd-r");
+  const fs::path padded = testenv::withZeroTail(
+      testenv::soxTone(testenv::root() / "padded.wav", 13, 440), std::uint64_t{256} << 20);
+  startPrograms();
+  jobfile::Job job = fastJob("Padded", 1);
+  job.audioTracks = {{padded.string(), "Ann", "Padded"}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_140000");
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Padded"); }))
+      << dayLog("QueueUserLog.log");
+  EXPECT_EQ(stateOf("Padded")->nDoneDiscs, 1);
+  EXPECT_TRUE(rejected_.empty());
+  EXPECT_LT(kestrin_.peakMemoryKb(), kKestrinMemoryKb);
+  stopPrograms();
+  expectAudioCopies(1, {padded});
+}
+
+// A track of 10 GiB: 4 GiB of 48 kHz sound (its probe reads them all), then
+// 6 GiB of zeros, all a hole in the file. SIGTERM while the queue manager
+// reads it ends the program within seconds, the job kept; started again,
+// the queue manager ends the job with the reason before any disc moves.
+TEST_F(AudioRoad, SigtermWhileATrackIsReadEndsTheQueueManagerAndNoDiscMovesAfter) {
+  testenv::addBlankDiscs(*world_, 2, "cd-r");
+  const fs::path huge = testenv::withZeroTail(
+      testenv::sparseWav(testenv::root() / "huge.wav",
+                         {.sampleRate = 48000, .frames = ((4u << 30) - 4096) / 4}),
+      std::uint64_t{6} << 30);
+  startPrograms();
+  jobfile::Job job = fastJob("Huge", 1);
+  job.audioTracks = {{huge.string(), "Ann", "Huge"}};
+  submitJob(job, jobfile::JobKind::BurnAudio, "240101_150000");
+  ASSERT_TRUE(testenv::waitFor([&] { return kestrin_.holdsOpen(huge); }, 60s));
+  ASSERT_EQ(::kill(kestrin_.pid(), SIGTERM), 0);
+  EXPECT_EQ(kestrin_.wait(10s), std::optional<int>(0));
+
+  startKestrin();
+  const auto aborted = [&] {
+    const auto record = stateOf("Huge");
+    return record && record->status() == kestrin::JobStatus::Aborted;
+  };
+  ASSERT_TRUE(waitWhileClearingRejects(aborted, 120s)) << dayLog("QueueUserLog.log");
+  EXPECT_NE(dayLog("QueueUserLog.log").find("its audio tracks cannot go on a CD"),
+            std::string::npos);
+  stopPrograms();
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+  EXPECT_EQ(world_->discCount(kOutput), 0u);
+  EXPECT_TRUE(rejected_.empty());
+}

@@ -2,8 +2,10 @@
 // manager and the front ends as their "Exit" does: the program ends by
 // itself with status 0, writes "Application stopped." to its day log and
 // leaves nothing behind: its mailbox caption is free, and the robots manager
-// has parked its robots and marked them offline. (The queue manager's own
-// test runs a job across it: tests/e2e/queue/queue_peers_test.cpp.)
+// has parked its robots and marked them offline; the audio-CD program closes
+// so while it reads a long track. (The queue manager's own tests run a job
+// across it: tests/e2e/queue/queue_peers_test.cpp, and one whose track it
+// reads: tests/e2e/audio/audio_road_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,7 +22,9 @@
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wav_fixture.h"
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
@@ -99,4 +103,32 @@ TEST(StopSignal, TheFrontEndsCloseAsExitDoes) {
     EXPECT_NE(log.find("Application stopped"), std::string::npos) << log;
     EXPECT_FALSE(plat::mailbox::exists(p.caption, 1s)) << p.program;
   }
+}
+
+// The audio-CD program adding a track of 10 GiB (4 GiB of CD audio, then
+// 6 GiB of zeros, all a hole in the file) as its start's argument: SIGTERM
+// while it reads the file closes it within seconds, as "Exit" does.
+TEST(StopSignal, TheAudioCdProgramClosesWhileItReadsATrack) {
+  const auto world = testenv::freshWorld();
+  debugLogOn();
+  plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
+      ->setString({}, (testenv::root() / "no-robots-manager").string());
+  const fs::path track = testenv::withZeroTail(
+      testenv::sparseWav(testenv::root() / "long.wav", {.frames = ((4u << 30) - 4096) / 4}),
+      std::uint64_t{6} << 30);
+  testenv::RunningProgram sorvik("Sorvik", {track.string()});
+  ASSERT_TRUE(sorvik.started()) << sorvik.error();
+  // It runs its event loop (its first look for the robots has failed) and
+  // reads the track.
+  ASSERT_TRUE(testenv::waitFor(
+      [&] {
+        return todayLog("BurnAudio.log").find("could not be started") != std::string::npos &&
+               sorvik.holdsOpen(track);
+      },
+      60s));
+  ASSERT_EQ(::kill(sorvik.pid(), SIGTERM), 0);
+  EXPECT_EQ(sorvik.wait(10s), std::optional<int>(0));
+  const std::string log = todayLog("BurnAudio.log");
+  EXPECT_NE(log.find("Stop requested by SIGTERM"), std::string::npos) << log;
+  EXPECT_NE(log.find("Application stopped"), std::string::npos) << log;
 }
