@@ -76,6 +76,7 @@ class CycleOwner : public wizard::WizardOwner {
 
  private:
   void reserveAnswered(const plat::NotifyMessage& answer);
+  bool identifiedWhileClosing(int w, suite::Tool tool) const;
   void tmrOpenTrayReportTimer();
   void wireCycle();
 
