@@ -127,9 +127,8 @@ void CycleOwner::reserveAnswered(const plat::NotifyMessage& answer) {
     ShowStep();
     return;
   }
-  const std::string info = plat::infoText(answer);
-  viewToSet().status = QString::fromStdString(info.substr(0, info.find('\n')));
-  publishAutoloader();
+  // Another program holds the robot: the step watches it until it is free.
+  reservationRefused(plat::infoText(answer));
 }
 
 void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) {

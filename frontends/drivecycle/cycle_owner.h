@@ -7,7 +7,8 @@
 //
 // The reservation waits for its answer at most answerLimit; a robots manager
 // that does not answer is reported in the status line and Next is offered
-// again.
+// again. A refused reservation shows why, and Next comes back once the robot
+// is free.
 #pragma once
 
 #include <QStringList>
@@ -66,6 +67,7 @@ class CycleOwner : public wizard::WizardOwner {
   void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
   void toolEnded(int start, suite::Tool tool) override;
   bool mayClose() override;
+  bool reserving() const override { return tmrReserveAnswer.isActive(); }
   void stopAsked() override;
   void closing() override;
   // The question a close during the run asks (its answer is wired here):

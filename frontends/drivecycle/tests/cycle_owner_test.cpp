@@ -85,7 +85,7 @@ TEST(CycleOwnerBack, AGrantedReservationMovesOnAndBackReleasesTheRobotWhereThePr
     ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
     owner.nextClicked();
     ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
-    EXPECT_EQ(peers.count(kFakeHarnel, "--target", kRobotId), 2);  // Check and Reserve
+    EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Reserve"), 1);
     owner.backClicked();
     EXPECT_EQ(owner.step(), 0);
     EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), releases);
@@ -93,17 +93,24 @@ TEST(CycleOwnerBack, AGrantedReservationMovesOnAndBackReleasesTheRobotWhereThePr
   }
 }
 
-TEST_F(CycleOwnerTest, ARefusedReservationShowsWhyAndStaysOnTheFirstStep) {
+// The robot is asked about again after the refusal: Next comes back once it
+// is free.
+TEST_F(CycleOwnerTest, ARefusedReservationShowsWhyAndOffersNextOnceTheRobotIsFree) {
   peers.reserveResult = "Error";
   peers.reserveInfo = "Occupied\n";
+  peers.checkAnswer = "Occupied";
   owner.nextClicked();
   ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().status == "Occupied"; }));
   EXPECT_EQ(owner.step(), 0);
   EXPECT_FALSE(owner.buttons().next.enabled);
+  peers.checkAnswer = "Free";
+  ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }, 20000));
+  EXPECT_EQ(owner.autoloaderView().status, "Free");
 }
 
 TEST_F(CycleOwnerTest, AReservationWithoutAnswerIsShownAndNextOfferedAgain) {
   peers.reserveResult.clear();
+  peers.harnelAnswers = false;  // nor the step's next "Check"
   owner.nextClicked();
   EXPECT_FALSE(owner.buttons().next.enabled);
   ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));

@@ -45,9 +45,17 @@ class SingleRoad : public ::testing::Test {
   }
   // The same with the robot changed by `robotEdit` (its writers, printers).
   void startRoadWith(const std::function<void(sim::RobotConfig&)>& robotEdit) {
+    ASSERT_NO_FATAL_FAILURE(openRoad(robotEdit));
+    ASSERT_TRUE(testenv::pumpUntil([&] { return app->buttons().next.enabled; }, 30s))
+        << app->autoloaderView().status.toStdString();
+    app->nextClicked();
+    ASSERT_TRUE(testenv::pumpUntil([&] { return app->step() == 1; }, 30s));
+  }
+  // The world, the robots manager and the owner started, on its first step.
+  void openRoad(const std::function<void(sim::RobotConfig&)>& robotEdit = {}) {
     testenv::qtApp();
     auto robots = sim::defaultRobots();
-    robotEdit(robots.front());
+    if (robotEdit) robotEdit(robots.front());
     std::string error;
     ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
     world = sim::World::open(&error);
@@ -66,10 +74,6 @@ class SingleRoad : public ::testing::Test {
       return result;
     };
     ASSERT_TRUE(app->start(&error)) << error;
-    ASSERT_TRUE(testenv::pumpUntil([&] { return app->buttons().next.enabled; }, 30s))
-        << app->autoloaderView().status.toStdString();
-    app->nextClicked();
-    ASSERT_TRUE(testenv::pumpUntil([&] { return app->step() == 1; }, 30s));
   }
 
   void TearDown() override {
