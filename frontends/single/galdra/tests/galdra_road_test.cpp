@@ -109,3 +109,23 @@ TEST_F(GaldraRoad, TheRobotPageFollowsAnotherProgramsHoldAndOffersNextAgainAtIts
   app->nextClicked();
   EXPECT_TRUE(pumpUntil([&] { return app->step() == 1; }, 30s));
 }
+
+// Closed with the close box while the first copy burns, then OK: the
+// program ends once the discs in work have left (the blank loaded meanwhile
+// is not burned), with no disc in a writer and the blanks not loaded still
+// in the input bin.
+TEST_F(GaldraRoad, ClosedMidRunLeavesNoDiscInAWriter) {
+  ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) {
+    d.moveMs = 1000;
+    d.burnMs = 6000;
+    d.verifyMs = 3000;
+  }));
+  testenv::addBlankDiscs(*world, 5, "dvd-r");
+  const std::string iso =
+      testenv::isoImageOf(testenv::smallTree(testenv::root() / "dvd", 1), "MASTER");
+  testenv::addDataDisc(*world, "dvd-rom", "MASTER", iso);
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return app->copiesOfMaster() >= 1; }, 120s));
+  ASSERT_TRUE(closeMidRun(120s));
+  expectWritersEmptied(6);
+}
