@@ -179,6 +179,49 @@ TEST(CycleOwnerTools, AToolThatFailsToStartOrEndsWithoutAResultRejectsItsDiscAtO
   }
 }
 
+// A disc the disc-information tool tells of once the close began is put
+// away: the program never sees the answer and starts no work on it, and the
+// program ends once the disc has left.
+TEST(CycleOwnerTools, ADiscIdentifiedAfterTheCloseBeganIsPutAwayUnworked) {
+  widgetApp();
+  publishRobot();
+  class CountingOwner : public ToolOwner {
+   public:
+    using ToolOwner::ToolOwner;
+    int records = 0;
+
+   protected:
+    void toolRecord(int, suite::Tool, const plat::NotifyMessage&) override { ++records; }
+  };
+  DiscInformation work;
+  CountingOwner owner(work);
+  work.owner = &owner;
+  FakePeers peers(owner);
+  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
+    plat::StartResult result;
+    result.started = true;
+    return result;
+  };
+  owner.starter = peers.starter();
+  bool closed = false;
+  QObject::connect(&owner, &wizard::WizardOwner::closed, [&] { closed = true; });
+  ASSERT_TRUE(owner.start());
+  ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().writers.size() == 2; }));
+  owner.startRun();
+  peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+  ASSERT_TRUE(pumpUntil([&] { return owner.cycle().writers()[0].state == dc::kDetecting; }));
+  peers.post(plat::makeNotify("Autoloader", "F:", "load", "Error", "No disc"));
+  owner.cycle().OnDiscReady('E', true);
+  ASSERT_TRUE(owner.cycle().writers()[0].toolBusy);
+  owner.closeWhenAllowed();  // the system's request to end
+  peers.post(plat::makeNotify("Testrel", "E:", "E: SIM WRITER", "DVD-R", "Blank\n4489.25 MB"));
+  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "reject") == 1; }));
+  EXPECT_EQ(owner.records, 0);
+  EXPECT_FALSE(closed);
+  peers.post(plat::makeNotify("Autoloader", "E:", "reject", "OK", ""));
+  EXPECT_TRUE(pumpUntil([&] { return closed; }));
+}
+
 // The run page shows the run: a row per disc with its status, a bar per
 // writer that a tool's progress moves, the memo; Save Log writes the memo.
 TEST(CycleOwnerRunPage, TheRunPageShowsRowsBarsAndTheLogAndSaveLogWritesIt) {
