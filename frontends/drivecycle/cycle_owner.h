@@ -48,6 +48,8 @@ class CycleOwner : public wizard::WizardOwner {
   void backClicked() override;
   // The run begins on the chosen robot's writers.
   void startRun();
+  // The "Reserve" of Next waits for its answer.
+  bool reserving() const override { return tmrReserveAnswer.isActive(); }
   // Starts `tool` hidden on writer `w`'s disc with `args`. A tool that cannot
   // be started, or ends without its final record, is that disc's error at
   // once (CycleProgram::toolFailed); its records reach toolRecord().
@@ -67,7 +69,6 @@ class CycleOwner : public wizard::WizardOwner {
   void toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) override;
   void toolEnded(int start, suite::Tool tool) override;
   bool mayClose() override;
-  bool reserving() const override { return tmrReserveAnswer.isActive(); }
   void stopAsked() override;
   void closing() override;
   // The question a close during the run asks (its answer is wired here):

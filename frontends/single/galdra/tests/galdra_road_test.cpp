@@ -102,6 +102,7 @@ TEST_F(GaldraRoad, TheRobotPageFollowsAnotherProgramsHoldAndOffersNextAgainAtIts
   // Next clicked before the step saw the robot taken.
   ASSERT_EQ(otherCommand("Reserve"), "OK");
   app->nextClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !app->reserving(); }, 30s));
   ASSERT_TRUE(shows("Occupied", false));
   EXPECT_EQ(app->step(), 0);
   ASSERT_EQ(otherCommand("Release"), "OK");
