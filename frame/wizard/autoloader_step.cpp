@@ -69,16 +69,30 @@ void WizardOwner::checkAnswered(const plat::NotifyMessage& answer) {
     tmrCheckAnswer.stop();
     view_.status = firstLine(plat::infoText(answer));
     emit autoloaderChanged();
-    if (style_.check == CheckStyle::RobotFree && view_.status == u"Free" && robotUsable()) {
-      buttons_.next.enabled = true;
-      publishButtons();
-    } else if (style_.check == CheckStyle::RobotFree && view_.status != u"Free" &&
-               step_ == firstStep()) {
-      tmrCheckAgain.start();
-    }
+    if (style_.check == CheckStyle::RobotFree && step_ == firstStep()) robotStatusAnswered();
   } else {
     rescan();
   }
+}
+
+// The first step shows the robot's state as it is now: Next only for a free
+// robot (and none while a reservation is on its way), and the robot asked
+// again in a while, free or not, as another program may take or release it.
+void WizardOwner::robotStatusAnswered() {
+  const bool next = view_.status == u"Free" && robotUsable() && !reserving();
+  if (buttons_.next.enabled != next) {
+    buttons_.next.enabled = next;
+    publishButtons();
+  }
+  tmrCheckAgain.start();
+}
+
+void WizardOwner::reservationRefused(const std::string& info) {
+  view_.status = firstLine(info);
+  emit autoloaderChanged();
+  buttons_.next.enabled = false;
+  publishButtons();
+  if (style_.check == CheckStyle::RobotFree && step_ == firstStep()) tmrCheckAgain.start();
 }
 
 void WizardOwner::rescan() {

@@ -12,6 +12,11 @@
 // list is asked for again later); a robots manager that cannot be started is
 // reported at once.
 //
+// With CheckStyle::RobotFree the chosen robot is asked about again every
+// 3 seconds while the first step shows, whatever it answered, so that what
+// the step shows (and Next) follows the robot: another program taking it
+// shows "Occupied", its release "Free", as a reservation would find it.
+//
 // The windows only observe (the signals, and the state read back) and send
 // the user's actions; the owner runs whole without them.
 #pragma once
@@ -204,6 +209,9 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   // The chosen robot went offline: by default the error box, the texts
   // emptied and back to the first step.
   virtual void autoloaderWentOffline();
+  // A reservation of the chosen robot is on its way: a "Check" answer
+  // meanwhile does not offer Next.
+  virtual bool reserving() const { return false; }
   // Whether the window may close now (the robot-drive programs refuse while
   // a disc is on its way).
   virtual bool mayClose() { return true; }
@@ -225,6 +233,9 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   void publishAutoloader() { emit autoloaderChanged(); }
   // The "Check" of the autoloader step for the chosen robot.
   void CheckAutoloader();
+  // The chosen robot's reservation was refused: the first line of `info`
+  // shows, Next waits, and the robot is asked about again until it is free.
+  void reservationRefused(const std::string& info);
   void stopScanDisplay();
   int writerCount() const { return static_cast<int>(view_.writers.size()); }
   int printerCount() const { return static_cast<int>(view_.printers.size()); }
@@ -242,6 +253,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   void toolExited(int start, suite::Tool tool);
   void HandleAutoloaderReply(const plat::NotifyMessage& answer);
   void checkAnswered(const plat::NotifyMessage& answer);
+  void robotStatusAnswered();
   void rescan();
   void listRobot(const frame::RobotNode& node);
   void sendCheck(const std::string& target);
@@ -274,7 +286,7 @@ class WizardOwner : public QObject, protected frame::FrameQueries {
   QTimer tmrCheckAnswer;        // the targeted "Check" waits for its answer
   QTimer tmrScanAnswer;         // the untargeted "Check" waits for its answer
   QTimer tmrCloseAgain;         // 1,000 ms: a refused close is asked again
-  QTimer tmrCheckAgain;         // 3,000 ms: a robot not free is asked again
+  QTimer tmrCheckAgain;         // 3,000 ms: the chosen robot is asked again
 };
 
 }  // namespace wizard

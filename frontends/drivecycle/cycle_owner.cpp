@@ -47,6 +47,8 @@ void CycleOwner::wireCycle() {
           [this](char letter) { cycle_.OnDiscReady(letter, false); });
   connect(&frame().trayWatch, &frame::TrayWatch::trayOpened, &tmrOpenTrayReport,
           qOverload<>(&QTimer::start));
+  connect(&frame().trayWatch, &frame::TrayWatch::trayNotOpened, this,
+          [this](char letter) { cycle_.trayNotOpened(letter); });
   const wizard::Texts& t = texts();
   connect(&cycle_, &DriveCycle::robotAlarm, this, [this, &t](CycleAlarm alarm) {
     notify({wizard::Notice::Kind::Error,
@@ -125,9 +127,8 @@ void CycleOwner::reserveAnswered(const plat::NotifyMessage& answer) {
     ShowStep();
     return;
   }
-  const std::string info = plat::infoText(answer);
-  viewToSet().status = QString::fromStdString(info.substr(0, info.find('\n')));
-  publishAutoloader();
+  // Another program holds the robot: the step watches it until it is free.
+  reservationRefused(plat::infoText(answer));
 }
 
 void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record) {
@@ -138,6 +139,8 @@ void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record)
         suite::isFinalAnswer(tool, plat::resultText(record))) {
       run.finalSeen = true;
       cycle_.toolFinished(w);
+      if (identifiedWhileClosing(w, tool))
+        return cycle_.PutAway(cycle_.writers()[std::size_t(w)].drive);
     }
   }
   if (plat::resultText(record) == "Progress") {
@@ -149,6 +152,13 @@ void CycleOwner::toolAnswer(suite::Tool tool, const plat::NotifyMessage& record)
     setWriterProgress(w, 100);
   }
   toolRecord(w, tool, record);
+}
+
+// The disc-information tool only tells what the disc is: a disc it told of
+// once the close began was never worked, and no work starts on it.
+bool CycleOwner::identifiedWhileClosing(int w, suite::Tool tool) const {
+  return tool == suite::Tool::Testrel && cycle_.closeAfterDisc() &&
+         cycle_.writers()[std::size_t(w)].state == cycle_.rules().readyState;
 }
 
 int CycleOwner::writerProgress(int w) const {

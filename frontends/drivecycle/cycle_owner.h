@@ -7,7 +7,8 @@
 //
 // The reservation waits for its answer at most answerLimit; a robots manager
 // that does not answer is reported in the status line and Next is offered
-// again.
+// again. A refused reservation shows why, and Next comes back once the robot
+// is free.
 #pragma once
 
 #include <QStringList>
@@ -47,6 +48,8 @@ class CycleOwner : public wizard::WizardOwner {
   void backClicked() override;
   // The run begins on the chosen robot's writers.
   void startRun();
+  // The "Reserve" of Next waits for its answer.
+  bool reserving() const override { return tmrReserveAnswer.isActive(); }
   // Starts `tool` hidden on writer `w`'s disc with `args`. A tool that cannot
   // be started, or ends without its final record, is that disc's error at
   // once (CycleProgram::toolFailed); its records reach toolRecord().
@@ -76,6 +79,7 @@ class CycleOwner : public wizard::WizardOwner {
 
  private:
   void reserveAnswered(const plat::NotifyMessage& answer);
+  bool identifiedWhileClosing(int w, suite::Tool tool) const;
   void tmrOpenTrayReportTimer();
   void wireCycle();
 

@@ -88,6 +88,12 @@ class CycleProgram {
   // The tool on writer `w` could not be started, or ended without its final
   // record: that disc's error. By default the disc is rejected.
   virtual void toolFailed(int w);
+  // The program is to end after its current discs: it starts no new work,
+  // and a disc it holds whose work has not begun goes (DriveCycle::PutAway).
+  virtual void closing() {}
+  // Discs of the run the program holds outside the writers (in a printer):
+  // the close waits for them too.
+  virtual bool holdsDiscs() const { return false; }
 
   DriveCycle* cycle = nullptr;  // set by the engine
 };

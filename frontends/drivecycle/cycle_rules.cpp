@@ -17,7 +17,6 @@ CycleRules CycleRules::interleaveCopy() {
   r.askWhenBinEmpty = false;
   r.rejectLowersProgressAlways = true;
   r.countTestAtLeave = false;
-  r.closeAllowedAtFinish = false;
   r.trayRejectDelayMs = 0;
   return r;
 }
@@ -27,7 +26,6 @@ CycleRules CycleRules::discToHardDisk() {
   r.unloadState = 12;
   r.detectingRowAtLoad = false;
   r.rejectLowersProgressAlways = true;
-  r.closeAllowedAtFinish = false;
   r.ignoreRepeatedReady = true;
   r.skipRepeatedLeave = true;
   r.rejectDelayMs = 5000;
@@ -44,7 +42,6 @@ CycleRules CycleRules::eraseDiscs() {
   // the number asked for, so no further disc is loaded for it.
   r.count = DiscCount::Loaded;
   r.pauseWhenBinEmpty = true;
-  r.closeAllowedAtFinish = false;
   r.continueDeletesLastRow = true;
   r.releaseOnBack = false;
   r.numberedLoads = true;

@@ -41,12 +41,7 @@ struct CycleRules {
   // Discs in progress go down at every reject OK (else only for a writer
   // without an open row: its row waits for the next disc).
   bool rejectLowersProgressAlways = false;
-  bool countTestAtLeave = true;  // the count is tested at unload and reject OK
-  // The close is allowed once the run shows its end (Cancel reads Finish).
-  bool closeAllowedAtFinish = true;
-  // A close confirmed during the run waits until every disc has left the
-  // robot (else it comes at the next load).
-  bool closeWhenRobotEmpty = false;
+  bool countTestAtLeave = true;      // the count is tested at unload and reject OK
   bool ignoreRepeatedReady = false;  // a second report of one load is ignored
   bool continueDeletesLastRow = false;
   bool numberedLoads = false;      // "Loading # n to E:" and a row per load
@@ -55,7 +50,7 @@ struct CycleRules {
   // Failed discs in a row (rejected, not "not needed") after which the run
   // stops loading, as the queue stops a job; 0: never.
   int failedDiscsInRow = 3;
-  int trayRejectDelayMs = 2000;    // before a reject that waited for the tray
+  int trayRejectDelayMs = 2000;  // before a reject that waited for the tray
 
   // The programs' presets.
   static CycleRules discToImage();     // the plain cycle: the defaults above

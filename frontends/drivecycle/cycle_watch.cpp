@@ -16,7 +16,8 @@ void DriveCycle::OnDiscReady(char letter, bool present) {
   if (!runStarted_) return;
   if (w < 0) return program_.otherDiscReady(letter);
   Writer& writer = writers_[std::size_t(w)];
-  if (writer.leftBehind) return;  // an earlier run's disc, on its way out
+  // An earlier run's disc, or one the close puts away, on its way out.
+  if (writer.leftBehind || writer.putAway) return;
   if (rules_.ignoreRepeatedReady && writer.readyHandled) {
     ports_.diagnostic("[" + writer.drive + "] ready message ignored");
     return;
@@ -62,6 +63,17 @@ void DriveCycle::trayOpened(int command, const std::string& drive) {
     QTimer::singleShot(plat::scaledMs(rules_.trayRejectDelayMs), this,
                        [this, w] { leave(w, false, true); });
   }
+}
+
+void DriveCycle::trayNotOpened(char letter) {
+  const int w = writerOfLetter(letter);
+  if (w < 0) return;
+  Writer& writer = writers_[std::size_t(w)];
+  if (writer.postponed == Writer::Command::None) return;
+  const bool unload = writer.postponed == Writer::Command::Unload;
+  writer.postponed = Writer::Command::None;
+  robotError(w, unload ? CycleAlarm::UnloadFailed : CycleAlarm::RejectFailed,
+             "The tray of " + writer.drive + " did not open: the disc cannot leave");
 }
 
 void DriveCycle::toolStarted(int w) {

@@ -200,9 +200,8 @@ bool DriveCycle::countReached() const {
 
 void DriveCycle::LoadNextDisc() {
   if (closeAfterDisc_) {
-    // Some programs close only once every disc has left the robot.
-    if (!rules_.closeWhenRobotEmpty || (discsInProgress_ <= 0 && movesInFlight_ <= 0))
-      emit closeNow();
+    // No further disc: the window closes once the robot holds none of the run.
+    if (!discInWork()) emit closeNow();
     return;
   }
   // After the end (the bin ran empty, or the count was reached) the writers
@@ -227,6 +226,7 @@ void DriveCycle::LoadNextDisc() {
   ++discsInProgress_;
   ++discsLoaded_;
   writer.readyHandled = false;
+  writer.settling = false;
   ++writer.loadSerial;
   writer.loadOrder = ++loadsSent_;
   writer.lastCommand = Writer::Command::Load;
@@ -291,26 +291,27 @@ void DriveCycle::continueRun() {
   LoadNextDisc();
 }
 
-// A disc the robot holds for this run: in a writer (loaded, looked for,
-// worked on, leaving) or on its way to or from a printer. A writer that
-// waits for the empty bin holds none.
-bool DriveCycle::discInWork() const {
-  if (movesInFlight_ > 0 || !printerMoves_.empty()) return true;
-  for (const Writer& writer : writers_) {
-    if (writer.state == kIdle) continue;
-    if (writer.state == kLoading && !writer.awaitingAnswer) continue;
-    return true;
-  }
-  return false;
+// A writer holds a disc of the run, or one is on its way in or out: every
+// state but Idle, and Loading only while the load is unanswered or its disc
+// settles (a writer whose load found the bin empty, or failed, holds none).
+bool DriveCycle::holdsDisc(const Writer& writer) {
+  if (writer.state == kIdle) return false;
+  if (writer.state == kLoading) return writer.awaitingAnswer || writer.settling;
+  return true;
 }
 
-// The count of discs in progress may stay above nought with no disc left
-// in the robot (a disc rejected keeps its row and is not counted out):
-// what the writers hold decides, so a finished run never keeps the window.
+// A disc the robot holds for this run: in a writer (loaded, looked for,
+// worked on, leaving), on its way to or from a printer, or in a printer.
+bool DriveCycle::discInWork() const {
+  if (movesInFlight_ > 0 || !printerMoves_.empty() || program_.holdsDiscs()) return true;
+  return std::any_of(writers_.begin(), writers_.end(), holdsDisc);
+}
+
+// What the robot holds decides, whatever the counts say or the run shows
+// (Finish included): a window never closes on a disc in a writer, unless the
+// robot is out of service and nothing can take it out.
 bool DriveCycle::mayClose() {
-  if (fatal_ || (rules_.closeAllowedAtFinish && runEnded_) || discsInProgress_ <= 0 ||
-      !discInWork())
-    return true;
+  if (fatal_ || !discInWork()) return true;
   if (!closeAfterDisc_ && !closeQuestionOpen_) {
     closeQuestionOpen_ = true;
     emit closeQuestion();
@@ -320,22 +321,35 @@ bool DriveCycle::mayClose() {
 
 void DriveCycle::closeConfirmed(bool ok) {
   closeQuestionOpen_ = false;
-  closeAfterDisc_ = ok;
-  // The disc that was in work may have left while the question was open.
-  if (ok && !discInWork()) emit closeNow();
+  if (!ok) {
+    closeAfterDisc_ = false;
+    return;
+  }
+  beginClosing();
 }
 
-void DriveCycle::closeAfterCurrentDisc() {
+void DriveCycle::closeAfterCurrentDisc() { beginClosing(); }
+
+void DriveCycle::beginClosing() {
   if (closeAfterDisc_) return;
   closeAfterDisc_ = true;
+  ports_.memo("The program ends after the discs in work");
+  program_.closing();
+  // Loaded, not yet reported: no work has begun on these discs.
+  for (const Writer& writer : writers_)
+    if (!writer.putAway &&
+        (writer.state == kDetecting || (writer.state == kLoading && writer.settling)))
+      PutAway(writer.drive);
+  // The disc that was in work may have left while the question was open.
   if (!discInWork()) emit closeNow();
 }
 
-// A disc left the robot while the window waits to close: it closes now
-// (after the run's end no further load would come to close it).
+// A disc left the robot while the window waits to close: it closes once no
+// other disc of the run is in the robot (after the run's end no further load
+// would come to close it).
 bool DriveCycle::closingAfterDisc() {
   if (!closeAfterDisc_) return false;
-  if (!rules_.closeWhenRobotEmpty || !discInWork()) emit closeNow();
+  if (!discInWork()) emit closeNow();
   return true;
 }
 
@@ -393,15 +407,19 @@ void DriveCycle::loadAnswered(int w, const std::string& result, const std::strin
 
 void DriveCycle::loaded(int w) {
   Writer& writer = writers_[std::size_t(w)];
+  // A disc that arrives once the close began is not worked.
+  if (closeAfterDisc_ && writer.state == kLoading) return PutAway(writer.drive);
   const int delay = program_.detectionDelaySeconds();
   if (delay > 0 && writer.state == kLoading) {
     // The drive settles first; the disc is looked for afterwards.
     ports_.memo(plat::format("Delay %d sec to Detecting disc", delay));
+    writer.settling = true;
     const int serial = writer.loadSerial;
     QTimer::singleShot(plat::scaledMs(delay * 1000), this, [this, w, serial] {
-      if (writers_[std::size_t(w)].loadSerial == serial &&
-          writers_[std::size_t(w)].state == kLoading)
-        detect(w);
+      Writer& settled = writers_[std::size_t(w)];
+      if (settled.loadSerial != serial || !settled.settling) return;
+      settled.settling = false;
+      if (settled.state == kLoading) detect(w);
     });
     return;
   }
@@ -410,6 +428,7 @@ void DriveCycle::loaded(int w) {
 
 void DriveCycle::detect(int w) {
   Writer& writer = writers_[std::size_t(w)];
+  if (writer.putAway) return;
   ports_.awaitDisc(writer.letter());
   if (writer.state == kLoading) {
     writer.detectTicks = 0;
@@ -480,6 +499,17 @@ void DriveCycle::rejectAnswered(int w, bool ok) {
     LoadNextDisc();
     return;
   }
+  if (writer.putAway) {
+    // Counted out here; the program is told only of a disc it had.
+    writer.putAway = false;
+    --discsInProgress_;
+    --movesInFlight_;
+    setState(w, kIdle);
+    ports_.memo("Disc in " + writer.drive + " rejected.");
+    if (writer.readyHandled) program_.discLeft(w, false);
+    closingAfterDisc();
+    return;
+  }
   if (writer.foundDisc)
     writer.foundDisc = false;
   else if (rules_.rejectLowersProgressAlways || writer.reportRow == -1)
@@ -515,6 +545,21 @@ void DriveCycle::RejectDisc(const std::string& drive, bool failed) {
   leave(writerOfDevice(drive), false, false, failed);
 }
 
+void DriveCycle::PutAway(const std::string& drive) {
+  const int w = writerOfDevice(drive);
+  if (w < 0 || writers_[std::size_t(w)].putAway) return;
+  Writer& writer = writers_[std::size_t(w)];
+  writer.putAway = true;
+  writer.settling = false;
+  writer.detectCounting = false;
+  ports_.memo("Disc in " + writer.drive + " is not worked: it goes to the reject place");
+  setRowStatus(writer.reportRow, QStringLiteral("Skipped"));
+  writer.reportRow = -1;
+  // Not looked for any more: the detection tick leaves it alone.
+  setState(w, kNotDetected);
+  leave(w, false, false, false);
+}
+
 void DriveCycle::countLeave(bool failed) {
   if (!failed) {
     failedInRow_ = 0;
@@ -543,7 +588,11 @@ void DriveCycle::leave(int w, bool unload, bool trayOpen, bool failed) {
   // for the tray comes back here with the tray open). A disc found in the
   // writer by a load, and a disc not needed, neither count nor end the row.
   if (!trayOpen && !writer.foundDisc && (unload || failed)) countLeave(!unload);
-  if (!trayOpen && ports_.postponeForTray(unload ? 4 : 5, writer.drive)) return;
+  if (!trayOpen && ports_.postponeForTray(unload ? 4 : 5, writer.drive)) {
+    writer.postponed = unload ? Command::Unload : Command::Reject;
+    return;
+  }
+  writer.postponed = Command::None;
   ++movesInFlight_;
   writer.toolBusy = false;
   writer.lastCommand = unload ? Command::Unload : Command::Reject;

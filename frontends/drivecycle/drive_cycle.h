@@ -7,6 +7,14 @@
 // left in a writer (a program killed mid-run) goes to the reject place
 // before the first load, uncounted.
 //
+// A close asked for during the run waits until no disc of the run is in a
+// writer or on its way: the discs in work finish and leave as the program
+// decides, and a disc whose work has not begun (loaded meanwhile, not yet
+// reported, or still being identified) is put away to the reject place,
+// neither worked nor counted as failed. The reject place, not the output
+// bin: the output bin holds the run's finished discs, where an unworked
+// blank would pass for a good copy (or an unread master for a read one).
+//
 // Every wait is bounded: a loaded disc that is never reported is given up
 // after the rules' detection ticks; a robots-manager answer that never comes
 // is settled after answerLimit by asking the drive where the disc is (never
@@ -49,6 +57,7 @@ enum WriterState : int {
 
 struct Writer {
   using Clock = std::chrono::steady_clock;
+  enum class Command { None, Load, Unload, Reject };
   std::string driveText;  // as the robot lists it
   std::string drive;      // "E:"
   int state = kIdle;
@@ -56,7 +65,7 @@ struct Writer {
   bool detectCounting = false;
   int reportRow = -1;
   bool readyHandled = false;  // its disc was reported once since the load
-  enum class Command { None, Load, Unload, Reject } lastCommand = Command::None;
+  Command lastCommand = Command::None;
   bool awaitingAnswer = false;
   // Commands the watchdog settled without their answers, oldest first:
   // should an answer come after all, it changes nothing.
@@ -66,6 +75,11 @@ struct Writer {
   int loadSerial = 0;      // which load the writer's disc came with
   int loadOrder = 0;       // the run's loads counted: the place of its disc in the input bin
   bool foundDisc = false;  // a load found a disc in it ("Has disc"), to reject
+  bool settling = false;   // loaded: the drive settles before the disc is looked for
+  // The run closes: its disc was never worked and goes to the reject place.
+  bool putAway = false;
+  // The unload or reject that waits for the tray to open.
+  Command postponed = Command::None;
   // A disc an earlier run left in it (found at the start of the run, before
   // any load): on its way to the reject place, neither this run's nor counted.
   bool leftBehind = false;
@@ -107,6 +121,10 @@ class DriveCycle : public QObject {
   // that stop the run); false for a disc the run does not need (a spare
   // blank, a disc of another kind that a reading program leaves alone).
   void RejectDisc(const std::string& drive, bool failed = true);
+  // The run closes before the program worked the disc in `drive`: it goes
+  // to the reject place, its row reads "Skipped", and it counts as no
+  // failure.
+  void PutAway(const std::string& drive);
   // The disc in writer `w` goes into `printer` (a "load" with the writer as
   // its source); once it is there the writer takes the next disc. Then
   // PrinterCommand("unload" or "reject") takes it out of the printer. The
@@ -117,15 +135,17 @@ class DriveCycle : public QObject {
   // Continue after the input bin ran empty (the Yes of the question, or
   // Continue).
   void continueRun();
-  // The window asks to close: true when it may close now. Otherwise, once,
+  // The window asks to close: true when it may close now (no disc of the
+  // run in the robot, or the robot out of service). Otherwise, once,
   // closeQuestion() asks; closeConfirmed() makes the cycle close after the
-  // current disc.
+  // current disc: closeNow() comes once the robot holds no disc of the run.
   bool mayClose();
   void closeConfirmed(bool ok);
   // The system asks the program to end: close after the current disc, or
   // at once when no disc is in work, without asking.
   void closeAfterCurrentDisc();
-  // A disc is in the robot for this run (in a writer, or moving).
+  // A disc is in the robot for this run (in a writer, in a printer, or
+  // moving).
   bool discInWork() const;
 
   // ---- what arrives
@@ -135,6 +155,9 @@ class DriveCycle : public QObject {
   void OnDiscReady(char letter, bool present);
   // The tray a postponed command waited for is open.
   void trayOpened(int command, const std::string& drive);
+  // The tray a postponed command waited for never opened: the disc cannot
+  // leave, and the robot's work stops as at a failed command.
+  void trayNotOpened(char letter);
   // The program's tool on writer `w` started, sent its final record, or
   // failed (it could not be started, or ended without its final record):
   // `why` goes to the memo and the disc is the program's to end.
@@ -197,6 +220,10 @@ class DriveCycle : public QObject {
   void detect(int w);
   void printerAnswer(const plat::NotifyMessage& answer);
   void runMayEnd();
+  // The close after the current disc begins: nothing more is loaded and the
+  // discs not yet worked are put away.
+  void beginClosing();
+  static bool holdsDisc(const Writer& writer);
   void rejectLeftBehind();
   bool leftBehindInWriters() const;
   void inputBinEmpty(int w);

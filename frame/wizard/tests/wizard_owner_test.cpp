@@ -52,15 +52,19 @@ TEST_F(WizardOwnerTest, FreeEnablesNextAndAnyOtherAnswerOnlyShows) {
   }
 }
 
-// Another program releases the robot: the first step finds out by itself.
-TEST_F(WizardOwnerTest, ARobotShownOccupiedIsAskedAgainUntilItIsFree) {
+// Another program releases the robot, or takes it: the first step finds out
+// by itself, and Next follows.
+TEST_F(WizardOwnerTest, TheChosenRobotIsAskedAgainWhetherFreeOrNot) {
   peers.checkAnswer = "Occupied";
   ASSERT_TRUE(owner.start());
   ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().status == "Occupied"; }));
   EXPECT_FALSE(owner.buttons().next.enabled);
   peers.checkAnswer = "Free";
-  ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
+  ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }, 20000));
   EXPECT_EQ(owner.autoloaderView().status, "Free");
+  peers.checkAnswer = "Occupied";
+  ASSERT_TRUE(pumpUntil([&] { return !owner.buttons().next.enabled; }, 20000));
+  EXPECT_EQ(owner.autoloaderView().status, "Occupied");
 }
 
 TEST_F(WizardOwnerTest, TheChosenRobotGoingOfflineShowsTheBoxAndTheFirstStep) {

@@ -23,8 +23,6 @@ drivecycle::CycleRules BoxSetEngine::rules() {
   r.askWithoutCount = true;
   r.rejectLowersProgressAlways = true;
   r.countTestAtLeave = false;
-  r.closeAllowedAtFinish = false;
-  r.closeWhenRobotEmpty = true;
   r.trayRejectDelayMs = 0;
   return r;
 }
@@ -435,6 +433,22 @@ void BoxSetEngine::stoppedByFailures() {
         setList_.disc(k).state == SetDisc::State::Ready && !setList_.disc(k).done())
       setList_.setState(k, SetDisc::State::Error);
   releaseSpareBlanks();
+}
+
+// The program ends after the discs in work: a blank that waits for an
+// image leaves unburnt (no work has begun on it), and none is given a copy
+// after this, as the disc information of a disc not yet worked puts it away.
+void BoxSetEngine::closing() {
+  for (int row = queue_.size() - 1; row >= 0; --row) {
+    const QueuedDisc q = queue_.row(row);
+    if (q.status != QueuedDisc::Status::Waiting || cycle->writerOfDevice(q.device) < 0) continue;
+    queue_.remove(row);
+    cycle->PutAway(q.device);
+  }
+}
+
+bool BoxSetEngine::holdsDiscs() const {
+  return std::any_of(steps_.begin(), steps_.end(), [](const auto& step) { return !step->empty(); });
 }
 
 // ---------------------------------------------------------------- leaving

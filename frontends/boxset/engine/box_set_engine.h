@@ -133,6 +133,8 @@ class BoxSetEngine : public QObject,
   void detectionTick() override;
   void watchdogTick() override;
   void stoppedByFailures() override;
+  void closing() override;
+  bool holdsDiscs() const override;
 
  signals:
   // The progress of the print in printer `i` (its bar follows the writers').

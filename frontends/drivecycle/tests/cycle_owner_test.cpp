@@ -85,7 +85,7 @@ TEST(CycleOwnerBack, AGrantedReservationMovesOnAndBackReleasesTheRobotWhereThePr
     ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
     owner.nextClicked();
     ASSERT_TRUE(pumpUntil([&] { return owner.step() == 1; }));
-    EXPECT_EQ(peers.count(kFakeHarnel, "--target", kRobotId), 2);  // Check and Reserve
+    EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Reserve"), 1);
     owner.backClicked();
     EXPECT_EQ(owner.step(), 0);
     EXPECT_EQ(peers.count(kFakeHarnel, "--action", "Release"), releases);
@@ -93,17 +93,24 @@ TEST(CycleOwnerBack, AGrantedReservationMovesOnAndBackReleasesTheRobotWhereThePr
   }
 }
 
-TEST_F(CycleOwnerTest, ARefusedReservationShowsWhyAndStaysOnTheFirstStep) {
+// The robot is asked about again after the refusal: Next comes back once it
+// is free.
+TEST_F(CycleOwnerTest, ARefusedReservationShowsWhyAndOffersNextOnceTheRobotIsFree) {
   peers.reserveResult = "Error";
   peers.reserveInfo = "Occupied\n";
+  peers.checkAnswer = "Occupied";
   owner.nextClicked();
   ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().status == "Occupied"; }));
   EXPECT_EQ(owner.step(), 0);
   EXPECT_FALSE(owner.buttons().next.enabled);
+  peers.checkAnswer = "Free";
+  ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }, 20000));
+  EXPECT_EQ(owner.autoloaderView().status, "Free");
 }
 
 TEST_F(CycleOwnerTest, AReservationWithoutAnswerIsShownAndNextOfferedAgain) {
   peers.reserveResult.clear();
+  peers.harnelAnswers = false;  // nor the step's next "Check"
   owner.nextClicked();
   EXPECT_FALSE(owner.buttons().next.enabled);
   ASSERT_TRUE(pumpUntil([&] { return owner.buttons().next.enabled; }));
@@ -170,6 +177,49 @@ TEST(CycleOwnerTools, AToolThatFailsToStartOrEndsWithoutAResultRejectsItsDiscAtO
           << owner.memoLines().join(u'\n').toStdString();
     }
   }
+}
+
+// A disc the disc-information tool tells of once the close began is put
+// away: the program never sees the answer and starts no work on it, and the
+// program ends once the disc has left.
+TEST(CycleOwnerTools, ADiscIdentifiedAfterTheCloseBeganIsPutAwayUnworked) {
+  widgetApp();
+  publishRobot();
+  class CountingOwner : public ToolOwner {
+   public:
+    using ToolOwner::ToolOwner;
+    int records = 0;
+
+   protected:
+    void toolRecord(int, suite::Tool, const plat::NotifyMessage&) override { ++records; }
+  };
+  DiscInformation work;
+  CountingOwner owner(work);
+  work.owner = &owner;
+  FakePeers peers(owner);
+  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
+    plat::StartResult result;
+    result.started = true;
+    return result;
+  };
+  owner.starter = peers.starter();
+  bool closed = false;
+  QObject::connect(&owner, &wizard::WizardOwner::closed, [&] { closed = true; });
+  ASSERT_TRUE(owner.start());
+  ASSERT_TRUE(pumpUntil([&] { return owner.autoloaderView().writers.size() == 2; }));
+  owner.startRun();
+  peers.post(plat::makeNotify("Autoloader", "E:", "load", "OK", ""));
+  ASSERT_TRUE(pumpUntil([&] { return owner.cycle().writers()[0].state == dc::kDetecting; }));
+  peers.post(plat::makeNotify("Autoloader", "F:", "load", "Error", "No disc"));
+  owner.cycle().OnDiscReady('E', true);
+  ASSERT_TRUE(owner.cycle().writers()[0].toolBusy);
+  owner.closeWhenAllowed();  // the system's request to end
+  peers.post(plat::makeNotify("Testrel", "E:", "E: SIM WRITER", "DVD-R", "Blank\n4489.25 MB"));
+  ASSERT_TRUE(pumpUntil([&] { return peers.count(kFakeHarnel, "--action", "reject") == 1; }));
+  EXPECT_EQ(owner.records, 0);
+  EXPECT_FALSE(closed);
+  peers.post(plat::makeNotify("Autoloader", "E:", "reject", "OK", ""));
+  EXPECT_TRUE(pumpUntil([&] { return closed; }));
 }
 
 // The run page shows the run: a row per disc with its status, a bar per

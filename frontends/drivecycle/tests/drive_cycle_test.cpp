@@ -347,18 +347,92 @@ TEST_F(CycleTest, AStopRequestClosesAfterTheCurrentDiscWithoutAsking) {
   EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}), 1);
 }
 
-TEST_F(CycleTest, AfterTheEndTheReferenceClosesWithoutAskingTheOthersWhenNothingIsOnItsWay) {
-  make(CycleRules::discToImage());
-  cycle->startRun();
-  bringDisc("E:");
-  reply("load", "F:", "Error", "No disc");
-  EXPECT_TRUE(cycle->mayClose());  // the Finish caption shows
+// Finish shows at the run's end while a writer may still work: a close then
+// asks as during the run, and closes at once only when no disc is left.
+TEST_F(CycleTest, AfterTheEndAFinishWithADiscInAWriterAsksAndAnEmptyRobotClosesAtOnce) {
+  for (const auto& rules : {CycleRules::discToImage(), CycleRules::discToHardDisk()}) {
+    make(rules);
+    int asked = 0;
+    QObject::connect(cycle.get(), &dc::DriveCycle::closeQuestion, [&] { ++asked; });
+    cycle->startRun();
+    bringDisc("E:");
+    reply("load", "F:", "Error", "No disc");
+    ASSERT_TRUE(cycle->runEnded());
+    EXPECT_FALSE(cycle->mayClose());  // a disc is still in E:
+    EXPECT_EQ(asked, 1);
+    cycle->UnloadDisc("E:");
+    reply("unload", "E:");
+    EXPECT_TRUE(cycle->mayClose());
+  }
+}
 
-  make(CycleRules::discToHardDisk());
+// Closed with a disc in work and another loaded meanwhile (the erase run
+// that left an erased disc in F: and a blank in E:): the disc not yet worked
+// goes to the reject place at once, uncounted and unworked; one whose load
+// is answered after the close goes too; the window closes only once both
+// writers are empty, whichever disc leaves first.
+TEST_F(CycleTest, AConfirmedCloseWaitsForEveryWriterAndPutsAwayTheDiscsNotWorked) {
+  for (const auto& rules : {CycleRules::discToImage(), CycleRules::interleaveCopy(),
+                            CycleRules::discToHardDisk(), CycleRules::eraseDiscs()}) {
+    ports = FakePorts();
+    program.detected.clear();
+    program.done = closes = 0;
+    make(rules, {"E: A", "F: B", "G: C"});
+    cycle->startRun();
+    bringDisc("E:");
+    cycle->LoadNextDisc();
+    reply("load", "F:");  // F's disc is loaded, not reported yet
+    cycle->LoadNextDisc();
+    ASSERT_EQ(ports.commands.back(), (Command{"load", "G:"}));
+    ASSERT_EQ(program.detected, std::vector<int>{0});
+    EXPECT_FALSE(cycle->mayClose());
+    cycle->closeConfirmed(true);
+    EXPECT_EQ(closes, 0);
+    ASSERT_TRUE(testenv::pumpUntil(
+        [&] {
+          return ports.commands.back() == Command{"reject", "F:"};
+        },
+        std::chrono::seconds(20)));
+    reply("load", "G:");  // answered after the close: not looked for
+    ASSERT_TRUE(testenv::pumpUntil(
+        [&] {
+          return ports.commands.back() == Command{"reject", "G:"};
+        },
+        std::chrono::seconds(20)));
+    if (rules.rows != CycleRules::Rows::None) {
+      EXPECT_EQ(cycle->rows()[1].status, "Skipped");
+    }
+    cycle->OnDiscReady('F', true);  // a late report starts nothing
+    cycle->OnDiscReady('G', true);
+    EXPECT_EQ(program.detected, std::vector<int>{0});
+    reply("reject", "F:");
+    cycle->UnloadDisc("E:");
+    reply("unload", "E:");
+    EXPECT_EQ(closes, 0);  // G: still holds its disc
+    reply("reject", "G:");
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(cycle->failedInRow(), 0);
+    EXPECT_EQ(std::count(ports.commands.begin(), ports.commands.end(), Command{"load", "E:"}), 1);
+    EXPECT_EQ(program.done, 1);  // the program heard only of its own disc
+  }
+}
+
+// A disc that waits for its tray keeps the window; a tray that never opens
+// stops the robot's work with the box, and the window may close then.
+TEST_F(CycleTest, ACloseWaitsForATrayAndATrayThatNeverOpensRaisesTheAlarm) {
+  make(CycleRules::discToImage(), {"E: A"});
   cycle->startRun();
   bringDisc("E:");
-  reply("load", "F:", "Error", "No disc");
-  EXPECT_FALSE(cycle->mayClose());  // a disc is still in E:
+  ports.traysClosed.insert("E:");
+  cycle->UnloadDisc("E:");
+  EXPECT_FALSE(cycle->mayClose());
+  cycle->closeConfirmed(true);
+  EXPECT_EQ(closes, 0);
+  cycle->trayNotOpened('F');  // no writer's
+  EXPECT_TRUE(alarms.empty());
+  cycle->trayNotOpened('E');
+  EXPECT_EQ(alarms, std::vector<CycleAlarm>{CycleAlarm::UnloadFailed});
+  EXPECT_TRUE(cycle->mayClose());
 }
 
 // Lost answers are settled by what the drive holds, never guessed.
@@ -647,7 +721,6 @@ TEST_F(CycleTest, TheBoxSetsEmptyBinAsksAndAConfirmedCloseWaitsForTheRobotToEmpt
   CycleRules rules = CycleRules::interleaveCopy();
   rules.askWhenBinEmpty = true;
   rules.askWithoutCount = true;
-  rules.closeWhenRobotEmpty = true;
   rules.loadNextAfterLoadOk = true;
   make(rules, {"E: A", "F: B"});
   cycle->startRun();

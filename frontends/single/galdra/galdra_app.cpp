@@ -55,6 +55,7 @@ void GaldraApp::processClicked() {
   slots_.assign(writers, {});
   burnSlot_.assign(writers, -1);
   grabSlot_.assign(writers, -1);
+  identifying_.assign(writers, false);
   masterSlot_ = masterRow_ = -1;
   mastersGrabbed_ = copies_ = discsCopied_ = 0;
   grabRunning_ = false;
@@ -81,13 +82,22 @@ std::vector<fs::path> GaldraApp::workFiles() const {
   return files;
 }
 
-void GaldraApp::discDetected(int w) { startDiscInformation(w); }
+bool GaldraApp::mayLoad() const {
+  return !grabRunning_ &&
+         std::find(identifying_.begin(), identifying_.end(), true) == identifying_.end();
+}
+
+void GaldraApp::discDetected(int w) {
+  identifying_[std::size_t(w)] = true;
+  startDiscInformation(w);
+}
 
 void GaldraApp::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
   if (w >= 0) copyToolRecord(w, tool, record);
 }
 
 void GaldraApp::discInformation(int w, const plat::NotifyMessage& record) {
+  identifying_[std::size_t(w)] = false;
   const std::string drive = driveOf(w);
   const std::string type = plat::resultText(record);
   const auto disc = suite::readDiscInfo(type, plat::infoText(record));
@@ -101,7 +111,8 @@ void GaldraApp::discInformation(int w, const plat::NotifyMessage& record) {
   }
   if (disc->kind == Kind::Recorded) {
     const std::string used = info.substr(info.find('\n') + 1);
-    return startGrab(w, *disc, used.substr(used.find('=') + 1, used.find('\n') - used.find('=') - 1));
+    return startGrab(w, *disc,
+                     used.substr(used.find('=') + 1, used.find('\n') - used.find('=') - 1));
   }
   if (mastersGrabbed_ <= 0 || masterSlot_ < 0) {
     ports().memo("Non-empty disc expected in " + drive);
@@ -121,21 +132,20 @@ void GaldraApp::discInformation(int w, const plat::NotifyMessage& record) {
 void GaldraApp::startGrab(int w, const suite::DiscInfo& disc, const std::string& usedText) {
   const std::string drive = driveOf(w);
   grabRunning_ = true;
-  masterRow_ = cycle().appendRow({QString::fromStdString(disc.volumeLabel),
-                                  QString::fromStdString(disc.discType),
-                                  QString::fromStdString(usedText)},
-                                 QStringLiteral("Grabbing"));
+  masterRow_ =
+      cycle().appendRow({QString::fromStdString(disc.volumeLabel),
+                         QString::fromStdString(disc.discType), QString::fromStdString(usedText)},
+                        QStringLiteral("Grabbing"));
   const bool tracks = disc.audioTracks || disc.multipleTracks;
   const int k = freeSlot();
-  const fs::path image =
-      tempFolder / plat::format("%s_%d%s", selectedAutoloader().c_str(), k, tracks ? ".mds" : ".iso");
+  const fs::path image = tempFolder / plat::format("%s_%d%s", selectedAutoloader().c_str(), k,
+                                                   tracks ? ".mds" : ".iso");
   const auto room = workSpace.choose(static_cast<std::uint64_t>(disc.usedMb),
                                      [image] { return single::bytesWrittenFor(image); });
   if (k < 0 || !room) {
-    return masterFailed(w, texts()
-                               .popup("Popup.Content.FreeSpaceNotEnough",
-                                      "No enough free space in the hard drives.")
-                               .toStdString() +
+    return masterFailed(w, texts().popup("Popup.Content.FreeSpaceNotEnough",
+                                         "No enough free space in the hard drives.")
+                                   .toStdString() +
                                " (" + drive + ")");
   }
   Slot& slot = slots_[std::size_t(k)];
@@ -259,8 +269,8 @@ void GaldraApp::burnEnded(int w) {
 }
 
 void GaldraApp::toolFailed(int w) {
-  if (grabSlot_[std::size_t(w)] >= 0)
-    return masterFailed(w, "Grab disc error in " + driveOf(w));
+  identifying_[std::size_t(w)] = false;
+  if (grabSlot_[std::size_t(w)] >= 0) return masterFailed(w, "Grab disc error in " + driveOf(w));
   if (burnSlot_[std::size_t(w)] >= 0) return burnAnswered(w, false);
   masterFailed(w, "The disc in " + driveOf(w) + " cannot be read");
 }

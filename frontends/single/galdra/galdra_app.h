@@ -56,7 +56,10 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
 
   // ---- the disc work
   void discDetected(int w) override;
-  bool mayLoad() const override { return !grabRunning_; }
+  // No disc is loaded while a master is read, nor while a disc in a writer
+  // is not yet identified: it may be the next master, and a blank loaded
+  // after it is its copy, not the master's before.
+  bool mayLoad() const override;
   // The input bin ran empty: the count of copies made is said once more.
   void inputBinEmpty() override;
   void toolFailed(int w) override;
@@ -86,15 +89,16 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
   void sweepSlots();
 
   std::vector<Slot> slots_;
-  std::vector<int> burnSlot_;    // per writer: the slot its burn reads, -1
-  std::vector<int> grabSlot_;    // per writer: the slot its grab writes, -1
-  int masterSlot_ = -1;          // the current master's slot
+  std::vector<int> burnSlot_;  // per writer: the slot its burn reads, -1
+  std::vector<int> grabSlot_;  // per writer: the slot its grab writes, -1
+  int masterSlot_ = -1;        // the current master's slot
   int masterRow_ = -1;
   std::string masterType_;
   int mastersGrabbed_ = 0;
   int copies_ = 0;
   int discsCopied_ = 0;
   bool grabRunning_ = false;
+  std::vector<bool> identifying_;  // per writer: its disc's information awaited
   single::SavingPaths::Hold grabHold_ = 0;
 };
 

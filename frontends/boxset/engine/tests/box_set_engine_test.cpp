@@ -341,6 +341,29 @@ TEST(BoxSetRun, TheRunDoesNotEndWhileASourceIsBeingRead) {
   EXPECT_EQ(world.blanksLeft(), 1);
 }
 
+// Closed while a source is read and a blank waits for its image: the blank
+// leaves unburnt at once, the read finishes, and the window closes once the
+// source has left.
+TEST(BoxSetRun, AClosePutsAwayABlankWaitingForItsImageAndWaitsForTheRead) {
+  World world({"E: W1", "F: W2"});
+  world.inputBin = bin({{source("S1")}, blanks(3)});
+  world.slowGrabs = {"S1"};
+  world.start(world.settings(std::nullopt, 2));
+  ASSERT_TRUE(world.run());
+  ASSERT_EQ(world.inWriter.size(), 2u);  // S1 being read, a blank waiting
+  world.cycle->closeAfterCurrentDisc();
+  ASSERT_TRUE(world.run());
+  EXPECT_EQ(world.rejects.size(), 1u);
+  EXPECT_EQ(world.burns, 0);
+  EXPECT_EQ(world.closes, 0);  // S1 is still in E:
+  world.releaseGrabs();
+  ASSERT_TRUE(world.run());
+  EXPECT_EQ(world.sourcesOut(), Names{"S1"});
+  EXPECT_TRUE(world.inWriter.empty());
+  EXPECT_EQ(world.closes, 1);
+  EXPECT_EQ(world.blanksLeft(), 2);
+}
+
 // The empty bin asks; Yes loads again when more discs are there.
 TEST(BoxSetRun, AnEmptyBinAsksAndGoesOnWithTheDiscsPutIn) {
   World world;

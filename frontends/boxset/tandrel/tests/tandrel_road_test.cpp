@@ -274,3 +274,19 @@ TEST_F(TandrelRoad, AFailedBurnAndACanceledPrintAreRemade) {
   EXPECT_FALSE(app->cycle().fatal());
   closeLeavesNoRunFile();
 }
+
+// Closed with the close box once the first source is read, then OK: the
+// program ends once the discs in work have left (a blank waiting for an
+// image leaves unburnt), with no disc in a writer.
+TEST_F(TandrelRoad, ClosedMidRunLeavesNoDiscInAWriter) {
+  ASSERT_NO_FATAL_FAILURE(quick());
+  fillInputBin(6);
+  app->setSetCopies(2);
+  app->labelChoices().setLabeling(false);
+  app->nextClicked();
+  ASSERT_EQ(app->step(), tandrel::TandrelApp::StepOutput);
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return world->discCount(testenv::kOutputBin) >= 1; }, 120s));
+  ASSERT_TRUE(closeMidRun(300s));
+  expectWritersEmptied(9);
+}

@@ -34,7 +34,8 @@ TEST_F(BrenloRoad, EachDiscsFilesLandInAFolderOfItsOwn) {
   int seed = 0;
   for (const char* label : {"Other", "Small", "Disc", "Disc"}) {
     ++seed;
-    const fs::path tree = testenv::smallTree(testenv::root() / "trees" / std::to_string(seed), seed);
+    const fs::path tree =
+        testenv::smallTree(testenv::root() / "trees" / std::to_string(seed), seed);
     if (std::string(label) != "Small") std::ofstream(tree / "big.bin") << std::string(2 << 20, 'x');
     trees.push_back(tree);
     testenv::addDataDisc(*world, "dvd-r", label, testenv::isoImageOf(tree, label));
@@ -54,4 +55,23 @@ TEST_F(BrenloRoad, EachDiscsFilesLandInAFolderOfItsOwn) {
               (same(trees[3], saving / "Disc") && same(trees[2], saving / "Disc(1)")));
   EXPECT_EQ(memo().count("Copy Finish!"), 4);
   EXPECT_FALSE(app->cycle().fatal());
+}
+
+// Closed with the close box after the first disc's copy, then OK: the
+// program ends once the discs in work have left, with no disc in a writer.
+TEST_F(BrenloRoad, ClosedMidRunLeavesNoDiscInAWriter) {
+  ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) { d.moveMs = 1000; }));
+  for (int seed = 1; seed <= 5; ++seed) {
+    const std::string label = "DISC" + std::to_string(seed);
+    const fs::path tree = testenv::smallTree(testenv::root() / "trees" / label, seed);
+    testenv::addDataDisc(*world, "dvd-r", label, testenv::isoImageOf(tree, label));
+  }
+  const fs::path saving = testenv::root() / "saved";
+  fs::create_directories(saving);
+  app->saving.btnAddClick(saving);
+  app->nextClicked();
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return world->discCount(testenv::kOutputBin) >= 1; }, 120s));
+  ASSERT_TRUE(closeMidRun(120s));
+  expectWritersEmptied(5);
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "devices/sim/world.h"
+#include "frame/wizard/wizard_owner.h"
 #include "frontends/drivecycle/drive_cycle.h"
 #include "platform/core/process.h"
 #include "platform/mailbox/mailbox.h"
@@ -45,9 +46,17 @@ class SingleRoad : public ::testing::Test {
   }
   // The same with the robot changed by `robotEdit` (its writers, printers).
   void startRoadWith(const std::function<void(sim::RobotConfig&)>& robotEdit) {
+    ASSERT_NO_FATAL_FAILURE(openRoad(robotEdit));
+    ASSERT_TRUE(testenv::pumpUntil([&] { return app->buttons().next.enabled; }, 30s))
+        << app->autoloaderView().status.toStdString();
+    app->nextClicked();
+    ASSERT_TRUE(testenv::pumpUntil([&] { return app->step() == 1; }, 30s));
+  }
+  // The world, the robots manager and the owner started, on its first step.
+  void openRoad(const std::function<void(sim::RobotConfig&)>& robotEdit = {}) {
     testenv::qtApp();
     auto robots = sim::defaultRobots();
-    robotEdit(robots.front());
+    if (robotEdit) robotEdit(robots.front());
     std::string error;
     ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true, &error)) << error;
     world = sim::World::open(&error);
@@ -66,10 +75,6 @@ class SingleRoad : public ::testing::Test {
       return result;
     };
     ASSERT_TRUE(app->start(&error)) << error;
-    ASSERT_TRUE(testenv::pumpUntil([&] { return app->buttons().next.enabled; }, 30s))
-        << app->autoloaderView().status.toStdString();
-    app->nextClicked();
-    ASSERT_TRUE(testenv::pumpUntil([&] { return app->step() == 1; }, 30s));
   }
 
   void TearDown() override {
@@ -100,6 +105,44 @@ class SingleRoad : public ::testing::Test {
     return app->cycle().movesInFlight() == 0;
   }
   bool runOver() const { return app->cycle().runEnded() && settled(); }
+  // The close box during the run, answered OK as a user would (the exit
+  // question, and any box after it): true once the program ended, within
+  // `limit`.
+  bool closeMidRun(std::chrono::seconds limit) {
+    auto closed = std::make_shared<bool>(false);
+    QObject::connect(app.get(), &wizard::WizardOwner::noticeRaised,
+                     [](const wizard::Notice& notice) {
+                       std::cerr << "notice: " << notice.text.toStdString() << "\n";
+                       if (notice.answered) notice.answered(true);
+                     });
+    QObject::connect(app.get(), &wizard::WizardOwner::closed, [closed] { *closed = true; });
+    app->requestClose();
+    return testenv::pumpUntil([closed] { return *closed; }, limit) && robotSettled();
+  }
+  // The robots manager carried out every command that reached it before a
+  // "Check" of this test's own: it answers that only with its robot idle,
+  // after them.
+  bool robotSettled() {
+    testenv::Listener caller("Road Settle Caller");
+    const std::string line = "--caller \"Road Settle Caller\" --action Check --target " +
+                             app->selectedAutoloader() + '\0';
+    return caller.claimed() &&
+           plat::mailbox::send(suite::kRobotManagerCaption, 0, line) ==
+               plat::mailbox::SendResult::Delivered &&
+           caller.nextRecord(
+               [](const plat::NotifyMessage& r) { return plat::actionText(r) == "Check"; }, 120s);
+  }
+  // After a close mid-run: no disc in any writer, the discs never loaded
+  // still in the input bin, and each of the run's `discs` in a bin or the
+  // reject place.
+  void expectWritersEmptied(std::size_t discs) const {
+    for (const sim::WriterConfig& writer : world->writers())
+      EXPECT_FALSE(world->topDisc(sim::Place::writer(writer.letter))) << writer.letter;
+    EXPECT_GE(world->discCount(testenv::kInputBin), 1u);
+    EXPECT_EQ(world->discCount(testenv::kInputBin) + world->discCount(testenv::kOutputBin) +
+                  world->discCount(testenv::kReject),
+              discs);
+  }
   QString memo() const { return app->memoLines().join(u'\n'); }
 
   std::optional<sim::World> world;

@@ -35,7 +35,8 @@ TEST_F(GaldraRoad, EachMastersBlanksGetItsCopyAndABlankOfAnotherTypeIsRejected) 
   testenv::addBlankDiscs(*world, 1, "cd-r");
   testenv::addAudioDisc(*world, 4, 300);
   testenv::addBlankDiscs(*world, 2, "dvd-r");
-  const std::string iso = testenv::isoImageOf(testenv::smallTree(testenv::root() / "dvd", 1), "MASTER");
+  const std::string iso =
+      testenv::isoImageOf(testenv::smallTree(testenv::root() / "dvd", 1), "MASTER");
   testenv::addDataDisc(*world, "dvd-rom", "MASTER", iso);
   app->processClicked();
   ASSERT_TRUE(pumpUntil([&] { return runOver(); }, 300s));
@@ -64,4 +65,68 @@ TEST_F(GaldraRoad, EachMastersBlanksGetItsCopyAndABlankOfAnotherTypeIsRejected) 
     EXPECT_FALSE(entry.path().filename().string().starts_with(app->selectedAutoloader()))
         << entry.path();
   EXPECT_FALSE(app->cycle().fatal());
+}
+
+// Two programs and one robot: the first step shows the robot as a
+// reservation would find it while another program takes and releases it,
+// and a Next refused meanwhile ("Occupied") is offered again within seconds
+// of the release.
+TEST_F(GaldraRoad, TheRobotPageFollowsAnotherProgramsHoldAndOffersNextAgainAtItsRelease) {
+  ASSERT_NO_FATAL_FAILURE(openRoad());
+  const auto shows = [&](const char* status, bool next) {
+    return pumpUntil(
+        [&] {
+          return app->autoloaderView().status == status && app->buttons().next.enabled == next;
+        },
+        30s);
+  };
+  ASSERT_TRUE(shows("Free", true));
+  testenv::Listener other("Road Other Program");
+  ASSERT_TRUE(other.claimed());
+  const std::string robot = app->selectedAutoloader();
+  const auto otherCommand = [&](const std::string& action) {
+    const std::string line =
+        "--caller \"Road Other Program\" --action " + action + " --target " + robot;
+    EXPECT_EQ(plat::mailbox::send(suite::kRobotManagerCaption, 0, line + '\0'),
+              plat::mailbox::SendResult::Delivered);
+    const auto answer = other.nextRecord(
+        [&](const plat::NotifyMessage& r) { return plat::actionText(r) == action; }, 30s);
+    return answer ? plat::resultText(*answer) : std::string();
+  };
+
+  ASSERT_EQ(otherCommand("Reserve"), "OK");
+  EXPECT_TRUE(shows("Occupied", false)) << "the step kept showing the robot free";
+  ASSERT_EQ(otherCommand("Release"), "OK");
+  ASSERT_TRUE(shows("Free", true));
+
+  // Next clicked before the step saw the robot taken.
+  ASSERT_EQ(otherCommand("Reserve"), "OK");
+  app->nextClicked();
+  ASSERT_TRUE(pumpUntil([&] { return !app->reserving(); }, 30s));
+  ASSERT_TRUE(shows("Occupied", false));
+  EXPECT_EQ(app->step(), 0);
+  ASSERT_EQ(otherCommand("Release"), "OK");
+  EXPECT_TRUE(shows("Free", true)) << "the refused Next never came back";
+  app->nextClicked();
+  EXPECT_TRUE(pumpUntil([&] { return app->step() == 1; }, 30s));
+}
+
+// Closed with the close box while the first copy burns, then OK: the
+// program ends once the discs in work have left (the blank loaded meanwhile
+// is not burned), with no disc in a writer and the blanks not loaded still
+// in the input bin.
+TEST_F(GaldraRoad, ClosedMidRunLeavesNoDiscInAWriter) {
+  ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) {
+    d.moveMs = 1000;
+    d.burnMs = 6000;
+    d.verifyMs = 3000;
+  }));
+  testenv::addBlankDiscs(*world, 5, "dvd-r");
+  const std::string iso =
+      testenv::isoImageOf(testenv::smallTree(testenv::root() / "dvd", 1), "MASTER");
+  testenv::addDataDisc(*world, "dvd-rom", "MASTER", iso);
+  app->processClicked();
+  ASSERT_TRUE(pumpUntil([&] { return app->copiesOfMaster() >= 1; }, 120s));
+  ASSERT_TRUE(closeMidRun(120s));
+  expectWritersEmptied(6);
 }

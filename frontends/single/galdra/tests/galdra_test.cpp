@@ -19,10 +19,10 @@ TEST(BlankFits, EveryMarkOfTheMasterMustBeOnTheBlank) {
     const char *master, *blank;
     bool fits;
   };
-  for (const Case c : {Case{"DVD+R DL", "DVD+R", false}, Case{"DVD-ROM", "DVD+R DL", true},
-                       Case{"DVD-ROM", "DVD-R", true}, Case{"CD-R", "DVD-R", false},
-                       Case{"CD-ROM", "CD-RW", true}, Case{"BD-R", "DVD-R", false},
-                       Case{"BD-ROM", "BD-RE", true}})
+  for (const Case c :
+       {Case{"DVD+R DL", "DVD+R", false}, Case{"DVD-ROM", "DVD+R DL", true},
+        Case{"DVD-ROM", "DVD-R", true}, Case{"CD-R", "DVD-R", false}, Case{"CD-ROM", "CD-RW", true},
+        Case{"BD-R", "DVD-R", false}, Case{"BD-ROM", "BD-RE", true}})
     EXPECT_EQ(galdra::blankFits(c.master, c.blank), c.fits) << c.master << " / " << c.blank;
 }
 
@@ -70,7 +70,8 @@ class GaldraTest : public singletest::SingleTest<galdra::GaldraApp> {
           return true;
         }
       return false;
-    })) << program << " on " << drive;
+    })) << program
+        << " on " << drive;
     return found;
   }
   // A master read into its slot image by the (fake) grabber.
@@ -128,6 +129,23 @@ TEST_F(GaldraTest, BlanksAfterAMasterAreBurnedFromItsImageAtTheSpeedChosen) {
   robot("load", loading, "Error", "No disc");
   ASSERT_TRUE(pumpUntil([&] { return memo().contains("Input bin empty."); }));
   EXPECT_TRUE(memo().endsWith("1 disc copied.")) << memo().toStdString();
+}
+
+// A disc not yet identified may be the next master: no disc is loaded after
+// it until it is known, so a blank never meets the master before it.
+TEST_F(GaldraTest, NoDiscIsLoadedWhileADiscInAWriterIsBeingIdentified) {
+  grabbed(testrel("DVD-ROM", "MASTER\nUsed Space=650.25"));
+  const std::string b1 = testrel("DVD-R", "Blank\n4489.25 MB");
+  started("Corvath", b1);
+  const std::string next = testrel("CD-ROM", "AUDIO\nUsed Space=300.00", [&] {
+    post("Corvath", b1, "burn", "OK", "");
+    ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 2; }));
+    robot("unload", b1);
+    ASSERT_TRUE(frontendtest::settle());
+    EXPECT_EQ(commands("load"), 3);  // the master, b1, the disc being identified
+  });
+  grabbed(next);
+  EXPECT_EQ(commands("load"), 4);
 }
 
 TEST_F(GaldraTest, BlanksWithoutAGoodMasterOrOfAnotherTypeAreRejected) {
@@ -224,7 +242,8 @@ TEST_F(GaldraTest, AMissingBurnerOrSilentGrabberRejectsItsDiscAtOnce) {
   started("Grevik", d);
   exits.back()(-9);
   ASSERT_TRUE(pumpUntil([&] { return commands("reject") == 1; }));
-  EXPECT_TRUE(memo().contains(QString::fromStdString("Grevik on " + d + " ended without a result")));
+  EXPECT_TRUE(
+      memo().contains(QString::fromStdString("Grevik on " + d + " ended without a result")));
   EXPECT_TRUE(owner.workFiles().empty());
   robot("reject", d);
   grabbed(testrel("DVD-ROM", "A\nUsed Space=10.00"), 1);

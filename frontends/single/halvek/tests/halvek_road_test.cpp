@@ -93,7 +93,8 @@ TEST_F(HalvekRoad, ImagesGoToTheFirstFolderWithRoomAndAnAudioCdBecomesWaves) {
   testenv::addDataDisc(*world, "cd-r", "DATACD", cd);
   std::vector<std::string> dvds;
   for (int seed : {1, 2}) {
-    const fs::path tree = testenv::smallTree(testenv::root() / ("dvd" + std::to_string(seed)), seed);
+    const fs::path tree =
+        testenv::smallTree(testenv::root() / ("dvd" + std::to_string(seed)), seed);
     std::ofstream(tree / "big.bin") << std::string(3 * kMB, char('0' + seed));
     dvds.push_back(testenv::isoImageOf(tree, "VOL1"));
     testenv::addDataDisc(*world, "dvd-r", "VOL1", dvds.back());
@@ -121,7 +122,8 @@ TEST_F(HalvekRoad, ImagesGoToTheFirstFolderWithRoomAndAnAudioCdBecomesWaves) {
   const auto info = testenv::run("/usr/bin/isoinfo", {"-d", "-i", (first_ / "VOL1.iso").string()});
   EXPECT_NE(info.out.find("Volume id: VOL1"), std::string::npos) << info.out;
   for (int n = 1; n <= 4; ++n) {
-    const std::string wave = testenv::fileBytes(second_ / ("Unnamed_" + std::to_string(n) + ".wav"));
+    const std::string wave =
+        testenv::fileBytes(second_ / ("Unnamed_" + std::to_string(n) + ".wav"));
     EXPECT_TRUE(wave.ends_with(testenv::audioTrackBytes(n, 1000))) << n;
   }
   EXPECT_TRUE(memo().contains("Rejecting blank disc in"));
@@ -142,4 +144,15 @@ TEST_F(HalvekRoad, AGrabberKilledMidReadCostsOnlyItsDisc) {
   EXPECT_EQ(app->cycle().rows()[0].status, "Error");
   EXPECT_TRUE(fs::is_empty(first_));  // the claimed name is given back
   EXPECT_FALSE(app->cycle().fatal());
+}
+
+// Closed with the close box after the first image, then OK: the program
+// ends once the discs in work have left, with no disc in a writer.
+TEST_F(HalvekRoad, ClosedMidRunLeavesNoDiscInAWriter) {
+  ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) { d.moveMs = 1000; }));
+  testenv::addRecordedDiscs(*world, 5);
+  ASSERT_NO_FATAL_FAILURE(process({second_}));
+  ASSERT_TRUE(pumpUntil([&] { return world->discCount(testenv::kOutputBin) >= 1; }, 120s));
+  ASSERT_TRUE(closeMidRun(120s));
+  expectWritersEmptied(5);
 }

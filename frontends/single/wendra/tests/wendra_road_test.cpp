@@ -124,3 +124,19 @@ TEST_F(WendraRoad, FinishThenOkEndsTheProgramAfterTheDiscAndFreesTheRobot) {
   };
   EXPECT_TRUE(testenv::pumpUntil([&] { return robotState() == "Free"; }, 30s));
 }
+
+// Closed with the close box after the first disc, then OK: the program ends
+// once the discs in work have left, and no disc stays in a writer (neither
+// an erased one nor one loaded meanwhile); the discs never loaded stay in
+// the input bin.
+TEST_F(WendraRoad, ClosedMidRunEndsAfterTheDiscsInWorkAndLeavesNoDiscInAWriter) {
+  ASSERT_NO_FATAL_FAILURE(startRoad([](sim::Durations& d) { d.blankMs = 3000; }));
+  addDiscs(*world, 2, "cd-rw");
+  addDiscs(*world, 1, "dvd-r");
+  addDiscs(*world, 3, "dvd-rw");
+  app->nextClicked();
+  ASSERT_TRUE(testenv::pumpUntil([&] { return world->discCount(testenv::kOutputBin) >= 1; }, 120s));
+  ASSERT_TRUE(closeMidRun(120s));
+  expectWritersEmptied(6);
+  EXPECT_FALSE(app->cycle().fatal());
+}
