@@ -111,7 +111,7 @@ bool FennicApp::robotUsable() const {
 
 void FennicApp::tmrGetPrinterTypeThreadTimer(int type) {
   run_->setPrinterType(type);
-  if (step() == 1 && type != 0 && autoloaderView().status == u"Free") {
+  if (step() == 1 && type != 0 && autoloaderView().status == u"Free" && !bReserving_) {
     buttonsToSet().next.enabled = true;
     publishButtons();
   }
@@ -119,9 +119,9 @@ void FennicApp::tmrGetPrinterTypeThreadTimer(int type) {
 
 void FennicApp::robotAnswer(const plat::NotifyMessage& answer) {
   if (plat::actionText(answer) == "Reserve") {
+    bReserving_ = false;
     if (plat::resultText(answer) != "OK") {
-      viewToSet().status = QString::fromStdString(plat::infoText(answer));
-      publishAutoloader();
+      reservationRefused(plat::infoText(answer));
     } else if (nStep == 1) {
       bReserved = true;
       ShowStep();
@@ -133,6 +133,7 @@ void FennicApp::robotAnswer(const plat::NotifyMessage& answer) {
 }
 
 void FennicApp::autoloaderWentOffline() {
+  bReserving_ = false;
   if (offlineExpected()) return;
   robotShown = false;
   // A run goes on, and its job list stays in view.

@@ -119,6 +119,7 @@ class FennicApp : public wizard::WizardOwner {
   bool robotUsable() const override;
   void robotAnswer(const plat::NotifyMessage& answer) override;
   void autoloaderWentOffline() override;
+  bool reserving() const override { return bReserving_; }
   bool mayClose() override;
 
  private:
@@ -138,6 +139,7 @@ class FennicApp : public wizard::WizardOwner {
   int pendingQuality_ = 2;           // of the chosen label source
   std::string pendingTemplateData_;  // of the chosen label source
   bool exitAsked_ = false;
+  bool bReserving_ = false;  // a "Reserve" is sent and not yet answered
 };
 
 }  // namespace fennic

@@ -12,6 +12,7 @@ void FennicApp::btnNextClick() {
   switch (nStep) {
     case 1:
       bReserved = false;
+      bReserving_ = true;
       buttonsToSet().next.enabled = false;
       publishButtons();
       robotCommands().send("Reserve", selectedAutoloader());

@@ -198,7 +198,9 @@ TEST_F(EngineTest, AJobThatCannotSucceedEndsAbortedWithoutADiscAndTheNextOneStar
       EXPECT_EQ(next->rec.status(), JobStatus::Processing);
     }
     // An unlabelled job runs on the same robot.
-    if (c.labelled) EXPECT_EQ(loads(), 1);
+    if (c.labelled) {
+      EXPECT_EQ(loads(), 1);
+    }
     EXPECT_TRUE(ports.userLogHas("is aborted by error."));
     EXPECT_TRUE(ports.userLogHas(c.why));
     ASSERT_FALSE(queues.history()->JobList.empty());
@@ -256,7 +258,9 @@ TEST_F(EngineTest, ALargeDataJobIsMeasuredOffTheEngineThreadBeforeAnyDiscMoves) 
     EXPECT_EQ(job()->rec.status(), JobStatus::Processing);
     EXPECT_TRUE(job()->preparing);
     EXPECT_EQ(loads(), 0);
-    if (c.cancel) ASSERT_TRUE(engine->CancelJob(*job()));
+    if (c.cancel) {
+      ASSERT_TRUE(engine->CancelJob(*job()));
+    }
     ASSERT_TRUE(settle([&] { return !job() || !job()->preparing; }));
     ASSERT_TRUE(settleIdle());
     const Job* ended = queues.findJobBySerial(serial);
@@ -289,7 +293,7 @@ TEST_F(EngineTest, ADataSourceTheBurnerCannotTakeEndsTheJobBeforeAnyDiscMoves) {
     const char* name;
     std::vector<jobfile::Line> lines;
     const char* why;    // nothing: the job runs
-    std::string named;  // the source the reason names
+    std::string named = {};  // the source the reason names
     bool large = false;
   };
   const Case cases[] = {

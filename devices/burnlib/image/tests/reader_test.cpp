@@ -93,7 +93,7 @@ TEST(ImageSize, MeasureGivesTheSectorsOfTheImageCreateMakes) {
   makeFixtureTree(src);
   Tree tree;
   ASSERT_TRUE(tree.addDirectoryContents(tree.root(), src).ok());
-  for (const auto [joliet, udf, dvdVideo] :
+  for (const auto& [joliet, udf, dvdVideo] :
        {std::tuple{false, false, false}, std::tuple{true, false, false},
         std::tuple{false, true, false}, std::tuple{true, true, false},
         std::tuple{false, false, true}}) {

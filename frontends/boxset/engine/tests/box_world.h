@@ -53,10 +53,10 @@ class World : public drivecycle::CyclePorts, public boxset::RunTools, public box
  public:
   struct Event {
     enum class Kind { Robot, Tool, Report, PrintEnd } kind;
-    std::string verb, target, source;  // Robot
-    int w = -1;                        // Tool
+    std::string verb = {}, target = {}, source = {};  // Robot
+    int w = -1;                                       // Tool
     suite::Tool tool = suite::Tool::Testrel;
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     int session = 0, value = 0;  // PrintEnd
   };
 

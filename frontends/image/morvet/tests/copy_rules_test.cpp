@@ -87,7 +87,9 @@ TEST(MorvetRules, TheImageGoesWhereThereIsRoom) {
       continue;
     }
     EXPECT_EQ(got, c.folder);
-    if (got && *got == shmWork) EXPECT_TRUE(fs::is_directory(shmWork));
+    if (got && *got == shmWork) {
+      EXPECT_TRUE(fs::is_directory(shmWork));
+    }
   }
   fs::remove_all(shm);
   EXPECT_TRUE(suite::inWorkFolder(shmWork / "x.iso"));

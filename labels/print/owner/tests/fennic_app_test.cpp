@@ -67,8 +67,11 @@ TEST_F(OwnerTest, AnswersOutsideTheirStepChangeNothingAndARefusedReserveSaysWhy)
   EXPECT_FALSE(app->nextEnabled());
   EXPECT_EQ(labelRequests, 0);
 
+  // A "Free" answer while a reservation is on its way offers no Next.
   answer("Check", kRobot, "OK", "Free");
   app->btnNextClick();
+  answer("Check", kRobot, "OK", "Free");
+  EXPECT_FALSE(app->nextEnabled());
   answer("Reserve", kRobot, "OK", " ");
   app->labelSourceChosen({"/labels/a.bmp", 1, false, {}});
   // At step 2 a "Free" answer and a late "Reserve" change nothing.
