@@ -87,7 +87,12 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
     if (error) *error = std::string(toolName(tool)) + " is not installed";
     return false;
   }
-  if (tool == Tool::Harnel && handToRobotsManager(path, args)) return true;
+  if (tool == Tool::Harnel) {
+    if (handToRobotsManager(path, args)) return true;
+    const auto started = startRobotsManager(path, args);
+    if (!started.started && error) *error = started.error;
+    return started.started;
+  }
   const auto started =
       manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal}, {});
   if (!started.started && error) *error = started.error;
@@ -124,13 +129,22 @@ bool ManagerPorts::handToRobotsManager(const std::filesystem::path& path,
         app,
         [this, path, args, alive] {
           if (!alive.lock()) return;
-          const auto started = manager_.startProgram({path, args, plat::Show::Hidden}, {});
+          const auto started = startRobotsManager(path, args);
           if (!started.started)
             userLog("The robots manager could not be started: " + started.error);
         },
         Qt::QueuedConnection);
   });
   return true;
+}
+
+plat::StartResult ManagerPorts::startRobotsManager(const std::filesystem::path& path,
+                                                   const std::vector<std::string>& args) {
+  ++*robotsManagerStarts_;
+  auto started = manager_.startProgram({path, args, plat::Show::Hidden},
+                                       [starts = robotsManagerStarts_](int) { --*starts; });
+  if (!started.started) --*robotsManagerStarts_;
+  return started;
 }
 
 int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
@@ -163,8 +177,15 @@ void ManagerPorts::stopWorker(int id) {
 
 bool ManagerPorts::toolInstalled(Tool tool) const { return frame::isProgramFile(toolPath(tool)); }
 
+// Running while a process owns its caption, answering or not: a robots
+// manager that a loaded machine slows down has not ended, and the moves it
+// holds still happen, so asking the drives where their discs are would
+// settle them too early. A start of it made here counts until it ends: it
+// owns the caption only once its window program runs.
 bool ManagerPorts::robotsManagerRunning() const {
-  return plat::mailbox::exists(suite::kRobotManagerCaption, std::chrono::milliseconds(1000));
+  if (*robotsManagerStarts_ > 0) return true;
+  return plat::mailbox::probe(suite::kRobotManagerCaption, std::chrono::milliseconds(1)) !=
+         plat::mailbox::SendResult::NoSuchMailbox;
 }
 
 void ManagerPorts::userLog(std::string_view text) { manager_.AppendLogLine(std::string(text)); }
