@@ -4,14 +4,13 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <chrono>
-#include <thread>
 
 #include "devices/drives/drives.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
-#include "platform/core/timescale.h"
 #include "platform/mailbox/mailbox.h"
+#include "queue/manager/drive_tray.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
@@ -20,26 +19,6 @@
 namespace kestrin {
 
 namespace {
-
-// Ejects a drive's tray, times the ejection and closes the tray again when it
-// took more than 10 ms and less than 20 s. The time in ms, or -1 when the
-// drive cannot be opened. Blocks for the pauses (300 ms, 1,000 ms, scaled).
-int timedTrayTest(char letter) {
-  if (drives::mediaState(letter) == drives::MediaState::NoDevice) return -1;
-  std::this_thread::sleep_for(plat::scaled(300));
-  const auto start = std::chrono::steady_clock::now();
-  if (drives::ejectTray(letter) == drives::EjectResult::Failed) return -1;
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  const auto elapsed = static_cast<int>(took.count());
-  // The bounds of a plausible tray motion, at the time scale of the drives.
-  const double scale = plat::timeScale();
-  if (took.count() > 10 * scale && took.count() < 20000 * scale) {
-    std::this_thread::sleep_for(plat::scaled(1000));
-    drives::closeTray(letter);
-  }
-  return elapsed;
-}
-
 
 std::filesystem::path frame::ToolPaths::*toolMember(Tool tool) {
   using P = frame::ToolPaths;
@@ -215,7 +194,7 @@ bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
   return manager_.frame().trayWatch.postponeUntilOpen(driveCommand, drive);
 }
 
-int ManagerPorts::testDriveTray(char letter) { return timedTrayTest(letter); }
+int ManagerPorts::testDriveTray(char letter) { return cycleDriveTray(letter); }
 
 std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   switch (drives::mediaState(letter)) {
