@@ -81,6 +81,18 @@ std::vector<fs::path> GaldraApp::workFiles() const {
   return files;
 }
 
+bool GaldraApp::mayLoad() const {
+  if (grabRunning_) return false;
+  const std::vector<drivecycle::Writer>& writers = cycle().writers();
+  for (std::size_t w = 0; w < writers.size() && w < burnSlot_.size(); ++w) {
+    const int state = writers[w].state;
+    const bool holdsDisc = state != drivecycle::kIdle && state != drivecycle::kUnloading &&
+                           state != drivecycle::kRejecting;
+    if (holdsDisc && burnSlot_[w] < 0 && grabSlot_[w] < 0) return false;
+  }
+  return true;
+}
+
 void GaldraApp::discDetected(int w) { startDiscInformation(w); }
 
 void GaldraApp::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
@@ -164,10 +176,10 @@ void GaldraApp::burnBlank(int w, const std::string& type) {
   const std::string drive = driveOf(w);
   const Slot& slot = slots_[std::size_t(masterSlot_)];
   ports().memo("Source Disc Type: " + masterType_ + "; Detected: " + type);
-  cycle().LoadNextDisc();
   burnSlot_[std::size_t(w)] = masterSlot_;
   ++slots_[std::size_t(masterSlot_)].burns;
   ++copies_;
+  cycle().LoadNextDisc();  // the blank is known: the next disc may come
   cycle().setRowStatus(masterRow_, QStringLiteral("Copy %1").arg(copies_));
   std::vector<std::string> args = callerArgs();
   args.insert(args.end(), {"--target", drive, "--source",

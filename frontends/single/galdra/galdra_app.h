@@ -56,7 +56,10 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
 
   // ---- the disc work
   void discDetected(int w) override;
-  bool mayLoad() const override { return !grabRunning_; }
+  // No disc loads while a master is read, nor while a disc loaded before it
+  // is not known yet as a master or a blank: a blank is copied from the
+  // master before it in the input bin, whichever disc is identified first.
+  bool mayLoad() const override;
   // The input bin ran empty: the count of copies made is said once more.
   void inputBinEmpty() override;
   void toolFailed(int w) override;

@@ -9,6 +9,7 @@
 #include "frontends/single/common/tests/single_fixture.h"
 #include "frontends/single/galdra/galdra_app.h"
 #include "tests/support/disc_fixtures.h"
+#include "tests/support/event_pump.h"
 
 namespace fs = std::filesystem;
 using frontendtest::pumpUntil;
@@ -128,6 +129,27 @@ TEST_F(GaldraTest, BlanksAfterAMasterAreBurnedFromItsImageAtTheSpeedChosen) {
   robot("load", loading, "Error", "No disc");
   ASSERT_TRUE(pumpUntil([&] { return memo().contains("Input bin empty."); }));
   EXPECT_TRUE(memo().endsWith("1 disc copied.")) << memo().toStdString();
+}
+
+// Each blank is copied from the master before it in the input bin, whichever
+// disc its drive identifies first: while a loaded disc is not known yet as a
+// master or a blank (a loaded machine reads the next master's disc
+// information slowly), no disc after it loads.
+TEST_F(GaldraTest, NoDiscLoadsWhileTheDiscBeforeItIsNotKnownYet) {
+  grabbed(testrel("DVD-ROM", "A\nUsed Space=10.00"));
+  const std::string burner = testrel("DVD-R", "Blank\n4489.25 MB");
+  started("Corvath", burner);
+  const std::string second = next();  // loaded while the blank burns: the next master
+  discIn(second);
+  post("Corvath", burner, "burn", "OK", "");
+  ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 2; }));
+  robot("unload", burner);
+  ASSERT_TRUE(testenv::pumpUntilIdle());
+  EXPECT_EQ(commands("load"), 3) << "a disc loaded before the one before it was known";
+  post("Testrel", second, second + " SIM", "CD-ROM", "B\nUsed Space=10.00");
+  const fs::path b = grabbed(second);
+  const std::string blank = testrel("CD-R", "Blank\n702.82 MB");
+  EXPECT_EQ(argument(started("Corvath", blank, blank == burner ? 1 : 0), "--source"), b.string());
 }
 
 TEST_F(GaldraTest, BlanksWithoutAGoodMasterOrOfAnotherTypeAreRejected) {
