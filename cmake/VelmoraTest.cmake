@@ -4,6 +4,14 @@
 # its own process, with its own temporary HOME, XDG folders and simulated world
 # (the isolating main of tests/support sets them up before any test runs).
 # PROGRAMS: the programs the test runs, built before it where they are built.
+#
+# Each test case may run 300 s; a sanitized build (VELMORA_SANITIZE) runs
+# every program several times slower, and its cases get three times that.
+set(VELMORA_TEST_TIMEOUT 300)
+if(VELMORA_SANITIZE)
+  math(EXPR VELMORA_TEST_TIMEOUT "${VELMORA_TEST_TIMEOUT} * 3")
+endif()
+
 function(velmora_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;PROGRAMS" ${ARGN})
   if(NOT T_LABEL)
@@ -19,7 +27,7 @@ function(velmora_test name)
   endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${VELMORA_TEST_TIMEOUT}
       # One variable only: the discovered tests' properties cannot carry a
       # list. The isolating main sets the time scale itself.
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -4,14 +4,13 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <chrono>
-#include <thread>
 
 #include "devices/drives/drives.h"
 #include "platform/core/files.h"
 #include "platform/core/process.h"
 #include "platform/core/text.h"
-#include "platform/core/timescale.h"
 #include "platform/mailbox/mailbox.h"
+#include "queue/manager/drive_tray.h"
 #include "queue/manager/queue_manager.h"
 #include "queue/model/shared_log.h"
 #include "suite/day_log.h"
@@ -20,26 +19,6 @@
 namespace kestrin {
 
 namespace {
-
-// Ejects a drive's tray, times the ejection and closes the tray again when it
-// took more than 10 ms and less than 20 s. The time in ms, or -1 when the
-// drive cannot be opened. Blocks for the pauses (300 ms, 1,000 ms, scaled).
-int timedTrayTest(char letter) {
-  if (drives::mediaState(letter) == drives::MediaState::NoDevice) return -1;
-  std::this_thread::sleep_for(plat::scaled(300));
-  const auto start = std::chrono::steady_clock::now();
-  if (drives::ejectTray(letter) == drives::EjectResult::Failed) return -1;
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  const auto elapsed = static_cast<int>(took.count());
-  // The bounds of a plausible tray motion, at the time scale of the drives.
-  const double scale = plat::timeScale();
-  if (took.count() > 10 * scale && took.count() < 20000 * scale) {
-    std::this_thread::sleep_for(plat::scaled(1000));
-    drives::closeTray(letter);
-  }
-  return elapsed;
-}
-
 
 std::filesystem::path frame::ToolPaths::*toolMember(Tool tool) {
   using P = frame::ToolPaths;
@@ -87,7 +66,12 @@ bool ManagerPorts::startTool(Tool tool, const std::vector<std::string>& args, bo
     if (error) *error = std::string(toolName(tool)) + " is not installed";
     return false;
   }
-  if (tool == Tool::Harnel && handToRobotsManager(path, args)) return true;
+  if (tool == Tool::Harnel) {
+    if (handToRobotsManager(path, args)) return true;
+    const auto started = startRobotsManager(path, args);
+    if (!started.started && error) *error = started.error;
+    return started.started;
+  }
   const auto started =
       manager_.startProgram({path, args, hidden ? plat::Show::Hidden : plat::Show::Normal}, {});
   if (!started.started && error) *error = started.error;
@@ -124,13 +108,22 @@ bool ManagerPorts::handToRobotsManager(const std::filesystem::path& path,
         app,
         [this, path, args, alive] {
           if (!alive.lock()) return;
-          const auto started = manager_.startProgram({path, args, plat::Show::Hidden}, {});
+          const auto started = startRobotsManager(path, args);
           if (!started.started)
             userLog("The robots manager could not be started: " + started.error);
         },
         Qt::QueuedConnection);
   });
   return true;
+}
+
+plat::StartResult ManagerPorts::startRobotsManager(const std::filesystem::path& path,
+                                                   const std::vector<std::string>& args) {
+  ++*robotsManagerStarts_;
+  auto started = manager_.startProgram({path, args, plat::Show::Hidden},
+                                       [starts = robotsManagerStarts_](int) { --*starts; });
+  if (!started.started) --*robotsManagerStarts_;
+  return started;
 }
 
 int ManagerPorts::startWorker(Tool tool, const std::vector<std::string>& args, bool hidden,
@@ -163,8 +156,15 @@ void ManagerPorts::stopWorker(int id) {
 
 bool ManagerPorts::toolInstalled(Tool tool) const { return frame::isProgramFile(toolPath(tool)); }
 
+// Running while a process owns its caption, answering or not: a robots
+// manager that a loaded machine slows down has not ended, and the moves it
+// holds still happen, so asking the drives where their discs are would
+// settle them too early. A start of it made here counts until it ends: it
+// owns the caption only once its window program runs.
 bool ManagerPorts::robotsManagerRunning() const {
-  return plat::mailbox::exists(suite::kRobotManagerCaption, std::chrono::milliseconds(1000));
+  if (*robotsManagerStarts_ > 0) return true;
+  return plat::mailbox::probe(suite::kRobotManagerCaption, std::chrono::milliseconds(1)) !=
+         plat::mailbox::SendResult::NoSuchMailbox;
 }
 
 void ManagerPorts::userLog(std::string_view text) { manager_.AppendLogLine(std::string(text)); }
@@ -194,7 +194,7 @@ bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
   return manager_.frame().trayWatch.postponeUntilOpen(driveCommand, drive);
 }
 
-int ManagerPorts::testDriveTray(char letter) { return timedTrayTest(letter); }
+int ManagerPorts::testDriveTray(char letter) { return cycleDriveTray(letter); }
 
 std::optional<bool> ManagerPorts::discInDrive(char letter) const {
   switch (drives::mediaState(letter)) {

@@ -3,6 +3,7 @@
 // listeners, and the frame's drive and tray watches.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "labels/print/client/printer_library.h"
 #include "labels/print/client/render_worker.h"
+#include "platform/core/process.h"
 #include "platform/mailbox/caller_senders.h"
 #include "queue/engine/engine_ports.h"
 
@@ -60,11 +62,20 @@ class ManagerPorts : public EnginePorts {
   // A command for the robots manager that runs: handed straight to its
   // mailbox on a sender thread (false when none runs: it is started).
   bool handToRobotsManager(const std::filesystem::path& path, const std::vector<std::string>& args);
+  // Starts the robots manager with a command, its process watched: a start
+  // under way counts as a running robots manager.
+  plat::StartResult startRobotsManager(const std::filesystem::path& path,
+                                       const std::vector<std::string>& args);
 
   QueueManager& manager_;
   // Ends with the ports: a start still owed on the main thread is dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   plat::mailbox::CallerSenders robotCommands_;
+  // The robots manager processes this program started that have not ended:
+  // a start that hands its command over ends at once, one that became the
+  // robots manager lasts as long as it runs (counted down on a watcher
+  // thread, which may outlive the ports).
+  std::shared_ptr<std::atomic<int>> robotsManagerStarts_ = std::make_shared<std::atomic<int>>(0);
   labels::PrinterLibrary printer_;
   labels::RenderWorker renderer_;
 };

@@ -55,7 +55,6 @@ void GaldraApp::processClicked() {
   slots_.assign(writers, {});
   burnSlot_.assign(writers, -1);
   grabSlot_.assign(writers, -1);
-  identifying_.assign(writers, false);
   masterSlot_ = masterRow_ = -1;
   mastersGrabbed_ = copies_ = discsCopied_ = 0;
   grabRunning_ = false;
@@ -83,21 +82,24 @@ std::vector<fs::path> GaldraApp::workFiles() const {
 }
 
 bool GaldraApp::mayLoad() const {
-  return !grabRunning_ &&
-         std::find(identifying_.begin(), identifying_.end(), true) == identifying_.end();
+  if (grabRunning_) return false;
+  const std::vector<drivecycle::Writer>& writers = cycle().writers();
+  for (std::size_t w = 0; w < writers.size() && w < burnSlot_.size(); ++w) {
+    const int state = writers[w].state;
+    const bool holdsDisc = state != drivecycle::kIdle && state != drivecycle::kUnloading &&
+                           state != drivecycle::kRejecting;
+    if (holdsDisc && burnSlot_[w] < 0 && grabSlot_[w] < 0) return false;
+  }
+  return true;
 }
 
-void GaldraApp::discDetected(int w) {
-  identifying_[std::size_t(w)] = true;
-  startDiscInformation(w);
-}
+void GaldraApp::discDetected(int w) { startDiscInformation(w); }
 
 void GaldraApp::toolRecord(int w, suite::Tool tool, const plat::NotifyMessage& record) {
   if (w >= 0) copyToolRecord(w, tool, record);
 }
 
 void GaldraApp::discInformation(int w, const plat::NotifyMessage& record) {
-  identifying_[std::size_t(w)] = false;
   const std::string drive = driveOf(w);
   const std::string type = plat::resultText(record);
   const auto disc = suite::readDiscInfo(type, plat::infoText(record));
@@ -174,10 +176,10 @@ void GaldraApp::burnBlank(int w, const std::string& type) {
   const std::string drive = driveOf(w);
   const Slot& slot = slots_[std::size_t(masterSlot_)];
   ports().memo("Source Disc Type: " + masterType_ + "; Detected: " + type);
-  cycle().LoadNextDisc();
   burnSlot_[std::size_t(w)] = masterSlot_;
   ++slots_[std::size_t(masterSlot_)].burns;
   ++copies_;
+  cycle().LoadNextDisc();  // the blank is known: the next disc may come
   cycle().setRowStatus(masterRow_, QStringLiteral("Copy %1").arg(copies_));
   std::vector<std::string> args = callerArgs();
   args.insert(args.end(), {"--target", drive, "--source",
@@ -269,7 +271,6 @@ void GaldraApp::burnEnded(int w) {
 }
 
 void GaldraApp::toolFailed(int w) {
-  identifying_[std::size_t(w)] = false;
   if (grabSlot_[std::size_t(w)] >= 0) return masterFailed(w, "Grab disc error in " + driveOf(w));
   if (burnSlot_[std::size_t(w)] >= 0) return burnAnswered(w, false);
   masterFailed(w, "The disc in " + driveOf(w) + " cannot be read");

@@ -56,9 +56,9 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
 
   // ---- the disc work
   void discDetected(int w) override;
-  // No disc is loaded while a master is read, nor while a disc in a writer
-  // is not yet identified: it may be the next master, and a blank loaded
-  // after it is its copy, not the master's before.
+  // No disc loads while a master is read, nor while a disc loaded before it
+  // is not known yet as a master or a blank: a blank is copied from the
+  // master before it in the input bin, whichever disc is identified first.
   bool mayLoad() const override;
   // The input bin ran empty: the count of copies made is said once more.
   void inputBinEmpty() override;
@@ -98,7 +98,6 @@ class GaldraApp : public single::SingleApp, private drivecycle::CopyAnswers {
   int copies_ = 0;
   int discsCopied_ = 0;
   bool grabRunning_ = false;
-  std::vector<bool> identifying_;  // per writer: its disc's information awaited
   single::SavingPaths::Hold grabHold_ = 0;
 };
 

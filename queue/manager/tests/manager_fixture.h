@@ -29,6 +29,9 @@ using namespace kestrin;
 
 inline const std::string kRobot = "20240101000001";
 
+// The robots manager the robot tree names: no program exists there.
+inline const std::string kNoRobotsManager = "no-robots-manager";
+
 // A robot in the robot tree, listed online by the next scan, with writers
 // ("E:", ...). The tree names no robots manager that exists: the frame's own
 // "Check" starts nothing.
@@ -37,7 +40,7 @@ inline void addRobot(const std::string& id, const std::string& name,
                      const std::string& model = "Ambrel 2") {
   auto tree = plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey);
   ASSERT_TRUE(tree);
-  tree->setString({}, (testenv::root() / "no-robots-manager").string());
+  tree->setString({}, (testenv::root() / kNoRobotsManager).string());
   auto robot = tree->createSubkey(id);
   ASSERT_TRUE(robot);
   robot->setString({}, name);
@@ -92,10 +95,13 @@ class QueueManagerTest : public ::testing::Test {
           ->setString({}, testenv::program(tool).string());
     manager = std::make_unique<QueueManager>(*suite::findApp("Kestrin"), std::move(args));
     // Worker programs are recorded the same way; they never end by
-    // themselves.
-    manager->startProgram = [this](const plat::ProgramStart& start, std::function<void(int)>) {
+    // themselves. A robots manager start ends at once, as one that finds no
+    // robots manager to become (none ever answers here).
+    manager->startProgram = [this](const plat::ProgramStart& start,
+                                   std::function<void(int)> exited) {
       started.push_back(start.program.filename().string() + " " +
                         plat::joinCommandLine(start.args));
+      if (exited && start.program.filename() == kNoRobotsManager) exited(0);
       plat::StartResult result;
       result.started = true;
       return result;

@@ -6,8 +6,6 @@
 // sox, an outside reader.
 #include "tests/e2e/audio/audio_road.h"
 
-#include <signal.h>
-
 #include "tests/support/audio_fixtures.h"
 
 using namespace queuee2e;
@@ -187,55 +185,31 @@ TEST_F(AudioRoad, CopyDiscOfTwoCopiesFromTheImageGrevikGrabbed) {
   EXPECT_FALSE(fs::exists(grabbedImage)) << "the job's image goes with it";
 }
 
-namespace {
-
-// The pid of a program that `parent` started, by its name; 0 when none runs.
-pid_t childNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, comm, state;
-    pid_t ppid = 0;
-    if (!(stat >> pid >> comm >> state >> ppid)) continue;
-    if (ppid == parent && comm == "(" + name + ")") return static_cast<pid_t>(std::stoi(pid));
-  }
-  return 0;
-}
-
-}  // namespace
-
 // A Sundral killed mid-burn: the engine notices the tool's end without its
 // final record at once, rejects that one disc, and the job goes on.
 TEST_F(AudioRoad, ASundralKilledMidBurnCostsOneDiscAndTheJobStillEndsWithItsCopies) {
-  // Slow burns: a whole disc takes 36 s at the tests' time scale, these
-  // three minutes of sound about 1.4 s.
+  // Slow burns: a whole disc takes 36 s at the tests' time scale, and the
+  // blanks hold about eight times the forty seconds of sound, so every burn
+  // writes for seconds: a burner is caught writing even on a loaded machine.
   auto robots = sim::defaultRobots();
   robots[0].durations.burnMs = 3600000;
   ASSERT_TRUE(sim::World::create(sim::worldFolder(), robots, true));
   world_ = *sim::World::open();
-  const std::vector<fs::path> longWaves{testenv::soxTone(testenv::root() / "long1.wav", 90, 440),
-                                        testenv::soxTone(testenv::root() / "long2.wav", 90, 550)};
-  testenv::addBlankDiscs(*world_, 4, "cd-r");
+  const std::vector<fs::path> longWaves{testenv::soxTone(testenv::root() / "long1.wav", 20, 440),
+                                        testenv::soxTone(testenv::root() / "long2.wav", 20, 550)};
+  const int cdr = sim::discTypeByName("CD-R").value_or(0);
+  ASSERT_EQ(world_->addDiscs(kInput, 4,
+                             [&] {
+                               auto m = sim::Medium::blankDisc(cdr);
+                               m.capacity = 25000;  // sectors: 40 s of sound take 3,000
+                               return m;
+                             }),
+            4);
   startPrograms();
   jobfile::Job job = fastJob("Killed Burn", 2);
   job.audioTracks = {{longWaves[0].string(), "A", "One"}, {longWaves[1].string(), "B", "Two"}};
   submitJob(job, jobfile::JobKind::BurnAudio, "240101_130000");
-  pid_t sundral = 0;
-  ASSERT_TRUE(waitWhileClearingRejects([&] {
-    sundral = childNamed(kestrin_.pid(), "Sundral");
-    return sundral > 0;
-  }));
-  // Mid-burn: the burner has told the queue manager its write began.
-  const auto writing = [] {
-    const std::string log = dayLog("ZRQueneManager.log");
-    for (auto at = log.find("[Sundral] "); at != std::string::npos;
-         at = log.find("[Sundral] ", at + 1)) {
-      const std::string line = log.substr(at, log.find('\n', at) - at);
-      if (line.find(" Start") != std::string::npos) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(testenv::waitFor(writing, 60s));
-  ASSERT_EQ(::kill(sundral, SIGKILL), 0);
+  ASSERT_GT(killBurnerWhileWriting("Sundral"), 0);
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Killed Burn"); }, 120s));
   EXPECT_EQ(stateOf("Killed Burn")->nDoneDiscs, 2);
   EXPECT_EQ(rejected_.size(), 1u);

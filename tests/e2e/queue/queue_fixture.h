@@ -272,6 +272,27 @@ class QueueRoad : public ::testing::Test {
     }
     return 0;
   }
+  // Kills a burner `program` of this world while it writes its disc: one
+  // seen writing is stopped and looked at again, so it cannot finish
+  // meanwhile, then killed; one that finished first goes on. The killed
+  // burner's id, or 0 when none was caught writing in time.
+  pid_t killBurnerWhileWriting(const std::string& program, std::chrono::seconds limit = 60s) {
+    pid_t killed = 0;
+    testenv::waitFor(
+        [&] {
+          for (const pid_t pid : ourProcesses(program)) {
+            if (!writing(targetOf(pid)) || !stopped(pid)) continue;
+            if (writing(targetOf(pid))) {
+              ::kill(pid, SIGKILL);
+              return (killed = pid) > 0;
+            }
+            ::kill(pid, SIGCONT);
+          }
+          return false;
+        },
+        limit);
+    return killed;
+  }
   static bool stopped(pid_t pid) {
     if (::kill(pid, SIGSTOP) != 0) return false;
     const auto state = [pid] {
@@ -298,6 +319,19 @@ class QueueRoad : public ::testing::Test {
       return medium && !medium->blank;
     }
     return true;  // no disc: nothing to catch mid-burn
+  }
+
+  // Whether a track of the disc in writer `letter` is being written: the
+  // simulated writer writes each track file under a ".part" name and gives
+  // it its own name once it is whole.
+  bool writing(char letter) const {
+    if (letter == 0) return false;
+    for (const auto& disc : world_->discsIn(sim::Place::writer(letter))) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(disc.folder, ec))
+        if (entry.path().extension() == ".part") return true;
+    }
+    return false;
   }
 
   // The serial of every disc of the world: in its places, and those taken

@@ -9,6 +9,7 @@
 #include "frontends/single/common/tests/single_fixture.h"
 #include "frontends/single/galdra/galdra_app.h"
 #include "tests/support/disc_fixtures.h"
+#include "tests/support/event_pump.h"
 
 namespace fs = std::filesystem;
 using frontendtest::pumpUntil;
@@ -131,21 +132,25 @@ TEST_F(GaldraTest, BlanksAfterAMasterAreBurnedFromItsImageAtTheSpeedChosen) {
   EXPECT_TRUE(memo().endsWith("1 disc copied.")) << memo().toStdString();
 }
 
-// A disc not yet identified may be the next master: no disc is loaded after
-// it until it is known, so a blank never meets the master before it.
-TEST_F(GaldraTest, NoDiscIsLoadedWhileADiscInAWriterIsBeingIdentified) {
-  grabbed(testrel("DVD-ROM", "MASTER\nUsed Space=650.25"));
-  const std::string b1 = testrel("DVD-R", "Blank\n4489.25 MB");
-  started("Corvath", b1);
-  const std::string next = testrel("CD-ROM", "AUDIO\nUsed Space=300.00", [&] {
-    post("Corvath", b1, "burn", "OK", "");
-    ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 2; }));
-    robot("unload", b1);
-    ASSERT_TRUE(frontendtest::settle());
-    EXPECT_EQ(commands("load"), 3);  // the master, b1, the disc being identified
-  });
-  grabbed(next);
-  EXPECT_EQ(commands("load"), 4);
+// Each blank is copied from the master before it in the input bin, whichever
+// disc its drive identifies first: while a loaded disc is not known yet as a
+// master or a blank (a loaded machine reads the next master's disc
+// information slowly), no disc after it loads.
+TEST_F(GaldraTest, NoDiscLoadsWhileTheDiscBeforeItIsNotKnownYet) {
+  grabbed(testrel("DVD-ROM", "A\nUsed Space=10.00"));
+  const std::string burner = testrel("DVD-R", "Blank\n4489.25 MB");
+  started("Corvath", burner);
+  const std::string second = next();  // loaded while the blank burns: the next master
+  discIn(second);
+  post("Corvath", burner, "burn", "OK", "");
+  ASSERT_TRUE(pumpUntil([&] { return commands("unload") == 2; }));
+  robot("unload", burner);
+  ASSERT_TRUE(testenv::pumpUntilIdle());
+  EXPECT_EQ(commands("load"), 3) << "a disc loaded before the one before it was known";
+  post("Testrel", second, second + " SIM", "CD-ROM", "B\nUsed Space=10.00");
+  const fs::path b = grabbed(second);
+  const std::string blank = testrel("CD-R", "Blank\n702.82 MB");
+  EXPECT_EQ(argument(started("Corvath", blank, blank == burner ? 1 : 0), "--source"), b.string());
 }
 
 TEST_F(GaldraTest, BlanksWithoutAGoodMasterOrOfAnotherTypeAreRejected) {
