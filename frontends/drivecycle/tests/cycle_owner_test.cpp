@@ -51,6 +51,13 @@ class SmallOwner : public dc::CycleOwner {
   void ShowStep() override { publishStep(); }
 };
 
+// A tool start that succeeds at once and never reports its end.
+plat::StartResult toolStartsAtOnce(const plat::ProgramStart&, std::function<void(int)>) {
+  plat::StartResult result;
+  result.started = true;
+  return result;
+}
+
 class CycleOwnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,11 +204,7 @@ TEST(CycleOwnerTools, ADiscIdentifiedAfterTheCloseBeganIsPutAwayUnworked) {
   CountingOwner owner(work);
   work.owner = &owner;
   FakePeers peers(owner);
-  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
-    plat::StartResult result;
-    result.started = true;
-    return result;
-  };
+  peers.onTool = toolStartsAtOnce;
   owner.starter = peers.starter();
   bool closed = false;
   QObject::connect(&owner, &wizard::WizardOwner::closed, [&] { closed = true; });
@@ -231,11 +234,7 @@ TEST(CycleOwnerRunPage, TheRunPageShowsRowsBarsAndTheLogAndSaveLogWritesIt) {
   ToolOwner owner(work);
   work.owner = &owner;
   FakePeers peers(owner);
-  peers.onTool = [](const plat::ProgramStart&, std::function<void(int)>) {
-    plat::StartResult result;
-    result.started = true;
-    return result;
-  };
+  peers.onTool = toolStartsAtOnce;
   owner.starter = peers.starter();
   ASSERT_TRUE(owner.start());
   dc::CycleWindow window(owner, wizard::loadWizardCaptions(owner.texts(), false), 1,
