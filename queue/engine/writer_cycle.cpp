@@ -32,9 +32,7 @@ void WriterCycle::attach(CycleHost& host, int index) {
   index_ = index;
 }
 
-const frame::WriterSlot& WriterCycle::slot() const {
-  return host_->writerSlot(index_);
-}
+const frame::WriterSlot& WriterCycle::slot() const { return host_->writerSlot(index_); }
 
 // Present in the last scan of the robots: a writer that was removed, or whose
 // robot went offline, takes no further load.
@@ -242,7 +240,7 @@ void WriterCycle::orphan() {
     sendOutAgain();
   } else if (holdsDisc()) {
     host_->ports().userLog(plat::format("[%s] The disc in %s belongs to no job any more",
-                                         host_->ports().caption().c_str(), drive().c_str()));
+                                        host_->ports().caption().c_str(), drive().c_str()));
     host_->RejectDisc(drive());
   } else if (!awaitsAnswer()) {
     setState(kWriterIdle);  // a command on its way is settled by its answer
@@ -293,18 +291,17 @@ void WriterCycle::sendOutAgain() {
 // that cannot tell counts as holding it, so the command goes again (and an
 // unload that finds no disc says so).
 void WriterCycle::answerLost() {
+  if (state_ == kWriterLoadSent) {
+    // Asked again only at the next answer limit, not at every tick while
+    // the drive closes its tray.
+    commandSent_ = Clock::now();
+    return askWhetherTheDriveHoldsADisc(
+        kWriterLoadSent, [this](std::optional<bool> present) { loadSettled(present); });
+  }
   const std::optional<bool> present = host_->ports().discInDrive(letter());
   const bool gone = present.has_value() && !*present;
   const PeerRecord none(plat::makeNotify("Autoloader", drive(), "", "OK", ""));
   switch (state_) {
-    case kWriterLoadSent:
-      if (present.value_or(false)) {
-        if (Job* job = this->job()) return loaded(*job, none);
-        setState(kWriterLoaded);
-        return orphan();
-      }
-      setState(kWriterIdle);
-      return host_->settleRobot(slot().szAutoloaderKey);
     case kWriterUnloadSent:
       if (gone) return unloaded(none);
       return waitToLeave(kWriterUnloadWaits, true);
@@ -314,6 +311,30 @@ void WriterCycle::answerLost() {
     default:
       return;
   }
+}
+
+// A load whose answer was lost: the drive, its tray closed, tells whether
+// the disc got there, so a disc left on an open tray is the job's disc and
+// no other is loaded over it. A drive that cannot tell even then (gone, or
+// its tray stuck) frees the writer, with the reason in the logs: the
+// robots manager rejects a disc it finds there before its next load.
+void WriterCycle::loadSettled(std::optional<bool> present) {
+  if (present == true) {
+    const PeerRecord none(plat::makeNotify("Autoloader", drive(), "", "OK", ""));
+    if (Job* job = this->job()) return loaded(*job, none);
+    setState(kWriterLoaded);
+    return orphan();
+  }
+  if (!present) {
+    EnginePorts& ports = host_->ports();
+    const std::string line = plat::format(
+        "[%s] No answer for the load into %s, and its drive cannot tell whether the disc is in it",
+        ports.caption().c_str(), drive().c_str());
+    ports.userLog(line);
+    ports.diagLog(line);
+  }
+  setState(kWriterIdle);
+  host_->settleRobot(slot().szAutoloaderKey);
 }
 
 void WriterCycle::robotTakenAway() {

@@ -207,6 +207,7 @@ class WriterCycle {
   void unloaded(const PeerRecord& answer);
   void unloadFoundNoDisc(const PeerRecord& answer);
   void noDiscSettled(const PeerRecord& answer, std::optional<bool> present);
+  void loadSettled(std::optional<bool> present);
   // Asks the drive, its tray closed and off the main thread, whether it holds
   // a disc; `settle` gets the answer (nothing: the drive cannot tell) unless
   // the writer has left `awaited` or asked again meanwhile.

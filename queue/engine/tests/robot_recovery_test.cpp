@@ -97,7 +97,7 @@ TEST_F(RobotRecovery, ARobotsManagerThatEndsMidUnloadCostsNoCopyAndTheJobGoesOn)
     loseRobotsManager();
     EXPECT_FALSE(robot->bRobotReserved);
     EXPECT_EQ(job()->rec.nDoneDiscs, 1) << "the copy was given back";
-    EXPECT_EQ(engine->writer('F' - 'A').state(), kWriterLoaded);
+    EXPECT_TRUE(settle([&] { return engine->writer('F' - 'A').state() == kWriterLoaded; }));
     // A robots manager runs again: the robot is reserved again, and an
     // unload that did not happen goes again.
     ports.managerRuns = true;
@@ -139,10 +139,33 @@ TEST_F(RobotRecovery, ALoadThatPutNoDiscInTheWriterLeavesNoJournalEntry) {
     ASSERT_TRUE(fs::exists(journal)) << "the load is in the journal before it goes";
     ports.discIn['F' - 'A'] = c.discInF;
     c.end();
+    EXPECT_TRUE(settle([&] { return engine->writer('F' - 'A').state() != kWriterLoadSent; }));
     EXPECT_EQ(fs::exists(journal), c.discInF);
     ports.managerRuns = true;
     startAfresh();
   }
+}
+
+// A load whose answer the ended robots manager never sent is settled by the
+// drive with its tray closed: a disc left on the open tray is the job's disc,
+// and no other disc is loaded over it.
+TEST_F(RobotRecovery, ALostLoadLeftOnAnOpenTrayIsTheJobsDisc) {
+  const fs::path journal = UnloadJournal::pathFor(QueueFolder::forRobot(kRobot), "F:");
+  addJob(3, "Burn Data", "DVD");
+  reserve();
+  ASSERT_TRUE(sent("load F:"));
+  ports.discIn['E' - 'A'] = false;         // E's load did not get there
+  ports.discIn['F' - 'A'] = std::nullopt;  // F's tray stayed open
+  ports.discInClosed['F' - 'A'] = true;
+  const std::size_t before = ports.robotCommands().size();
+  loseRobotsManager();
+  EXPECT_TRUE(settle([&] { return engine->writer('F' - 'A').state() == kWriterLoaded; }));
+  EXPECT_TRUE(fs::exists(journal));
+  ports.managerRuns = true;
+  engine->tmrRetryRobotsTimer();
+  ASSERT_TRUE(sent("Reserve " + kRobot, before));
+  answer(kRobot, "Reserve", "OK");
+  EXPECT_FALSE(sent("load F:", before)) << "a disc was loaded over the one in F:";
 }
 
 // A robot another program holds: the engine tries it again after 10, 20,
@@ -306,8 +329,8 @@ TEST_F(RobotRecovery, ABurnResultOfADiscThatLeftIsNoResultOfTheNextDiscLoaded) {
   reserve();
   burnDisc('E');
   const auto resultFile = suite::burnResultFile(job()->rec.szJobFile, "E:");
-  ASSERT_TRUE(suite::writeBurnResult(resultFile,
-                                     {static_cast<long>(::getpid()), "Trimbor", "Burning", "OK", ""}));
+  ASSERT_TRUE(suite::writeBurnResult(
+      resultFile, {static_cast<long>(::getpid()), "Trimbor", "Burning", "OK", ""}));
   const std::size_t beforeUnload = ports.robotCommands().size();
   answer("E:", "unload", "OK");
   ASSERT_TRUE(sent("load E:", beforeUnload));
