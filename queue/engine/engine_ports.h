@@ -92,6 +92,8 @@ class EnginePorts {
                          int /*quality*/) {
     return -3;
   }
+  // Ends a print of printLabel canceled (ZR_Prns_Cancel).
+  virtual void cancelLabelPrint(int /*session*/) {}
   // Renders a label design with the label renderer, bounded, away from the
   // main thread; `done` runs later on the main thread, never inside this
   // call. `mergeFieldFile` may be empty. The renderer starts in

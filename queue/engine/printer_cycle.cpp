@@ -59,6 +59,8 @@ int PrinterCycle::print(const std::string& printer, const std::filesystem::path&
   return host_->ports().printLabel(printer, bitmap, quality);
 }
 
+void PrinterCycle::cancelPrint(int session) { host_->ports().cancelLabelPrint(session); }
+
 PrinterCycle::Clock::time_point PrinterCycle::now() const {
   return tickTime_ ? *tickTime_ : Clock::now();
 }
@@ -86,9 +88,7 @@ PrinterState PrinterCycle::state() const {
   return kPrinterIdle;
 }
 
-const frame::PrinterSlot& PrinterCycle::slot() const {
-  return host_->printerSlot(index_);
-}
+const frame::PrinterSlot& PrinterCycle::slot() const { return host_->printerSlot(index_); }
 
 WriterCycle& PrinterCycle::hostWriter() const { return host_->writerCycle(index_); }
 
@@ -192,8 +192,7 @@ bool PrinterCycle::load(Job& job, WriterCycle& writer) {
 
 void PrinterCycle::loadAnswered(const PeerRecord& answer) {
   if (step_.phase() != printstep::Phase::Loading) return;
-  WriterCycle* writer =
-      sourceWriter_ >= 0 ? &host_->writerCycle(sourceWriter_) : nullptr;
+  WriterCycle* writer = sourceWriter_ >= 0 ? &host_->writerCycle(sourceWriter_) : nullptr;
   const bool writerWaits = writer && writer->state() == kWriterPrinterLoadSent;
   const std::string info = firstLine(answer.info);
   Job* job = this->job();
@@ -221,8 +220,8 @@ void PrinterCycle::loadAnswered(const PeerRecord& answer) {
     if (RobotQueue* robot = host_->queues().robot(robotId()); robot && robot->nDiscsInRobot > 0)
       --robot->nDiscsInRobot;
     host_->ports().userLog(plat::format("[%s] No disc in %s to move to %s",
-                                         host_->ports().caption().c_str(), writer->drive().c_str(),
-                                         name().c_str()));
+                                        host_->ports().caption().c_str(), writer->drive().c_str(),
+                                        name().c_str()));
     if (job) host_->LoadNextDisc(*job);
     return;
   }
@@ -269,7 +268,7 @@ void PrinterCycle::discReady() {
 void PrinterCycle::discIn(printstep::PrinterStep&, printstep::DiscIn why) {
   if (why == printstep::DiscIn::Reported) {
     host_->ports().diagLog(plat::format("[%s] Print the disc in %s",
-                                         host_->ports().caption().c_str(), name().c_str()));
+                                        host_->ports().caption().c_str(), name().c_str()));
   } else if (why == printstep::DiscIn::DetectionTimedOut) {
     // Not reported: the disc is there (the robot said so), and is printed.
     host_->ports().setDriveWatchOff(driveLetter(), true);
@@ -330,8 +329,8 @@ void PrinterCycle::printEnded(printstep::PrinterStep&, printstep::PrintEnd end, 
   if (end == printstep::PrintEnd::TimedOut) return printGivenUp();
   if (end != printstep::PrintEnd::Refused) return printEnded(code);
   if (Job* job = this->job()) return printRefused(*job, code);
-  printFailed(plat::format("[%s] Device error [%s]", host_->ports().caption().c_str(),
-                           name().c_str()));
+  printFailed(
+      plat::format("[%s] Device error [%s]", host_->ports().caption().c_str(), name().c_str()));
 }
 
 void PrinterCycle::printEnded(int value) {

@@ -127,8 +127,8 @@ class PrinterCycle : private printstep::StepPorts, private printstep::StepEvents
   // The step's ports and events.
   bool robotCommand(const std::string& verb, const std::string& target,
                     const std::string& source) override;
-  int print(const std::string& printer, const std::filesystem::path& bitmap,
-            int quality) override;
+  int print(const std::string& printer, const std::filesystem::path& bitmap, int quality) override;
+  void cancelPrint(int session) override;
   Clock::time_point now() const override;
   void discIn(printstep::PrinterStep& step, printstep::DiscIn why) override;
   void printProgress(printstep::PrinterStep& step, int percent) override;
@@ -165,8 +165,8 @@ class PrinterCycle : private printstep::StepPorts, private printstep::StepEvents
   int sourceWriter_ = -1;        // the writer whose disc the load takes (letter index)
   std::uint64_t moveAsked_ = 0;  // which question about a lost move is awaited
   std::string stateFile_;        // the state file name of the job whose disc it loads
-  bool labelTaken_ = false;  // its print holds the job's label
-  int session_ = -1;         // the last print's session
+  bool labelTaken_ = false;      // its print holds the job's label
+  int session_ = -1;             // the last print's session
   bool countedDone_ = false;
   bool foreignDisc_ = false;  // no disc of this run (a "Has disc" answer)
   bool leavesByItself_ = false;

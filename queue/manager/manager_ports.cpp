@@ -186,9 +186,7 @@ bool ManagerPorts::driveWatchOff(char letter) const {
   return manager_.frame().driveWatch.ignores(letter);
 }
 
-void ManagerPorts::startDriveWatch() {
-  manager_.frame().driveWatch.startRun();
-}
+void ManagerPorts::startDriveWatch() { manager_.frame().driveWatch.startRun(); }
 
 bool ManagerPorts::startTrayWatch(int driveCommand, const std::string& drive) {
   return manager_.frame().trayWatch.postponeUntilOpen(driveCommand, drive);
@@ -242,6 +240,8 @@ void ManagerPorts::writerProgress(char driveLetter, std::string_view text) {
 }  // namespace kestrin
 
 namespace kestrin {
+
+void ManagerPorts::cancelLabelPrint(int session) { printer_.cancel(session); }
 
 int ManagerPorts::printLabel(const std::string& device, const std::filesystem::path& bitmap,
                              int quality) {

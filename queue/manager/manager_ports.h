@@ -47,6 +47,7 @@ class ManagerPorts : public EnginePorts {
   std::optional<bool> discInClosedDrive(char letter) override;
   void jobChanged(int jobId) override;
   void writerProgress(char driveLetter, std::string_view text) override;
+  void cancelLabelPrint(int session) override;
   int printLabel(const std::string& device, const std::filesystem::path& bitmap,
                  int quality) override;
   void renderLabel(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,

@@ -88,6 +88,8 @@ class BoxSetEngine : public QObject,
   // main thread.
   std::function<int(const std::string& printer, const std::filesystem::path& bitmap, int quality)>
       printLabel;
+  // Ends a print of printLabel canceled.
+  std::function<void(int session)> cancelLabelPrint;
   // The clock of the printers' waits (tests give their own).
   std::function<printstep::Clock::time_point()> clock;
   printstep::StepLimits printLimits;
@@ -192,6 +194,7 @@ class BoxSetEngine : public QObject,
   bool robotCommand(const std::string& verb, const std::string& target,
                     const std::string& source) override;
   int print(const std::string& printer, const std::filesystem::path& bitmap, int quality) override;
+  void cancelPrint(int session) override;
   printstep::Clock::time_point now() const override;
   void discIn(printstep::PrinterStep& step, printstep::DiscIn why) override;
   void printProgress(printstep::PrinterStep& step, int percent) override;

@@ -24,6 +24,7 @@ BoxSetOwner::BoxSetOwner(const suite::AppInfo& app, QObject* parent)
   engine().printLabel = [this](const std::string& printer, const fs::path& bitmap, int quality) {
     return library_.print(printer, bitmap, quality);
   };
+  engine().cancelLabelPrint = [this](int session) { library_.cancel(session); };
   connect(this, &wizard::WizardOwner::closed, this, [this] {
     if (engine().labels) engine().labels->cancel();
     engine().removeRunFiles();

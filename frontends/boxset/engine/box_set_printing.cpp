@@ -57,6 +57,10 @@ int BoxSetEngine::print(const std::string& printer, const std::filesystem::path&
   return printLabel ? printLabel(printer, bitmap, quality) : -1;
 }
 
+void BoxSetEngine::cancelPrint(int session) {
+  if (cancelLabelPrint) cancelLabelPrint(session);
+}
+
 printstep::Clock::time_point BoxSetEngine::now() const {
   return clock ? clock() : printstep::Clock::now();
 }

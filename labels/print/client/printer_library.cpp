@@ -41,6 +41,10 @@ int PrinterLibrary::print(const std::string& device, const std::filesystem::path
   return session;
 }
 
+void PrinterLibrary::cancel(int session) {
+  if (running_.count(session)) ZR_Prns_Cancel(session);
+}
+
 int PrinterLibrary::printerType(const std::string& device) {
   const auto name = wideBuffer<128>(device);
   return ZR_Prns_GetPrinterType(name.data());

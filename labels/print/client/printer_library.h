@@ -28,6 +28,8 @@ class PrinterLibrary : public QObject {
   // ZR_Prns_Print: the device name (at most 127 UTF-16 units), the bitmap
   // path (at most 259), the quality; a session number or a negative result.
   int print(const std::string& device, const std::filesystem::path& bitmap, int quality);
+  // ZR_Prns_Cancel for a print of this owner that still runs.
+  void cancel(int session);
   // ZR_Prns_GetPrinterType: it may wait for a print system, so never on
   // the main thread.
   static int printerType(const std::string& device);

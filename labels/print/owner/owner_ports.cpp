@@ -18,6 +18,8 @@ bool OwnerPorts::robotCommand(const std::string& verb, const std::string& target
   return app_.robotCommands().send(verb, target);
 }
 
+void OwnerPorts::cancelPrint(int session) { printer_.cancel(session); }
+
 int OwnerPorts::print(const std::string& device, const std::filesystem::path& bitmap, int quality) {
   return printer_.print(device, bitmap, quality);
 }

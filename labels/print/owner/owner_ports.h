@@ -18,6 +18,7 @@ class OwnerPorts : public RunPorts {
 
   bool robotCommand(const std::string& verb, const std::string& target) override;
   int print(const std::string& device, const std::filesystem::path& bitmap, int quality) override;
+  void cancelPrint(int session) override;
   void render(const std::filesystem::path& design, const std::filesystem::path& mergeFieldFile,
               RenderDone done) override;
   void renderIn(const std::filesystem::path& workingFolder, const std::filesystem::path& design,

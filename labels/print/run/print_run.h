@@ -166,8 +166,8 @@ class PrintRun : public QObject, private printstep::StepPorts, private printstep
   // The printer step's ports and events.
   bool robotCommand(const std::string& verb, const std::string& target,
                     const std::string& source) override;
-  int print(const std::string& printer, const std::filesystem::path& bitmap,
-            int quality) override;
+  int print(const std::string& printer, const std::filesystem::path& bitmap, int quality) override;
+  void cancelPrint(int session) override;
   void discIn(printstep::PrinterStep& step, printstep::DiscIn why) override;
   void printProgress(printstep::PrinterStep& step, int percent) override;
   void printEnded(printstep::PrinterStep& step, printstep::PrintEnd end, int code) override;

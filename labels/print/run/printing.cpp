@@ -17,10 +17,11 @@ bool PrintRun::robotCommand(const std::string& verb, const std::string& target,
   return ports_.robotCommand(verb, target);  // the run loads from the robot's input
 }
 
-int PrintRun::print(const std::string& printer, const std::filesystem::path& bitmap,
-                    int quality) {
+int PrintRun::print(const std::string& printer, const std::filesystem::path& bitmap, int quality) {
   return ports_.print(printer, bitmap, quality);
 }
+
+void PrintRun::cancelPrint(int session) { ports_.cancelPrint(session); }
 
 void PrintRun::OnDiscReady(char driveLetter, bool arrived) {
   if (!arrived) return;

@@ -27,6 +27,8 @@ class RunPorts {
   // main thread.
   virtual int print(const std::string& device, const std::filesystem::path& bitmap,
                     int quality) = 0;
+  // ZR_Prns_Cancel for a print of `print`.
+  virtual void cancelPrint(int session) { (void)session; }
 
   // Renders `design` (with the merge-field file when one is given) with the
   // label renderer, bounded; `done` is called later on the main thread, never

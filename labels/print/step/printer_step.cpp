@@ -46,6 +46,7 @@ void PrinterStep::enter(Phase phase) {
 }
 
 void PrinterStep::clear() {
+  giveUpPrint();
   enter(Phase::Empty);
   printed_ = false;
   reportedEarly_ = false;
@@ -150,6 +151,10 @@ bool PrinterStep::printMessage(int session, int message, int value) {
   return true;
 }
 
+void PrinterStep::giveUpPrint() {
+  if (phase_ == Phase::Printing && session_ >= 0) ports_->cancelPrint(session_);
+}
+
 void PrinterStep::endPrint(PrintEnd end, int code) {
   enter(Phase::Loaded);
   events_->printEnded(*this, end, code);
@@ -206,6 +211,7 @@ bool PrinterStep::leaveAgain() {
 void PrinterStep::tick() {
   const auto now = ports_->now();
   if (phase_ == Phase::Printing && now >= printDeadline_) {
+    giveUpPrint();
     endPrint(PrintEnd::TimedOut, 0);
     return;
   }

@@ -82,6 +82,10 @@ class StepPorts {
   // negative result when the library refuses it.
   virtual int print(const std::string& printer, const std::filesystem::path& bitmap,
                     int quality) = 0;
+  // Ends a running print that the step gives up (its time limit, or the
+  // disc taken from it) canceled, so the printer stops working on a disc
+  // that moves on. Its end message is not awaited.
+  virtual void cancelPrint(int session) { (void)session; }
   virtual Clock::time_point now() const { return Clock::now(); }
 };
 
@@ -198,6 +202,8 @@ class PrinterStep {
   void enter(Phase phase);
   void discInNow(DiscIn why);
   void endPrint(PrintEnd end, int code);
+  // A print still running is canceled (cancelPrint).
+  void giveUpPrint();
 
   StepPorts* ports_ = nullptr;
   StepEvents* events_ = nullptr;

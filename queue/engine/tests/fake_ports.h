@@ -90,6 +90,7 @@ class FakePorts : public kestrin::EnginePorts {
     std::string device, label;
     int session = 0;
   };
+  void cancelLabelPrint(int session) override { canceledPrints.push_back(session); }
   int printLabel(const std::string& device, const std::filesystem::path& bitmap, int) override {
     if (printResult < 0) return printResult;
     prints.push_back({device, plat::readFile(bitmap).value_or("(no bitmap)"), nextSession});
@@ -173,6 +174,7 @@ class FakePorts : public kestrin::EnginePorts {
   bool rejectWaitsForTray = false;
   std::atomic<int> trayMs{1500};
   std::vector<Print> prints;
+  std::vector<int> canceledPrints;
   int nextSession = 1;
   int printResult = 0;
   int renders = 0;

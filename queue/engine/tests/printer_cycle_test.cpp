@@ -250,6 +250,7 @@ TEST_F(PrinterCycleTest, APrinterThatCannotPrintEndsALabelledJobBeforeAnyDiscMov
   EXPECT_EQ(ports.renders, 0) << "no label is rendered for a job that cannot print";
 }
 
+// The print given up is canceled, so the printer stops before its disc moves.
 TEST_F(PrinterCycleTest, APrinterThatNeverEndsAPrintHasItsDiscRejected) {
   engine->printLimit = std::chrono::milliseconds(0);
   runLabelledJob(1);
@@ -258,6 +259,7 @@ TEST_F(PrinterCycleTest, APrinterThatNeverEndsAPrintHasItsDiscRejected) {
   engine->tmrSystemTimeoutCheckTimer();
   EXPECT_EQ(lastCommand(), "reject " + kPrinter);
   EXPECT_TRUE(ports.userLogHas("did not report the end of print session"));
+  EXPECT_EQ(ports.canceledPrints, std::vector<int>{ports.prints.back().session});
   // Its end, coming after all, changes nothing.
   engine->PrintCallback(ports.prints.back().session, 1001, 400);
   EXPECT_EQ(stateFileDone(), 0);

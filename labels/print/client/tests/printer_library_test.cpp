@@ -18,22 +18,27 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPrinter = "Velmora Disc Printer (simulated)";
 
-// A print whose printer never answers runs until the library's time limit;
-// its owner's close cancels it at once, and no message reaches the owner.
-TEST(PrinterLibrary, AClosingOwnerCancelsThePrintsItStarted) {
+// A label bitmap on a disc in a printer that never ends a print.
+std::filesystem::path hangingPrint() {
   testenv::qtApp();
-  ASSERT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
+  EXPECT_TRUE(sim::World::create(sim::worldFolder(), sim::defaultRobots(), true));
   const auto world = sim::World::open();
-  ASSERT_TRUE(world);
+  EXPECT_TRUE(world);
   const sim::Place printer = sim::Place::printer(1, 1);
   world->addDiscs(sim::Place::inputBin(1, 1), 1, [] { return sim::Medium::blankDisc(5); });
-  ASSERT_EQ(world->move(sim::Place::inputBin(1, 1), printer), sim::MoveResult::Ok);
-  ASSERT_TRUE(world->setFault("PrintHangs", "1"));
+  EXPECT_EQ(world->move(sim::Place::inputBin(1, 1), printer), sim::MoveResult::Ok);
+  EXPECT_TRUE(world->setFault("PrintHangs", "1"));
   const std::filesystem::path bitmap = testenv::root() / "label.bmp";
   QImage label(64, 64, QImage::Format_RGB32);
   label.fill(Qt::red);
-  ASSERT_TRUE(label.save(QString::fromStdString(bitmap.string()), "BMP"));
+  EXPECT_TRUE(label.save(QString::fromStdString(bitmap.string()), "BMP"));
+  return bitmap;
+}
 
+// A print whose printer never answers runs until the library's time limit;
+// its owner's close cancels it at once, and no message reaches the owner.
+TEST(PrinterLibrary, AClosingOwnerCancelsThePrintsItStarted) {
+  const std::filesystem::path bitmap = hangingPrint();
   int heard = 0;
   auto library = std::make_unique<labels::PrinterLibrary>([&](int, int, int) { ++heard; });
   const int session = library->print(kPrinter, bitmap, 2);
@@ -45,6 +50,25 @@ TEST(PrinterLibrary, AClosingOwnerCancelsThePrintsItStarted) {
   EXPECT_STREQ(why, "the print was canceled by its caller");
   QCoreApplication::processEvents();
   EXPECT_EQ(heard, 0);
+}
+
+// A print its owner gives up is canceled at once; its end reaches the owner.
+TEST(PrinterLibrary, AGivenUpPrintEndsCanceled) {
+  const std::filesystem::path bitmap = hangingPrint();
+  int end = 0;
+  labels::PrinterLibrary library([&](int, int message, int value) {
+    if (message == ZR_PRN_MSG_END) end = value;
+  });
+  const int session = library.print(kPrinter, bitmap, 2);
+  ASSERT_GE(session, 1);
+  library.cancel(session);
+  EXPECT_TRUE(testenv::waitFor(
+      [&] {
+        QCoreApplication::processEvents();
+        return end != 0;
+      },
+      20s));
+  EXPECT_EQ(end, ZR_PRN_CANCELED);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // a script of what the world does and the trace of what the step sends and
 // tells; answer orders, lost and late answers, the print time-out and the
 // prints the library refuses or fails.
+#include "labels/print/step/printer_step.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "labels/print/step/printer_step.h"
 
 using namespace printstep;
 using namespace std::chrono_literals;
@@ -57,6 +57,7 @@ class World : public StepPorts, public StepEvents {
     trace.push_back("print " + printer + " " + bitmap.string());
     return printResult < 0 ? printResult : ++session;
   }
+  void cancelPrint(int canceled) override { trace.push_back("cancel " + std::to_string(canceled)); }
   Clock::time_point now() const override { return clock; }
 
   void discIn(PrinterStep&, DiscIn why) override {
@@ -189,13 +190,12 @@ const std::vector<Case> kCases = {
      "P",
      {"load", "load-ok", "print", "message 0 1001 999", "message 0 7 400", "message 1 1001 400",
       "message -1 1001 400"},
-     {"load P from D:", "in (answered)", "print P label.bmp", "message ignored",
-      "message ignored"},
+     {"load P from D:", "in (answered)", "print P label.bmp", "message ignored", "message ignored"},
      Phase::Printing},
-    {"APrintWithoutItsEndTimesOutOnceAndItsLateEndIsIgnored",
+    {"APrintWithoutItsEndTimesOutOnceIsCanceledAndItsLateEndIsIgnored",
      "P",
-     {"load", "load-ok", "print", "wait 359", "wait 1", "wait 400", "message 0 1001 400"},
-     {"load P from D:", "in (answered)", "print P label.bmp", "ended timed-out 0",
+     {"load", "load-ok", "print", "wait 359", "wait 1", "wait 400", "message 0 1001 401"},
+     {"load P from D:", "in (answered)", "print P label.bmp", "cancel 101", "ended timed-out 0",
       "message ignored"},
      Phase::Loaded},
     {"ALostLoadAnswerIsReportedOnceAndALateAnswerStillCounts",
@@ -223,8 +223,8 @@ const std::vector<Case> kCases = {
      "P",
      {"load", "load-ok", "print", "message 0 1001 400", "unload", "leave-error", "wait 999",
       "again", "leave-ok"},
-     {"load P from D:", "in (answered)", "print P label.bmp", "ended completed 400",
-      "unload P", "unload P"},
+     {"load P from D:", "in (answered)", "print P label.bmp", "ended completed 400", "unload P",
+      "unload P"},
      Phase::Empty},
     {"ATrayThatNeverOpensIsALostRejectAfterItsOwnLimit",
      "P",
