@@ -409,8 +409,10 @@ TEST_F(QueueMends, AJobBehindAnOutOfDiscsJobDoesNotTakeTheRobotBackAndForth) {
   }));
   submit(1, "Behind");
   ASSERT_TRUE(waitWhileClearingRejects([&] { return robotFree(); }));
-  command({"--AUTOCHECKDISC", "true"});
+  // The discs are in the bin before the retries begin: a retry that found
+  // the bin still empty would take the robot and release it once more.
   addDiscs(2);
+  command({"--AUTOCHECKDISC", "true"});
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Behind"); }));
   EXPECT_TRUE(inHistory("Road Job"));
   // Taken for the job, again after it ran out of discs, and released at the end.
