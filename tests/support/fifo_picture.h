@@ -51,9 +51,12 @@ class FifoRelease {
   ~FifoRelease() { release(); }
   // Opens the FIFO for writing without waiting (it fails when nobody reads)
   // and closes it: a reader held in open() returns and reads an end of file.
-  void release() const {
+  // True when a reader had the FIFO open.
+  bool release() const {
     const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
   }
 
  private:
@@ -70,9 +73,8 @@ class FifoWatch {
       : release_(std::move(fifo)), thread_([this, bound] {
           std::unique_lock lock(mutex_);
           if (changed_.wait_for(lock, bound, [this] { return ended_; })) return;
-          released_ = true;
           while (!changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return ended_; }))
-            release_.release();
+            if (release_.release()) released_ = true;
         }) {}
   FifoWatch(const FifoWatch&) = delete;
   FifoWatch& operator=(const FifoWatch&) = delete;

@@ -341,7 +341,12 @@ TEST_F(PrinterCycle, AJpegOfRepeatedScansEndsItsJobAtTheLabelCheckAndNeverHoldsK
       },
       120s));
   EXPECT_EQ(r->nDoneDiscs, 0);
-  EXPECT_NE(kestrinDayLog().find("the JPEG picture has more than 100 scans"), std::string::npos);
+  // The state is saved before the reason reaches the day log.
+  EXPECT_TRUE(testenv::waitFor(
+      [&] {
+        return kestrinDayLog().find("the JPEG picture has more than 100 scans") != std::string::npos;
+      },
+      30s));
   EXPECT_TRUE(rejected_.empty());
   EXPECT_EQ(world_->discCount(kInput), 4u);
   EXPECT_EQ(kestrin_.stop({}, 10s), 0);
