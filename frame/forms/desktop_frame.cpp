@@ -20,14 +20,8 @@ constexpr std::chrono::milliseconds kAnswerWait{500};
 
 constexpr xcb_atom_t kNoAtom = XCB_ATOM_NONE;
 constexpr xcb_window_t kNoWindow = XCB_WINDOW_NONE;
+using x11::atomNamed;
 using x11::Reply;
-
-xcb_atom_t atomNamed(xcb_connection_t* x, const char* name) {
-  const auto length = static_cast<std::uint16_t>(std::strlen(name));
-  Reply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, length, name), nullptr));
-  return reply ? reply->atom : kNoAtom;
-}
 
 struct Atoms {
   xcb_atom_t supported, frameExtents, requestFrameExtents;
@@ -122,10 +116,7 @@ std::optional<QMargins> askDesktopFrame(const QWidget* window) {
 std::optional<QMargins> desktopFrameOf(const QWidget* window) {
   xcb_connection_t* x = x11::applicationConnection();
   const xcb_window_t id = nativeWindow(window);
-  if (!x || id == kNoWindow) return std::nullopt;
-  Reply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, id), nullptr));
-  if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+  if (!x || id == kNoWindow || !x11::viewable(x, id)) return std::nullopt;
   const auto sides = frameExtents(x, id);
   if (!sides) return std::nullopt;
   return inWindowPixels(*sides, window);

@@ -23,4 +23,11 @@ xcb_connection_t* applicationConnection();
 // The root window of the connection's first screen.
 xcb_window_t rootWindow(xcb_connection_t* x);
 
+// The atom of `name`; XCB_ATOM_NONE when it cannot be had (or, with
+// `onlyIfExists`, when the server knows no atom of that name yet).
+xcb_atom_t atomNamed(xcb_connection_t* x, const char* name, bool onlyIfExists = false);
+
+// Whether `window` is mapped and shows (its parents mapped too).
+bool viewable(xcb_connection_t* x, xcb_window_t window);
+
 }  // namespace frame::x11

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "frame/forms/x11_connection.h"
@@ -18,16 +17,14 @@ constexpr xcb_window_t kNoWindow = XCB_WINDOW_NONE;
 
 using frame::x11::Reply;
 using frame::x11::rootWindow;
+using frame::x11::viewable;
 
 // The 32-bit values of the root window's property `name` (at most `most`).
 std::vector<std::uint32_t> rootValues(xcb_connection_t* x, const char* name, std::uint32_t most) {
-  const auto length = static_cast<std::uint16_t>(std::strlen(name));
-  Reply<xcb_intern_atom_reply_t> atom(
-      xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, length, name), nullptr));
-  if (!atom || atom->atom == XCB_ATOM_NONE) return {};
+  const xcb_atom_t atom = frame::x11::atomNamed(x, name, true);
+  if (atom == XCB_ATOM_NONE) return {};
   Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      x, xcb_get_property(x, 0, rootWindow(x), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, most),
-      nullptr));
+      x, xcb_get_property(x, 0, rootWindow(x), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, most), nullptr));
   if (!reply || reply->format != 32) return {};
   const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   return {values, values + xcb_get_property_value_length(reply.get()) / 4};
@@ -65,12 +62,6 @@ xcb_window_t topAncestor(xcb_connection_t* x, xcb_window_t window) {
     window = tree->parent;
   }
   return kNoWindow;
-}
-
-bool viewable(xcb_connection_t* x, xcb_window_t window) {
-  Reply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
-  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 }  // namespace
