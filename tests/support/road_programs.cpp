@@ -34,10 +34,9 @@ void RoadPrograms::stop() {
 }
 
 void RoadPrograms::showLogs() {
-  for (const auto& entry :
-       fs::recursive_directory_iterator(root(), fs::directory_options::skip_permission_denied))
-    if (entry.path().extension() == ".log")
-      std::cerr << "---- " << entry.path() << "\n" << std::ifstream(entry.path()).rdbuf();
+  for (const auto& path : entriesUnder(root()))
+    if (path.extension() == ".log")
+      std::cerr << "---- " << path << "\n" << std::ifstream(path).rdbuf();
 }
 
 }  // namespace testenv

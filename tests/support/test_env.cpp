@@ -46,6 +46,23 @@ void writeBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::vector<fs::path> entriesUnder(const fs::path& top) {
+  std::vector<fs::path> found;
+  std::vector<fs::path> folders{top};
+  while (!folders.empty()) {
+    const fs::path folder = std::move(folders.back());
+    folders.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      found.push_back(it->path());
+      std::error_code kind;
+      if (it->is_directory(kind) && !it->is_symlink(kind)) folders.push_back(it->path());
+    }
+  }
+  return found;
+}
+
 RunResult run(const fs::path& program, const std::vector<std::string>& args,
               std::chrono::milliseconds timeout) {
   RunResult result;

@@ -47,6 +47,11 @@ std::tm calendarTime(const Calendar& when);
 // Writes `bytes` as the whole of the file `path` (its folder must exist).
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// The files and folders below `top`, walked while the programs under test may
+// create and remove their temporaries there: an entry or folder that vanishes
+// mid-walk is passed over, never an error. Links are not followed.
+std::vector<std::filesystem::path> entriesUnder(const std::filesystem::path& top);
+
 // Polls `condition` every few milliseconds until it holds or `timeout` passes.
 template <typename Condition>
 bool waitFor(Condition condition, std::chrono::milliseconds timeout) {

@@ -178,9 +178,8 @@ TEST_F(PrinterCycle, APrinterSeenAsADrivePrintsEachDiscOnceItArrives) {
   // The queue manager's day log: both discs were reported by the drive, none
   // was printed for want of a report.
   std::string log;
-  for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
-    if (entry.path().filename() == "ZRQueneManager.log")
-      log += plat::readFile(entry.path()).value_or("");
+  for (const auto& path : testenv::entriesUnder(testenv::root()))
+    if (path.filename() == "ZRQueneManager.log") log += plat::readFile(path).value_or("");
   std::size_t reported = 0;
   for (auto at = log.find("Print the disc in X:"); at != std::string::npos;
        at = log.find("Print the disc in X:", at + 1))

@@ -53,11 +53,10 @@ class QueueRoad : public ::testing::Test {
   }
   void TearDown() override {
     if (HasFailure()) {
-      for (const auto& entry : fs::recursive_directory_iterator(
-               testenv::root(), fs::directory_options::skip_permission_denied)) {
-        if (entry.path().extension() == ".log") {
-          std::ifstream in(entry.path());
-          std::cerr << "---- " << entry.path() << "\n" << in.rdbuf() << "\n";
+      for (const auto& path : testenv::entriesUnder(testenv::root())) {
+        if (path.extension() == ".log") {
+          std::ifstream in(path);
+          std::cerr << "---- " << path << "\n" << in.rdbuf() << "\n";
         }
       }
     }
@@ -223,8 +222,8 @@ class QueueRoad : public ::testing::Test {
   // A day log of the programs (its file name: "Harnel.log"), read whole.
   static std::string dayLog(const std::string& file) {
     std::string all;
-    for (const auto& entry : fs::recursive_directory_iterator(testenv::root()))
-      if (entry.path().filename() == file) all += plat::readFile(entry.path()).value_or("");
+    for (const auto& path : testenv::entriesUnder(testenv::root()))
+      if (path.filename() == file) all += plat::readFile(path).value_or("");
     return all;
   }
   static std::size_t occurrences(const std::string& text, const std::string& part) {

@@ -69,10 +69,9 @@ class QueueMends : public QueueRoad {
   // The lines of the queue manager's day log that hold `part`.
   static int queueLogLines(const std::string& part) {
     int n = 0;
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(testenv::root(), ec)) {
-      if (entry.path().filename() != "ZRQueneManager.log") continue;
-      std::ifstream in(entry.path());
+    for (const auto& path : testenv::entriesUnder(testenv::root())) {
+      if (path.filename() != "ZRQueneManager.log") continue;
+      std::ifstream in(path);
       for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
     }
     return n;
