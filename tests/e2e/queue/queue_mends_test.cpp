@@ -4,8 +4,9 @@
 // three discs and the next job finishes, a killed burner costs only its disc,
 // a burn that ends while the queue manager is gone counts as a copy, blank
 // discs loaded while it is gone become copies, a robots manager killed
-// mid-job costs no copy, and a full output bin holds the burned discs until
+// mid-job or mid-load costs no copy, and a full output bin holds the burned discs until
 // it is emptied.
+#include "devices/robotlib/service_status.h"
 #include "devices/sim/faults.h"
 #include "tests/e2e/queue/queue_fixture.h"
 
@@ -236,6 +237,41 @@ TEST_F(QueueMends, ARobotsManagerKilledMidJobCostsNoCopy) {
   expectGoodCopies(4);
   EXPECT_EQ(world_->discCount(sim::Place::writer('E')), 0u);
   EXPECT_EQ(world_->discCount(sim::Place::writer('F')), 0u);
+}
+
+// The robots manager ends while it carries a blank into a writer: the disc
+// has not left the input bin and the writer is empty. The queue manager asks
+// the drives where the discs are, finds them empty, and loads again: the job
+// ends with its copies and no blank goes to the reject place.
+TEST_F(QueueMends, ARobotsManagerThatEndsMidLoadCostsNoDisc) {
+  reshapeWorld([](sim::RobotConfig& robot) { robot.durations.moveMs = 200000; });
+  addDiscs(4);
+  startHarnel();
+  startKestrin();
+  submit(2);
+  const auto midLoad = [&] {
+    const auto status = robotlib::readServiceStatus(world_->folder());
+    return status.command == "LOAD-DRIVE" && status.status == "ZR_CMD_PROCESSING" &&
+           world_->discCount(kInput) == 4;
+  };
+  ASSERT_TRUE(waitWhileClearingRejects(
+      [&] {
+        if (!midLoad() || !harnel_.pause()) return false;
+        if (midLoad()) return true;
+        harnel_.resume();
+        return false;
+      },
+      120s));
+  harnel_.kill();
+  ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 240s))
+      << "done: " << done("Road Job");
+  EXPECT_EQ(done("Road Job"), 2);
+  EXPECT_TRUE(rejected_.empty());
+  expectGoodCopies(2);
+  EXPECT_EQ(world_->discCount(kInput), 2u);
+  EXPECT_EQ(world_->discCount(sim::Place::writer('E')), 0u);
+  EXPECT_EQ(world_->discCount(sim::Place::writer('F')), 0u);
+  EXPECT_EQ(occurrences(dayLog("ZRQueneManager.log"), "The robots manager has ended"), 1u);
 }
 
 TEST_F(QueueMends, AFullOutputBinHoldsTheBurnedDiscsUntilItIsEmptied) {
