@@ -19,6 +19,7 @@ extern "C" {
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/core/regular_file.h"
@@ -178,6 +179,7 @@ struct Input {
   std::unique_ptr<AVFormatContext, FormatClose> format;
   std::unique_ptr<AVCodecContext, CodecFree> codec;
   AVStream* stream = nullptr;
+  std::optional<wav::Layout> wav;  // when the file is a RIFF/WAVE file
   std::string problem;
 };
 
@@ -205,9 +207,9 @@ Input openInput(const fs::path& path, const std::function<bool()>& keepGoing,
     return in;
   }
   in.file->size = static_cast<std::int64_t>(info.st_size);
-  if (const auto layout = wav::readLayout(path, nullptr, keepGoing);
-      layout && layout->dataBytes > 0)
-    in.file->size = std::min(in.file->size, static_cast<std::int64_t>(layout->chunksEnd));
+  in.wav = wav::readLayout(path, nullptr, keepGoing);
+  if (in.wav && in.wav->dataBytes > 0)
+    in.file->size = std::min(in.file->size, static_cast<std::int64_t>(in.wav->chunksEnd));
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBlock));
   in.io.reset(
       buffer ? avio_alloc_context(buffer, kIoBlock, 0, in.file.get(), readFile, nullptr, seekFile)
@@ -283,6 +285,21 @@ Input openInput(const fs::path& path, const std::function<bool()>& keepGoing,
   if (in.codec->sample_rate <= 0 || in.codec->ch_layout.nb_channels <= 0)
     in.problem = "its sound names no sample rate or channels";
   return in;
+}
+
+// The samples of a WAV file's PCM sound, counted from its header: its sound
+// bytes (as far as the file holds them) in whole blocks, a broken last one
+// counted. Nothing for any other file, whose packets are read to count it.
+std::optional<std::uint64_t> pcmWavSamples(const Input& in) {
+  const AVCodecParameters& par = *in.stream->codecpar;
+  if (!in.wav || in.wav->dataBytes == 0 || par.block_align <= 0 ||
+      par.codec_id < AV_CODEC_ID_FIRST_AUDIO || par.codec_id >= AV_CODEC_ID_ADPCM_IMA_QT)
+    return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(in.file->size);
+  const std::uint64_t held = size > in.wav->dataOffset ? size - in.wav->dataOffset : 0;
+  const std::uint64_t bytes = std::min(in.wav->dataBytes, held);
+  const auto block = static_cast<std::uint64_t>(par.block_align);
+  return (bytes + block - 1) / block;
 }
 
 // CD samples of `samples` at `rate`, rounded up.
@@ -399,8 +416,12 @@ Probe probe(const fs::path& file, const std::function<bool()>& keepGoing) {
     while (avcodec_receive_frame(codec, frame.get()) >= 0)
       decoded = decoded || frame->nb_samples > 0;
   };
+  // A PCM WAV file's length is in its header: its packets are read only
+  // until one decodes, so a file of hours costs what one of seconds does.
+  const std::optional<std::uint64_t> pcmSamples = pcmWavSamples(in);
   in.bounds->soundReadTo();
-  while (av_read_frame(in.format.get(), packet.get()) >= 0 && !in.bounds->tailCut) {
+  while (!(pcmSamples && decoded) && av_read_frame(in.format.get(), packet.get()) >= 0 &&
+         !in.bounds->tailCut) {
     if (packet->stream_index == in.stream->index) {
       in.bounds->soundReadTo();
       if (packet->duration > 0) durations += packet->duration;
@@ -420,6 +441,14 @@ Probe probe(const fs::path& file, const std::function<bool()>& keepGoing) {
   if (!decoded) tryDecode(nullptr);
   if (!decoded) {
     p.problem = "its sound (" + p.codec + ") cannot be decoded: it is damaged or protected";
+    return p;
+  }
+  if (pcmSamples) {
+    // Exact at the CD's rate; one sample more where resampling rounds.
+    const bool cdRate = codec->sample_rate == kCdRate;
+    p.cdFrames = cdFramesOf(*pcmSamples + (cdRate ? 0 : 1), codec->sample_rate);
+    p.decodable = p.cdFrames > 0;
+    if (!p.decodable) p.problem = "it holds no sound";
     return p;
   }
   // The longer of the packets' durations and their time span, and one tick

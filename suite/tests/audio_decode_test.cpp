@@ -138,7 +138,32 @@ TEST(AudioDecode, AMonoTrackLiesUnchangedOnBothChannels) {
   const audiodecode::Decoded decoded = audiodecode::decodeToCdWav(mono, out);
   ASSERT_TRUE(decoded.ok) << decoded.error;
   EXPECT_TRUE(soundOf(out) == onBothChannels(soundOf(mono)));
-  EXPECT_EQ(audiodecode::probe(mono).cdFrames, decoded.cdFrames + 1) << "one tick more";
+  EXPECT_EQ(audiodecode::probe(mono).cdFrames, decoded.cdFrames) << "a PCM WAV's length is exact";
+}
+
+// A PCM WAV file's length comes from its header: the probe of one of hours
+// does the work of one of seconds (the calls that ask whether to go on count
+// that work; reading the sound would make a hundred thousand of them).
+TEST(AudioDecode, AProbeOfAPcmWavCostsTheSameWhateverItsLength) {
+  const fs::path brief = pcmWav(root() / "brief.wav", Tone(2));
+  const fs::path hours = root() / "hours.wav";
+  constexpr std::uint32_t kSoundBytes = 0xFFFF0000u;  // six and a half hours of CD audio
+  {
+    std::ofstream out(hours, std::ios::binary);
+    out << wav::canonicalHeader(kSoundBytes);
+  }
+  fs::resize_file(hours, wav::kCanonicalHeaderBytes + kSoundBytes);  // silence, sparse
+  const auto asked = [](const fs::path& file, audiodecode::Probe* probe) {
+    int calls = 0;
+    *probe = audiodecode::probe(file, [&calls] { return ++calls > 0; });
+    return calls;
+  };
+  audiodecode::Probe briefProbe, longProbe;
+  const int briefCalls = asked(brief, &briefProbe);
+  const int longCalls = asked(hours, &longProbe);
+  ASSERT_TRUE(longProbe.decodable) << longProbe.problem;
+  EXPECT_EQ(longProbe.cdFrames, kSoundBytes / wav::kCdFrameBytes);
+  EXPECT_LE(longCalls, 2 * briefCalls + 64) << "brief: " << briefCalls;
 }
 
 TEST(AudioDecode, FilesThatCannotBeDecodedAreNamedWithTheReason) {
