@@ -72,6 +72,20 @@ fs::path pcmWav(const fs::path& path, const Tone& tone, const std::string& sampl
   return ffmpegTone(path, tone, {"-c:a", sampleFormat, "-f", "wav"});
 }
 
+fs::path gappyMp3(const fs::path& path, const Tone& tone, std::uint64_t totalBytes) {
+  constexpr std::uint64_t kStep = 15u << 20;  // within the readers' 16 MiB of no sound
+  const std::string mp3 = fileBytes(mp3Cbr(path.string() + ".one.mp3", tone));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::uint64_t at = 0; at + mp3.size() < totalBytes; at += kStep) {
+      out.seekp(static_cast<std::streamoff>(at));
+      out.write(mp3.data(), static_cast<std::streamsize>(mp3.size()));
+    }
+  }
+  fs::resize_file(path, totalBytes);
+  return path;
+}
+
 std::string ffmpegCdSamples(const fs::path& file) {
   const fs::path raw = root() / (file.filename().string() + ".cd.raw");
   const auto r = run(kFfmpeg, {"-v", "error", "-y", "-i", file.string(), "-f", "s16le", "-ac", "2",

@@ -4,6 +4,7 @@
 // ffprobe read back (the decoded CD samples, the duration, the preroll).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ std::filesystem::path mp2At24k(const std::filesystem::path& path, const Tone& to
 std::filesystem::path wma(const std::filesystem::path& path, const Tone& tone);
 std::filesystem::path pcmWav(const std::filesystem::path& path, const Tone& tone,
                              const std::string& sampleFormat = "pcm_s16le");
+
+// A file of `totalBytes` in which the MP3 of `tone` recurs every 15 MiB,
+// the rest a hole: its sound runs to its end with gaps no reader may take
+// for its end, so counting its length means reading all of it.
+std::filesystem::path gappyMp3(const std::filesystem::path& path, const Tone& tone,
+                               std::uint64_t totalBytes);
 
 // The samples ffmpeg decodes a file to as CD audio (16-bit little-endian,
 // 44.1 kHz, stereo); empty when it cannot.

@@ -66,6 +66,32 @@ std::filesystem::path sparseWav(const std::filesystem::path& path, const WavShap
   return path;
 }
 
+std::filesystem::path sparseAdpcmWav(const std::filesystem::path& path, std::uint32_t dataBytes) {
+  constexpr std::uint16_t kImaAdpcm = 0x11, kChannels = 2, kBlock = 2048;
+  constexpr std::uint32_t kRate = 48000;
+  constexpr std::uint16_t kSamplesPerBlock = (kBlock - 4 * kChannels) * 8 / (4 * kChannels) + 1;
+  std::string f;
+  putLe(f, kImaAdpcm, 2);
+  putLe(f, kChannels, 2);
+  putLe(f, kRate, 4);
+  putLe(f, kRate * kBlock / kSamplesPerBlock, 4);
+  putLe(f, kBlock, 2);
+  putLe(f, 4, 2);  // bits a sample
+  putLe(f, 2, 2);  // the extension's size
+  putLe(f, kSamplesPerBlock, 2);
+  const std::string format = riffChunk("fmt ", f);
+  std::string head = "RIFF";
+  putLe(head, static_cast<std::uint32_t>(4 + format.size() + 8 + dataBytes), 4);
+  head += "WAVE" + format + "data";
+  putLe(head, dataBytes, 4);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+  }
+  std::filesystem::resize_file(path, head.size() + std::uint64_t{dataBytes});
+  return path;
+}
+
 std::filesystem::path withZeroTail(const std::filesystem::path& path, std::uint64_t bytes) {
   std::filesystem::resize_file(path, std::filesystem::file_size(path) + bytes);
   return path;

@@ -36,6 +36,11 @@ std::filesystem::path makeWav(const std::filesystem::path& path, const WavShape&
 // space and no time to make.
 std::filesystem::path sparseWav(const std::filesystem::path& path, const WavShape& shape);
 
+// A WAV file of `dataBytes` of IMA ADPCM sound, 48 kHz stereo, whose blocks
+// of silence are a hole in the file: unlike PCM, its length is known only by
+// reading its packets, so a reader works through all of them.
+std::filesystem::path sparseAdpcmWav(const std::filesystem::path& path, std::uint32_t dataBytes);
+
 // `path` grown by `bytes` of zeros left as a hole at its end: a file whose
 // sound is followed by gigabytes of padding costs no disk space.
 std::filesystem::path withZeroTail(const std::filesystem::path& path, std::uint64_t bytes);

@@ -245,15 +245,15 @@ TEST_F(AudioRoad, AWavFilePaddedWithZerosAfterItsSoundBurnsItsSound) {
   expectAudioCopies(1, {padded});
 }
 
-// A track of 10 GiB: 4 GiB of 48 kHz sound (its probe reads them all), then
-// 6 GiB of zeros, all a hole in the file. SIGTERM while the queue manager
-// reads it ends the program within seconds, the job kept; started again,
-// the queue manager ends the job with the reason before any disc moves.
+// A track of 7 GiB: 1 GiB of ADPCM sound (six hours, whose length only its
+// packets tell, so its probe reads them all), then 6 GiB of zeros, all a
+// hole in the file. SIGTERM while the queue manager reads it ends the
+// program within seconds, the job kept; started again, the queue manager
+// ends the job with the reason before any disc moves.
 TEST_F(AudioRoad, SigtermWhileATrackIsReadEndsTheQueueManagerAndNoDiscMovesAfter) {
   testenv::addBlankDiscs(*world_, 2, "cd-r");
   const fs::path huge = testenv::withZeroTail(
-      testenv::sparseWav(testenv::root() / "huge.wav",
-                         {.sampleRate = 48000, .frames = ((4u << 30) - 4096) / 4}),
+      testenv::sparseAdpcmWav(testenv::root() / "huge.wav", 1u << 30),
       std::uint64_t{6} << 30);
   startPrograms();
   jobfile::Job job = fastJob("Huge", 1);

@@ -18,11 +18,11 @@
 #include "platform/registry/registry.h"
 #include "suite/programs.h"
 #include "suite/registry_keys.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/robot_tree.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_world.h"
 #include "tests/support/test_env.h"
-#include "tests/support/wav_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -105,17 +105,16 @@ TEST(StopSignal, TheFrontEndsCloseAsExitDoes) {
   }
 }
 
-// The audio-CD program adding a track of 10 GiB (4 GiB of CD audio, then
-// 6 GiB of zeros, all a hole in the file) as its start's argument: SIGTERM
+// The audio-CD program adding a track of 4 GiB (an MP3 recurring every
+// 15 MiB, the rest a hole in the file) as its start's argument: SIGTERM
 // while it reads the file closes it within seconds, as "Exit" does.
 TEST(StopSignal, TheAudioCdProgramClosesWhileItReadsATrack) {
   const auto world = testenv::freshWorld();
   debugLogOn();
   plat::RegistryKey::create(plat::RegRoot::CurrentUser, suite::kRobotTreeKey)
       ->setString({}, (testenv::root() / "no-robots-manager").string());
-  const fs::path track = testenv::withZeroTail(
-      testenv::sparseWav(testenv::root() / "long.wav", {.frames = ((4u << 30) - 4096) / 4}),
-      std::uint64_t{6} << 30);
+  const fs::path track =
+      testenv::gappyMp3(testenv::root() / "long.mp3", testenv::Tone(2), std::uint64_t{4} << 30);
   testenv::RunningProgram sorvik("Sorvik", {track.string()});
   ASSERT_TRUE(sorvik.started()) << sorvik.error();
   // It runs its event loop (its first look for the robots has failed) and
