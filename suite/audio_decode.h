@@ -39,7 +39,8 @@ struct Probe {
 };
 
 // Reads the file's packets (its sound is decoded only as far as needed to
-// know that it can be). `keepGoing` (when given) is asked all along; false
+// know that it can be); a PCM WAV file's length comes from its header, so
+// its packets are read only until one decodes. `keepGoing` (when given) is asked all along; false
 // stops at once with the problem "stopped".
 Probe probe(const std::filesystem::path& file, const std::function<bool()>& keepGoing = {});
 
