@@ -174,37 +174,29 @@ QImage storedAs(const QImage& upright, int orientation) {
   const int w = upright.width(), h = upright.height();
   const bool across = row == Side::Left || row == Side::Right;  // stored rows run down the picture
   QImage stored(across ? h : w, across ? w : h, QImage::Format_RGB32);
+  // Stored line `i`, seen counted from `side`: the seen coordinate that
+  // runs away from that side.
+  const auto place = [w, h](Side side, int i, int& seenX, int& seenY) {
+    switch (side) {
+      case Side::Top:
+        seenY = i;
+        break;
+      case Side::Bottom:
+        seenY = h - 1 - i;
+        break;
+      case Side::Left:
+        seenX = i;
+        break;
+      case Side::Right:
+        seenX = w - 1 - i;
+        break;
+    }
+  };
   for (int y = 0; y < stored.height(); ++y) {
     for (int x = 0; x < stored.width(); ++x) {
       int seenX = 0, seenY = 0;
-      switch (row) {
-        case Side::Top:
-          seenY = y;
-          break;
-        case Side::Bottom:
-          seenY = h - 1 - y;
-          break;
-        case Side::Left:
-          seenX = y;
-          break;
-        case Side::Right:
-          seenX = w - 1 - y;
-          break;
-      }
-      switch (column) {
-        case Side::Left:
-          seenX = x;
-          break;
-        case Side::Right:
-          seenX = w - 1 - x;
-          break;
-        case Side::Top:
-          seenY = x;
-          break;
-        case Side::Bottom:
-          seenY = h - 1 - x;
-          break;
-      }
+      place(row, y, seenX, seenY);
+      place(column, x, seenX, seenY);
       stored.setPixel(x, y, upright.pixel(seenX, seenY));
     }
   }

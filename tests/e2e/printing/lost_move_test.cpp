@@ -30,14 +30,7 @@ class LostMove : public LabelledRoad {
       return status.command == "LOAD-PRINTER" && status.status == "ZR_CMD_PROCESSING" &&
              world_->discCount(kPrinter) == 0;
     };
-    ASSERT_TRUE(waitWhileClearingRejects(
-        [&] {
-          if (!midMove() || !harnel_.pause()) return false;
-          if (midMove()) return true;
-          harnel_.resume();
-          return false;
-        },
-        120s));
+    ASSERT_TRUE(pauseHarnelWhen(midMove, 120s));
   }
 
   void expectTwoPrintedCopiesAndNoDiscLost() {

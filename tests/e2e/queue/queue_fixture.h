@@ -180,6 +180,20 @@ class QueueRoad : public ::testing::Test {
       testenv::sleepMs(100);
     }
   }
+  // Stops the robots manager (SIGSTOP) at a moment `moment` holds, seen
+  // again once it is stopped (a moment that passed meanwhile lets it run on
+  // and is waited for again).
+  template <typename Moment>
+  bool pauseHarnelWhen(Moment moment, std::chrono::seconds limit) {
+    return waitWhileClearingRejects(
+        [&] {
+          if (!moment() || !harnel_.pause()) return false;
+          if (moment()) return true;
+          harnel_.resume();
+          return false;
+        },
+        limit);
+  }
   void clearReject() {
     if (world_->discCount(kReject) == 0) return;
     sim::WorldLock lock(world_->folder(), sim::WorldLock::Mode::Exclusive);

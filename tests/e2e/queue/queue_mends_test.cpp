@@ -50,6 +50,14 @@ class QueueMends : public QueueRoad {
     }
     return taken;
   }
+  // The road job ended with exactly `copies` good copies, no disc rejected
+  // and `inputLeft` blanks still in the input bin.
+  void expectCopiesAndNoDiscLost(int copies, std::size_t inputLeft) {
+    EXPECT_EQ(done("Road Job"), copies);
+    EXPECT_TRUE(rejected_.empty());
+    expectGoodCopies(std::size_t(copies));
+    EXPECT_EQ(world_->discCount(kInput), inputLeft);
+  }
   // A job of `copies` whose robot library answers the next `call` with
   // `code`: it ends with its copies, none rejected, the fault met.
   void expectCopiesDespite(const std::string& call, const std::string& code, int copies) {
@@ -62,10 +70,7 @@ class QueueMends : public QueueRoad {
     ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }))
         << "done: " << done("Road Job");
     EXPECT_FALSE(world_->fault(fault));
-    EXPECT_EQ(done("Road Job"), copies);
-    expectGoodCopies(std::size_t(copies));
-    EXPECT_TRUE(rejected_.empty());
-    EXPECT_EQ(world_->discCount(kInput), 2u);
+    expectCopiesAndNoDiscLost(copies, 2);
   }
   // The lines of the queue manager's day log that hold `part`.
   static int queueLogLines(const std::string& part) {
@@ -184,10 +189,7 @@ TEST_F(QueueMends, ABurnThatEndsWhileTheQueueManagerIsGoneCountsAsACopy) {
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
       << "done: " << done("Road Job");
-  EXPECT_EQ(done("Road Job"), 1);
-  EXPECT_TRUE(rejected_.empty());
-  expectGoodCopies(1);
-  EXPECT_EQ(world_->discCount(kInput), 3u);
+  expectCopiesAndNoDiscLost(1, 3);
 }
 
 // The queue manager is killed while its loads travel; the robot puts the
@@ -214,10 +216,7 @@ TEST_F(QueueMends, BlankDiscsLoadedWhileTheQueueManagerIsGoneBecomeCopies) {
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 180s))
       << "done: " << done("Road Job");
-  EXPECT_EQ(done("Road Job"), 2);
-  EXPECT_TRUE(rejected_.empty());
-  expectGoodCopies(2);
-  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectCopiesAndNoDiscLost(2, 2);
 }
 
 // The robots manager is killed while a copy travels to the output bin: the
@@ -254,21 +253,11 @@ TEST_F(QueueMends, ARobotsManagerThatEndsMidLoadCostsNoDisc) {
     return status.command == "LOAD-DRIVE" && status.status == "ZR_CMD_PROCESSING" &&
            world_->discCount(kInput) == 4;
   };
-  ASSERT_TRUE(waitWhileClearingRejects(
-      [&] {
-        if (!midLoad() || !harnel_.pause()) return false;
-        if (midLoad()) return true;
-        harnel_.resume();
-        return false;
-      },
-      120s));
+  ASSERT_TRUE(pauseHarnelWhen(midLoad, 120s));
   harnel_.kill();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 240s))
       << "done: " << done("Road Job");
-  EXPECT_EQ(done("Road Job"), 2);
-  EXPECT_TRUE(rejected_.empty());
-  expectGoodCopies(2);
-  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectCopiesAndNoDiscLost(2, 2);
   EXPECT_EQ(world_->discCount(sim::Place::writer('E')), 0u);
   EXPECT_EQ(world_->discCount(sim::Place::writer('F')), 0u);
   EXPECT_EQ(occurrences(dayLog("ZRQueneManager.log"), "The robots manager has ended"), 1u);
@@ -424,10 +413,7 @@ TEST_F(QueueMends, CopiesBurnedWhenTheRobotLibraryFailedAreCountedAtTheNextStart
   startKestrin();
   ASSERT_TRUE(waitWhileClearingRejects([&] { return inHistory("Road Job"); }, 120s))
       << "done: " << done("Road Job");
-  EXPECT_EQ(done("Road Job"), 2);
-  EXPECT_TRUE(rejected_.empty());
-  expectGoodCopies(2);
-  EXPECT_EQ(world_->discCount(kInput), 2u);
+  expectCopiesAndNoDiscLost(2, 2);
 }
 
 // A job queued behind one that ran out of discs leaves the robot released

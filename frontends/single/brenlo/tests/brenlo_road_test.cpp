@@ -23,6 +23,15 @@ class BrenloRoad : public singletest::SingleRoad<brenlo::BrenloApp> {
     if (diff.exitCode != 0) std::cerr << diff.out << diff.err;
     return diff.exitCode == 0;
   }
+  // The discs' copies go into a new folder: its step filled, the run begun.
+  fs::path runIntoNewFolder() {
+    const fs::path saving = testenv::root() / "saved";
+    fs::create_directories(saving);
+    app->saving.btnAddClick(saving);
+    app->nextClicked();
+    app->processClicked();
+    return saving;
+  }
 };
 
 }  // namespace
@@ -40,11 +49,7 @@ TEST_F(BrenloRoad, EachDiscsFilesLandInAFolderOfItsOwn) {
     trees.push_back(tree);
     testenv::addDataDisc(*world, "dvd-r", label, testenv::isoImageOf(tree, label));
   }
-  const fs::path saving = testenv::root() / "saved";
-  fs::create_directories(saving);
-  app->saving.btnAddClick(saving);
-  app->nextClicked();
-  app->processClicked();
+  const fs::path saving = runIntoNewFolder();
   ASSERT_TRUE(pumpUntil([&] { return runOver(); }, 300s));
   EXPECT_EQ(world->discCount(testenv::kOutputBin), 4u);
   EXPECT_EQ(world->discCount(testenv::kReject), 0u);
@@ -66,11 +71,7 @@ TEST_F(BrenloRoad, ClosedMidRunLeavesNoDiscInAWriter) {
     const fs::path tree = testenv::smallTree(testenv::root() / "trees" / label, seed);
     testenv::addDataDisc(*world, "dvd-r", label, testenv::isoImageOf(tree, label));
   }
-  const fs::path saving = testenv::root() / "saved";
-  fs::create_directories(saving);
-  app->saving.btnAddClick(saving);
-  app->nextClicked();
-  app->processClicked();
+  runIntoNewFolder();
   ASSERT_TRUE(pumpUntil([&] { return world->discCount(testenv::kOutputBin) >= 1; }, 120s));
   ASSERT_TRUE(closeMidRun(120s));
   expectWritersEmptied(5);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "tests/support/disc_fixtures.h"
 #include "tests/support/test_env.h"
@@ -46,6 +47,30 @@ struct Fixture {
     fs::permissions(source / "docs" / "read-only.txt", fs::perms::owner_all, ec);
   }
 };
+
+// A copy run in a child process whose files may grow to 256 KiB: past that
+// a write fails with EFBIG (`fileTooLarge` SIG_IGN, as on a full disk) or the
+// signal kills the child (SIG_DFL, a copy killed mid-file).
+struct LimitedCopy {
+  pid_t child = -1;
+  std::optional<int> status;  // the child's wait status; nothing: it never ended
+};
+LimitedCopy copyWithFileSizeLimit(const TreeCopy& copy, sighandler_t fileTooLarge) {
+  LimitedCopy run;
+  run.child = ::fork();
+  if (run.child == 0) {
+    ::signal(SIGXFSZ, fileTooLarge);
+    const rlimit limit{256 << 10, 256 << 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(CopyTree(copy) ? 0 : 1);
+  }
+  int status = 0;
+  if (run.child > 0 &&
+      testenv::waitFor([&] { return ::waitpid(run.child, &status, WNOHANG) == run.child; },
+                       std::chrono::seconds(60)))
+    run.status = status;
+  return run;
+}
 
 }  // namespace
 
@@ -115,20 +140,11 @@ TEST(TreeCopy, ACopyThatFailsLeavesTheFileItWasToReplaceWhole) {
   testenv::writeBytes(target / "big.bin", old);
   testenv::writeBytes(target / "small.txt", "old small");
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{256 << 10, 256 << 10};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const bool copied = CopyTree({source, target, false, nullptr, nullptr, {}});
-    ::_exit(copied ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_TRUE(testenv::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; },
-                               std::chrono::seconds(60)));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy past the limit failed";
+  const LimitedCopy run = copyWithFileSizeLimit({source, target, false, nullptr, nullptr, {}}, SIG_IGN);
+  ASSERT_GT(run.child, 0);
+  ASSERT_TRUE(run.status) << "the copy never ended";
+  ASSERT_TRUE(WIFEXITED(*run.status));
+  EXPECT_EQ(WEXITSTATUS(*run.status), 1) << "the copy past the limit failed";
   EXPECT_EQ(testenv::fileBytes(target / "big.bin"), old);
   EXPECT_EQ(testenv::fileBytes(target / "small.txt"), "new small");  // a whole copy replaces
   std::vector<std::string> names;
@@ -215,23 +231,14 @@ TEST(TreeCopy, TheNextRunRemovesTheTemporaryACopyKilledMidFileLeft) {
   testenv::writeBytes(source / "sub" / "big.bin", std::string(1 << 20, 'n'));
   testenv::writeBytes(target / "mine.txt", "the user's own");
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{256 << 10, 256 << 10};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    CopyTree({source, target, true, nullptr, nullptr, {}});
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_TRUE(testenv::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; },
-                               std::chrono::seconds(60)));
-  ASSERT_TRUE(WIFSIGNALED(status)) << "killed mid-file";
+  const LimitedCopy run = copyWithFileSizeLimit({source, target, true, nullptr, nullptr, {}}, SIG_DFL);
+  ASSERT_GT(run.child, 0);
+  ASSERT_TRUE(run.status) << "the copy never ended";
+  ASSERT_TRUE(WIFSIGNALED(*run.status)) << "killed mid-file";
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(target / "sub")) left.push_back(entry.path());
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(left[0].filename().string().starts_with(".brenlo-copy-" + std::to_string(child)));
+  EXPECT_TRUE(left[0].filename().string().starts_with(".brenlo-copy-" + std::to_string(run.child)));
 
   EXPECT_EQ(brenlo::RemoveCopiesOfEndedRuns(), left);
   EXPECT_TRUE(fs::is_empty(target / "sub"));
